@@ -1,0 +1,24 @@
+#pragma once
+#include <QLockFile>
+#include <QString>
+
+namespace velmora {
+
+// Guards every read-modify-write or append of the catalogue, in both programs:
+// a lock file beside the catalogue ("MP3Tracks.clg.lock"), held for the scope.
+class CatalogueLock {
+public:
+    explicit CatalogueLock(const QString& catalogueFile, int timeoutMs = 10000);
+    CatalogueLock(const CatalogueLock&) = delete;
+    CatalogueLock& operator=(const CatalogueLock&) = delete;
+
+    bool isLocked() const { return m_lock.isLocked(); }
+    QString error() const;
+
+    static QString lockPathFor(const QString& catalogueFile) { return catalogueFile + QStringLiteral(".lock"); }
+
+private:
+    QLockFile m_lock;
+};
+
+}  // namespace velmora

@@ -1,0 +1,81 @@
+#include "core/files/LineFormat.h"
+
+namespace velmora {
+
+QString sanitizeFieldValue(const QString& value, bool* changed) {
+    QString out = value;
+    bool any = false;
+    for (QChar& c : out) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0x00A6)) {
+            c = QLatin1Char(' ');
+            any = true;
+        }
+    }
+    if (changed) *changed = any;
+    return out;
+}
+
+QString trackIdOfLine(const QString& line) {
+    if (!line.startsWith(kFieldSeparator)) return {};
+    const qsizetype from = kFieldSeparator.size();
+    const qsizetype end = line.indexOf(kFieldSeparator, from);
+    return end < 0 ? line.mid(from) : line.mid(from, end - from);
+}
+
+bool trackNumberOf(const QString& trackId, qint64* number) {
+    QString digits = trackId;
+    digits.remove(kTrackIdPrefix);
+    bool ok = false;
+    const qint64 n = digits.trimmed().toLongLong(&ok);
+    if (ok && number) *number = n;
+    return ok;
+}
+
+QString makeNewTrackLine(qint64 trackNumber, const QString& songName, const QString& artistName,
+                         const QString& category, const QString& year, const QString& dateAdded,
+                         const QString& filePath, bool* sanitized) {
+    bool any = false;
+    auto clean = [&any](const QString& v) {
+        bool changed = false;
+        QString out = sanitizeFieldValue(v, &changed);
+        any = any || changed;
+        return out;
+    };
+    const QString zeros = QStringLiteral("0~0~0~0~0~0~0~0~0~0");
+    const QStringList fields{QString(),
+                             kTrackIdPrefix + QString::number(trackNumber),
+                             clean(songName),
+                             clean(artistName),
+                             clean(category),
+                             clean(year),
+                             QStringLiteral("0"),
+                             clean(dateAdded),
+                             clean(filePath),
+                             QStringLiteral("75"),
+                             QStringLiteral("0"),
+                             zeros,
+                             zeros};
+    if (sanitized) *sanitized = any;
+    return joinRecord(fields);
+}
+
+QString findLineById(const QString& catalogueText, const QString& trackId, qsizetype* start) {
+    const QString key = kFieldSeparator + trackId + kFieldSeparator;
+    qsizetype pos = 0;
+    while ((pos = catalogueText.indexOf(key, pos)) >= 0) {
+        // Only a match at the start of a line is the id field.
+        if (pos == 0 || catalogueText.at(pos - 1) == QLatin1Char('\n')) {
+            qsizetype end = catalogueText.indexOf(QLatin1Char('\n'), pos);
+            if (end < 0) end = catalogueText.size();
+            qsizetype lineEnd = end;
+            if (lineEnd > pos && catalogueText.at(lineEnd - 1) == QLatin1Char('\r')) --lineEnd;
+            if (start) *start = pos;
+            return catalogueText.mid(pos, lineEnd - pos);
+        }
+        pos += 1;
+    }
+    if (start) *start = -1;
+    return {};
+}
+
+}  // namespace velmora

@@ -1,0 +1,148 @@
+#include "core/files/TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "core/files/TextCodec.h"
+
+namespace velmora {
+
+namespace {
+void setError(QString* error, const QString& text) {
+    if (error) *error = text;
+}
+}  // namespace
+
+TextReadResult readTextFile(const QString& path) {
+    TextReadResult result;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        result.error = QStringLiteral("File not found: %1").arg(path);
+        return result;
+    }
+    result.exists = info.isFile();
+    if (!result.exists) {
+        result.error = QStringLiteral("Not a file: %1").arg(path);
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+        return result;
+    }
+    DecodedText decoded = decodeText(bytes);
+    result.text = std::move(decoded.text);
+    result.legacy = decoded.legacy;
+    result.ok = true;
+    return result;
+}
+
+QStringList splitLines(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    }
+    return lines;
+}
+
+QString joinLinesCrLf(const QStringList& lines) {
+    QString text;
+    for (const QString& line : lines) {
+        text += line;
+        text += QLatin1String(kCrLf);
+    }
+    return text;
+}
+
+bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool writeTextFileAtomic(const QString& path, const QString& text, QString* error) {
+    return writeFileAtomic(path, text.toUtf8(), error);
+}
+
+bool ensureUtf8File(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.exists()) return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (isValidUtf8(bytes)) return true;
+    return writeFileAtomic(path, decodeWindows1252(bytes).toUtf8(), error);
+}
+
+bool appendText(const QString& path, const QString& text, QString* error) {
+    if (!ensureUtf8File(path, error)) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        setError(error, QStringLiteral("Cannot append to %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    QByteArray bytes;
+    if (file.size() > 0) {
+        // Reading needs its own handle position; an append handle always writes at the end.
+        QFile reader(path);
+        if (reader.open(QIODevice::ReadOnly) && reader.seek(reader.size() - 1)) {
+            char last = 0;
+            if (reader.getChar(&last) && last != '\n') bytes = kCrLf;
+        }
+    }
+    bytes += text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        setError(error, QStringLiteral("Cannot append to %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool copyFileAtomic(const QString& source, const QString& target, QString* error) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        setError(error, QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
+        return false;
+    }
+    return writeFileAtomic(target, bytes, error);
+}
+
+bool createEmptyFileIfMissing(const QString& path, QString* error) {
+    if (QFileInfo::exists(path)) return true;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (QFileInfo::exists(path)) return true;  // another writer made it meanwhile
+        setError(error, QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,42 @@
+# Package lists and the installer shared by tools/run and tools/test.
+# Sourced, not run.
+
+VELMORA_RUNTIME_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libmpg123-dev libsoundtouch-dev libsamplerate0-dev libfftw3-dev libpulse-dev
+  fonts-liberation2
+)
+VELMORA_TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev libmp3lame-dev lame pulseaudio
+)
+
+# Installs whatever of the given packages is missing (nothing when all are there).
+velmora_install_packages() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Copies what ships with the program into a data folder when missing.
+velmora_install_shipped() {
+  local root="$1" home="$2"
+  mkdir -p "$home/Catalogs" "$home/Help"
+  [ -e "$home/Catalogs/Genres.gnr" ] || cp "$root/resources/Genres.gnr" "$home/Catalogs/Genres.gnr"
+  if [ -e "$root/resources/default.htm" ] && [ ! -e "$home/Help/default.htm" ]; then
+    cp "$root/resources/default.htm" "$home/Help/default.htm"
+  fi
+}
+
+velmora_data_folder() {
+  if [ -n "${VELMORA_HOME:-}" ]; then echo "$VELMORA_HOME"; else echo "${XDG_DATA_HOME:-$HOME/.local/share}/Velmora"; fi
+}
