@@ -1,0 +1,90 @@
+#pragma once
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "core/SettingsStore.h"
+
+class QLabel;
+
+namespace velmora {
+
+// What start-up and shut-down drive on the console window (frmMain). The window
+// itself, its drawing and its areas belong to the shell and the subsystems; this
+// is the seam between them and the start-up sequence. The routines that later
+// issues build are named placeholders here and do nothing yet.
+class ConsoleSurface {
+public:
+    virtual ~ConsoleSurface() = default;
+    virtual QWidget* window() = 0;
+
+    // --- console load (idle look) ---
+    // Title strip colour, the picture copies, the unlit time and BPM captions,
+    // the feature panels with the EQ panel in view.
+    virtual void ApplyIdleLook() {}
+    virtual void DrawTrackInfoStuff(int /*deck*/, qint32 /*bgr*/) {}  // placeholder: decks issue
+    virtual void SetPlayIcons(int /*deck*/, qint32 /*playStat*/) {}  // placeholder: decks issue
+    virtual void ResetHighlights() {}                                  // placeholder: later issue
+    virtual void InitProgressMeters() {}  // ProgMeter(d): InitializeComponent(d), start-up scale
+    virtual QWidget* GraphicHost(int /*deck*/) { return nullptr; }  // picGraphic(deck)
+
+    // --- faders and knobs (controls placed without raising their events) ---
+    virtual void SetPitchFader(int deck, float pitch) { m_pitch.at(deck) = pitch; }
+    virtual void SetMasterKnob(qint16 pos) { m_masterKnob = pos; }
+    virtual void SetChannelFader(int deck, qint16 level) { m_channel.at(deck) = level; }
+    virtual qint16 ChannelFader(int deck) const { return m_channel.at(deck); }
+    virtual void SetCrossFader(int knob, qint16 level) { m_cross.at(knob) = level; }
+    virtual void RefreshFaders() {}
+    float PitchFader(int deck) const { return m_pitch.at(deck); }
+    qint16 MasterKnob() const { return m_masterKnob; }
+    qint16 CrossFader(int knob) const { return m_cross.at(knob); }
+
+    // --- first activation ---
+    virtual SettingsMeters Meters() { return {}; }
+    // ColorBackground on the window, picEQ and picJingleLoop; DrawXFade,
+    // DrawVolumeGrads, DrawEQCentreLines; DrawGrads (whose failure ends the caller).
+    virtual void DrawBackgroundAndGrads() {}
+    virtual void LoadPLLabels() {}               // placeholder: playlists issue
+    virtual void LoadResultLabels() {}           // placeholder: search issue
+    virtual void PopulateSearchMethodCombo() {}  // placeholder: search issue
+    virtual void SetEQSliders() {}               // placeholder: EQ issue
+    virtual void SetChannelVolume(int /*deck*/) {}  // placeholder: decks issue
+    // The display self-test of one deck: all lit when `lit`, then blank again.
+    virtual void DisplaySelfTest(int /*deck*/, bool /*lit*/) {}
+    virtual void SetPositionLabelsColor(qint32 /*bgr*/) {}
+    virtual void SetVolumeMeterBackground(qint32 /*bgr*/) {}
+    // GetVolVU(level) shown on VUVol(deck): placeholder, decks issue builds GetVolVU.
+    virtual void ShowChannelVolumeOnMeter(int /*deck*/, qint16 /*faderLevel*/) {}
+    virtual void ResetTapTempo() {}  // placeholder: tap-tempo issue
+    // Every control but timers, lblTime and lblTimeRem; failures are ignored.
+    virtual void EnableControls(bool enabled);
+
+    // --- per activation ---
+    // lblTitle's caption ("Executing from: ..." under the SP switch).
+    virtual void SetTitleCaption(const QString& text);
+    virtual QString TitleCaption() const;
+
+protected:
+    QLabel* titleLabel() const;
+
+private:
+    std::array<float, 2> m_pitch{};
+    std::array<qint16, 2> m_channel{};
+    std::array<qint16, 2> m_cross{};
+    qint16 m_masterKnob = 0;
+};
+
+// A bare console window until the shell's window takes its place: the right
+// size, a dark background and the title label, nothing else.
+class BasicConsoleSurface : public ConsoleSurface {
+public:
+    BasicConsoleSurface();
+    ~BasicConsoleSurface() override;
+    QWidget* window() override { return m_window.get(); }
+
+private:
+    std::unique_ptr<QWidget> m_window;
+};
+
+}  // namespace velmora

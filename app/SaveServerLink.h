@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+
+namespace velmora {
+
+// The console's hold on the save server (RuskelCat): created in the console's
+// Load, released at shut-down or on a fatal failure.
+class SaveServerLink {
+public:
+    virtual ~SaveServerLink() = default;
+    // Starts the server and hands it the catalogue file; raises a failure when
+    // the server cannot be started (the caller logs it and runs on without it).
+    virtual void Create(const QString& catalogFile) = 0;
+    // Lets the server write what is pending and end. Safe to call more than once.
+    virtual void Release() = 0;
+    virtual bool Active() const = 0;
+};
+
+}  // namespace velmora

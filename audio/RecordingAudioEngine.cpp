@@ -1,0 +1,247 @@
+#include "audio/RecordingAudioEngine.h"
+
+#include <QTimer>
+#include <QVariant>
+#include <algorithm>
+#include <cmath>
+
+#include "audio/TimeText.h"
+
+namespace velmora {
+
+RecordingAudioEngine::RecordingAudioEngine(QObject* parent) : AudioEngineInterface(parent), m_log(&calls) {}
+
+void RecordingAudioEngine::record(const QString& name, const QList<QVariant>& args) const {
+    QStringList parts;
+    for (const QVariant& a : args) {
+        if (a.typeId() == QMetaType::Float || a.typeId() == QMetaType::Double)
+            parts << QString::number(a.toDouble());
+        else
+            parts << a.toString();
+    }
+    m_log->append(name + QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')'));
+}
+
+void RecordingAudioEngine::queue(void (RecordingAudioEngine::*signal)(int), int p) {
+    if (!autoEvents) return;
+    QTimer::singleShot(0, this, [this, signal, p] { (this->*signal)(p); });
+}
+
+void RecordingAudioEngine::emitSoundDone(int p) {
+    if (p >= 0 && p < kPlayers) players[size_t(p)].status = 3;
+    emit SoundDone(p);
+}
+
+int RecordingAudioEngine::InitPlayers(int count, quintptr windowHandle, int d0, int d1, int d2, int d3) {
+    record(QStringLiteral("InitPlayers"), {count, QVariant::fromValue<qulonglong>(windowHandle), d0, d1, d2, d3});
+    if (initPlayersAnswer < 1) return initPlayersAnswer;
+    initialised = true;
+    const int devices[kPlayers] = {d0, d1, d2, d3};
+    for (int p = 0; p < kPlayers; ++p) players[size_t(p)].device = devices[p];
+    return initPlayersAnswer;
+}
+
+void RecordingAudioEngine::SetProperty(int p, int property, int value) {
+    record(QStringLiteral("SetProperty"), {p, property, value});
+    if (valid(p) && property >= 2 && property <= 4) player(p).properties[size_t(property)] = value;
+}
+
+int RecordingAudioEngine::GetProperty(int p, int property) const {
+    record(QStringLiteral("GetProperty"), {p, property});
+    if (!valid(p) || property < 2 || property > 4) return 0;
+    return players[size_t(p)].properties[size_t(property)];
+}
+
+bool RecordingAudioEngine::LoadSound(int p, const QString& path) {
+    record(QStringLiteral("LoadSound"), {p, path});
+    if (!valid(p)) return false;
+    Player& pl = player(p);
+    pl.path = path;
+    pl.position = 0;
+    if (failingPaths.contains(path)) {
+        pl.status = 0;
+        pl.duration = 0;
+        pl.lastError = QStringLiteral("Cannot open ") + path;
+        return false;
+    }
+    pl.status = 3;
+    pl.duration = durations.value(path, defaultDuration);
+    pl.lastError.clear();
+    if (autoEvents) QTimer::singleShot(0, this, [this, p] { emit SoundLoaded(p, 0); });
+    return true;
+}
+
+QString RecordingAudioEngine::LastError(int p) const {
+    return (p >= 0 && p < kPlayers) ? players[size_t(p)].lastError : QString();
+}
+
+void RecordingAudioEngine::PlaySound(int p) {
+    record(QStringLiteral("PlaySound"), {p});
+    if (!valid(p) || player(p).status != 3) return;
+    player(p).status = 1;
+    queue(&RecordingAudioEngine::SoundPlaying, p);
+}
+
+void RecordingAudioEngine::ResumeSound(int p) {
+    record(QStringLiteral("ResumeSound"), {p});
+    if (!valid(p) || player(p).status != 2) return;
+    player(p).status = 1;
+    queue(&RecordingAudioEngine::SoundPlaying, p);
+}
+
+void RecordingAudioEngine::PauseSound(int p) {
+    record(QStringLiteral("PauseSound"), {p});
+    if (!valid(p) || player(p).status != 1) return;
+    player(p).status = 2;
+    queue(&RecordingAudioEngine::SoundPaused, p);
+}
+
+void RecordingAudioEngine::StopSound(int p) {
+    record(QStringLiteral("StopSound"), {p});
+    if (!valid(p) || player(p).status < 1) return;
+    player(p).status = 3;
+    queue(&RecordingAudioEngine::SoundStopped, p);
+}
+
+void RecordingAudioEngine::PlaySoundRange(int p, qint32 startMs, qint32 endMs) {
+    record(QStringLiteral("PlaySoundRange"), {p, startMs, endMs});
+    if (!valid(p) || player(p).status < 1) return;
+    Player& pl = player(p);
+    pl.rangeStart = std::clamp(startMs, 0, pl.duration);
+    pl.rangeEnd = std::clamp(endMs, 0, pl.duration);
+    pl.position = pl.rangeStart;
+    pl.status = 1;
+    queue(&RecordingAudioEngine::SoundPlaying, p);
+}
+
+qint32 RecordingAudioEngine::GetPlayerStatus(int p) const {
+    record(QStringLiteral("GetPlayerStatus"), {p});
+    return valid(p) ? players[size_t(p)].status : 0;
+}
+
+qint32 RecordingAudioEngine::GetPosition(int p) const {
+    record(QStringLiteral("GetPosition"), {p});
+    return valid(p) ? players[size_t(p)].position : 0;
+}
+
+void RecordingAudioEngine::SetPosition(int p, qint32 ms) {
+    record(QStringLiteral("SetPosition"), {p, ms});
+    if (!valid(p) || player(p).status < 1) return;
+    player(p).position = std::clamp(ms, 0, player(p).duration);
+}
+
+void RecordingAudioEngine::StepForward(int p) {
+    record(QStringLiteral("StepForward"), {p});
+    if (!valid(p) || player(p).status < 1) return;
+    player(p).position = std::clamp(player(p).position + 1000, 0, player(p).duration);
+}
+
+void RecordingAudioEngine::StepBack(int p) {
+    record(QStringLiteral("StepBack"), {p});
+    if (!valid(p) || player(p).status < 1) return;
+    player(p).position = std::clamp(player(p).position - 1000, 0, player(p).duration);
+}
+
+qint32 RecordingAudioEngine::GetDuration(int p) const {
+    record(QStringLiteral("GetDuration"), {p});
+    return valid(p) && players[size_t(p)].status > 0 ? players[size_t(p)].duration : 0;
+}
+
+QString RecordingAudioEngine::GetDurationText(int p) const {
+    record(QStringLiteral("GetDurationText"), {p});
+    if (!valid(p)) return QString();
+    return audiotext::durationText(players[size_t(p)].status > 0 ? players[size_t(p)].duration : 0);
+}
+
+int RecordingAudioEngine::GetPositionHours(int p) const {
+    record(QStringLiteral("GetPositionHours"), {p});
+    return valid(p) ? audiotext::splitTime(players[size_t(p)].position).hours : 0;
+}
+
+int RecordingAudioEngine::GetPositionMinutes(int p) const {
+    record(QStringLiteral("GetPositionMinutes"), {p});
+    return valid(p) ? audiotext::splitTime(players[size_t(p)].position).minutes : 0;
+}
+
+int RecordingAudioEngine::GetPositionSeconds(int p) const {
+    record(QStringLiteral("GetPositionSeconds"), {p});
+    return valid(p) ? audiotext::splitTime(players[size_t(p)].position).seconds : 0;
+}
+
+int RecordingAudioEngine::GetPositionFraction(int p) const {
+    record(QStringLiteral("GetPositionFraction"), {p});
+    return valid(p) ? audiotext::splitTime(players[size_t(p)].position).tenths : 0;
+}
+
+QString RecordingAudioEngine::FormatPositionText(int p, qint32 positionMs, qint32 a, qint32 b) const {
+    record(QStringLiteral("FormatPositionText"), {p, positionMs, a, b});
+    return valid(p) ? audiotext::positionText(positionMs) : QString();
+}
+
+void RecordingAudioEngine::SetVolume(int p, int volume) {
+    record(QStringLiteral("SetVolume"), {p, volume});
+    if (valid(p)) player(p).volume = std::clamp(volume, 0, 100);
+}
+
+void RecordingAudioEngine::SetOutputVolume(int p, int volume) {
+    record(QStringLiteral("SetOutputVolume"), {p, volume});
+    if (valid(p)) player(p).outputVolume = std::clamp(volume, 0, 100);
+}
+
+int RecordingAudioEngine::GetOutputVolume(int p) const {
+    record(QStringLiteral("GetOutputVolume"), {p});
+    return valid(p) ? players[size_t(p)].outputVolume : 50;
+}
+
+static float cleanPercent(float v) { return std::isfinite(v) ? std::clamp(v, -90.0f, 100.0f) : 0.0f; }
+
+void RecordingAudioEngine::SetPitch(int p, float percent) {
+    record(QStringLiteral("SetPitch"), {p, percent});
+    if (valid(p)) player(p).pitch = cleanPercent(percent), player(p).tempo = 0.0f;
+}
+
+void RecordingAudioEngine::SetTempo(int p, float percent) {
+    record(QStringLiteral("SetTempo"), {p, percent});
+    if (valid(p)) player(p).tempo = cleanPercent(percent), player(p).pitch = 0.0f;
+}
+
+void RecordingAudioEngine::ResetSpeed(int p, int value) {
+    record(QStringLiteral("ResetSpeed"), {p, value});
+    if (valid(p)) player(p).pitch = 0.0f, player(p).tempo = 0.0f;
+}
+
+void RecordingAudioEngine::SetupEQBand(int p, int band, qint32 centreHz, int bandwidth, qint32 reserved) {
+    record(QStringLiteral("SetupEQBand"), {p, band, centreHz, bandwidth, reserved});
+}
+
+void RecordingAudioEngine::SetEQGain(int p, int band, int cutDb) {
+    record(QStringLiteral("SetEQGain"), {p, band, cutDb});
+    if (valid(p) && band >= 1 && band <= 10) player(p).eqGains[size_t(band)] = cutDb;
+}
+
+int RecordingAudioEngine::GetOutputDeviceCount() const {
+    record(QStringLiteral("GetOutputDeviceCount"), {});
+    return std::max<int>(0, int(deviceNames.size()) - 1);
+}
+
+QString RecordingAudioEngine::GetOutputDeviceName(int index) const {
+    record(QStringLiteral("GetOutputDeviceName"), {index});
+    return (index >= 0 && index < deviceNames.size()) ? deviceNames[index] : QString();
+}
+
+void RecordingAudioEngine::SetOutputDevice(int p, int device) {
+    record(QStringLiteral("SetOutputDevice"), {p, device});
+    if (valid(p)) player(p).device = device;
+}
+
+SpectrumViewInterface* RecordingAudioEngine::SpectrumView() {
+    record(QStringLiteral("SpectrumView"), {});
+    return nullptr;
+}
+
+OscilloscopeViewInterface* RecordingAudioEngine::OscilloscopeView() {
+    record(QStringLiteral("OscilloscopeView"), {});
+    return nullptr;
+}
+
+}  // namespace velmora

@@ -1,0 +1,125 @@
+#include "catsaver/Catalog.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "catsaver/CatalogRewrite.h"
+#include "core/files/CatalogueLock.h"
+#include "core/files/LineFormat.h"
+#include "core/files/TextCodec.h"
+#include "core/files/TextFile.h"
+
+namespace velmora::pellwick {
+
+namespace {
+const QString kEntryNotFound = QStringLiteral("Entry Not Found");
+
+bool hasLineBreak(const QString& text) {
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+}  // namespace
+
+Catalog::Catalog(int delayMs, QObject* parent) : QObject(parent) {
+    // One shot, started by the first pending request and not restarted by later
+    // ones, so a stream of requests cannot postpone the write indefinitely.
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(delayMs);
+    connect(&m_timer, &QTimer::timeout, this, &Catalog::processPending);
+}
+
+void Catalog::InitializeRuskel(const QString& catalogFile) { m_catalogFile = catalogFile; }
+
+QString Catalog::refusalReason(const QString& trackId, const QString& newDetail) {
+    if (trackId.isEmpty()) return QStringLiteral("Refused: empty track id");
+    if (hasLineBreak(trackId)) return QStringLiteral("Refused: the track id contains a line break");
+    if (hasLineBreak(newDetail)) return QStringLiteral("Refused: the detail contains a line break");
+    if (!newDetail.startsWith(kFieldSeparator))
+        return QStringLiteral("Refused: the detail does not begin with the field separator");
+    if (trackIdOfLine(newDetail) != trackId)
+        return QStringLiteral("Refused: field 1 of the detail is not the track id");
+    return {};
+}
+
+void Catalog::SaveCatalog(qint32 playListIndex, const QString& trackId, const QString& newDetail) {
+    SaveRequest request{playListIndex, trackId, newDetail};
+    const QString refusal = refusalReason(trackId, newDetail);
+    if (!refusal.isEmpty()) {
+        emit CatalogSaveFailure(refusal, request);
+        return;
+    }
+    auto same = std::find_if(m_pending.begin(), m_pending.end(),
+                             [&](const SaveRequest& r) { return r.trackId == trackId; });
+    if (same != m_pending.end()) *same = std::move(request);
+    else m_pending.push_back(std::move(request));
+    if (!m_timer.isActive()) m_timer.start();
+}
+
+void Catalog::Release() {
+    m_timer.stop();
+    processPending();
+}
+
+void Catalog::processPending() {
+    m_timer.stop();
+    if (m_pending.empty()) return;
+    std::vector<Outcome> outcomes = applyBatch(std::exchange(m_pending, {}));
+    // Reported after the file is committed and the lock released.
+    for (const Outcome& o : outcomes) {
+        if (o.failure.isEmpty()) emit CatalogSaved(o.request.index, o.request.detail);
+        else emit CatalogSaveFailure(o.failure, o.request);
+    }
+}
+
+std::vector<Catalog::Outcome> Catalog::applyBatch(std::vector<SaveRequest> batch) {
+    std::vector<Outcome> outcomes;
+    outcomes.reserve(batch.size());
+    for (SaveRequest& r : batch) outcomes.push_back({std::move(r), QString()});
+    auto failAll = [&outcomes](const QString& reason) {
+        for (Outcome& o : outcomes)
+            if (o.failure.isEmpty()) o.failure = reason;
+        return std::move(outcomes);
+    };
+
+    if (m_catalogFile.isEmpty()) return failAll(QStringLiteral("No catalogue file was given (init missing)"));
+    // Checked before locking: a missing catalogue is never created, and no lock
+    // file is left in a folder that has no catalogue.
+    const QFileInfo info(m_catalogFile);
+    if (!info.exists()) return failAll(QStringLiteral("Catalogue not found: %1").arg(m_catalogFile));
+    if (!info.isFile()) return failAll(QStringLiteral("Catalogue is not a file: %1").arg(m_catalogFile));
+
+    CatalogueLock lock(m_catalogFile);
+    if (!lock.isLocked()) return failAll(lock.error());
+
+    QFile file(m_catalogFile);
+    if (!file.exists()) return failAll(QStringLiteral("Catalogue not found: %1").arg(m_catalogFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return failAll(QStringLiteral("Cannot read %1: %2").arg(m_catalogFile, file.errorString()));
+    QByteArray original = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return failAll(QStringLiteral("Cannot read %1: %2").arg(m_catalogFile, file.errorString()));
+    file.close();
+
+    // A catalogue carried over from Windows is converted whole on its first rewrite.
+    const bool legacy = !QByteArrayView(original).isValidUtf8();
+    const QByteArray utf8 = legacy ? decodeWindows1252(original).toUtf8() : original;
+
+    std::vector<LineReplacement> replacements;
+    replacements.reserve(outcomes.size());
+    for (const Outcome& o : outcomes) replacements.push_back({o.request.trackId.toUtf8(), o.request.detail.toUtf8()});
+    const QByteArray rewritten = rewriteCatalogueText(utf8, replacements);
+
+    bool anyFound = false;
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        if (replacements[i].found) anyFound = true;
+        else outcomes[i].failure = kEntryNotFound;
+    }
+    // Nothing to change: the file keeps its bytes and its inode.
+    if (!anyFound || rewritten == original) return outcomes;
+
+    QString error;
+    if (!writeFileAtomic(m_catalogFile, rewritten, &error)) return failAll(error);
+    return outcomes;
+}
+
+}  // namespace velmora::pellwick

@@ -1,0 +1,52 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <vector>
+
+#include "catsaver/Protocol.h"
+
+namespace velmora::pellwick {
+
+// Pellwick's one class: keeps the console's save requests, one per track id (a
+// newer request for the same track replaces the older), and applies all of them
+// in one locked, atomic rewrite of the catalogue a short delay after the first
+// of them arrived. Each request is answered by exactly one of its two signals.
+class Catalog : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultDelayMs = 100;
+
+    explicit Catalog(int delayMs = kDefaultDelayMs, QObject* parent = nullptr);
+
+    // The catalogue file of every later rewrite.
+    void InitializeRuskel(const QString& catalogFile);
+    // Keeps the request for the next rewrite, or refuses it at once.
+    void SaveCatalog(qint32 playListIndex, const QString& trackId, const QString& newDetail);
+    // Writes whatever is still pending now (the release before the program ends).
+    void Release();
+
+    bool hasPending() const { return !m_pending.empty(); }
+    QString catalogFile() const { return m_catalogFile; }
+
+    // Why a request cannot be applied as given, or "" when it is acceptable.
+    static QString refusalReason(const QString& trackId, const QString& newDetail);
+
+signals:
+    void CatalogSaved(qint32 playListIndex, const QString& newDetail);
+    void CatalogSaveFailure(const QString& reason, const velmora::pellwick::SaveRequest& request);
+
+private:
+    void processPending();
+    struct Outcome {
+        SaveRequest request;
+        QString failure;  // "" when the line was written
+    };
+    std::vector<Outcome> applyBatch(std::vector<SaveRequest> batch);
+
+    QString m_catalogFile;
+    std::vector<SaveRequest> m_pending;  // in order of arrival, one per track id
+    QTimer m_timer;
+};
+
+}  // namespace velmora::pellwick

@@ -1,0 +1,164 @@
+#include "controls/HFader.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include "core/Trap.h"
+#include "core/Units.h"
+#include "skin/knobs/KnobArt.h"
+#include "skin/knobs/KnobInput.h"
+
+namespace velmora {
+namespace {
+
+const QString kModule = QStringLiteral("HFader");
+constexpr double kKnobUnits = 10.0;    // the knob's own scale, both ways
+constexpr double kRightStop = 85.0;    // knob Left at value 90
+constexpr double kLeftStop = -95.0;    // knob Left at value -90
+constexpr double kValueLimit = 90.0;
+constexpr int kHeightTwips = 285;
+constexpr int kDefaultWidthTwips = 5175;
+
+// Rounds to one decimal, halves to even.
+double rd1(double v) { return roundHalfEven(v * 10.0) / 10.0; }
+
+}  // namespace
+
+HFader::HFader(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedHeight(twipsToPixels(kHeightTwips));
+    resize(twipsToPixels(kDefaultWidthTwips), twipsToPixels(kHeightTwips));
+}
+
+QRectF HFader::knobRect() const {
+    const QImage& knob = skin::horizontalFaderKnob();
+    const double x = (m_knobLeft - kScaleLeft) * width() / kScaleWidth;
+    return QRectF(x, 0, knob.width(), knob.height());
+}
+
+QPointF HFader::toKnobUnits(const QPointF& px) const {
+    const QRectF k = knobRect();
+    return QPointF((px.x() - k.left()) * kKnobUnits / k.width(), (px.y() - k.top()) * kKnobUnits / k.height());
+}
+
+void HFader::resizeEvent(QResizeEvent*) {
+    // The x scale follows the width by itself; the height is fixed at 285 twips.
+    trapped(kModule, QStringLiteral("UserControl_Resize"), [&] { update(); });
+}
+
+void HFader::setCurrPitch(float vNewValue) {
+    trapped(kModule, QStringLiteral("CurrPitch"), [&] {
+        m_knobLeft = double(vNewValue) - kKnobUnits / 2;
+        m_mark.reset();
+        m_currentValue = vNewValue;
+        if (m_highlight) paintMark(true);
+        update();
+    });
+}
+
+void HFader::RefreshControl() {
+    trapped(kModule, QStringLiteral("RefreshControl"), [&] { repaint(); });
+}
+
+void HFader::Highlight(bool SwitchOn) {
+    trapped(kModule, QStringLiteral("Highlight"), [&] {
+        m_highlight = SwitchOn;
+        paintMark(SwitchOn);
+    });
+}
+
+void HFader::paintMark(bool on) {
+    m_mark = on ? QColor(255, 0, 0) : QColor(211, 211, 211);
+    update();
+}
+
+void HFader::mousePressEvent(QMouseEvent* e) {
+    trapped(kModule, QStringLiteral("picKnob_MouseDown"), [&] {
+        if (m_capture.press(knobRect().contains(e->position()) ? 0 : -1) < 0) return;
+        m_dragging = true;
+        m_grabX = qint16(vbRound(toKnobUnits(e->position()).x()));
+    });
+}
+
+void HFader::mouseReleaseEvent(QMouseEvent* e) {
+    trapped(kModule, QStringLiteral("picKnob_MouseUp"), [&] {
+        if (m_capture.release(e->buttons()) < 0) return;
+        m_dragging = false;
+        repaint();
+    });
+}
+
+void HFader::mouseMoveEvent(QMouseEvent* e) {
+    // Moves reach the knob while it holds the mouse, or when they pass over it.
+    if (m_capture.move(knobRect().contains(e->position()) ? 0 : -1) < 0) return;
+    const QPointF k = toKnobUnits(e->position());
+    knobMouseMove(skin::eventButtonMask(e), skin::shiftMask(e->modifiers()), float(k.x()), float(k.y()));
+}
+
+void HFader::knobMouseMove(qint16 button, qint16 shift, float x, float y) {
+    trapped(kModule, QStringLiteral("picKnob_MouseMove"), [&] {
+        QPointer<HFader> self(this);
+        emit MouseMove(button, shift, x, y);
+        if (!self || !m_dragging) return;
+
+        // End stops: pushing outwards past an end pins the knob there and ends the drag.
+        const int roundedLeft = vbRound(m_knobLeft);
+        if (roundedLeft > kRightStop && x > m_lastX) {
+            m_knobLeft = kRightStop;
+            m_dragging = false;
+            update();
+            return;
+        }
+        if (roundedLeft < kLeftStop && x < m_lastX) {
+            m_knobLeft = kLeftStop;
+            m_dragging = false;
+            update();
+            return;
+        }
+
+        // Only a move of at least a tenth of a knob unit with the left button alone drags.
+        if (rd1(x) == rd1(m_lastX) || button != 1) return;
+
+        // The knob follows on every second qualifying step.
+        if (m_moveToggle) {
+            m_knobLeft = rd1(m_knobLeft) + rd1(x) - m_grabX;
+            update();
+        }
+        const float value = float(rd1(m_knobLeft) + kKnobUnits / 2);
+        if (value != m_lastValue) {
+            m_currentValue = float(std::clamp(double(value), -kValueLimit, kValueLimit));
+            const float raised = m_currentValue;
+            m_lastValue = raised;
+            emit PitchChanged(raised);
+            if (!self) return;
+        }
+        m_lastX = x;
+        m_moveToggle = !m_moveToggle;
+    });
+}
+
+void HFader::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    skin::paintDarkMetal(p, rect());
+    // The groove with its lighter line one pixel below, from x -86 to 95.
+    const auto xPx = [&](double x) { return (x - kScaleLeft) * width() / kScaleWidth; };
+    const int grooveY = height() / 2;
+    p.setPen(colorFromBgr(0x050505));
+    p.drawLine(QPointF(xPx(-86), grooveY), QPointF(xPx(95), grooveY));
+    p.setPen(colorFromBgr(0x969696));
+    p.drawLine(QPointF(xPx(-85.5), grooveY + 1), QPointF(xPx(95.5), grooveY + 1));
+
+    const QRectF k = knobRect();
+    const QPointF topLeft(std::round(k.left()), k.top());
+    p.drawImage(topLeft, skin::horizontalFaderKnob());
+    if (m_mark) {
+        // The mark: a thin upright bar from (4.5, 1.5) to (5, 8) in knob units.
+        const double ux = k.width() / kKnobUnits, uy = k.height() / kKnobUnits;
+        const QRectF mark(topLeft.x() + 4.5 * ux, topLeft.y() + 1.5 * uy, 0.5 * ux + 1, 6.5 * uy + 1);
+        p.fillRect(mark.toAlignedRect().intersected(QRect(topLeft.toPoint(), k.size().toSize())), *m_mark);
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,115 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
+
+#include "app/Program.h"
+#include "audio/RecordingAudioEngine.h"
+#include "common/TestEnv.h"
+#include "core/Clock.h"
+#include "core/ModuleState.h"
+#include "core/SettingsRecords.h"
+#include "core/SettingsStore.h"
+#include "core/Trap.h"
+#include "core/files/DataFolder.h"
+
+namespace velmora::test {
+
+// The save server's place, recording what the console asks of it.
+struct SaveServerSpy : SaveServerLink {
+    QStringList* log;
+    explicit SaveServerSpy(QStringList* l) : log(l) {}
+    void Create(const QString& file) override { *log << QStringLiteral("Create ") + file; }
+    void Release() override {
+        if (active) *log << QStringLiteral("Release");
+        active = false;
+    }
+    bool Active() const override { return active; }
+    bool active = true;
+};
+
+// Starts the program in process with every outside service recorded: the
+// stand-in engine, dialogs that answer as told, an exit that is only noted and
+// pauses that are only summed (unless realPauses is set).
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetSettingsRecords();
+        resetSettingsLoadedForTesting();
+        ResetModuleState();
+        setClockForTesting([] { return QDateTime(QDate(2026, 3, 7), QTime(21, 15)); });
+    }
+    void TearDown() override {
+        program.reset();
+        setClockForTesting({});
+        resetSettingsRecords();
+    }
+
+    ProgramServices services() {
+        ProgramServices s;
+        s.createEngine = [this] {
+            auto e = std::make_unique<RecordingAudioEngine>();
+            e->initPlayersAnswer = initPlayersAnswer;
+            engine = e.get();
+            return std::unique_ptr<AudioEngineInterface>(std::move(e));
+        };
+        s.createSaveServer = [this] { return std::make_unique<SaveServerSpy>(&saveServerLog); };
+        s.critical = [this](const QString& t, const QString& x) { dialogs << QStringLiteral("critical|") + t + "|" + x; };
+        s.askYesNo = [this](const QString& t, const QString& x) {
+            dialogs << QStringLiteral("question|") + t + "|" + x;
+            return answerYes;
+        };
+        s.exitProgram = [this](int code) { exits << code; };
+        s.pause = [this](int ms) {
+            pausedMs += ms;
+            if (realPauses) QThread::msleep(ulong(ms));
+        };
+        s.splashStatusSeen = [this](const QString& t) { splashTexts << t; };
+        return s;
+    }
+
+    // Main, then the event loop until the first activation has run.
+    void start(QStringList args = {}) {
+        program = std::make_unique<Program>(args, services());
+        program->Main();
+        runUntil([&] { return program->ended() || program->firstActivationDone(); });
+        QCoreApplication::processEvents();
+    }
+
+    template <class Pred>
+    static void runUntil(Pred done, int ms = 5000) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    // Every file and folder under the data folder, relative, sorted.
+    static QStringList tree(const QString& root) {
+        QStringList out;
+        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) out << QDir(root).relativeFilePath(it.next());
+        out.sort();
+        return out;
+    }
+    static int logCount(const QString& text) {
+        return int(QString::fromUtf8(readBytes(errorLogFile())).count(text));
+    }
+
+    int initPlayersAnswer = 4;
+    bool answerYes = true;
+    bool realPauses = false;
+    int pausedMs = 0;
+    RecordingAudioEngine* engine = nullptr;
+    QStringList saveServerLog, dialogs, splashTexts;
+    QList<int> exits;
+    std::unique_ptr<Program> program;
+};
+
+inline const QString kToday = QStringLiteral("20260307");
+
+}  // namespace velmora::test

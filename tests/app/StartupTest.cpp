@@ -1,0 +1,205 @@
+#include <QApplication>
+#include <QLockFile>
+#include <QProcess>
+
+#include "AppFixture.h"
+#include "app/MainLoadProcs.h"
+#include "app/SingleInstance.h"
+#include "core/files/TextFile.h"
+
+namespace velmora::test {
+namespace {
+
+#define FIELD_SEP "\xC2\xA6\xC2\xB2\xC2\xA6"
+
+TEST_F(AppTest, FirstStartInEmptyFolderCreatesExactlyItsFoldersAndTodaysPlaylist) {
+    TempHome home(false);
+    start();
+    ASSERT_FALSE(program->ended());
+    ASSERT_TRUE(program->firstActivationDone());
+
+    const QStringList expected{"Catalogs", "Catalogs/Jingles", "Catalogs/PlayLists",
+                               "Catalogs/PlayLists/" + kToday + ".plt", "Logs", "Logs/ErrLog.log"};
+    EXPECT_EQ(tree(home.path()), expected);
+    EXPECT_EQ(readBytes(home.file("Catalogs/PlayLists/" + kToday + ".plt")).size(), 0);
+    EXPECT_EQ(gCurrentPLName, kToday);
+
+    EXPECT_EQ(splashTexts, (QStringList{"Backing up catalog file...", "Backing up catalog file... Done",
+                                        "Check directory structure...", "Check directory structure... Done",
+                                        "Loading controls...", "Initializing mixing station...",
+                                        "Initializing mixing station... Done"}));
+    // The genre table is missing: its reader's record is the log's only one.
+    EXPECT_EQ(logCount("ProcedureName: StartupProcedures"), 1);
+    EXPECT_EQ(logCount("ErrorNumber: 53"), 1);
+    EXPECT_EQ(logCount("DateTime: "), 1) << readBytes(errorLogFile()).toStdString();
+    EXPECT_EQ(saveServerLog, QStringList{"Create " + catalogueFile()});
+    EXPECT_TRUE(program->console()->window()->isVisible());
+    EXPECT_EQ(program->splash(), nullptr) << "the splash is closed once the console shows";
+    // Seven status texts, 250 ms before the self-test and 250 ms per deck.
+    EXPECT_EQ(pausedMs, 7 * 50 + 250 + 2 * 250);
+    EXPECT_TRUE(settingsLoaded());
+    EXPECT_EQ(gGlobalParams.MonVol, 75);
+}
+
+TEST_F(AppTest, SecondStartKeepsFilledPlaylistsAndSweepsEmptyOnes) {
+#ifndef VELMORA_HAVE_CATALOGUE
+    GTEST_SKIP() << "catalogue class not built";
+#endif
+    TempHome home;
+    const QByteArray catalogue = FIELD_SEP "TRKID1" FIELD_SEP "Song\r\n";
+    writeBytes(home.file("Catalogs/MP3Tracks.clg"), catalogue);
+    writeBytes(home.file("Catalogs/Genres.gnr"), "0" FIELD_SEP "Blues\r\n1" FIELD_SEP "Classic Rock\r\n");
+    writeBytes(home.file("Catalogs/PlayLists/old.plt"), "");
+    writeBytes(home.file("Catalogs/PlayLists/keep.plt"), "TRKID1\r\n");
+    start();
+    ASSERT_FALSE(program->ended());
+    EXPECT_FALSE(QFileInfo::exists(home.file("Catalogs/PlayLists/old.plt")));
+    EXPECT_EQ(readBytes(home.file("Catalogs/PlayLists/keep.plt")), "TRKID1\r\n");
+    EXPECT_EQ(readBytes(home.file("Catalogs/PlayLists/" + kToday + ".plt")).size(), 0);
+    EXPECT_EQ(readBytes(home.file("Catalogs/MP3Tracks.bkp")), catalogue);
+    EXPECT_FALSE(QFileInfo::exists(errorLogFile())) << readBytes(errorLogFile()).toStdString();
+}
+
+TEST_F(AppTest, TodaysPlaylistWithTracksIsLeftAlone) {
+    TempHome home;
+    writeBytes(home.file("Catalogs/PlayLists/" + kToday + ".plt"), "TRKID4\r\nTRKID9\r\n");
+    start();
+    EXPECT_EQ(readBytes(home.file("Catalogs/PlayLists/" + kToday + ".plt")), "TRKID4\r\nTRKID9\r\n");
+}
+
+TEST_F(AppTest, SecondInstanceEndsWithoutWindowOrFiles) {
+    TempHome home(false);
+    start();
+    ASSERT_FALSE(program->ended());
+    const QStringList before = tree(home.path());
+    const auto windowsBefore = QApplication::topLevelWidgets().size();
+
+    QStringList seen;
+    ProgramServices s = services();
+    s.splashStatusSeen = [&](const QString& t) { seen << t; };
+    s.createEngine = [] { return std::unique_ptr<AudioEngineInterface>(); };
+    Program second({}, s);
+    EXPECT_EQ(second.Main(), 0);
+    EXPECT_TRUE(second.secondInstance());
+    EXPECT_TRUE(second.ended());
+    EXPECT_EQ(second.console(), nullptr);
+    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
+    EXPECT_EQ(tree(home.path()), before);
+}
+
+TEST_F(AppTest, TheProgramItselfEndsAtOnceWhenAnotherHoldsTheDataFolder) {
+    TempHome home(false);
+    SingleInstance holder(home.path());
+    ASSERT_TRUE(holder.acquire());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VELMORA_BIN_DIR "/velmora"), {});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(tree(home.path()).isEmpty()) << tree(home.path()).join(' ').toStdString();
+    holder.release();
+}
+
+TEST_F(AppTest, SwitchSPShowsTheDataFolderInTheTitle) {
+    TempHome home;
+    const QString expected = "Executing from: " + QDir::toNativeSeparators(dataFolder());
+    start({"SP"});
+    EXPECT_EQ(program->console()->TitleCaption(), expected);
+    program->console()->SetTitleCaption("changed");
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(program->console()->window(), &activate);
+    EXPECT_EQ(program->console()->TitleCaption(), expected) << "set again at every activation";
+
+    for (const QStringList& args : {QStringList{"sp"}, QStringList{"SP", "x"}, QStringList{"SPX"}}) {
+        program.reset();
+        start(args);
+        EXPECT_EQ(program->console()->TitleCaption(), "") << args.join(' ').toStdString();
+    }
+}
+
+TEST_F(AppTest, ConsoleLoadCreatesPlayersOnStoredDevicesAndIdlesTheConsole) {
+    TempHome home;
+    QDir().mkpath(QFileInfo(SettingsStore::filePath()).absolutePath());
+    writeBytes(SettingsStore::filePath(), "[Hardware]\nOutputDeck1PA=2\nOutputDeck2PA=abc\nOutputMonitor=1\n");
+    start();
+    ASSERT_NE(engine, nullptr);
+    const QStringList& c = engine->calls;
+    const auto at = [&](const QString& call) { return c.indexOf(call); };
+    ASSERT_GE(at("InitPlayers(4," + QString::number(quintptr(program->console()->window()->winId())) + ",2,0,0,1)"), 0)
+        << c.join(' ').toStdString();
+    EXPECT_LT(at("GetOutputVolume(0)"), c.indexOf(QRegularExpression("InitPlayers.*")));
+    EXPECT_LT(c.indexOf(QRegularExpression("InitPlayers.*")), at("SetOutputVolume(0,50)"));
+    EXPECT_LT(at("SetOutputVolume(1,50)"), at("SetVolume(0,50)"));
+    EXPECT_LT(at("SetVolume(0,50)"), at("SetVolume(1,50)"));
+    EXPECT_GE(at("SetProperty(0,4,1)"), 0);
+    EXPECT_EQ(gGlobalParams.ShowPlayed, kVbTrue);
+    EXPECT_EQ(logCount("Hardware/OutputDeck2PA"), 1) << "the bad device is logged and means device 0";
+    EXPECT_EQ(gPLEntries.size(), 1u);
+    EXPECT_EQ(gSearchResults.size(), 1);
+    // After the first activation: cross-fader at 50, channel faders at 75, pitch 0.
+    EXPECT_EQ(program->console()->CrossFader(0), 50);
+    EXPECT_EQ(program->console()->CrossFader(1), 50);
+    EXPECT_EQ(program->console()->ChannelFader(0), 75);
+    EXPECT_EQ(program->console()->ChannelFader(1), 75);
+    EXPECT_EQ(program->console()->PitchFader(1), 0.0f);
+}
+
+TEST(MasterKnob, IsTheInverseOfTheKnobsVolumeMapping) {
+    const std::pair<int, int> cases[] = {{100, 49}, {50, -19}, {0, -90}, {75, 16}, {25, -54}, {-50, -161}};
+    for (auto [volume, knob] : cases) EXPECT_EQ(MainLoadProcs::MasterKnobFor(volume), knob) << volume;
+    EXPECT_THROW(MainLoadProcs::MasterKnobFor(40000), Failure);
+}
+
+TEST_F(AppTest, SoundCardErrorShowsTheBoxAndEndsLeavingNothingBehind) {
+    TempHome home;
+    initPlayersAnswer = 0;
+    start();
+    EXPECT_TRUE(program->ended());
+    EXPECT_EQ(exits, QList<int>{1});
+    EXPECT_EQ(dialogs, QStringList{"critical|ERROR!|Sound card error.\r\nPlease check your configuration in control panel."});
+    EXPECT_EQ(program->splash(), nullptr);
+    EXPECT_FALSE(program->console()->window()->isVisible());
+    EXPECT_FALSE(program->firstActivationDone());
+    EXPECT_TRUE(saveServerLog.isEmpty()) << "the save server is not started";
+    EXPECT_FALSE(QFileInfo::exists(SettingsStore::filePath())) << "nothing written";
+    EXPECT_FALSE(QFileInfo::exists(errorLogFile()));
+    SingleInstance next(home.path());
+    EXPECT_TRUE(next.acquire()) << "the instance lock is released";
+}
+
+TEST_F(AppTest, DataFolderThatCannotBeCreatedEndsTheProgram) {
+    TempHome home(false);
+    writeBytes(home.path() + "/Catalogs", "a file where the folder belongs");
+    start();
+    EXPECT_TRUE(program->ended());
+    EXPECT_EQ(exits, QList<int>{1});
+    EXPECT_EQ(program->splash(), nullptr);
+    EXPECT_EQ(program->console(), nullptr);
+    EXPECT_EQ(logCount("ProcedureName: Main"), 1);
+    SingleInstance next(home.path());
+    EXPECT_TRUE(next.acquire());
+}
+
+TEST_F(AppTest, MeasuredStartUpTimeWithTheRealPauses) {
+    TempHome home;
+    realPauses = true;
+    QElapsedTimer t;
+    t.start();
+    program = std::make_unique<Program>(QStringList{}, services());
+    program->Main();
+    const qint64 shownMs = t.elapsed();
+    runUntil([&] { return program->firstActivationDone(); });
+    const qint64 readyMs = t.elapsed();
+    std::printf("start-up: console shown after %lld ms, first activation done after %lld ms\n",
+                static_cast<long long>(shownMs), static_cast<long long>(readyMs));
+    EXPECT_GE(shownMs, 7 * 50);
+    EXPECT_GE(readyMs, 1100);
+    EXPECT_LT(readyMs, 5000);
+}
+
+}  // namespace
+}  // namespace velmora::test

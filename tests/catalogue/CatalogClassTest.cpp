@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTimer>
+
+#include "CatalogueTestUtil.h"
+#include "catalogue/CatalogClass.h"
+#include "catalogue/CatalogueScan.h"
+#include "core/Clock.h"
+#include "core/ModuleState.h"
+#include "core/files/TextCodec.h"
+#include "core/files/TextFile.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+QString idOf(const QString& line) { return trackIdOfLine(line); }
+
+// Runs one search and returns the ids of the lines it raised, in order.
+QStringList search(CatalogClass& cat, int field, const QString& criteria) {
+    QStringList ids;
+    auto c = QObject::connect(&cat, &CatalogClass::TrackFound, [&ids](const QString& d) { ids << idOf(d); });
+    cat.FindTrack(field, criteria);
+    QObject::disconnect(c);
+    return ids;
+}
+
+class Catalogue : public ::testing::Test {
+protected:
+    void SetUp() override { ResetModuleState(); }
+    void TearDown() override {
+        ResetModuleState();
+        setClockForTesting({});
+        setRegionalLocaleForTesting(QLocale::system());
+    }
+    void writeCatalogue(const QByteArray& bytes) { writeBytes(catalogueFile(), bytes); }
+    QByteArray catalogueBytes() const { return readBytes(catalogueFile()); }
+    TempHome home;
+};
+
+}  // namespace
+
+TEST_F(Catalogue, FirstTrackOfMissingCatalogueIsOneExactLine) {
+    const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
+    setClockForTesting([when] { return when; });
+    setRegionalLocaleForTesting(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    CatalogClass cat;
+    cat.AddMP3DoDB(QStringLiteral("/m/Song.mp3"), QStringLiteral("Song"), QStringLiteral("Artist"),
+                   QStringLiteral("house"), QString());
+    const QByteArray expected = kSepUtf8 + "TRKID1" + kSepUtf8 + "Song" + kSepUtf8 + "Artist" + kSepUtf8 + "house" +
+                                kSepUtf8 + kSepUtf8 + "0" + kSepUtf8 + generalDateText(when).toUtf8() + kSepUtf8 +
+                                "/m/Song.mp3" + kSepUtf8 + "75" + kSepUtf8 + "0" + kSepUtf8 + "0~0~0~0~0~0~0~0~0~0" +
+                                kSepUtf8 + "0~0~0~0~0~0~0~0~0~0\r\n";
+    EXPECT_EQ(catalogueBytes(), expected);
+    EXPECT_TRUE(generalDateText(when).startsWith(QStringLiteral("05/03/2024")));
+    EXPECT_EQ(logRecordsFor(QStringLiteral("AddMP3DoDB")), 0);
+}
+
+TEST_F(Catalogue, TrackIdsFollowTheHighestInTheFile) {
+    writeCatalogue(crlfJoined({catLine(9, "a", "b", "c"), catLine(3, "a", "b", "c")}));
+    CatalogClass first;
+    first.AddMP3DoDB("/1.mp3", "s", "a", "c", "");
+    first.AddMP3DoDB("/2.mp3", "s", "a", "c", "");
+    // Another writer appends meanwhile: the first object must not repeat its id.
+    CatalogClass other;
+    other.AddMP3DoDB("/3.mp3", "s", "a", "c", "");
+    first.AddMP3DoDB("/4.mp3", "s", "a", "c", "");
+    QStringList ids;
+    for (const QString& l : splitLines(QString::fromUtf8(catalogueBytes()))) ids << idOf(l);
+    EXPECT_EQ(ids, (QStringList{"TRKID9", "TRKID3", "TRKID10", "TRKID11", "TRKID12", "TRKID13"}));
+}
+
+TEST_F(Catalogue, UnreadableIdOrFullRangeAppendsNothing) {
+    const QList<QByteArray> catalogues = {
+        crlfJoined({catLine(1, "a", "b", "c"), kSepUtf8 + "TRKIDx" + kSepUtf8 + "bad"}),
+        crlfJoined({kSepUtf8}),  // an empty id field
+        crlfJoined({catLine(2147483647, "a", "b", "c")}),
+        crlfJoined({kSepUtf8 + "TRKID2147483648" + kSepUtf8}),
+    };
+    int expectedRecords = 0;
+    for (const QByteArray& bytes : catalogues) {
+        writeCatalogue(bytes);
+        CatalogClass cat;
+        cat.AddMP3DoDB("/new.mp3", "s", "a", "c", "");
+        EXPECT_EQ(catalogueBytes(), bytes);
+        EXPECT_EQ(logRecordsFor(QStringLiteral("AddMP3DoDB")), ++expectedRecords);
+    }
+    EXPECT_TRUE(logText().contains(QStringLiteral("Module: CatalogClass\r\nProcedureName: AddMP3DoDB")));
+}
+
+TEST_F(Catalogue, LinesWithoutSeparatorAreSkippedByTheIdScan) {
+    writeCatalogue("garbage\r\n\r\n" + catLine(4, "a", "b", "c") + "\r\n");
+    CatalogClass cat;
+    cat.AddMP3DoDB("/new.mp3", "s", "a", "c", "");
+    EXPECT_EQ(idOf(splitLines(QString::fromUtf8(catalogueBytes())).last()), QStringLiteral("TRKID5"));
+}
+
+TEST_F(Catalogue, ValuesThatWouldBreakTheLineBecomeSpaces) {
+    CatalogClass cat;
+    cat.AddMP3DoDB(QStringLiteral("/a\nb.mp3"), QStringLiteral("Title\r\nTwo"), QStringLiteral("x\u00A6\u00B2\u00A6y"),
+                   QStringLiteral("c"), QString());
+    const QStringList lines = splitLines(QString::fromUtf8(catalogueBytes()));
+    ASSERT_EQ(lines.size(), 1);
+    const QStringList fields = splitRecord(lines[0]);
+    ASSERT_EQ(fields.size(), TrackFieldCount);
+    EXPECT_EQ(fields[FieldSongName], QStringLiteral("Title  Two"));
+    EXPECT_EQ(fields[FieldArtistName], QStringLiteral("x \u00B2 y"));
+    EXPECT_EQ(fields[FieldFilePath], QStringLiteral("/a b.mp3"));
+    EXPECT_EQ(logRecordsFor(QStringLiteral("AddMP3DoDB")), 1);
+}
+
+TEST_F(Catalogue, LegacyCatalogueIsSearchedAndConvertedWholeBeforeAppend) {
+    // A catalogue from Windows: the separator and "é" in Windows-1252, no final line end.
+    const QByteArray legacy = kSep1252 + "TRKID7" + kSep1252 + "Caf\xE9 Song" + kSep1252 + "Art" + kSep1252 + "Pop";
+    writeCatalogue(legacy);
+    CatalogClass cat;
+    QStringList found;
+    QObject::connect(&cat, &CatalogClass::TrackFound, [&found](const QString& d) { found << d; });
+    cat.FindTrack(FieldSongName, QStringLiteral("CAF\u00C9"));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0], QString::fromUtf8(kSepUtf8 + "TRKID7" + kSepUtf8 + "Caf\xC3\xA9 Song" + kSepUtf8 + "Art" +
+                                          kSepUtf8 + "Pop"));
+    EXPECT_EQ(catalogueBytes(), legacy);  // reading changes nothing
+
+    cat.AddMP3DoDB("/n.mp3", "New", "A", "c", "");
+    const QByteArray bytes = catalogueBytes();
+    EXPECT_TRUE(catscan::isWellFormedUtf8(bytes.constData(), bytes.size()));
+    EXPECT_TRUE(bytes.startsWith(found[0].toUtf8() + "\r\n" + kSepUtf8 + "TRKID8" + kSepUtf8 + "New"));
+    EXPECT_TRUE(bytes.endsWith("0~0~0~0~0~0~0~0~0~0\r\n"));
+}
+
+TEST_F(Catalogue, SearchSemantics) {
+    writeCatalogue(crlfJoined({
+        catLine(1, "Love Song", "Alpha", "House"),
+        catLine(2, "Glove Box", "Beta b", "Deep House"),
+        catLine(3, "Night", "Gamma", "house"),
+        catLine(4, "LOVELY", "Delta", ""),
+        catLine(5, "Caf\u00E9 Stra\u00DFe", "Epsilon", "HOUSE"),
+        catLine(6, "Other", "Zeta", ""),
+    }));
+    struct Case {
+        int field;
+        const char* criteria;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {FieldCategory, "house", {"TRKID1", "TRKID3", "TRKID5"}},  // whole field, any case; "Deep House" is not one
+        {FieldCategory, "hous", {}},
+        {FieldSongName, "love", {"TRKID1", "TRKID2", "TRKID4"}},  // anywhere, any case, inside words too
+        {FieldSongName, "love;", {"TRKID1", "TRKID2", "TRKID4", "TRKID1", "TRKID2", "TRKID3", "TRKID4", "TRKID5", "TRKID6"}},
+        {FieldArtistName, "a; b", {"TRKID1", "TRKID2", "TRKID3", "TRKID4", "TRKID6", "TRKID2"}},  // " b" keeps its blank
+        {FieldCategory, ";", {"TRKID4", "TRKID6", "TRKID4", "TRKID6"}},
+        {FieldSongName, "CAF\u00C9", {"TRKID5"}},
+        {FieldSongName, "stra\u00DFe", {"TRKID5"}},
+        {FieldSongName, "", {}},
+        {FieldEmpty, "ignored", {"TRKID1", "TRKID2", "TRKID3", "TRKID4", "TRKID5", "TRKID6"}},
+        {FieldFilePath, "/music/6", {"TRKID6"}},  // any other field is a substring search
+    };
+    for (const Case& c : cases) {
+        CatalogClass cat;
+        cat.SetYieldToEventLoop(false);
+        EXPECT_EQ(search(cat, c.field, QString::fromUtf8(c.criteria)), c.ids) << c.field << " " << c.criteria;
+    }
+    EXPECT_EQ(logRecordsFor(QStringLiteral("FindTrack")), 0);
+}
+
+TEST_F(Catalogue, ShortLinesAreSkippedAndLoggedWhileTheSearchGoesOn) {
+    writeCatalogue(crlfJoined({catLine(1, "Love", "A", "X"), "", kSepUtf8 + "TRKID2" + kSepUtf8 + "Love",
+                               catLine(3, "Love", "B", "Y")}));
+    CatalogClass cat;
+    EXPECT_EQ(search(cat, FieldArtistName, QStringLiteral("")), QStringList());  // empty criteria: no terms
+    EXPECT_EQ(search(cat, FieldArtistName, QStringLiteral(";")), (QStringList{"TRKID1", "TRKID3", "TRKID1", "TRKID3"}));
+    EXPECT_EQ(logRecordsFor(QStringLiteral("FindTrack")), 2);  // one record per term
+    EXPECT_TRUE(logText().contains(QStringLiteral("Module: MP3s\r\nProcedureName: FindTrack")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("line 2, 3")));
+
+    // Field 0 reads no field: every line, the empty one included, in file order.
+    QStringList all;
+    QObject::connect(&cat, &CatalogClass::TrackFound, [&all](const QString& d) { all << d; });
+    cat.FindTrack(FieldEmpty, QString());
+    ASSERT_EQ(all.size(), 4);
+    EXPECT_EQ(all[1], QString());
+    EXPECT_EQ(logRecordsFor(QStringLiteral("FindTrack")), 2);
+}
+
+TEST_F(Catalogue, MissingCatalogueIsCreatedEmptyBySearch) {
+    CatalogClass cat;
+    EXPECT_EQ(search(cat, FieldSongName, QStringLiteral("x")), QStringList());
+    EXPECT_TRUE(QFile::exists(catalogueFile()));
+    EXPECT_EQ(catalogueBytes(), QByteArray());
+}
+
+TEST_F(Catalogue, CancelAndNewerSearchEndAnOlderOne) {
+    writeCatalogue(crlfJoined({catLine(1, "x", "a", "c"), catLine(2, "x", "a", "c"), catLine(3, "x", "a", "c")}));
+    {
+        // Cancel from an event delivered while the search yields.
+        CatalogClass cat;
+        QStringList ids;
+        QObject::connect(&cat, &CatalogClass::TrackFound, [&](const QString& d) {
+            ids << idOf(d);
+            EXPECT_TRUE(cat.IsSearching());
+            QTimer::singleShot(0, &cat, [&cat] { cat.Cancel(); });
+        });
+        cat.FindTrack(FieldSongName, QStringLiteral("x;x"));
+        EXPECT_EQ(ids, QStringList{"TRKID1"});
+        EXPECT_FALSE(cat.IsSearching());
+    }
+    {
+        // A handler that starts a new search on the same object supersedes the running one.
+        CatalogClass cat;
+        QStringList ids;
+        bool nested = false;
+        QObject::connect(&cat, &CatalogClass::TrackFound, [&](const QString& d) {
+            ids << idOf(d);
+            if (!nested) {
+                nested = true;
+                cat.FindTrack(FieldEmpty, QString());
+            }
+        });
+        cat.FindTrack(FieldSongName, QStringLiteral("x"));
+        EXPECT_EQ(ids, (QStringList{"TRKID1", "TRKID1", "TRKID2", "TRKID3"}));
+        EXPECT_FALSE(cat.IsSearching());
+    }
+    {
+        // A handler may delete the object; the search ends without touching it.
+        auto* cat = new CatalogClass;
+        int hits = 0;
+        QObject::connect(cat, &CatalogClass::TrackFound, [&] {
+            ++hits;
+            delete cat;
+        });
+        cat->FindTrack(FieldEmpty, QString());
+        EXPECT_EQ(hits, 1);
+    }
+}
+
+TEST_F(Catalogue, CategoriesAreDistinctUpperCaseAndSorted) {
+    writeCatalogue(crlfJoined({catLine(1, "a", "b", "rock"), catLine(2, "a", "b", "Pop"), catLine(3, "a", "b", ""),
+                               "short" + kSepUtf8 + "line", catLine(4, "a", "b", "ROCK"), catLine(5, "a", "b", "pop"),
+                               catLine(6, "a", "b", "acid")}));
+    CatalogClass cat;
+    EXPECT_EQ(cat.GetCategories(), (QStringList{"", "ACID", "POP", "ROCK"}));
+    EXPECT_EQ(logRecordsFor(QStringLiteral("GetCategories")), 1);  // the short line, skipped
+
+    writeCatalogue(QByteArray());
+    EXPECT_EQ(cat.GetCategories(), QStringList{QString()});
+    QFile::remove(catalogueFile());
+    EXPECT_EQ(cat.GetCategories(), QStringList{QString()});
+    EXPECT_TRUE(QFile::exists(catalogueFile()));
+}
+
+TEST_F(Catalogue, SortedStringsIgnoresCase) {
+    const QStringList sorted = SortedStrings({"b", "A", "a", "", "B2"});
+    ASSERT_EQ(sorted.size(), 5);
+    EXPECT_EQ(sorted[0], QString());
+    EXPECT_EQ(QStringList({sorted[1], sorted[2]}).join(QString()).toUpper(), QStringLiteral("AA"));
+    EXPECT_EQ(sorted[3], QStringLiteral("b"));
+    EXPECT_EQ(sorted[4], QStringLiteral("B2"));
+    EXPECT_TRUE(SortedStrings({}).isEmpty());
+}
+
+TEST_F(Catalogue, BackupCopiesTheCatalogueAndKeepsTheOldOneOnFailure) {
+    CatalogClass cat;
+    writeBytes(backupFile(), "old backup");
+    cat.BackupCat();  // no catalogue: the old backup stays
+    EXPECT_EQ(readBytes(backupFile()), QByteArray("old backup"));
+
+    const QByteArray bytes = crlfJoined({catLine(1, "a", "b", "c")});
+    writeCatalogue(bytes);
+    cat.BackupCat();
+    EXPECT_EQ(readBytes(backupFile()), bytes);
+    EXPECT_EQ(logRecordsFor(QStringLiteral("BackupCat")), 0);
+
+    // A folder where the backup should be: the copy fails, is logged, and nothing is lost.
+    QFile::remove(backupFile());
+    QDir().mkpath(backupFile() + QStringLiteral("/inside"));
+    cat.BackupCat();
+    EXPECT_EQ(logRecordsFor(QStringLiteral("BackupCat")), 1);
+    EXPECT_TRUE(QDir(backupFile() + QStringLiteral("/inside")).exists());
+    EXPECT_EQ(catalogueBytes(), bytes);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Module: MP3s\r\nProcedureName: BackupCat")));
+}
+
+TEST_F(Catalogue, SavePlaylistWritesIdsInOrder) {
+    gCurrentPLName = QStringLiteral("20240305");
+    for (const char* id : {"TRKID4", "TRKID10", "TRKID4"}) gPLEntries.push_back({QString::fromLatin1(id), QString(), false});
+    CatalogClass cat;
+    cat.SavePL();
+    const QString file = playlistsFolder() + QStringLiteral("/20240305.plt");
+    EXPECT_EQ(readBytes(file), QByteArray("TRKID4\r\nTRKID10\r\nTRKID4\r\n"));
+
+    // An existing file of another letter case is the same playlist.
+    QFile::rename(file, playlistsFolder() + QStringLiteral("/20240305.PLT"));
+    gPLEntries.resize(1);
+    cat.SavePL();
+    EXPECT_EQ(readBytes(playlistsFolder() + QStringLiteral("/20240305.PLT")), QByteArray());
+    EXPECT_EQ(QDir(playlistsFolder()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(logRecordsFor(QStringLiteral("SavePL")), 0);
+}
+
+TEST_F(Catalogue, SavePlaylistRefusesUnsafeNamesAndKeepsFilesOnFailure) {
+    gPLEntries.push_back({QStringLiteral("TRKID1"), QString(), false});
+    CatalogClass cat;
+    gCurrentPLName = QStringLiteral("../../Escaped");
+    cat.SavePL();
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("Escaped.plt"))));
+    EXPECT_EQ(logRecordsFor(QStringLiteral("SavePL")), 1);
+
+    // A folder where the playlist file should be: logged, the folder untouched.
+    gCurrentPLName = QStringLiteral("Blocked");
+    QDir().mkpath(playlistsFolder() + QStringLiteral("/Blocked.plt/keep"));
+    cat.SavePL();
+    EXPECT_EQ(logRecordsFor(QStringLiteral("SavePL")), 2);
+    EXPECT_TRUE(QDir(playlistsFolder() + QStringLiteral("/Blocked.plt/keep")).exists());
+    EXPECT_TRUE(logText().contains(QStringLiteral("Module: modGeneral\r\nProcedureName: SavePL")));
+}
+
+TEST_F(Catalogue, DeleteEmptyPlaylistsGoesOnPastFailures) {
+    const QString folder = playlistsFolder();
+    writeBytes(folder + QStringLiteral("/a.plt"), QByteArray());
+    writeBytes(folder + QStringLiteral("/b.plt"), QByteArray());  // read-only: not removed
+    QFile::setPermissions(folder + QStringLiteral("/b.plt"), QFileDevice::ReadOwner);
+    writeBytes(folder + QStringLiteral("/c.txt"), QByteArray());
+    writeBytes(folder + QStringLiteral("/d.plt"), "TRKID1\r\n");
+    QDir().mkpath(folder + QStringLiteral("/sub"));
+    writeBytes(folder + QStringLiteral("/sub/e.plt"), QByteArray());
+    CatalogClass cat;
+    cat.DeleteEmptyPlayLists();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"b.plt", "d.plt"}));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/sub/e.plt")));
+    EXPECT_EQ(logRecordsFor(QStringLiteral("DeleteEmptyPlayLists")), 1);
+
+    QDir(folder).removeRecursively();
+    cat.DeleteEmptyPlayLists();
+    EXPECT_EQ(logRecordsFor(QStringLiteral("DeleteEmptyPlayLists")), 2);
+}
+
+TEST(Utf8Validation, AgreesWithQtDecoderOnRandomBytes) {
+    // Mostly valid text with the separator, accents and random damage, at every length.
+    const QByteArray pieces[] = {"abc", "\xC2\xA6\xC2\xB2\xC2\xA6", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5",
+                                 "\xE9", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80", "\xE2\x82",
+                                 "0123456789abcdef", "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF"};
+    quint32 seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes;
+        const int count = static_cast<int>(next() % 24);
+        for (int i = 0; i < count; ++i) {
+            const quint32 r = next() % 100;
+            bytes += r < 80 ? pieces[r % 5] : r < 95 ? pieces[11 + r % 3] : pieces[5 + r % 6];
+        }
+        EXPECT_EQ(catscan::isWellFormedUtf8(bytes.constData(), bytes.size()), isValidUtf8(bytes)) << bytes.toHex().constData();
+    }
+}

@@ -1,0 +1,119 @@
+#pragma once
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <sys/stat.h>
+#include <vector>
+
+#include "catsaver/Protocol.h"
+#include "core/files/LineFormat.h"
+
+namespace velmora::test {
+
+inline QString pellwickPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/pellwick"); }
+
+// A catalogue line with the given id and fields 2.. (UTF-8 text, no line end).
+inline QString trackLine(const QString& id, const QStringList& rest) {
+    return kFieldSeparator + id + kFieldSeparator + rest.join(kFieldSeparator);
+}
+inline QByteArray utf8Lines(const QStringList& lines, bool lastLineEnd = true) {
+    QByteArray out;
+    for (int i = 0; i < lines.size(); ++i) {
+        out += lines[i].toUtf8();
+        if (i + 1 < lines.size() || lastLineEnd) out += "\r\n";
+    }
+    return out;
+}
+
+struct FileIdentity {
+    quint64 inode = 0;
+    qint64 mtimeNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+inline FileIdentity identityOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return {quint64(st.st_ino), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// Runs the real pellwick program and speaks its JSON lines.
+class PellwickHarness {
+public:
+    PellwickHarness() {
+        m_process.setProgram(pellwickPath());
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    ~PellwickHarness() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+
+    // Starts the program and waits for its "ready".
+    bool start() {
+        m_process.start();
+        if (!m_process.waitForStarted(5000)) return false;
+        return waitForEvents(1, 5000) && m_events.front().kind == pellwick::Event::Ready;
+    }
+    void send(const QByteArray& line) {
+        m_process.write(line);
+        m_process.waitForBytesWritten(2000);
+    }
+    void init(const QString& catalogFile) { send(pellwick::initCommandLine(catalogFile)); }
+    void save(qint32 index, const QString& trackId, const QString& detail) {
+        send(pellwick::saveCommandLine({index, trackId, detail}));
+    }
+    // Waits until `count` events (the "ready" included) have arrived in all.
+    bool waitForEvents(size_t count, int timeoutMs = 5000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (m_events.size() < count) {
+            collect();
+            if (m_events.size() >= count) break;
+            if (deadline.hasExpired()) return false;
+            if (m_process.state() != QProcess::Running) {
+                collect();
+                return m_events.size() >= count;
+            }
+            m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        }
+        return true;
+    }
+    // Closes standard input (the release) and waits for the exit.
+    bool closeAndWait(int timeoutMs = 5000) {
+        m_process.closeWriteChannel();
+        const bool ended = m_process.waitForFinished(timeoutMs);
+        collect();
+        return ended;
+    }
+    bool waitForExit(int timeoutMs = 5000) {
+        const bool ended = m_process.waitForFinished(timeoutMs);
+        collect();
+        return ended;
+    }
+    // Events after "ready".
+    std::vector<pellwick::Event> answers() const {
+        return m_events.empty() ? m_events : std::vector<pellwick::Event>(m_events.begin() + 1, m_events.end());
+    }
+    QProcess& process() { return m_process; }
+
+private:
+    void collect() {
+        m_buffer += m_process.readAllStandardOutput();
+        qsizetype newline;
+        while ((newline = m_buffer.indexOf('\n')) >= 0) {
+            m_events.push_back(pellwick::parseEvent(QByteArrayView(m_buffer).first(newline)));
+            m_buffer.remove(0, newline + 1);
+        }
+    }
+
+    QProcess m_process;
+    QByteArray m_buffer;
+    std::vector<pellwick::Event> m_events;
+};
+
+}  // namespace velmora::test

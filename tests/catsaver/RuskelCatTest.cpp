@@ -1,0 +1,196 @@
+// The console's side of the save server: RuskelCat with the real pellwick, its
+// restart and re-send, the forwarder and the CatalogSaved handler.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <csignal>
+
+#include "PellwickHarness.h"
+#include "catsaver/CatalogSaveHooks.h"
+#include "catsaver/RuskelCat.h"
+#include "common/TestEnv.h"
+#include "core/ModuleState.h"
+#include "core/Trap.h"
+#include "core/files/DataFolder.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+class RuskelCatTest : public ::testing::Test {
+protected:
+    TempHome home;
+    QString catalogue = catalogueFile();
+    QString line1 = trackLine("TRKID1", {"One", "Ärtist", "Pop", "", "3"});
+    QString line2 = trackLine("TRKID2", {"Two", "Bänd", "Rock", "", "4"});
+
+    void SetUp() override {
+        ResetModuleState();
+        writeBytes(catalogue, utf8Lines({line1, line2}));
+        gPLEntries.push_back({"TRKID1", line1, false});
+        gPLEntries.push_back({"TRKID2", line2, false});
+    }
+    void TearDown() override { ResetModuleState(); }
+    QString errorLog() const { return QString::fromUtf8(readBytes(errorLogFile())); }
+};
+
+TEST_F(RuskelCatTest, SaveThroughTheForwarderReachesFileAndPlaylistEntry) {
+    RuskelCat cat(nullptr, pellwickPath());
+    connectCatalogSavedHandler(cat);
+    QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
+    ASSERT_TRUE(cat.InitializeRuskel(catalogue));
+    const QString new2 = trackLine("TRKID2", {"Two (edit)", "Bänd", "Rock", "", "5"});
+    SaveCatalog(&cat, 2, "TRKID2", new2);
+    EXPECT_EQ(cat.unansweredCount(), 1);
+    ASSERT_TRUE(saved.wait(5000));
+    EXPECT_EQ(saved.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(saved.at(0).at(1).toString(), new2);
+    EXPECT_EQ(gPLEntries[2].Detail, new2);
+    EXPECT_EQ(cat.unansweredCount(), 0);
+    EXPECT_EQ(readBytes(catalogue), utf8Lines({line1, new2}));
+}
+
+TEST_F(RuskelCatTest, FailureIsSignalledAndLogged) {
+    RuskelCat cat(nullptr, pellwickPath());
+    QSignalSpy failed(&cat, &RuskelCat::CatalogSaveFailure);
+    ASSERT_TRUE(cat.InitializeRuskel(catalogue));
+    cat.SaveCatalog(7, "TRKID9", trackLine("TRKID9", {"gone"}));
+    ASSERT_TRUE(failed.wait(5000));
+    EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("Entry Not Found"));
+    EXPECT_EQ(cat.unansweredCount(), 0);  // answered: it is not sent again
+    EXPECT_TRUE(errorLog().contains("Entry Not Found (track TRKID9, playlist index 7)"));
+    EXPECT_TRUE(errorLog().contains("Module: frmMain"));
+}
+
+TEST_F(RuskelCatTest, ReleaseWritesAPendingRequest) {
+    RuskelCat cat(nullptr, pellwickPath());
+    QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
+    ASSERT_TRUE(cat.InitializeRuskel(catalogue));
+    const QString new1 = trackLine("TRKID1", {"released"});
+    cat.SaveCatalog(1, "TRKID1", new1);
+    QElapsedTimer clock;
+    clock.start();
+    cat.Release();
+    EXPECT_LT(clock.elapsed(), RuskelCat::kExitTimeoutMs);
+    EXPECT_FALSE(cat.isRunning());
+    EXPECT_EQ(saved.size(), 1);
+    EXPECT_EQ(readBytes(catalogue), utf8Lines({new1, line2}));
+}
+
+TEST_F(RuskelCatTest, AHandlerMayReleaseFromInsideTheSavedSignal) {
+    RuskelCat cat(nullptr, pellwickPath());
+    int calls = 0;
+    QObject::connect(&cat, &RuskelCat::CatalogSaved, [&] {
+        ++calls;
+        cat.Release();
+    });
+    ASSERT_TRUE(cat.InitializeRuskel(catalogue));
+    const QString new1 = trackLine("TRKID1", {"a"});
+    const QString new2 = trackLine("TRKID2", {"b"});
+    cat.SaveCatalog(1, "TRKID1", new1);
+    cat.SaveCatalog(2, "TRKID2", new2);
+    QTRY_VERIFY_WITH_TIMEOUT(!cat.isRunning(), 5000);
+    QTest::qWait(50);  // lets the deferred deletion run
+    EXPECT_GE(calls, 1);
+    EXPECT_EQ(readBytes(catalogue), utf8Lines({new1, new2}));
+}
+
+// A Pellwick killed before it wrote anything: its unanswered request reaches the
+// restarted one, on the next request or at release.
+TEST_F(RuskelCatTest, RequestsOfADeadPellwickAreSentToTheRestartedOne) {
+    for (const bool viaNextRequest : {true, false}) {
+        SCOPED_TRACE(viaNextRequest ? "next request" : "release");
+        writeBytes(catalogue, utf8Lines({line1, line2}));
+        RuskelCat cat(nullptr, pellwickPath());
+        QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
+        ASSERT_TRUE(cat.InitializeRuskel(catalogue));
+        const qint64 firstPid = cat.serverProcessId();
+        const QString new1 = trackLine("TRKID1", {"before the crash"});
+        cat.SaveCatalog(1, "TRKID1", new1);
+        ::kill(pid_t(firstPid), SIGKILL);  // the request is still in the console's write buffer
+        QTRY_VERIFY_WITH_TIMEOUT(!cat.isRunning(), 5000);
+        EXPECT_EQ(readBytes(catalogue), utf8Lines({line1, line2}));
+        EXPECT_EQ(cat.unansweredCount(), 1);
+        EXPECT_TRUE(errorLog().contains("Pellwick stopped unexpectedly"));
+
+        const QString new2 = trackLine("TRKID2", {"after the crash"});
+        if (viaNextRequest) {
+            cat.SaveCatalog(2, "TRKID2", new2);
+            EXPECT_TRUE(cat.isRunning());
+            EXPECT_NE(cat.serverProcessId(), firstPid);
+            QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 5000);
+            EXPECT_EQ(readBytes(catalogue), utf8Lines({new1, new2}));
+        } else {
+            cat.Release();
+            EXPECT_EQ(saved.size(), 1);
+            EXPECT_EQ(readBytes(catalogue), utf8Lines({new1, line2}));
+        }
+        EXPECT_EQ(cat.unansweredCount(), 0);
+    }
+}
+
+TEST_F(RuskelCatTest, AServerThatCannotStartOrNeverSaysReadyIsLoggedAndRetried) {
+    const QString script = home.file("silent-pellwick.sh");
+    writeBytes(script, "#!/bin/sh\nexec sleep 30\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    struct Case {
+        QString program;
+        const char* logged;
+    };
+    for (const Case& c : {Case{home.file("no-such-pellwick"), "Cannot start Pellwick"}, Case{script, "did not report ready"}}) {
+        SCOPED_TRACE(c.logged);
+        RuskelCat cat(nullptr, c.program);
+        cat.setReadyTimeoutMs(300);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(cat.InitializeRuskel(catalogue));
+        EXPECT_FALSE(cat.isRunning());
+        EXPECT_EQ(cat.serverProcessId(), 0);  // the silent one was stopped
+        cat.SaveCatalog(1, "TRKID1", line1);  // tries again, and keeps the request
+        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_EQ(cat.unansweredCount(), 1);
+        EXPECT_EQ(errorLog().count(c.logged), 2);
+    }
+}
+
+TEST_F(RuskelCatTest, ProgramComesFromTheEnvironmentOrTheConsoleFolder) {
+    qputenv("VELMORA_PELLWICK", "/opt/elsewhere/pellwick");
+    EXPECT_EQ(RuskelCat().programPath(), QStringLiteral("/opt/elsewhere/pellwick"));
+    qunsetenv("VELMORA_PELLWICK");
+    EXPECT_EQ(RuskelCat().programPath(), pellwickPath());
+    EXPECT_EQ(RuskelCat(nullptr, "/x/p").programPath(), QStringLiteral("/x/p"));
+}
+
+TEST_F(RuskelCatTest, CatalogSavedStoresOnlyIntoTheEntryOfTheSameTrack) {
+    const QString new1 = trackLine("TRKID1", {"confirmed"});
+    const QString new3 = trackLine("TRKID3", {"other"});
+    struct Case {
+        qint32 index;
+        QString detail;
+        bool stored;
+    };
+    for (const Case& c : {Case{1, new1, true}, Case{0, new1, false}, Case{-1, new1, false}, Case{3, new1, false},
+                          Case{2, new1, false}, Case{1, new3, false}, Case{1, "no separator", false}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.index).arg(c.detail).toStdString());
+        gPLEntries[1].Detail = line1;
+        gPLEntries[2].Detail = line2;
+        RuskelCat_CatalogSaved(c.index, c.detail);
+        EXPECT_EQ(gPLEntries[1].Detail, c.stored ? c.detail : line1);
+        EXPECT_EQ(gPLEntries[2].Detail, line2);
+        EXPECT_EQ(gPLEntries[0].Detail, QString());
+        EXPECT_EQ(gPLEntries.size(), 3u);
+    }
+}
+
+TEST_F(RuskelCatTest, ForwarderWithoutServerObjectFailsIntoTheCallersTrap) {
+    const bool ran = trapped("frmMain", "lblCueParam_MouseUp", [] { SaveCatalog(nullptr, 1, "TRKID1", "x"); });
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(errorLog().contains("ProcedureName: lblCueParam_MouseUp"));
+    EXPECT_TRUE(errorLog().contains("ErrorNumber: 91"));
+}
+
+}  // namespace
