@@ -113,8 +113,11 @@ bool appendText(const QString& path, const QString& text, QString* error) {
         }
     }
     bytes += text.toUtf8();
+    const qint64 sizeBefore = file.size();
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         setError(error, QStringLiteral("Cannot append to %1: %2").arg(path, file.errorString()));
+        // A half-written line would merge with the next append: cut it off again.
+        file.resize(sizeBefore);
         return false;
     }
     return true;

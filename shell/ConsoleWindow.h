@@ -1,0 +1,177 @@
+#pragma once
+#include <QHash>
+#include <QPointer>
+#include <QVector>
+#include <QWidget>
+#include <functional>
+
+#include "shell/PopUpMenuWindow.h"
+#include "skin/console/TwipCanvas.h"
+#include "skin/console/WindowDrag.h"
+
+class QLabel;
+
+namespace velmora {
+
+class DualHFader;
+class HFader;
+class ImageButton;
+class LabelButton;
+class VEQFader;
+class VFader;
+class VUMeter;
+
+// frmMain: the console window. A borderless, fixed-size, skinned window of
+// 11745 x 8175 twips. The shell owns the window, its chrome (title strip with
+// drag, minimise and close, the menu bar), its layout and its painted look; every
+// later subsystem gets an empty, correctly placed panel for its area and the
+// controls and image buttons placed for it, and fills them with its own handlers.
+//
+// Constructing it is cheap and touches no files and no audio: the console load
+// and the start-up sequence drive it from outside.
+class ConsoleWindow : public QWidget, public PaintedSurface {
+    Q_OBJECT
+public:
+    // Client area in twips.
+    static constexpr int kWidthTwips = 11745;
+    static constexpr int kHeightTwips = 8175;
+    static inline const QString kCaption = QStringLiteral("Trenholt Velmora");
+
+    explicit ConsoleWindow(QWidget* parent = nullptr);
+    ~ConsoleWindow() override;
+
+    // The title strip's text (lblTitle): "Trenholt Velmora" until the start-up
+    // replaces it (the "SP" switch shows the data folder).
+    void setTitleText(const QString& text);
+    QString titleText() const;
+
+    // Answers a close request (close button, "Quit", a session ending): return
+    // false to keep the console open. Without a handler the console closes.
+    void setCloseHandler(std::function<bool()> handler) { m_closeHandler = std::move(handler); }
+
+    // Colours for the menus opened from the menu bar; by default those of the
+    // settings record gGlobalColors at the moment a menu opens.
+    void setMenuColors(const MenuColors& colors);
+    MenuColors menuColors() const;
+
+    // Areas (empty panels the subsystems fill), by name: "picCTLBox", "searchBar",
+    // "picSearchResults", "picFacilities", "picEQ", "picJingleLoop", "picPlayList1",
+    // "picPlayList2", "picTrackInfo" (index 0/1), "picBPMHolder" (0/1), "picBPMTap"
+    // (0/1), "picVolume" (0/1). Null for an unknown name or index.
+    QWidget* area(const QString& name, int index = 0) const;
+    PaintedPanel* eqPanel() const { return m_eqPanel; }
+    PaintedPanel* jinglePanel() const { return m_jinglePanel; }
+
+    // The console's image buttons by control-array name and index ("imgPlayButt", 1).
+    // Single buttons use index 0; cmdSearch and cmdAdd are element 0 as designed.
+    ImageButton* imageButton(const QString& name, int index = 0) const;
+    QStringList imageButtonNames() const;
+
+    // The skinned controls the window creates.
+    VFader* vFader1(int deck) const;
+    HFader* pitchFader(int deck) const;
+    HFader* masterVolume() const { return m_mstrVol; }
+    HFader* monitorVolume() const { return m_monVol; }
+    DualHFader* crossFader() const { return m_crossFader; }
+    VEQFader* eqFaderL(int band) const;  // bands 1..10
+    VEQFader* eqFaderR(int band) const;
+    VUMeter* vuVol(int deck) const;
+
+    // Plain text labels of the window ("lblTitle", "lblVols" 0/1, "lblDeckA" 0..3,
+    // "lblDeckB" 0..3, "lblXFade" 0/1) and the menu-bar label buttons
+    // ("lblFileMenu", "lblMP3Menu", "lblOptionsMenu", "lblHelpMenu").
+    QLabel* label(const QString& name, int index = 0) const;
+
+    // The menu last opened from the menu bar (null once it closed).
+    PopUpMenuWindow* lastMenu() const { return m_lastMenu; }
+    // Where a menu-bar label opens its menu: its bottom-left corner on the screen, twips.
+    QPoint menuPositionTwips(const QLabel* menuLabel) const;
+
+    // Drawing surface of the window itself (its retained background).
+    TwipCanvas& canvas() override;
+    double widthTwips() const override;
+    double heightTwips() const override;
+    void canvasChanged() override { update(); }
+    // The start-up's drawing step: the gradient on the window and both feature
+    // panels, the cross-fader ramps, the volume, EQ and fader graduations.
+    // DrawGrads has no trap of its own, so a failure there reaches the caller.
+    void paintConsoleArtwork();
+
+    // The feature panel in view: 0 equaliser, 1 jingles.
+    int currentFeature() const { return m_currentFeature; }
+    bool oscilloscopeShown(int deck) const { return deck == 0 || deck == 1 ? m_oscilloscopeShown[deck] : false; }
+    void setOscilloscopeShown(int deck, bool shown);
+
+    // The hover resets the console's mouse-move handlers call. Both are named
+    // placeholders here: the hover and press pictures work builds them.
+    void ResetHighlights();
+    void RestControlButts(const QString& buttonName, int index);
+
+    WindowDrag& windowDrag() { return m_drag; }
+
+signals:
+    // Each time the console becomes the active window.
+    void activated();
+    // The console accepted a close and is closing.
+    void closing();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void buildTitleStrip();
+    void buildMenuBar();
+    void buildAreas();
+    void buildControls();
+    void buildButtons();
+    void buildCaptions();
+    QWidget* addArea(const QString& name, int index, QWidget* parent, int left, int top, int width, int height,
+                     const QColor& back);
+    ImageButton* addButton(const QString& name, int index, QWidget* parent, int left, int top,
+                           const QString& set, int picture);
+    QLabel* addCaption(const QString& name, int index, const QString& text, int left, int top, const QFont& font,
+                       const QColor& colour);
+    void openMenu(QLabel* menuLabel, void (PopUpMenuWindow::*opener)(qint32, qint32), const QString& procName);
+
+    // Handlers of the chrome.
+    void imgMinimize_Click();
+    void imgCloseApp_Click();
+    void lblOptionsMenu_MouseUp();
+    void ShowOptionsDialog();
+
+    TwipCanvas m_canvas;
+    WindowDrag m_drag;
+    std::function<bool()> m_closeHandler;
+    bool m_hasMenuColors = false;
+    MenuColors m_menuColors;
+    bool m_centred = false;
+
+    QWidget* m_titleStrip = nullptr;
+    QLabel* m_title = nullptr;
+    PaintedPanel* m_eqPanel = nullptr;
+    PaintedPanel* m_jinglePanel = nullptr;
+    QHash<QString, QVector<QWidget*>> m_areas;
+    QHash<QString, QVector<ImageButton*>> m_buttons;
+    QHash<QString, QVector<QLabel*>> m_labels;
+
+    VFader* m_vFader1[2] = {nullptr, nullptr};
+    HFader* m_pitch[2] = {nullptr, nullptr};
+    HFader* m_mstrVol = nullptr;
+    HFader* m_monVol = nullptr;
+    DualHFader* m_crossFader = nullptr;
+    VEQFader* m_eqL[11] = {};
+    VEQFader* m_eqR[11] = {};
+    VUMeter* m_vuVol[2] = {nullptr, nullptr};
+
+    QPointer<PopUpMenuWindow> m_lastMenu;
+    int m_currentFeature = 0;
+    bool m_oscilloscopeShown[2] = {false, false};
+};
+
+}  // namespace velmora

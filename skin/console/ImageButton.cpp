@@ -1,0 +1,74 @@
+#include "skin/console/ImageButton.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "skin/console/ConsoleSkin.h"
+
+namespace velmora {
+
+int buttonMask(Qt::MouseButtons buttons) {
+    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) | (buttons & Qt::MiddleButton ? 4 : 0);
+}
+int buttonMask(Qt::MouseButton button) { return buttonMask(Qt::MouseButtons(button)); }
+
+namespace {
+int shiftMask(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+}  // namespace
+
+ImageButton::ImageButton(QWidget* parent, const QString& name, int index) : QWidget(parent), m_arrayIndex(index) {
+    setObjectName(name);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void ImageButton::showPicture(const QString& setName, int index) {
+    const QPixmap pm = ConsoleSkin::instance().picture(setName, index);
+    if (pm.isNull()) return;
+    m_set = setName;
+    m_index = index;
+    setPicture(pm);
+}
+
+void ImageButton::setPicture(const QPixmap& picture) {
+    m_picture = picture;
+    if (!m_stretch && !picture.isNull()) resize(picture.size());
+    update();
+}
+
+void ImageButton::setStretch(bool stretch) {
+    m_stretch = stretch;
+    if (!stretch && !m_picture.isNull()) resize(m_picture.size());
+    update();
+}
+
+void ImageButton::paintEvent(QPaintEvent*) {
+    if (m_picture.isNull()) return;
+    QPainter p(this);
+    if (m_stretch) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(rect(), m_picture);
+    } else {
+        p.drawPixmap(0, 0, m_picture);
+    }
+}
+
+void ImageButton::mousePressEvent(QMouseEvent* e) {
+    m_pressedInside = true;
+    emit mouseDown(buttonMask(e->button()), shiftMask(e->modifiers()), e->position().toPoint());
+}
+
+void ImageButton::mouseMoveEvent(QMouseEvent* e) {
+    emit mouseMove(buttonMask(e->buttons()), shiftMask(e->modifiers()), e->position().toPoint());
+}
+
+void ImageButton::mouseReleaseEvent(QMouseEvent* e) {
+    emit mouseUp(buttonMask(e->button()), shiftMask(e->modifiers()), e->position().toPoint());
+    // A click is a press and a release of the left button over the button.
+    if (m_pressedInside && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+    if (!e->buttons()) m_pressedInside = false;
+}
+
+}  // namespace velmora
