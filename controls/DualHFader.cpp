@@ -29,7 +29,8 @@ constexpr int kRefreshMs = 100;
 
 DualHFader::DualHFader(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // No background of its own: the cross-fade ramps drawn on the window show through.
+    setAutoFillBackground(false);
     setFixedHeight(twipsToPixels(kHeightTwips));
     resize(twipsToPixels(kDefaultWidthTwips), twipsToPixels(kHeightTwips));
     // Both knobs start at their design place, 3240 twips from the left edge.
@@ -223,7 +224,6 @@ void DualHFader::mouseReleaseEvent(QMouseEvent* e) {
 
 void DualHFader::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    skin::paintDarkMetal(p, rect());
     const auto xPx = [&](double x) { return (x - kScaleLeft) * width() / kScaleWidth; };
     for (int i = 0; i < 2; ++i) {
         const int y = twipsToPixels(kGrooveTwips[i]);

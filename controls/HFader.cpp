@@ -8,6 +8,7 @@
 #include "core/Units.h"
 #include "skin/knobs/KnobArt.h"
 #include "skin/knobs/KnobInput.h"
+#include "skin/knobs/MouseMasks.h"
 
 namespace velmora {
 namespace {
@@ -27,7 +28,8 @@ double rd1(double v) { return roundHalfEven(v * 10.0) / 10.0; }
 
 HFader::HFader(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // No background of its own: the window's graduation marks show through.
+    setAutoFillBackground(false);
     setFixedHeight(twipsToPixels(kHeightTwips));
     resize(twipsToPixels(kDefaultWidthTwips), twipsToPixels(kHeightTwips));
 }
@@ -141,7 +143,6 @@ void HFader::knobMouseMove(qint16 button, qint16 shift, float x, float y) {
 
 void HFader::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    skin::paintDarkMetal(p, rect());
     // The groove with its lighter line one pixel below, from x -86 to 95.
     const auto xPx = [&](double x) { return (x - kScaleLeft) * width() / kScaleWidth; };
     const int grooveY = height() / 2;

@@ -25,6 +25,9 @@ qint16 clampGain(double v) { return static_cast<qint16>(std::clamp(vbRound(v), -
 }  // namespace
 
 VEQFader::VEQFader(QWidget* parent) : QWidget(parent) {
+    // The knob sees moves over it even with no button held: they still set LastY.
+    setMouseTracking(true);
+    setAutoFillBackground(false);
     // Tall enough that the knob at position 0 rests on the bottom edge.
     resize(twipsToPixels(255), twipsToPixels(kKnobHeightTwips * kScaleHeight / (kScaleHeight - kScaleTop)));
     // The knob starts in the middle once, at creation; later resizes keep it where the gain put it.
@@ -88,8 +91,9 @@ void VEQFader::mousePressEvent(QMouseEvent* event) {
 }
 
 void VEQFader::mouseMoveEvent(QMouseEvent* event) {
-    // The knob reports moves only while a button pressed on it is held (no hover tracking).
-    if (!m_pressedOnKnob) return;
+    // The knob reports moves anywhere while a button pressed on it is held, and moves
+    // over it while no button is held; a button pressed beside it keeps the mouse from it.
+    if (!m_pressedOnKnob && (event->buttons() != Qt::NoButton || !knobRect().contains(event->position()))) return;
     trapped(kModule, QStringLiteral("picKnob_MouseMove"), [&] {
         const double y = knobYAt(event->position().y());
         const bool leftAlone = event->buttons() == Qt::LeftButton;
@@ -138,7 +142,7 @@ bool VEQFader::event(QEvent* e) {
 
 void VEQFader::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(34, 35, 38));
+    // No background of its own: the panel's centre line and marks show through.
     // The groove: a highlight line 10 twips right of it, one unit lower, under the dark line.
     const double gx = kGrooveX / kTwipsPerPixel, sx = kShadowX / kTwipsPerPixel;
     p.setPen(QPen(colorFromBgr(0x969696), 1));

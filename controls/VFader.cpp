@@ -9,6 +9,7 @@
 #include "core/Units.h"
 #include "skin/knobs/KnobArt.h"
 #include "skin/knobs/KnobInput.h"
+#include "skin/knobs/MouseMasks.h"
 
 namespace velmora {
 namespace {
@@ -25,7 +26,8 @@ constexpr int kDefaultHeightTwips = 3735;
 
 VFader::VFader(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // No background of its own: the window's graduation ticks beneath show through.
+    setAutoFillBackground(false);
     setFixedWidth(twipsToPixels(kWidthTwips));
     resize(twipsToPixels(kWidthTwips), twipsToPixels(kDefaultHeightTwips));
     setKnobTop(topForVolume(0));
@@ -130,7 +132,6 @@ void VFader::knobMouseMove(qint16 button, float y) {
 
 void VFader::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    skin::paintDarkMetal(p, rect());
     // The groove, 5 pixels wide at x 180 twips, with its highlight 10 twips to the right.
     const double grooveX = twipsToPixelsF(180);
     const auto line = [&](double x, double y1, double y2, qint32 colour) {

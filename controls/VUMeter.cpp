@@ -5,7 +5,7 @@
 
 #include "core/Trap.h"
 #include "core/Units.h"
-#include "skin/knobs/KnobInput.h"
+#include "skin/knobs/MouseMasks.h"
 
 namespace velmora {
 namespace {

@@ -4,19 +4,13 @@
 #include <QPainter>
 
 #include "skin/console/ConsoleSkin.h"
+#include "skin/knobs/MouseMasks.h"
 
 namespace velmora {
 
-int buttonMask(Qt::MouseButtons buttons) {
-    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) | (buttons & Qt::MiddleButton ? 4 : 0);
-}
-int buttonMask(Qt::MouseButton button) { return buttonMask(Qt::MouseButtons(button)); }
-
-namespace {
-int shiftMask(Qt::KeyboardModifiers m) {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
-}  // namespace
+// The console keeps one definition of the masks, shared with the skinned controls.
+int buttonMask(Qt::MouseButtons buttons) { return skin::buttonMask(buttons); }
+int buttonMask(Qt::MouseButton button) { return skin::buttonMask(Qt::MouseButtons(button)); }
 
 ImageButton::ImageButton(QWidget* parent, const QString& name, int index) : QWidget(parent), m_arrayIndex(index) {
     setObjectName(name);
@@ -57,15 +51,15 @@ void ImageButton::paintEvent(QPaintEvent*) {
 
 void ImageButton::mousePressEvent(QMouseEvent* e) {
     m_pressedInside = true;
-    emit mouseDown(buttonMask(e->button()), shiftMask(e->modifiers()), e->position().toPoint());
+    emit mouseDown(buttonMask(e->button()), skin::shiftMask(e->modifiers()), e->position().toPoint());
 }
 
 void ImageButton::mouseMoveEvent(QMouseEvent* e) {
-    emit mouseMove(buttonMask(e->buttons()), shiftMask(e->modifiers()), e->position().toPoint());
+    emit mouseMove(buttonMask(e->buttons()), skin::shiftMask(e->modifiers()), e->position().toPoint());
 }
 
 void ImageButton::mouseReleaseEvent(QMouseEvent* e) {
-    emit mouseUp(buttonMask(e->button()), shiftMask(e->modifiers()), e->position().toPoint());
+    emit mouseUp(buttonMask(e->button()), skin::shiftMask(e->modifiers()), e->position().toPoint());
     // A click is a press and a release of the left button over the button.
     if (m_pressedInside && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
     if (!e->buttons()) m_pressedInside = false;

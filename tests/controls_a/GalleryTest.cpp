@@ -20,7 +20,8 @@ TEST(KnobControlsGallery, WritesAPictureOfTheFadersAndMetersInSeveralStates) {
     QImage sheet(760, 300, QImage::Format_RGB32);
     sheet.fill(QColor(70, 72, 76));
     QPainter p(&sheet);
-    const auto place = [&p](QWidget& w, int x, int y) { p.drawImage(x, y, shot(w)); };
+    // Rendered without a window ground: the faders have none of their own, so the sheet shows through.
+    const auto place = [&p](QWidget& w, int x, int y) { w.render(&p, QPoint(x, y), QRegion(), QWidget::DrawChildren); };
 
     // Wave-level meters (200 x 950 twips) at three levels, and a volume meter.
     const qint16 levels[] = {50, 90, 120};

@@ -171,3 +171,27 @@ TEST(VEQFader, ResizeKeepsTheGainThatWasSet) {
     EXPECT_EQ(f.CurrGain(), 50);
     EXPECT_TRUE(sameColour(drawnMark(f), QColor(128, 255, 128), 0));
 }
+
+TEST(VEQFader, MovesOverTheKnobWithoutAButtonSetTheLastTakenHeight) {
+    VEQFader f;
+    QSignalSpy changed(&f, &VEQFader::EQBandChanged);
+    f.RaiseEventOnScroll(true);
+    // Hovering over the knob at knob height 4 takes that height as the last one...
+    moveTo(f, onKnob(f, 4), Qt::NoButton);
+    press(f, onKnob(f, 5));
+    moveTo(f, onKnob(f, 4));
+    EXPECT_DOUBLE_EQ(f.KnobPosition(), 104);  // ...so a drag to the same height moves nothing
+    EXPECT_EQ(changed.count(), 1);            // (the scroll event still comes)
+    moveTo(f, onKnob(f, 3));
+    EXPECT_DOUBLE_EQ(f.KnobPosition(), 106);
+    release(f, onKnob(f, 3));
+    EXPECT_EQ(f.CurrGain(), 2);
+
+    // A hover beside the knob is not the knob's: the last height stays.
+    VEQFader g;
+    moveTo(g, QPointF(g.knobRect().right() + 3, g.knobRect().top() + 4 * kKnobUnitPixels), Qt::NoButton);
+    press(g, onKnob(g, 5));
+    moveTo(g, onKnob(g, 4));
+    EXPECT_DOUBLE_EQ(g.KnobPosition(), 105);
+    release(g, onKnob(g, 4));
+}

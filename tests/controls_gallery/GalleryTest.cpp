@@ -24,7 +24,9 @@ using namespace velmora;
 
 namespace {
 
-// The console's backdrop: a brushed dark panel.
+// The console's backdrop: a brushed dark panel with the marks the console paints
+// beneath its faders (channel-fader ticks, pitch marks, cross-fade ramps), which
+// show through the faders.
 class Panel : public QWidget {
 public:
     using QWidget::QWidget;
@@ -38,6 +40,21 @@ protected:
         p.fillRect(rect(), g);
         p.setPen(QColor(90, 92, 98));
         p.drawLine(width() / 2, 8, width() / 2, height() - 8);
+        for (int x0 : {0, 450}) {
+            p.setPen(QColor(100, 0, 0));
+            for (int y = 60; y <= 280; y += 5) p.drawLine(x0 + 403, y, x0 + 423, y);
+            p.setPen(QColor(200, 200, 200));
+            for (int i = 0; i <= 30; ++i) {
+                const int l = (i % 15 == 0) ? 7 : 0;
+                p.drawLine(x0 + 60 + 10 * i, 182 - l, x0 + 60 + 10 * i, 195 + l);
+            }
+        }
+        p.setPen(QColor(0, 100, 0));
+        const int left = (width() - 321) / 2 + 7, right = left + 306;
+        for (int k = 0; k <= 76; ++k) {
+            p.drawLine(left + 4 * k, 327, left + 4 * k, 327 + k * 2 / 3);
+            p.drawLine(right - 4 * k, 327, right - 4 * k, 327 + k * 2 / 3);
+        }
     }
 };
 
