@@ -1,0 +1,29 @@
+#pragma once
+// Places the catalogue's search area into the console window. Header-only, so
+// that the catalogue's library does not depend on the shell's; whoever calls it
+// links the shell already.
+#include <QPointer>
+
+#include "catalogue/ui/SearchArea.h"
+#include "shell/ConsoleWindow.h"
+
+namespace velmora {
+
+// Builds the search bar in the console's "searchBar" area and the result list in
+// "picSearchResults", hooks the Search and Add keys, runs the console's hover
+// reset on mouse moves over the criteria box, and ends a running search when the
+// console closes. The rows and the mode list come later, from the start-up's
+// LoadResultLabels and PopulateSearchMethodCombo. The area lives as long as the
+// console.
+inline SearchArea* installSearchArea(ConsoleWindow& console) {
+    auto* area = new SearchArea(console.area(QStringLiteral("searchBar")), console.area(QStringLiteral("picSearchResults")),
+                                console.imageButton(QStringLiteral("cmdSearch")),
+                                console.imageButton(QStringLiteral("cmdAdd")));
+    area->setResetHighlights([w = QPointer<ConsoleWindow>(&console)] {
+        if (w) w->ResetHighlights();
+    });
+    QObject::connect(&console, &ConsoleWindow::closing, area, &SearchArea::EndSearch);
+    return area;
+}
+
+}  // namespace velmora

@@ -1,0 +1,121 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "catalogue/ui/ResultGrid.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMimeData;
+class QScrollBar;
+class QWidget;
+
+namespace velmora {
+
+class CatalogClass;
+class ImageButton;
+
+// The catalogue's part of the console: the search bar (mode list, criteria box,
+// category list, Search and Add keys) and the result list (eight rows of five
+// cells under their headers, the "Found:" count and the scroll bar). A search
+// collects every hit in gSearchResults; the grid shows eight of them from the
+// scroll position. The row under the pointer is highlighted, a press on its song
+// cell pins it, and the highlighted row is added to the playlist or dragged.
+//
+// Handlers keep the console's names so that the rest of the console can call
+// them; every one traps and logs its failures under "frmMain".
+class SearchArea : public QObject {
+    Q_OBJECT
+public:
+    // The catalogue field FindTrack searches for each mode; 0 means every line.
+    enum SearchMode { SearchAll = 0, SearchSongName = 2, SearchArtistName = 3, SearchCategory = 4 };
+
+    // Builds the search bar inside `searchBar` (the console's area at 1975, 360
+    // twips) and the result list's headers, count label and scroll bar inside
+    // `resultsBox` (picSearchResults); hooks the clicks of the two image buttons.
+    // The object lives as long as `resultsBox`.
+    SearchArea(QWidget* searchBar, QWidget* resultsBox, ImageButton* searchButton, ImageButton* addButton);
+    ~SearchArea() override;
+
+    // Start-up (module label "StartupProcs"): the eight result rows, then the four modes.
+    void LoadResultLabels();
+    void PopulateSearchMethodCombo();
+
+    // The playlist's AddTrackToPlayList, which the playlists work builds; until the
+    // console sets it, adding does nothing.
+    void setAddTrackToPlayList(std::function<void(const QString& record)> add) { m_addTrack = std::move(add); }
+    // The console's hover reset (ResetHighlights), run on mouse moves over the criteria box.
+    void setResetHighlights(std::function<void()> reset) { m_resetHighlights = std::move(reset); }
+    // Starts the drag of a result cell carrying `data` (taken over); by default a
+    // Qt drag with the grid's drag icon. Tests put a recorder in its place.
+    void setDragStarter(std::function<void(ResultCell* source, QMimeData* data)> start) {
+        m_startDrag = std::move(start);
+    }
+
+    // The handlers, callable by the console.
+    void cboSearchFor_Click();
+    void cmdSearch_Click(int index = 0);
+    void cmdAdd_Click();
+    void ApplyResultLabelDetail();
+    void ReApplyResultLabelDetail();
+    void MouseOverResultsLabel(int index);
+    // Ends a running search: its remaining hits no longer reach the list. The
+    // console calls it when it closes.
+    void EndSearch();
+
+    // What the view shows.
+    QComboBox* searchModeList() const { return m_cboSearchFor; }
+    QLineEdit* criteriaBox() const { return m_txtSearchCriteria; }
+    QComboBox* categoryList() const { return m_cboCats; }
+    QLabel* tracksFoundLabel() const { return m_lblTracksFound; }
+    QScrollBar* scrollBar() const { return m_scrResIndex; }
+    ResultGrid& grid() { return m_grid; }
+    bool resultRowPinned() const { return m_pinned; }
+    bool isSearching() const { return !m_cat.isNull(); }
+    // The highlighted row: the first whose song cell is bold; 0 when none.
+    int highlightedRow() const;
+
+private:
+    void Cat_TrackFound(const QString& detail);
+    void scrResIndex_Change();
+    void scrResIndex_Scroll();
+    void cboCats_Click();
+    void txtSearchCriteria_KeyUp(int key);
+    void cellMouseMove(ResultCell* cell, int buttons, QPoint pos);
+    void lblSongName_MouseDown(int index);
+    void HeaderClick(int column, int index);
+    void addHighlightedRow();
+    void SortResults(int field, bool numeric);
+    // The item of the mode list in effect: the selected one, -1 when the typed
+    // text names none.
+    int selectedModeIndex() const;
+    void fillRowLogged(int row, const QString& record, const QString& procName);
+    void wireCell(ResultCell* cell);
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+    QWidget* m_searchBar;
+    QWidget* m_resultsBox;
+    ResultGrid m_grid;
+    QComboBox* m_cboSearchFor = nullptr;
+    QLineEdit* m_txtSearchCriteria = nullptr;
+    QComboBox* m_cboCats = nullptr;
+    QObject* m_catsEdit = nullptr;  // the category list's text field, compared only
+    QLabel* m_lblTracksFound = nullptr;
+    QScrollBar* m_scrResIndex = nullptr;
+    QWidget* m_divider = nullptr;
+
+    bool m_pinned = false;     // ResultRowPinned
+    bool m_sorting = false;    // a header click is yielding before its sort
+    QPointer<CatalogClass> m_cat;  // the running search's object, owned by its handler
+    QPoint m_pressPos;
+    bool m_dragStartedForPress = false;
+    std::function<void(const QString&)> m_addTrack;
+    std::function<void()> m_resetHighlights;
+    std::function<void(ResultCell*, QMimeData*)> m_startDrag;
+};
+
+}  // namespace velmora

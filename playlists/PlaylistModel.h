@@ -1,0 +1,64 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "core/ModuleState.h"
+
+namespace velmora {
+
+// The current playlist's operations on the shared list gPLEntries, without any
+// widgets: what may be added, how many entries the views show, played marking,
+// clearing, and the playlist files (reading, listing, naming). The console's
+// routines in Playlists.h combine these with the views.
+
+// The list never grows past this many entries by adding (the duplicate scan of
+// the original counted with a 16-bit integer).
+inline constexpr int kMaxPlaylistEntries = 32767;
+
+// Number of entries (element 0, the placeholder, excluded).
+int PlaylistEntryCount();
+// Entries the views show: all, or only the unplayed ones while played entries are hidden.
+int VisiblePlaylistCount(bool showPlayed);
+// The views' scroll maximum for `visible` entries: four rows show without scrolling.
+int PlaylistScrollMaximum(int visible);
+
+// Appends an unplayed entry for a catalogue line unless an unplayed entry of the
+// same track exists (returns false then, changing nothing). Raises a Failure for a
+// line without a track id or a full list.
+bool AppendPlaylistTrack(const QString& trackDetail);
+
+// Marks every entry of the track played; returns the index of the last one, 0 for none.
+int MarkTrackPlayed(const QString& trackId);
+
+// Empties the list to its placeholder and unhooks both decks from it.
+void ClearPlaylistEntries();
+// Puts a new list in place (element 0 must be the placeholder) and unhooks both decks.
+void ReplacePlaylistEntries(std::vector<PlayListEntry> entries);
+
+// The file of a playlist: PlayLists/<name>.plt under the data folder.
+QString playlistFilePath(const QString& name);
+
+// Why a name cannot be a playlist file name ("" when it can): empty, "." or
+// "..", a control character or one of / \ : * ? " < > |.
+QString playlistNameProblem(const QString& name);
+
+// Reads a playlist file and looks every id up in the catalogue by its id field.
+// Blank lines are skipped; ids not in the catalogue get no entry and are counted
+// in `missing`. Raises a Failure when the name is empty or would leave the
+// playlist folder, the file cannot be read or the catalogue cannot be read. The
+// result starts with the placeholder.
+std::vector<PlayListEntry> ReadPlaylistFile(const QString& name, int* missing = nullptr);
+
+// Names of the saved playlists (files ending in ".plt", exact case), in the
+// order of the hidden sorted list: ascending, without regard to case.
+QStringList SavedPlaylistNames();
+
+// Renames the current playlist's file to `newName`.plt and makes it the current
+// name. Does nothing when the name is unchanged. Raises a Failure (and changes
+// nothing) when the name is not valid, the current file is missing, another
+// file of that name exists under any letter case (a change of case alone is
+// allowed), or the file system refuses.
+void RenameCurrentPlaylist(const QString& newName);
+
+}  // namespace velmora

@@ -1,0 +1,65 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "common/TestEnv.h"
+#include "core/ModuleState.h"
+#include "core/SettingsRecords.h"
+#include "core/files/DataFolder.h"
+#include "core/files/LineFormat.h"
+#include "playlists/PlaylistModel.h"
+#include "playlists/Playlists.h"
+
+namespace velmora::test {
+
+// A catalogue line of track `number` with the fields the playlist shows.
+inline QString trackLine(int number, const QString& song, const QString& artist = QStringLiteral("Artist"),
+                         const QString& category = QStringLiteral("HOUSE"), const QString& bpm = QStringLiteral("120")) {
+    const QString zeros = QStringLiteral("0~0~0~0~0~0~0~0~0~0");
+    return joinRecord({QString(), QStringLiteral("TRKID%1").arg(number), song, artist, category, QString(),
+                       QStringLiteral("3"), QStringLiteral("01/02/2026"), QStringLiteral("/music/%1.mp3").arg(number),
+                       QStringLiteral("75"), bpm, zeros, zeros});
+}
+
+// A fresh data folder, empty playlist and start-up settings for every test.
+class PlaylistTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetModuleState();
+        resetSettingsRecords();
+        gGlobalParams.ShowPlayed = kVbTrue;
+        gCurrentPLName = QStringLiteral("20260212");
+        setLoadMP3Hook({});
+        setPlaylistPrompts({});
+    }
+    void TearDown() override {
+        uninstallPlaylists();
+        setLoadMP3Hook({});
+        setPlaylistPrompts({});
+    }
+
+    // Writes the catalogue, one line per record, each ended by CR LF.
+    void writeCatalogue(const QStringList& lines) const {
+        writeBytes(catalogueFile(), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    }
+    void writePlaylist(const QString& name, const QByteArray& bytes) const {
+        writeBytes(playlistFilePath(name), bytes);
+    }
+    QByteArray playlistBytes(const QString& name) const { return readBytes(playlistFilePath(name)); }
+    QString errorLog() const { return QString::fromUtf8(readBytes(errorLogFile())); }
+
+    static QStringList entryIds() {
+        QStringList ids;
+        for (size_t i = 1; i < gPLEntries.size(); ++i) ids << gPLEntries[i].TrackID;
+        return ids;
+    }
+    static void addPlayedEntries(int count) {
+        for (int i = 0; i < count; ++i) gPLEntries.push_back(PlayListEntry{QStringLiteral("TRKID%1").arg(1000 + i),
+                                                                         trackLine(1000 + i, QStringLiteral("P")), true});
+    }
+
+    TempHome home;
+};
+
+}  // namespace velmora::test
