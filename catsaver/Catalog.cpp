@@ -101,7 +101,7 @@ std::vector<Catalog::Outcome> Catalog::applyBatch(std::vector<SaveRequest> batch
     file.close();
 
     // A catalogue carried over from Windows is converted whole on its first rewrite.
-    const bool legacy = !QByteArrayView(original).isValidUtf8();
+    const bool legacy = !isValidUtf8(original);
     const QByteArray utf8 = legacy ? decodeWindows1252(original).toUtf8() : original;
 
     std::vector<LineReplacement> replacements;

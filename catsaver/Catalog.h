@@ -11,7 +11,9 @@ namespace velmora::pellwick {
 // Pellwick's one class: keeps the console's save requests, one per track id (a
 // newer request for the same track replaces the older), and applies all of them
 // in one locked, atomic rewrite of the catalogue a short delay after the first
-// of them arrived. Each request is answered by exactly one of its two signals.
+// of them arrived. Each request that is applied or refused is answered by exactly
+// one of its two signals; one replaced by a newer request for the same track gets
+// no answer of its own.
 class Catalog : public QObject {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 
 #include "core/Clock.h"
 #include "core/files/DataFolder.h"
@@ -19,7 +20,11 @@ QString errorRecordText(const QString& module, const QString& procName, qint32 e
 }
 
 void LogError(const QString& module, const QString& procName, qint32 errNumber, const QString& errDesc) {
+    // Worker threads log too; one record at a time keeps records whole and lets
+    // only one caller convert a legacy log.
+    static QMutex mutex;
     try {
+        const QMutexLocker locker(&mutex);
         const QString folder = logsFolder();
         // The Logs folder is made at start-up only; without it the record is lost.
         if (!QFileInfo(folder).isDir()) return;

@@ -1,5 +1,7 @@
 #include "core/files/TextFile.h"
 
+#include <QDateTime>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -12,6 +14,29 @@ namespace {
 void setError(QString* error, const QString& text) {
     if (error) *error = text;
 }
+
+// The name QSaveFile gives its temporary: the target's name, a dot and six
+// random letters. A user's own file beside it ("MP3Tracks.clg.backup") must not
+// be taken for one, so all-lower, all-upper and capitalised words do not count.
+bool isTemporaryNameOf(const QString& name, const QString& targetName) {
+    constexpr qsizetype kRandomChars = 6;
+    if (name.size() != targetName.size() + 1 + kRandomChars || !name.startsWith(targetName) ||
+        name.at(targetName.size()) != QLatin1Char('.'))
+        return false;
+    int upper = 0;
+    bool upperAfterFirst = false;
+    for (qsizetype i = targetName.size() + 1; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c >= u'A' && c <= u'Z') {
+            ++upper;
+            if (i > targetName.size() + 1) upperAfterFirst = true;
+        } else if (c < u'a' || c > u'z') {
+            return false;
+        }
+    }
+    return upper < kRandomChars && upperAfterFirst;
+}
+
 }  // namespace
 
 TextReadResult readTextFile(const QString& path) {
@@ -61,7 +86,25 @@ QString joinLinesCrLf(const QStringList& lines) {
     return text;
 }
 
+int removeStaleTemporaries(const QString& path, qint64 minAgeSeconds) {
+    const QFileInfo target(path);
+    const QString targetName = target.fileName();
+    if (targetName.isEmpty()) return 0;
+    const QDateTime cutOff = QDateTime::currentDateTimeUtc().addSecs(-minAgeSeconds);
+    int removed = 0;
+    QDirIterator it(target.absolutePath(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (!isTemporaryNameOf(info.fileName(), targetName)) continue;
+        if (info.lastModified().toUTC() > cutOff) continue;  // may belong to a writer at work
+        if (QFile::remove(info.filePath())) ++removed;
+    }
+    return removed;
+}
+
 bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error) {
+    removeStaleTemporaries(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         setError(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));

@@ -28,7 +28,8 @@ QStringList splitLines(const QString& text);
 QString joinLinesCrLf(const QStringList& lines);
 
 // Writes the whole file atomically (temporary file in the same folder, flush,
-// rename). The old file stays intact when anything fails.
+// rename). The old file stays intact when anything fails. Temporaries that a
+// killed writer left beside the file are removed first (see below).
 bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 bool writeTextFileAtomic(const QString& path, const QString& text, QString* error = nullptr);
 
@@ -44,6 +45,14 @@ bool appendText(const QString& path, const QString& text, QString* error = nullp
 // Copies a file to a new target atomically: the target is replaced only once the
 // complete copy exists beside it.
 bool copyFileAtomic(const QString& source, const QString& target, QString* error = nullptr);
+
+// Where the file system has no unnamed temporary files, a writer killed between
+// creating its temporary ("<name>.XXXXXX" beside the target) and renaming it
+// leaves that file behind. Removes such regular files that have not been
+// written for `minAgeSeconds` (no live writer takes that long) and returns how
+// many went.
+inline constexpr qint64 kStaleTemporaryAgeSeconds = 300;
+int removeStaleTemporaries(const QString& path, qint64 minAgeSeconds = kStaleTemporaryAgeSeconds);
 
 // Creates an empty file when none exists (the folder must exist).
 bool createEmptyFileIfMissing(const QString& path, QString* error = nullptr);

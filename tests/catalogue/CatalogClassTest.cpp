@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QStringDecoder>
 #include <QTimer>
 
 #include "CatalogueTestUtil.h"
@@ -340,6 +341,12 @@ TEST_F(Catalogue, DeleteEmptyPlaylistsGoesOnPastFailures) {
 }
 
 TEST(Utf8Validation, AgreesWithQtDecoderOnRandomBytes) {
+    // Qt's own decoder is the independent judge of well-formed UTF-8.
+    auto qtAccepts = [](const QByteArray& bytes) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        [[maybe_unused]] const QString text = decoder.decode(bytes);
+        return !decoder.hasError();
+    };
     // Mostly valid text with the separator, accents and random damage, at every length.
     const QByteArray pieces[] = {"abc", "\xC2\xA6\xC2\xB2\xC2\xA6", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5",
                                  "\xE9", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80", "\xE2\x82",
@@ -353,6 +360,6 @@ TEST(Utf8Validation, AgreesWithQtDecoderOnRandomBytes) {
             const quint32 r = next() % 100;
             bytes += r < 80 ? pieces[r % 5] : r < 95 ? pieces[11 + r % 3] : pieces[5 + r % 6];
         }
-        EXPECT_EQ(catscan::isWellFormedUtf8(bytes.constData(), bytes.size()), isValidUtf8(bytes)) << bytes.toHex().constData();
+        EXPECT_EQ(catscan::isWellFormedUtf8(bytes.constData(), bytes.size()), qtAccepts(bytes)) << bytes.toHex().constData();
     }
 }

@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "common/TestEnv.h"
 #include "core/Clock.h"
@@ -10,6 +14,7 @@
 #include "core/Units.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
+#include "core/files/TextCodec.h"
 #include "core/files/TextFile.h"
 
 using namespace velmora;
@@ -28,6 +33,91 @@ TEST(TextFiles, Windows1252FileIsReadAndConvertedWholeBeforeAppend) {
 
     ASSERT_TRUE(appendText(path, QStringLiteral("x\r\n")));
     EXPECT_EQ(readBytes(path), QByteArray("\xC2\xA6\xC2\xB2\xC2\xA6TRKID1\xC2\xA6\xC2\xB2\xC2\xA6\xC3\xA9t\xC3\xA9\r\nno end\r\nx\r\n"));
+}
+
+TEST(TextCodecTest, Utf8CheckOnLargeTextFindsDamageAnywhere) {
+    auto qtAccepts = [](const QByteArray& bytes) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        [[maybe_unused]] const QString text = decoder.decode(bytes);
+        return !decoder.hasError();
+    };
+    // A catalogue-sized text: ASCII with the separator and accents spread through it.
+    QByteArray valid;
+    while (valid.size() < 300000) valid += "\xC2\xA6\xC2\xB2\xC2\xA6TRKID12\xC2\xA6\xC2\xB2\xC2\xA6" "Caf\xC3\xA9 \xE2\x82\xAC song title\r\n";
+    ASSERT_TRUE(qtAccepts(valid));
+    // The vectorised check and the portable one that processors without vector
+    // instructions run.
+    const std::pair<const char*, bool (*)(const char*, qsizetype)> checks[] = {{"vector", &isValidUtf8},
+                                                                               {"portable", &isValidUtf8Portable}};
+    for (const auto& [name, check] : checks) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(check(valid.constData(), valid.size()));
+        // A stray or broken sequence at block edges, inside a sequence and at the very end.
+        const qsizetype offsets[] = {0, 15, 16, 65535, 65536, 65537, 150001, valid.size() - 1};
+        const QByteArray damage[] = {"\xE9", "\x80", "\xC3", "\xED\xA0\x80", "\xF5\x80\x80\x80", "\xC0\xAF"};
+        for (qsizetype at : offsets) {
+            for (const QByteArray& bad : damage) {
+                QByteArray bytes = valid;
+                bytes.insert(at, bad);
+                EXPECT_FALSE(qtAccepts(bytes)) << at << " " << bad.toHex().constData();
+                EXPECT_FALSE(check(bytes.constData(), bytes.size())) << at << " " << bad.toHex().constData();
+            }
+        }
+        // Short texts of every length, valid and damaged, as the random pieces fall.
+        const QByteArray pieces[] = {"a", "\xC2\xA6", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5", "\xEF\xBF\xBF",
+                                     "\xF4\x8F\xBF\xBF", "\xE2\x82", "\xF4\x90\x80\x80", "\xE0\x9F\xBF", "\xBF"};
+        quint32 seed = 99;
+        auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+        for (int round = 0; round < 2000; ++round) {
+            QByteArray bytes;
+            const int count = int(next() % 40);
+            for (int i = 0; i < count; ++i) bytes += pieces[next() % 100 < 90 ? next() % 6 : 6 + next() % 4];
+            EXPECT_EQ(check(bytes.constData(), bytes.size()), qtAccepts(bytes)) << bytes.toHex().constData();
+        }
+        // A sequence cut off by the end of the text, and the empty text.
+        const QByteArray cut = valid + "\xE2\x82";
+        EXPECT_FALSE(check(cut.constData(), cut.size()));
+        EXPECT_TRUE(check(nullptr, 0));
+    }
+
+    // Decoding: a byte-order mark is dropped, a legacy text is read as Windows-1252.
+    const DecodedText bom = decodeText("\xEF\xBB\xBFx\xC3\xA9");
+    EXPECT_FALSE(bom.legacy);
+    EXPECT_EQ(bom.text, QStringLiteral("x\u00E9"));
+    const DecodedText legacy = decodeText("\x80\xA6\xE9");
+    EXPECT_TRUE(legacy.legacy);
+    EXPECT_EQ(legacy.text, QStringLiteral("\u20AC\u00A6\u00E9"));
+}
+
+TEST(TextFiles, TemporariesLeftByAKilledWriterAreRemovedByTheNextWrite) {
+    test::TempHome home;
+    const QString folder = home.file(QStringLiteral("Catalogs/PlayLists"));
+    const QString target = folder + QStringLiteral("/Mix.plt");
+    writeBytes(target, "TRKID1\r\n");
+    auto place = [&](const QString& name, bool old) {
+        const QString path = folder + QLatin1Char('/') + name;
+        writeBytes(path, "partial");
+        if (old) {
+            QFile f(path);
+            f.open(QIODevice::ReadWrite);
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-2 * kStaleTemporaryAgeSeconds),
+                          QFileDevice::FileModificationTime);
+        }
+    };
+    place(QStringLiteral("Mix.plt.vbaVQN"), true);    // a killed writer's leftover
+    place(QStringLiteral("Mix.plt.DlThWL"), false);   // a writer at work right now
+    place(QStringLiteral("Mix.plt.backup"), true);    // the user's own files beside it
+    place(QStringLiteral("Mix.plt.Backup"), true);
+    place(QStringLiteral("Mix.plt.BACKUP"), true);
+    place(QStringLiteral("Mix.plt.lock"), true);
+    place(QStringLiteral("Other.plt.csStli"), true);  // another file's temporary
+    QDir().mkpath(folder + QStringLiteral("/Mix.plt.agGHae"));
+
+    ASSERT_TRUE(writeTextFileAtomic(target, QStringLiteral("TRKID2\r\n")));
+    EXPECT_EQ(readBytes(target), QByteArray("TRKID2\r\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+              (QStringList{"Mix.plt", "Mix.plt.BACKUP", "Mix.plt.Backup", "Mix.plt.DlThWL", "Mix.plt.agGHae",
+                           "Mix.plt.backup", "Mix.plt.lock", "Other.plt.csStli"}));
 }
 
 TEST(TextFiles, SplitLinesAcceptsCrLfAndLf) {
@@ -87,6 +177,45 @@ TEST(ErrorLogTest, WritesExactRecordsOnlyWhileTheLogsFolderExists) {
     LogError(QStringLiteral("frmMain"), QStringLiteral("x"), 1, QStringLiteral("lost"));
     EXPECT_FALSE(QFile::exists(errorLogFile()));
     setClockForTesting({});
+}
+
+TEST(ErrorLogTest, RecordsFromManyThreadsStayWholeInALegacyLog) {
+    test::TempHome home;
+    // A log carried over from Windows: converted once, and no record lost meanwhile.
+    writeBytes(errorLogFile(), "caf\xE9\r\n");
+    constexpr int kThreads = 8, kRecords = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kRecords; ++i)
+                LogError(QStringLiteral("Worker"), QStringLiteral("Run"), t, QStringLiteral("record %1").arg(i));
+        });
+    for (std::thread& t : threads) t.join();
+    const QByteArray bytes = readBytes(errorLogFile());
+    ASSERT_TRUE(isValidUtf8(bytes));
+    const QString text = QString::fromUtf8(bytes);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("caf\u00E9\r\n~~~")));
+    EXPECT_EQ(text.count(QStringLiteral("\r\nModule: Worker\r\nProcedureName: Run\r\nErrorNumber: ")), kThreads * kRecords);
+    EXPECT_EQ(text.count(QString(29, QLatin1Char('~')) + QStringLiteral("\r\nDateTime: ")), kThreads * kRecords);
+}
+
+TEST(ClockTest, GeneralDateIsShortDateAndLongTimeWithoutZone) {
+    struct Case {
+        QLocale locale;
+        QDateTime when;
+        const char* text;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), "05/03/2024 14:07:09"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), "3/5/24 2:07:09 PM"},
+        {QLocale(QLocale::German, QLocale::Germany), QDateTime(QDate(2024, 3, 5), QTime(0, 0, 1)), "05.03.24 00:00:01"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), QDateTime(QDate(2024, 3, 5), QTime(0, 0)), "05/03/2024"},
+    };
+    for (const Case& c : cases) {
+        setRegionalLocaleForTesting(c.locale);
+        EXPECT_EQ(generalDateText(c.when), QString::fromUtf8(c.text)) << c.locale.name().toStdString();
+    }
+    setRegionalLocaleForTesting(QLocale::system());
 }
 
 TEST(UnitsTest, RoundingAndColours) {
