@@ -1,0 +1,176 @@
+#pragma once
+#include <QList>
+#include <QTimer>
+#include <array>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "audio/AudioEngineInterface.h"
+#include "audio/engine/OutputBackend.h"
+#include "audio/views/VisualFeed.h"
+
+namespace velmora {
+
+class DecodedTrack;
+class DecodeWorker;
+class OfflineBackend;
+namespace rt {
+class RtMixer;
+}
+
+// The console's audio engine: four players mixed into one stream per output in
+// use. Commands come from the UI thread and reach the audio thread through a
+// lock-free ring; what the audio thread reports is turned into signals by a
+// timer on the UI thread, in order, never inside the call that caused them.
+class AudioEngine final : public AudioEngineInterface, public VisualFeed {
+    Q_OBJECT
+public:
+    static constexpr int kPlayers = 4;
+    static constexpr int kMixRate = 44100;
+
+    // Chooses the backend from the environment: VELMORA_AUDIO=null gives the
+    // clocked null output, otherwise the sound server.
+    explicit AudioEngine(QObject* parent = nullptr);
+    AudioEngine(std::unique_ptr<OutputBackend> backend, QObject* parent = nullptr);
+    ~AudioEngine() override;
+
+    // Offline rendering (tests, bench): with an offline backend, renders `frames`
+    // of the mix of output device `deviceIndex` into `out` (interleaved stereo),
+    // decoding what it needs first. False with any other backend.
+    bool renderOffline(int deviceIndex, float* out, int frames);
+    OfflineBackend* offlineBackend() const;
+    // Turns what the audio thread reported into signals now (the timer's work).
+    void deliverEvents();
+    // Track frames of the player's position (exact, for tests).
+    qint64 positionFrames(int player) const;
+
+    int InitPlayers(int count, quintptr windowHandle, int device0, int device1, int device2, int device3) override;
+    void SetProperty(int player, int property, int value) override;
+    int GetProperty(int player, int property) const override;
+    bool LoadSound(int player, const QString& path) override;
+    QString LastError(int player) const override;
+    void PlaySound(int player) override;
+    void ResumeSound(int player) override;
+    void PauseSound(int player) override;
+    void StopSound(int player) override;
+    void PlaySoundRange(int player, qint32 startMs, qint32 endMs) override;
+    qint32 GetPlayerStatus(int player) const override;
+    qint32 GetPosition(int player) const override;
+    void SetPosition(int player, qint32 ms) override;
+    void StepForward(int player) override;
+    void StepBack(int player) override;
+    qint32 GetDuration(int player) const override;
+    QString GetDurationText(int player) const override;
+    int GetPositionHours(int player) const override;
+    int GetPositionMinutes(int player) const override;
+    int GetPositionSeconds(int player) const override;
+    int GetPositionFraction(int player) const override;
+    QString FormatPositionText(int player, qint32 positionMs, qint32 a, qint32 b) const override;
+    void SetVolume(int player, int volume) override;
+    void SetOutputVolume(int player, int volume) override;
+    int GetOutputVolume(int player) const override;
+    void SetPitch(int player, float percent) override;
+    void SetTempo(int player, float percent) override;
+    void ResetSpeed(int player, int value) override;
+    void SetupEQBand(int player, int band, qint32 centreHz, int bandwidthSemitones, qint32 reserved) override;
+    void SetEQGain(int player, int band, int cutDb) override;
+    int GetOutputDeviceCount() const override;
+    QString GetOutputDeviceName(int index) const override;
+    void SetOutputDevice(int player, int device) override;
+    SpectrumViewInterface* SpectrumView() override;
+    OscilloscopeViewInterface* OscilloscopeView() override;
+
+    // VisualFeed
+    int copyRecentSamples(int player, float* dst, int frames) const override;
+    bool isPlayerPlaying(int player) const override;
+    int sampleRate() const override { return kMixRate; }
+
+private:
+    struct Band {
+        double centre = 1000;
+        double semitones = 12;
+        double gainDb = 0;
+    };
+    struct Player {
+        qint32 status = 0;
+        std::shared_ptr<DecodedTrack> track;
+        QString lastError;
+        int volume = 100;
+        int outputVolume = 100;
+        int device = 0;
+        int slot = -1;
+        std::array<int, 5> properties{0, 0, 0, 0, 1};
+        int speedMode = 0;  // rt::SpeedMode
+        double speed = 1.0;
+        uint32_t gen = 0;        // transport generation: bumped by every accepted transport command
+        uint32_t posSeq = 0;     // seq of the last command that set the position
+        qint64 posTarget = 0;    // that position, in track frames
+        uint32_t loadSerial = 0;
+        std::array<Band, 10> bands{};
+    };
+    struct Pending {
+        enum Kind { Loaded, Playing, Paused, Stopped, Done, Levels, Bpm } kind;
+        int player;
+        uint32_t tag;  // gen (Done, Levels) or load serial (Bpm)
+        int left = 0, right = 0;
+        float bpm = 0;
+    };
+    struct Retired {
+        std::shared_ptr<DecodedTrack> track;
+        int player;
+        uint32_t seq;
+    };
+    struct BpmJob {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> cancel;
+    };
+    struct Device {
+        QString id;
+        QString name;
+    };
+
+    bool valid(int p) const { return m_initialised && p >= 0 && p < kPlayers; }
+    bool ensureBackend() const;
+    void refreshDevices() const;
+    QString resolve(int device) const;
+    bool outputPresent(const QString& id) const;
+    int slotFor(const QString& id);
+    void route(int p);
+    void onOutputsChanged();
+    uint32_t send(int p, int type, uint32_t gen = 0, qint64 a = 0, qint64 b = 0, double x = 0, int index = 0);
+    void sendGain(int p);
+    void sendSpeed(int p);
+    void sendBand(int p, int band);
+    void setTrack(int p, std::shared_ptr<DecodedTrack> track);
+    void startBpm(int p, const QString& path);
+    qint64 msToFrames(int p, qint64 ms) const;
+    qint64 framesToMs(int p, qint64 frames) const;
+    qint32 durationMs(int p) const;
+    qint64 currentFrames(int p) const;
+    void queue(Pending::Kind kind, int p, uint32_t tag = 0);
+
+    std::unique_ptr<rt::RtMixer> m_mixer;
+    std::unique_ptr<DecodeWorker> m_worker;
+    std::unique_ptr<OutputBackend> m_backend;
+    mutable bool m_backendStarted = false;
+    mutable bool m_backendFailed = false;
+    mutable QString m_backendError;
+    bool m_initialised = false;
+    mutable std::array<Player, kPlayers> m_players{};
+    mutable QList<Device> m_devices;  // devices 1.. (0 is the default output)
+    std::array<QString, 8> m_slotIds;
+    uint32_t m_seq = 0;
+    std::deque<Pending> m_pending;
+    bool m_delivering = false;
+    std::vector<Retired> m_retired;
+    std::array<BpmJob, kPlayers> m_bpm;
+    std::vector<std::thread> m_finishedBpm;
+    QTimer m_timer;
+    std::unique_ptr<SpectrumViewInterface> m_spectrum;
+    std::unique_ptr<OscilloscopeViewInterface> m_oscilloscope;
+};
+
+}  // namespace velmora

@@ -1,0 +1,113 @@
+#include "audio/engine/DecodeWorker.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <set>
+
+namespace velmora {
+
+DecodeWorker::DecodeWorker(int players, int poolChunks, const std::atomic<int64_t>* readFrames,
+                           const ReadHazard* hazards, const std::atomic<uint32_t>* useClock)
+    : m_pool(poolChunks), m_players(players), m_readFrames(readFrames), m_hazards(hazards), m_useClock(useClock),
+      m_want(size_t(players)) {}
+
+DecodeWorker::~DecodeWorker() {
+    m_stop.store(true);
+    wake();
+    if (m_thread.joinable()) m_thread.join();
+    // Tracks give their chunks back to the pool as they go, so drop them first.
+    m_want.clear();
+}
+
+void DecodeWorker::startThread() {
+    if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
+}
+
+void DecodeWorker::setTrack(int player, std::shared_ptr<DecodedTrack> track) {
+    std::lock_guard lock(m_mutex);
+    m_want[size_t(player)].track = std::move(track);
+    m_want[size_t(player)].hints.clear();
+    m_want[size_t(player)].hints.push_back(0);
+    wake();
+}
+
+void DecodeWorker::addHint(int player, int64_t frame) {
+    std::lock_guard lock(m_mutex);
+    auto& hints = m_want[size_t(player)].hints;
+    hints.erase(std::remove(hints.begin(), hints.end(), frame), hints.end());
+    hints.push_back(frame);
+    if (int(hints.size()) > kMaxHints) hints.erase(hints.begin());
+    wake();
+}
+
+void DecodeWorker::wake() {
+    m_wakeFlag.store(true, std::memory_order_release);
+    m_cv.notify_one();
+}
+
+void DecodeWorker::run() {
+    while (!m_stop.load()) {
+        {
+            std::unique_lock lock(m_cvMutex);
+            m_cv.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_wakeFlag.load() || m_stop.load(); });
+        }
+        m_wakeFlag.store(false);
+        if (m_stop.load()) break;
+        service();
+    }
+}
+
+void DecodeWorker::serviceNow() { service(); }
+
+void DecodeWorker::service() {
+    std::lock_guard serviceLock(m_serviceMutex);
+    std::vector<PlayerWant> want;
+    {
+        std::lock_guard lock(m_mutex);
+        want = m_want;
+    }
+    // What is wanted, most urgent first: each play head's chunks, then the
+    // newest jump targets.
+    std::vector<std::pair<DecodedTrack*, int>> order;
+    std::set<std::pair<DecodedTrack*, int>> keep;
+    auto addRange = [&](DecodedTrack* t, int64_t frame, int count) {
+        const int first = int(std::max<int64_t>(0, frame / kChunkFrames));
+        for (int i = first; i < first + count && i < t->chunkCount(); ++i)
+            if (keep.insert({t, i}).second) order.push_back({t, i});
+    };
+    for (int p = 0; p < m_players; ++p)
+        if (DecodedTrack* t = want[size_t(p)].track.get())
+            addRange(t, m_readFrames[p].load(std::memory_order_relaxed), kAheadChunks);
+    for (int p = 0; p < m_players; ++p) {
+        DecodedTrack* t = want[size_t(p)].track.get();
+        if (!t) continue;
+        const auto& hints = want[size_t(p)].hints;
+        for (auto it = hints.rbegin(); it != hints.rend(); ++it)
+            addRange(t, *it, it == hints.rbegin() ? kAheadChunks : kHintChunks);
+    }
+
+    for (const auto& [track, index] : order) {
+        if (m_stop.load()) return;
+        if (track->isReady(index)) continue;
+        const uint32_t stamp = m_useClock->load(std::memory_order_relaxed);
+        while (!track->decodeChunk(index, stamp)) {
+            // The pool is empty: free the least recently used chunk nobody wants.
+            DecodedTrack* victimTrack = nullptr;
+            int victim = -1;
+            uint32_t oldest = std::numeric_limits<uint32_t>::max();
+            for (int p = 0; p < m_players; ++p) {
+                DecodedTrack* t = want[size_t(p)].track.get();
+                if (!t) continue;
+                for (int i = 0; i < t->chunkCount(); ++i) {
+                    if (!t->isReady(i) || keep.count({t, i})) continue;
+                    const uint32_t age = t->lastUse(i);
+                    if (age <= oldest) oldest = age, victimTrack = t, victim = i;
+                }
+            }
+            if (!victimTrack || !victimTrack->evict(victim, m_hazards, m_players)) return;  // nothing to free now
+        }
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,54 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <array>
+#include <atomic>
+#include <mutex>
+
+#include "audio/engine/OutputBackend.h"
+
+struct pa_threaded_mainloop;
+struct pa_context;
+struct pa_stream;
+
+namespace velmora {
+
+// The sound server (PulseAudio or PipeWire through libpulse): one threaded
+// main loop, one context, one float stereo stream per device mix. The stream
+// write callbacks run the mixer on the main loop's thread.
+class PulseBackend final : public OutputBackend {
+public:
+    explicit PulseBackend(int latencyMs);
+    ~PulseBackend() override;
+    bool start(rt::RtMixer* mixer, QString* error) override;
+    QList<OutputInfo> outputs() const override;
+    QString defaultOutput() const override;
+    bool openSlot(int slot, const QString& id) override;
+    void closeSlot(int slot) override;
+
+private:
+    struct Stream {
+        PulseBackend* owner = nullptr;
+        pa_stream* stream = nullptr;
+        int slot = 0;
+    };
+    static void contextState(pa_context* c, void* self);
+    static void subscribed(pa_context* c, int type, uint32_t index, void* self);
+    static void writeRequest(pa_stream* s, size_t bytes, void* self);
+    static void streamState(pa_stream* s, void* self);
+    void refresh();  // main-loop thread: re-reads outputs and the default
+    void notifyUi();
+
+    int m_latencyMs;
+    rt::RtMixer* m_mixer = nullptr;
+    pa_threaded_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+    std::array<Stream, 8> m_streams{};
+    mutable std::mutex m_listMutex;  // outputs as last read; never taken by a write callback
+    QList<OutputInfo> m_outputs;
+    QList<OutputInfo> m_pending;
+    QString m_default;
+    std::atomic<int> m_refreshing{0};
+};
+
+}  // namespace velmora

@@ -1,0 +1,236 @@
+// Measures the engine: offline mix speed and its overhead over the bare
+// decode and speed-change calls, load time against a bare scan, and resident
+// memory with two hour-long tracks. Prints one "name: value" line per figure.
+#include <mpg123.h>
+#include <samplerate.h>
+#include <soundtouch/SoundTouch.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Mp3Fixture.h"
+#include "audio/AudioEngine.h"
+#include "audio/engine/NullBackends.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double rssMb() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// Music-like test signal: a few tones, a pulse every beat and some noise.
+std::vector<float> musicSignal(long frames, unsigned seed) {
+    std::vector<float> s(size_t(frames) * 2);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
+    for (long i = 0; i < frames; ++i) {
+        const double t = double(i) / kRate;
+        const double beat = std::exp(-30.0 * std::fmod(t, 0.5));
+        const float v = float(0.2 * std::sin(2 * M_PI * 220 * t) + 0.15 * std::sin(2 * M_PI * 330.5 * t) +
+                              0.3 * beat * std::sin(2 * M_PI * 60 * t)) + noise(rng);
+        s[size_t(2 * i)] = v;
+        s[size_t(2 * i + 1)] = 0.9f * v;
+    }
+    return s;
+}
+
+void pump(AudioEngine& e) {
+    QCoreApplication::processEvents();
+    e.deliverEvents();
+}
+
+double mixCpu(AudioEngine& e, const QString& deck1, const QString& deck2, const QString& jingle, int seconds) {
+    e.LoadSound(0, deck1);
+    e.LoadSound(1, deck2);
+    e.LoadSound(2, jingle);
+    e.SetTempo(0, 8.0f);
+    e.SetPitch(1, 4.0f);
+    for (int p = 0; p < 2; ++p)
+        for (int b = 1; b <= 10; ++b) e.SetEQGain(p, b, (b % 2 ? 3 : -4));
+    for (int p = 0; p < 3; ++p) e.PlaySound(p);
+    std::vector<float> out(2 * 4410);
+    const double c0 = cpuSeconds();
+    for (int i = 0; i < seconds * 10; ++i) {
+        e.renderOffline(2, out.data(), 4410);
+        if (i % 10 == 0) e.deliverEvents();
+    }
+    return cpuSeconds() - c0;
+}
+
+// The same decode and speed-change library calls with nothing else around them.
+double bareCpu(const QString& deck1, const QString& deck2, const QString& jingle, int seconds) {
+    const double c0 = cpuSeconds();
+    auto open = [](const QString& path) {
+        mpg123_handle* mh = mpg123_new(nullptr, nullptr);
+        mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_FORCE_STEREO | MPG123_FORCE_FLOAT | MPG123_QUIET, 0);
+        mpg123_open(mh, QFile::encodeName(path).constData());
+        return mh;
+    };
+    mpg123_handle* a = open(deck1);
+    mpg123_handle* b = open(deck2);
+    mpg123_handle* j = open(jingle);
+    soundtouch::SoundTouch st;
+    st.setChannels(2);
+    st.setSampleRate(kRate);
+    st.setSetting(SETTING_USE_QUICKSEEK, 1);
+    st.setTempo(1.08);
+    int err = 0;
+    SRC_STATE* src = src_new(SRC_SINC_FASTEST, 2, &err);
+    std::vector<float> in(2 * 8820), out(2 * 8820);
+    const long total = long(seconds) * kRate;
+    auto read = [&](mpg123_handle* mh, long frames) {
+        size_t done = 0;
+        mpg123_read(mh, reinterpret_cast<unsigned char*>(in.data()), size_t(frames) * 8, &done);
+    };
+    for (long made = 0; made < total; made += 4410) {
+        read(a, 4763);  // +8 %
+        st.putSamples(in.data(), 4410);
+        st.receiveSamples(out.data(), 4410);
+        read(b, 4586);  // +4 %
+        SRC_DATA d{};
+        d.data_in = in.data();
+        d.input_frames = 4410;
+        d.data_out = out.data();
+        d.output_frames = 8820;
+        d.src_ratio = 1.0 / 1.04;
+        src_process(src, &d);
+        read(j, 4410);
+    }
+    src_delete(src);
+    for (auto* mh : {a, b, j}) mpg123_close(mh), mpg123_delete(mh);
+    return cpuSeconds() - c0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("VELMORA_HOME", dir.path().toUtf8());
+    auto path = [&](const char* name) { return dir.path() + QLatin1Char('/') + QLatin1String(name); };
+
+    std::printf("making inputs...\n");
+    std::fflush(stdout);
+    Mp3Spec cbr;
+    cbr.quality = 9;
+    writeMp3(path("deck1.mp3"), musicSignal(70 * kRate, 1), cbr);
+    writeMp3(path("deck2.mp3"), musicSignal(70 * kRate, 2), cbr);
+    writeMp3(path("jingle.mp3"), musicSignal(70 * kRate, 3), cbr);
+    Mp3Spec vbr;
+    vbr.vbr = true;
+    vbr.quality = 9;
+    writeMp3(path("ten.mp3"), musicSignal(600 * kRate, 4), vbr);
+    // An hour-long file: one minute of plain frames joined sixty times.
+    Mp3Spec plain = cbr;
+    plain.infoTag = false;
+    writeMp3(path("minute.mp3"), musicSignal(60 * kRate, 5), plain);
+    {
+        QFile in(path("minute.mp3"));
+        in.open(QIODevice::ReadOnly);
+        const QByteArray minute = in.readAll();
+        QFile out(path("hour.mp3"));
+        out.open(QIODevice::WriteOnly);
+        for (int i = 0; i < 60; ++i) out.write(minute);
+    }
+
+    // Mixing speed and overhead.
+    constexpr int kSeconds = 60;
+    std::vector<double> mix, bare;
+    for (int run = 0; run < 3; ++run) {
+        AudioEngine e(std::make_unique<OfflineBackend>());
+        e.InitPlayers(4, 0, 0, 0, 0, 0);
+        mix.push_back(mixCpu(e, path("deck1.mp3"), path("deck2.mp3"), path("jingle.mp3"), kSeconds));
+        bare.push_back(bareCpu(path("deck1.mp3"), path("deck2.mp3"), path("jingle.mp3"), kSeconds));
+    }
+    const double mixX = kSeconds / median(mix);
+    const double overhead = median(mix) / median(bare);
+
+    // Load against a bare scan.
+    std::vector<double> loads, scans;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer t;
+        mpg123_handle* mh = mpg123_new(nullptr, nullptr);
+        t.start();
+        mpg123_open(mh, QFile::encodeName(path("ten.mp3")).constData());
+        mpg123_scan(mh);
+        scans.push_back(double(t.nsecsElapsed()));
+        mpg123_close(mh);
+        mpg123_delete(mh);
+
+        AudioEngine e(std::make_unique<OfflineBackend>());
+        e.InitPlayers(4, 0, 0, 0, 0, 0);
+        bool loaded = false;
+        QObject::connect(&e, &AudioEngineInterface::SoundLoaded, [&](int, int) { loaded = true; });
+        t.restart();
+        e.LoadSound(2, path("ten.mp3"));
+        while (!loaded) e.deliverEvents();
+        loads.push_back(double(t.nsecsElapsed()));
+    }
+    const double loadRatio = median(loads) / median(scans);
+
+    // Memory with two hour-long tracks playing, analysed and jumped around.
+    double peakRss = 0;
+    {
+        AudioEngine e(std::make_unique<OfflineBackend>());
+        e.InitPlayers(4, 0, 0, 0, 0, 0);
+        int bpms = 0;
+        QObject::connect(&e, &AudioEngineInterface::BPMAvailable, [&](int, float) { ++bpms; });
+        e.LoadSound(0, path("hour.mp3"));
+        e.LoadSound(1, path("hour.mp3"));
+        e.PlaySound(0);
+        e.PlaySound(1);
+        std::vector<float> out(2 * 4410);
+        QElapsedTimer t;
+        t.start();
+        while (bpms < 2 && t.elapsed() < 60000) {
+            e.renderOffline(0, out.data(), 4410);
+            pump(e);
+            peakRss = std::max(peakRss, rssMb());
+        }
+        const qint32 length = e.GetDuration(0);
+        for (int k = 0; k < 10; ++k) {
+            for (int p = 0; p < 2; ++p) e.SetPosition(p, qint32(qint64(length) * (k * 2 + p) / 21));
+            for (int i = 0; i < 10; ++i) e.renderOffline(0, out.data(), 4410);
+            pump(e);
+            peakRss = std::max(peakRss, rssMb());
+        }
+    }
+
+    std::printf("mix_x_realtime: %.1f\n", mixX);
+    std::printf("mix_overhead_ratio: %.2f\n", overhead);
+    std::printf("load_ratio: %.2f\n", loadRatio);
+    std::printf("rss_mb_two_hour_tracks: %.1f\n", peakRss);
+    return 0;
+}

@@ -1,0 +1,401 @@
+// The engine on its offline backend: every check here is sample-exact or a
+// measurement of what the mix really contains.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <cmath>
+
+#include "Mp3Fixture.h"
+#include "audio/AudioEngine.h"
+#include "audio/engine/NullBackends.h"
+#include "common/TestEnv.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kMonitorDevice = 1;  // "monitor_out" sorts before "pa_out"
+constexpr int kPaDevice = 2;
+
+class OfflineEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine = std::make_unique<AudioEngine>(std::make_unique<OfflineBackend>());
+        ASSERT_EQ(engine->InitPlayers(4, 0, 0, 0, 0, 0), 4);
+    }
+
+    QString tone(const QString& name, double hz, double amp, long frames, Mp3Spec spec = {}) {
+        const QString path = home.file(name);
+        EXPECT_TRUE(writeMp3(path, sineSignal(spec.sampleRate, hz, amp, frames), spec));
+        return path;
+    }
+
+    std::vector<float> render(int device, long frames) {
+        std::vector<float> out(size_t(frames) * 2);
+        EXPECT_TRUE(engine->renderOffline(device, out.data(), int(frames)));
+        return out;
+    }
+
+    TempHome home;
+    std::unique_ptr<AudioEngine> engine;
+};
+
+TEST_F(OfflineEngine, LengthAndPositionAreExactForCbrAndVbr) {
+    struct Case {
+        const char* name;
+        Mp3Spec spec;
+        long frames;
+    };
+    const Case cases[] = {{"cbr.mp3", {44100, 2, false, 128}, 3 * kRate + 123},
+                          {"vbr.mp3", {44100, 2, true, 0}, 5 * kRate + 4567},
+                          {"mono.mp3", {44100, 1, false, 96}, kRate}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> sig = sineSignal(c.spec.sampleRate, 440, 0.5, c.frames);
+        if (c.spec.channels == 1) {
+            std::vector<float> mono(size_t(c.frames));
+            for (long i = 0; i < c.frames; ++i) mono[size_t(i)] = sig[size_t(2 * i)];
+            sig = mono;
+        }
+        const QString path = home.file(QString::fromLatin1(c.name));
+        ASSERT_TRUE(writeMp3(path, sig, c.spec));
+        ASSERT_TRUE(engine->LoadSound(0, path)) << engine->LastError(0).toStdString();
+        EXPECT_EQ(engine->GetDuration(0), qint32(qint64(c.frames) * 1000 / kRate));
+        EXPECT_EQ(engine->GetPlayerStatus(0), 3);
+        EXPECT_EQ(engine->GetPosition(0), 0);
+
+        engine->PlaySound(0);
+        render(kPaDevice, 22050);
+        EXPECT_EQ(engine->positionFrames(0), 22050);
+        EXPECT_EQ(engine->GetPosition(0), 500);
+        // Play to the end: the last sounding frame is the track's last frame.
+        const std::vector<float> rest = render(kPaDevice, c.frames);
+        const long left = c.frames - 22050;
+        EXPECT_GT(peak(rest.data() + 2 * (left - 200), 200), 0.1f);
+        EXPECT_EQ(peak(rest.data() + 2 * left, c.frames - left), 0.0f);
+        EXPECT_EQ(engine->GetPlayerStatus(0), 3);
+        EXPECT_EQ(engine->positionFrames(0), c.frames);
+    }
+}
+
+TEST_F(OfflineEngine, RangeEndsOnItsFrameWithOneDone) {
+    const QString path = tone("range.mp3", 1000, 0.5, 2 * kRate);
+    ASSERT_TRUE(engine->LoadSound(2, path));
+    QSignalSpy playing(engine.get(), &AudioEngineInterface::SoundPlaying);
+    QSignalSpy done(engine.get(), &AudioEngineInterface::SoundDone);
+    engine->PlaySoundRange(2, 1000, 1500);
+    EXPECT_EQ(engine->GetPosition(2), 1000);
+    const std::vector<float> out = render(kPaDevice, kRate);
+    EXPECT_GT(rms(out.data(), 22050), 0.3);
+    EXPECT_EQ(peak(out.data() + 2 * 22050, kRate - 22050), 0.0f);
+    EXPECT_EQ(engine->GetPlayerStatus(2), 3);
+    EXPECT_EQ(engine->GetPosition(2), 1500);
+    engine->deliverEvents();
+    render(kPaDevice, 4410);
+    engine->deliverEvents();
+    EXPECT_EQ(playing.count(), 1);
+    EXPECT_EQ(done.count(), 1);
+
+    // An empty or reversed range ends at once: one play, one end.
+    engine->PlaySoundRange(2, 1500, 1200);
+    render(kPaDevice, 441);
+    engine->deliverEvents();
+    EXPECT_EQ(playing.count(), 2);
+    EXPECT_EQ(done.count(), 2);
+}
+
+TEST_F(OfflineEngine, EventsComeLaterInOrderAndStaleEndsAreDropped) {
+    const QString path = tone("events.mp3", 500, 0.5, kRate);
+    QStringList seen;
+    QObject::connect(engine.get(), &AudioEngineInterface::SoundLoaded, [&](int p, int) { seen << QStringLiteral("loaded%1").arg(p); });
+    QObject::connect(engine.get(), &AudioEngineInterface::SoundPlaying, [&](int p) { seen << QStringLiteral("playing%1").arg(p); });
+    QObject::connect(engine.get(), &AudioEngineInterface::SoundPaused, [&](int p) { seen << QStringLiteral("paused%1").arg(p); });
+    QObject::connect(engine.get(), &AudioEngineInterface::SoundStopped, [&](int p) { seen << QStringLiteral("stopped%1").arg(p); });
+    QObject::connect(engine.get(), &AudioEngineInterface::SoundDone, [&](int p) { seen << QStringLiteral("done%1").arg(p); });
+
+    ASSERT_TRUE(engine->LoadSound(1, path));
+    engine->PlaySound(1);
+    engine->PlaySound(1);   // refused: already playing
+    engine->ResumeSound(1); // refused: not paused
+    engine->PauseSound(1);
+    engine->ResumeSound(1);
+    EXPECT_TRUE(seen.isEmpty());  // never inside the call
+    engine->deliverEvents();
+    EXPECT_EQ(seen, QStringList({"loaded1", "playing1", "paused1", "playing1"}));
+
+    // The range reaches its end on the audio side, then a new play supersedes it
+    // before the end is delivered: no SoundDone for the old play.
+    seen.clear();
+    engine->PlaySoundRange(1, 0, 100);
+    render(kPaDevice, 8820);
+    EXPECT_EQ(engine->GetPlayerStatus(1), 3);
+    engine->SetPosition(1, 0);
+    engine->PlaySound(1);
+    engine->StopSound(1);
+    engine->deliverEvents();
+    EXPECT_EQ(seen, QStringList({"playing1", "playing1", "stopped1"}));
+    render(kPaDevice, 2 * kRate);
+    engine->deliverEvents();
+    EXPECT_FALSE(seen.contains("done1"));  // a stop is never followed by an end
+}
+
+TEST_F(OfflineEngine, VolumesMultiplyLinearlyWithARamp) {
+    const QString path = tone("vol.mp3", 1000, 0.8, kRate);
+    ASSERT_TRUE(engine->LoadSound(0, path));
+    engine->PlaySound(0);
+    const std::vector<float> full = render(kPaDevice, 8820);
+    engine->SetVolume(0, 50);
+    engine->SetOutputVolume(0, 40);
+    EXPECT_EQ(engine->GetOutputVolume(0), 40);
+    const std::vector<float> ramp = render(kPaDevice, 8820);
+    // The change is a ramp: no sample jumps by more than the tone itself can.
+    for (int i = 1; i < 300; ++i) EXPECT_LT(std::fabs(ramp[size_t(2 * i)] - ramp[size_t(2 * i - 2)]), 0.13f);
+    const double before = rms(full.data() + 2 * 4410, 4410);
+    const double after = rms(ramp.data() + 2 * 4410, 4410);
+    EXPECT_NEAR(after / before, 0.2, 0.002);
+    engine->SetVolume(0, 0);
+    const std::vector<float> silent = render(kPaDevice, 4410);
+    EXPECT_EQ(peak(silent.data() + 2 * 1000, 3410), 0.0f);
+}
+
+TEST_F(OfflineEngine, PitchChangesSpeedAndPitchTempoOnlySpeed) {
+    const QString path = tone("speed.mp3", 1000, 0.5, 20 * kRate);
+    struct Case {
+        bool tempo;
+        float percent;
+        double hz;
+    };
+    const Case cases[] = {{false, 10.0f, 1100.0}, {false, -20.0f, 800.0}, {true, 8.0f, 1000.0}, {true, -30.0f, 1000.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.tempo ? "tempo " : "pitch ") << c.percent);
+        ASSERT_TRUE(engine->LoadSound(0, path));
+        if (c.tempo) engine->SetTempo(0, c.percent);
+        else engine->SetPitch(0, c.percent);
+        engine->PlaySound(0);
+        const std::vector<float> out = render(kPaDevice, 2 * kRate);
+        EXPECT_NEAR(measureFrequency(out.data() + 2 * 22050, kRate, kRate), c.hz, c.hz * 0.002);
+        const double expected = 2.0 * kRate * (1.0 + c.percent / 100.0);
+        EXPECT_NEAR(double(engine->positionFrames(0)), expected, 2.0);
+    }
+    // Out-of-range and non-finite values are clamped or ignored, never passed on.
+    ASSERT_TRUE(engine->LoadSound(0, path));
+    engine->SetTempo(0, -100.0f);
+    engine->PlaySound(0);
+    render(kPaDevice, kRate);
+    EXPECT_NEAR(double(engine->positionFrames(0)), 0.1 * kRate, 2.0);
+    engine->SetPitch(0, std::nanf(""));
+    render(kPaDevice, kRate);
+    EXPECT_NEAR(double(engine->positionFrames(0)), 1.1 * kRate, 2.0);
+}
+
+TEST_F(OfflineEngine, EqBoostsItsCentreAndFlatIsBitExact) {
+    const QString path = tone("eq.mp3", 1000, 0.2, 3 * kRate);
+    // Player 0 on the monitor output untouched, player 1 on the PA output with EQ.
+    engine->SetOutputDevice(0, kMonitorDevice);
+    engine->SetOutputDevice(1, kPaDevice);
+    ASSERT_TRUE(engine->LoadSound(0, path));
+    ASSERT_TRUE(engine->LoadSound(1, path));
+    engine->SetupEQBand(1, 6, 1000, 12, -1);
+    engine->SetEQGain(1, 6, -6);  // the console sends the fader's +6 dB as -6
+    engine->PlaySound(0);
+    engine->PlaySound(1);
+    const std::vector<float> dry = render(kMonitorDevice, kRate);
+    const std::vector<float> wet = render(kPaDevice, kRate);
+    EXPECT_NEAR(20 * std::log10(rms(wet.data() + 2 * 22050, 22050) / rms(dry.data() + 2 * 22050, 22050)), 6.0, 0.1);
+
+    // Refused set-ups keep the band as it was.
+    engine->SetupEQBand(1, 6, 0, 12, -1);
+    engine->SetupEQBand(1, 6, 1000, 0, -1);
+    const std::vector<float> wet2 = render(kPaDevice, kRate);
+    render(kMonitorDevice, kRate);
+    EXPECT_NEAR(20 * std::log10(rms(wet2.data(), kRate) / rms(dry.data() + 2 * 22050, 22050)), 6.0, 0.1);
+
+    for (int band = 1; band <= 10; ++band) engine->SetEQGain(1, band, 0);
+    const std::vector<float> a = render(kMonitorDevice, kRate / 2);
+    const std::vector<float> b = render(kPaDevice, kRate / 2);
+    EXPECT_EQ(a, b);
+}
+
+TEST_F(OfflineEngine, LoudMixIsLimitedNotWrapped) {
+    const QString path = tone("loud.mp3", 200, 0.95, kRate);
+    for (int p = 0; p < 3; ++p) {
+        ASSERT_TRUE(engine->LoadSound(p, path));
+        engine->PlaySound(p);
+    }
+    const std::vector<float> out = render(kPaDevice, kRate / 2);
+    EXPECT_LE(peak(out.data(), kRate / 2), 1.0f);
+    EXPECT_GT(peak(out.data(), kRate / 2), 0.95f);
+    // The limited wave keeps its shape: the 200 Hz tone is still 200 Hz.
+    EXPECT_NEAR(measureFrequency(out.data(), kRate / 2, kRate), 200.0, 1.0);
+}
+
+TEST_F(OfflineEngine, LevelReportsEvery25MsAfterVolume) {
+    const QString path = tone("vu.mp3", 1000, 0.5, kRate);
+    ASSERT_TRUE(engine->LoadSound(0, path));
+    engine->SetVolume(0, 50);
+    QSignalSpy vu(engine.get(), &AudioEngineInterface::VUMeterValueChange);
+    engine->PlaySound(0);
+    render(kPaDevice, kRate / 2);
+    engine->deliverEvents();
+    ASSERT_GE(vu.count(), 19);
+    ASSERT_LE(vu.count(), 21);
+    const QList<QVariant> last = vu.takeLast();
+    EXPECT_EQ(last[0].toInt(), 0);
+    EXPECT_NEAR(last[1].toInt(), 0.25 * 32767, 0.02 * 32767);
+    EXPECT_NEAR(last[2].toInt(), 0.25 * 32767, 0.02 * 32767);
+    // Reports off (property 4 not 1), or the player not playing: none.
+    vu.clear();
+    engine->SetProperty(0, 4, 0);
+    EXPECT_EQ(engine->GetProperty(0, 4), 0);
+    render(kPaDevice, kRate / 4);
+    engine->deliverEvents();
+    EXPECT_EQ(vu.count(), 0);
+}
+
+TEST_F(OfflineEngine, BrokenAndOddFilesLoadOrFailCleanly) {
+    QSignalSpy loaded(engine.get(), &AudioEngineInterface::SoundLoaded);
+    writeBytes(home.file("empty.mp3"), QByteArray());
+    writeBytes(home.file("text.mp3"), QByteArray("Just a renamed text file.\r\nNothing to hear.\r\n").repeated(50));
+    QByteArray noise;
+    for (int i = 0; i < 50000; ++i) noise.append(char((i * 7919 + 13) % 251));
+    writeBytes(home.file("noise.mp3"), noise);
+    const QString good = tone("good.mp3", 440, 0.5, 2 * kRate);
+    QByteArray cut = readBytes(good);
+    cut.truncate(cut.size() / 2);
+    writeBytes(home.file("truncated.mp3"), cut);
+    for (const char* bad : {"empty.mp3", "text.mp3", "noise.mp3", "missing.mp3"}) {
+        SCOPED_TRACE(bad);
+        ASSERT_TRUE(engine->LoadSound(0, good));
+        EXPECT_FALSE(engine->LoadSound(0, home.file(QString::fromLatin1(bad))));
+        EXPECT_EQ(engine->GetPlayerStatus(0), 0);
+        EXPECT_EQ(engine->GetDuration(0), 0);
+        EXPECT_EQ(engine->GetDurationText(0), "00:00:000");
+        EXPECT_FALSE(engine->LastError(0).isEmpty());
+        engine->PlaySound(0);  // refused on an empty player
+        EXPECT_EQ(engine->GetPlayerStatus(0), 0);
+    }
+    engine->deliverEvents();
+    EXPECT_EQ(loaded.count(), 4);  // only the good loads
+    EXPECT_TRUE(QFile::exists(home.file("Logs/ErrLog.log")));
+
+    // A truncated file plays what it has, then ends.
+    ASSERT_TRUE(engine->LoadSound(0, home.file("truncated.mp3")));
+    EXPECT_GT(engine->GetDuration(0), 500);
+    EXPECT_LT(engine->GetDuration(0), 1500);
+    engine->PlaySound(0);
+    render(kPaDevice, 2 * kRate);
+    EXPECT_EQ(engine->GetPlayerStatus(0), 3);
+
+    // Files at 32 and 48 kHz play at the right pitch and length.
+    for (int rate : {32000, 48000}) {
+        SCOPED_TRACE(rate);
+        Mp3Spec spec;
+        spec.sampleRate = rate;
+        const QString path = tone(QStringLiteral("r%1.mp3").arg(rate), 1000, 0.5, 2 * rate, spec);
+        ASSERT_TRUE(engine->LoadSound(0, path));
+        EXPECT_EQ(engine->GetDuration(0), 2000);
+        engine->PlaySound(0);
+        const std::vector<float> out = render(kPaDevice, kRate);
+        EXPECT_NEAR(measureFrequency(out.data() + 2 * 4410, kRate - 4410, kRate), 1000.0, 2.0);
+        EXPECT_NEAR(double(engine->GetPosition(0)), 1000.0, 1.0);
+    }
+}
+
+TEST_F(OfflineEngine, PositionsClampAndReadBackAtOnce) {
+    const QString path = tone("pos.mp3", 440, 0.5, 3 * kRate + 1000);
+    ASSERT_TRUE(engine->LoadSound(0, path));
+    const qint32 length = engine->GetDuration(0);
+    engine->SetPosition(0, 2500);
+    EXPECT_EQ(engine->GetPosition(0), 2500);
+    EXPECT_EQ(engine->GetPositionSeconds(0), 2);
+    EXPECT_EQ(engine->GetPositionFraction(0), 5);
+    engine->StepForward(0);
+    EXPECT_EQ(engine->GetPosition(0), length);
+    engine->SetPosition(0, -40);
+    EXPECT_EQ(engine->GetPosition(0), 0);
+    engine->StepBack(0);
+    EXPECT_EQ(engine->GetPosition(0), 0);
+    engine->SetPosition(0, 1000);
+    engine->PlaySound(0);
+    render(kPaDevice, 4410);
+    EXPECT_EQ(engine->GetPosition(0), 1100);
+    engine->StopSound(0);  // keeps the position: the console rewinds on SoundStopped
+    render(kPaDevice, 4410);
+    EXPECT_EQ(engine->GetPosition(0), 1100);
+}
+
+TEST_F(OfflineEngine, DevicesAreStableAndAVanishedOutputSilences) {
+    EXPECT_EQ(engine->GetOutputDeviceCount(), 2);
+    EXPECT_EQ(engine->GetOutputDeviceName(0), "Default output");
+    EXPECT_EQ(engine->GetOutputDeviceName(1), "Monitor_Out");
+    EXPECT_EQ(engine->GetOutputDeviceName(2), "PA_Out");
+    EXPECT_EQ(engine->GetOutputDeviceName(3), "");
+    EXPECT_EQ(engine->GetOutputDeviceName(-1), "");
+
+    const QString path = tone("dev.mp3", 1000, 0.5, 4 * kRate);
+    ASSERT_TRUE(engine->LoadSound(3, path));
+    engine->SetOutputDevice(3, kMonitorDevice);
+    engine->PlaySound(3);
+    EXPECT_GT(rms(render(kMonitorDevice, 4410).data(), 4410), 0.3);
+    EXPECT_EQ(rms(render(kPaDevice, 4410).data(), 4410), 0.0);
+    // Device 0 (default, pa_out) and device 2 share one mix.
+    engine->SetOutputDevice(3, 0);
+    render(kMonitorDevice, 441);  // the fade-out happens on the old output
+    EXPECT_EQ(rms(render(kMonitorDevice, 4410).data(), 4410), 0.0);
+    EXPECT_GT(rms(render(kPaDevice, 4410).data() + 2000, 2000), 0.3);
+
+    // An output appears (after the others): it gets the next index; a named
+    // output that goes away silences its player rather than moving it.
+    OfflineBackend* backend = engine->offlineBackend();
+    ASSERT_NE(backend, nullptr);
+    backend->setOutputs({{"monitor_out", "Monitor_Out"}, {"pa_out", "PA_Out"}, {"a_phones", "PA_Out"}}, "pa_out");
+    EXPECT_EQ(engine->GetOutputDeviceCount(), 3);
+    EXPECT_EQ(engine->GetOutputDeviceName(3), "PA_Out (2)");
+    engine->SetOutputDevice(3, kMonitorDevice);
+    render(kPaDevice, 441);
+    backend->setOutputs({{"pa_out", "PA_Out"}, {"a_phones", "PA_Out"}}, "pa_out");
+    EXPECT_EQ(engine->GetOutputDeviceCount(), 3);
+    EXPECT_EQ(engine->GetOutputDeviceName(1), "Monitor_Out");
+    EXPECT_EQ(rms(render(kPaDevice, 4410).data(), 4410), 0.0);
+    EXPECT_EQ(engine->GetPlayerStatus(3), 1);
+    // The default moving to another output takes device-0 players with it.
+    engine->SetOutputDevice(3, 0);
+    backend->setOutputs({{"pa_out", "PA_Out"}, {"a_phones", "PA_Out"}}, "a_phones");
+    EXPECT_GT(rms(render(3, 4410).data() + 2000, 2000), 0.3);
+}
+
+TEST_F(OfflineEngine, SettingsSurviveALoadAndTextsAreFormatted) {
+    const QString path = tone("keep.mp3", 1000, 0.5, 2 * kRate);
+    engine->SetVolume(0, 50);
+    engine->SetPitch(0, 10.0f);
+    ASSERT_TRUE(engine->LoadSound(0, path));
+    ASSERT_TRUE(engine->LoadSound(0, path));
+    engine->PlaySound(0);
+    const std::vector<float> out = render(kPaDevice, kRate);
+    EXPECT_NEAR(measureFrequency(out.data(), kRate, kRate), 1100.0, 2.0);
+    EXPECT_NEAR(peak(out.data() + 2 * 4410, 4410), 0.25, 0.02);
+
+    EXPECT_EQ(engine->FormatPositionText(0, 3723456, 1, 1), "01:02:03:456");
+    EXPECT_EQ(engine->FormatPositionText(0, 0, 1, 1), "00:00:00:000");
+    EXPECT_EQ(engine->GetDurationText(0), "00:02:000");
+}
+
+TEST(AudioEngineUninitialised, CallsDoNothing) {
+    TempHome home;
+    AudioEngine engine(std::make_unique<OfflineBackend>());
+    EXPECT_EQ(engine.GetOutputVolume(0), 50);
+    EXPECT_FALSE(engine.LoadSound(0, "/nonexistent.mp3"));
+    EXPECT_EQ(engine.GetPlayerStatus(0), 0);
+    EXPECT_EQ(engine.GetDurationText(0), "");
+    ASSERT_EQ(engine.InitPlayers(4, 0, 0, 0, 0, 0), 4);
+    EXPECT_EQ(engine.GetOutputVolume(7), 50);
+    EXPECT_EQ(engine.GetPlayerStatus(4), 0);
+    EXPECT_EQ(engine.GetPosition(-1), 0);
+    EXPECT_EQ(engine.GetProperty(0, 2), 0);
+    engine.SetProperty(0, 2, 1);
+    EXPECT_EQ(engine.GetProperty(0, 2), 1);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// End to end on the private sound server that the test command starts (two
+// null outputs, "PA_Out" and "Monitor_Out"): what a player plays is recorded
+// from the monitor of the output it is routed to, and only from there.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTest>
+
+#include "Mp3Fixture.h"
+#include "audio/AudioEngine.h"
+#include "audio/engine/PulseBackend.h"
+#include "common/TestEnv.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+bool soundServerAvailable() {
+    return qgetenv("VELMORA_TEST_SOUND_SERVER") == "1" && !qgetenv("PULSE_SERVER").isEmpty();
+}
+
+// Records one output's monitor while the event loop runs for `ms`.
+class MonitorRecorder {
+public:
+    explicit MonitorRecorder(const QString& source) {
+        m_proc.start(QStringLiteral("parec"), {QStringLiteral("--raw"), QStringLiteral("--format=float32le"),
+                                               QStringLiteral("--channels=2"), QStringLiteral("--rate=44100"),
+                                               QStringLiteral("--latency-msec=20"), QStringLiteral("-d"), source});
+    }
+    bool started() { return m_proc.waitForStarted(3000); }
+    // RMS of what was recorded since the last call, skipping the first 200 ms
+    // (a monitor can miss a little around a move).
+    double takeRms() {
+        m_data += m_proc.readAllStandardOutput();
+        const long frames = long(m_data.size() / 8);
+        const long skip = std::min<long>(frames, 8820);
+        const double r = frames - skip > 0 ? rms(reinterpret_cast<const float*>(m_data.constData()) + 2 * skip, frames - skip) : 0.0;
+        m_data.clear();
+        return r;
+    }
+    void drain() {
+        m_proc.readAllStandardOutput();
+        m_data.clear();
+    }
+    ~MonitorRecorder() {
+        m_proc.kill();
+        m_proc.waitForFinished(2000);
+    }
+
+private:
+    QProcess m_proc;
+    QByteArray m_data;
+};
+
+int deviceNamed(const AudioEngine& engine, const QString& name) {
+    for (int i = 0; i <= engine.GetOutputDeviceCount(); ++i)
+        if (engine.GetOutputDeviceName(i) == name) return i;
+    return -1;
+}
+
+TEST(SoundServer, ToneGoesToItsOutputAndFollowsAMove) {
+    if (!soundServerAvailable()) GTEST_SKIP() << "no private sound server (VELMORA_TEST_SOUND_SERVER, PULSE_SERVER)";
+    TempHome home;
+    const QString path = home.file("tone.mp3");
+    ASSERT_TRUE(writeMp3(path, sineSignal(44100, 1000, 0.5, 30 * 44100), {}));
+
+    AudioEngine engine(std::make_unique<PulseBackend>(100));
+    const int pa = deviceNamed(engine, "PA_Out");
+    const int mon = deviceNamed(engine, "Monitor_Out");
+    ASSERT_GT(pa, 0);
+    ASSERT_GT(mon, 0);
+    ASSERT_EQ(engine.InitPlayers(4, 0, pa, pa, pa, mon), 4);
+
+    MonitorRecorder paRec(QStringLiteral("pa_out.monitor"));
+    MonitorRecorder monRec(QStringLiteral("monitor_out.monitor"));
+    ASSERT_TRUE(paRec.started());
+    ASSERT_TRUE(monRec.started());
+
+    ASSERT_TRUE(engine.LoadSound(0, path));
+    engine.PlaySound(0);
+    QTest::qWait(2500);
+    paRec.drain();
+    monRec.drain();
+    QTest::qWait(1500);
+    EXPECT_GT(paRec.takeRms(), 0.2);
+    EXPECT_LT(monRec.takeRms(), 0.01);
+    EXPECT_EQ(engine.GetPlayerStatus(0), 1);
+
+    // Moving the player while it plays moves the sound.
+    engine.SetOutputDevice(0, mon);
+    QTest::qWait(1500);
+    paRec.drain();
+    monRec.drain();
+    QTest::qWait(1500);
+    EXPECT_LT(paRec.takeRms(), 0.01);
+    EXPECT_GT(monRec.takeRms(), 0.2);
+    EXPECT_GT(engine.GetPosition(0), 4000);
+}
+
+TEST(NullOutput, PlaysInRealTimeAndEndsOnce) {
+    TempHome home;
+    const QString path = home.file("short.mp3");
+    ASSERT_TRUE(writeMp3(path, sineSignal(44100, 440, 0.5, 44100 / 2), {}));
+    qputenv("VELMORA_AUDIO", "null");
+    AudioEngine engine;
+    qunsetenv("VELMORA_AUDIO");
+    ASSERT_EQ(engine.InitPlayers(4, 0, 0, 0, 0, 0), 4);
+    EXPECT_EQ(engine.GetOutputDeviceName(1), "Monitor_Out");
+    int done = 0;
+    QObject::connect(&engine, &AudioEngineInterface::SoundDone, [&](int p) { done += p == 2 ? 1 : 100; });
+    ASSERT_TRUE(engine.LoadSound(2, path));
+    engine.PlaySound(2);
+    QTest::qWait(200);
+    EXPECT_EQ(engine.GetPlayerStatus(2), 1);
+    EXPECT_GT(engine.GetPosition(2), 50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done > 0; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(engine.GetPlayerStatus(2), 3);
+}
+
+}  // namespace
