@@ -1,0 +1,63 @@
+#include "decks/AutoCrossFade.h"
+
+#include "audio/AudioEngineInterface.h"
+#include "controls/DualHFader.h"
+#include "core/SettingsRecords.h"
+#include "core/Trap.h"
+#include "decks/DeckContext.h"
+#include "decks/DeckTransport.h"
+#include "decks/OutputRouting.h"
+#include "shell/ConsoleWindow.h"
+#include "skin/console/ImageButton.h"
+
+namespace velmora {
+namespace {
+const QString kModule = QStringLiteral("frmMain");
+}
+
+AutoCrossFade::AutoCrossFade(DeckContext& ctx) : m_ctx(ctx) {
+    m_timer.setInterval(kStepMs);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { step(); });
+}
+
+void AutoCrossFade::imgAutoFader_MouseUp(int deck) {
+    const bool ok = trapped(kModule, QStringLiteral("imgAutoFader_MouseUp"), [&] {
+        checkDeck(deck);
+        if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgAutoFader"), deck))
+            b->showPicture(QStringLiteral("imgFade"), deck + 4);
+        if (m_busy) return;  // one fade at a time; the press only changed the picture
+        m_busy = true;
+        m_target = deck;
+        m_fadeDone = {false, false};
+        ImageButton* pa = m_ctx.window->imageButton(QStringLiteral("imgPlayBackPA"), deck);
+        if (pa && pa->tag() == QLatin1String("0") && gGlobalParams.SwitchOutputToPAOnPlay)
+            m_ctx.routing->imgPlayBackPA_MouseUp(deck);
+        if (m_ctx.dj().GetPlayerStatus(deck) != 1 && gGlobalParams.StartDeckOnFade) m_ctx.transport->imgPlayButt_Click(deck);
+        m_timer.start();
+    });
+    // A failure before the steps began leaves no fade running.
+    if (!ok && m_busy && !m_timer.isActive()) finish();
+}
+
+void AutoCrossFade::step() {
+    const bool ok = trapped(kModule, QStringLiteral("imgAutoFader_MouseUp"), [&] {
+        DualHFader* xf = m_ctx.window->crossFader();
+        if (!xf) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: DualHFader1"));
+        const bool right = m_target != 0;
+        if (!m_fadeDone[0]) m_fadeDone[0] = xf->Nudge(0, right);
+        if (!m_fadeDone[1]) m_fadeDone[1] = xf->Nudge(1, right);
+        if (m_fadeDone[0] && m_fadeDone[1]) finish();
+    });
+    // Whatever happens, a failed step ends the fade and frees the buttons.
+    if (!ok) finish();
+}
+
+void AutoCrossFade::finish() {
+    m_timer.stop();
+    m_busy = false;
+    trapped(kModule, QStringLiteral("imgAutoFader_MouseUp"), [&] {
+        if (DualHFader* xf = m_ctx.window->crossFader()) xf->RefreshControl();
+    });
+}
+
+}  // namespace velmora

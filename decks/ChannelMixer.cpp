@@ -1,0 +1,122 @@
+#include "decks/ChannelMixer.h"
+
+#include <cstdlib>
+
+#include "audio/AudioEngineInterface.h"
+#include "controls/DualHFader.h"
+#include "controls/VFader.h"
+#include "controls/VUMeter.h"
+#include "core/ModuleState.h"
+#include "core/SettingsRecords.h"
+#include "core/Trap.h"
+#include "core/Units.h"
+#include "decks/DeckContext.h"
+#include "decks/NumberText.h"
+#include "shell/ConsoleWindow.h"
+#include "skin/console/ImageButton.h"
+
+namespace velmora {
+namespace {
+const QString kModule = QStringLiteral("frmMain");
+
+VFader& channelFader(const DeckContext& ctx, int deck) {
+    checkDeck(deck);
+    VFader* f = ctx.window->vFader1(deck);
+    if (!f) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: VFader1(%1)").arg(deck));
+    return *f;
+}
+
+DualHFader& crossFader(const DeckContext& ctx) {
+    DualHFader* f = ctx.window->crossFader();
+    if (!f) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: DualHFader1"));
+    return *f;
+}
+}  // namespace
+
+qint16 GetVolVU(qint16 percent) {
+    qint16 result = 0;
+    trapped(QStringLiteral("modGeneral"), QStringLiteral("GetVolVU"),
+            [&] { result = qint16(roundHalfEven(double(percent) / 100.0 * 127.0)); });
+    return result;
+}
+
+int channelLevel(int crossFaderLevel, int channelFaderLevel) {
+    return int(roundHalfEven(double(crossFaderLevel) / 100.0 * double(channelFaderLevel)));
+}
+
+int glideStep(int current, int target) {
+    const int distance = std::abs(target - current);
+    int step = distance <= 10 ? 1 : distance <= 20 ? 2 : distance <= 30 ? 3 : 5;
+    if (step > distance) step = distance;
+    return current > target ? -step : step;
+}
+
+void ChannelMixer::SetChannelVolume(int deck) {
+    trapped(kModule, QStringLiteral("SetChannelVolume"), [&] {
+        const int x = crossFader(m_ctx).CurrVolume(qint16(deck));
+        const int c = channelFader(m_ctx, deck).CurrVolume();
+        m_ctx.dj().SetVolume(deck, channelLevel(x, c));
+    });
+}
+
+void ChannelMixer::showOnMeter(int deck, qint16 faderLevel) {
+    checkDeck(deck);
+    if (VUMeter* m = m_ctx.window->vuVol(deck)) {
+        qint16 level = GetVolVU(faderLevel);
+        m->VU(level, false, gVUVolSettings.LowColor, gVUVolSettings.MidColor, gVUVolSettings.HighColor);
+    }
+}
+
+void ChannelMixer::VFader1_VolumeChanged(int deck, qint16 newVal) {
+    trapped(kModule, QStringLiteral("VFader1_VolumeChanged"), [&] {
+        SetChannelVolume(deck);
+        showOnMeter(deck, newVal);
+    });
+}
+
+void ChannelMixer::VFader1_MouseUp(int deck, qint16 currVal) {
+    trapped(kModule, QStringLiteral("VFader1_MouseUp"), [&] {
+        checkDeck(deck);
+        const QString index = gLoadedEntryIndex[size_t(deck)];
+        QString newRecord;
+        SetMP3Parameters(index, 9, int(currVal), newRecord);
+        if (m_ctx.hooks.ApplyPL1Results) m_ctx.hooks.ApplyPL1Results();
+        if (m_ctx.hooks.ApplyPL2Results) m_ctx.hooks.ApplyPL2Results();
+        if (gGlobalParams.AutoSaveVolChanges) m_ctx.saveEntry(index, newRecord);
+    });
+}
+
+void ChannelMixer::startGlide(int deck, qint16 target) {
+    DeckState& st = m_ctx.deck(deck);
+    st.volumeTarget = QString::number(target);
+    st.tmrVolAdjust.start();
+}
+
+void ChannelMixer::tmrVolAdjust_Timer(int deck) {
+    const bool ok = trapped(kModule, QStringLiteral("tmrVolAdjust_Timer"), [&] {
+        DeckState& st = m_ctx.deck(deck);
+        VFader& fader = channelFader(m_ctx, deck);
+        const int target = toInteger16(st.volumeTarget);
+        const int current = fader.CurrVolume();
+        if (target == current) {
+            st.tmrVolAdjust.stop();
+            SetChannelVolume(deck);
+            return;
+        }
+        const qint16 next = qint16(current + glideStep(current, target));
+        fader.setCurrVolume(next);
+        showOnMeter(deck, next);
+    });
+    // A failing glide is logged once and stopped, not retried every 10 ms.
+    if (!ok && (deck == 0 || deck == 1)) m_ctx.decks[size_t(deck)].tmrVolAdjust.stop();
+}
+
+void ChannelMixer::DualHFader1_VolumeChanged(int deck, qint16 /*newVol*/) {
+    trapped(kModule, QStringLiteral("DualHFader1_VolumeChanged"), [&] {
+        checkDeck(deck);
+        ImageButton* pa = m_ctx.window->imageButton(QStringLiteral("imgPlayBackPA"), deck);
+        if (pa && pa->tag() == QLatin1String("1")) SetChannelVolume(deck);
+    });
+}
+
+}  // namespace velmora

@@ -1,0 +1,109 @@
+#pragma once
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace velmora {
+
+class AudioEngineInterface;
+class ConsoleWindow;
+class DeckDisplay;
+class DeckClock;
+class DeckTransport;
+class DeckLoader;
+class ChannelMixer;
+class AutoCrossFade;
+class OutputRouting;
+class TrackDetailEditors;
+
+inline constexpr int kDeckCount = 2;
+
+// Colours the deck displays share (0xBBGGRR).
+inline constexpr qint32 kLitColour = 0xFFFF64;
+inline constexpr qint32 kDimColour = 0x352900;
+inline constexpr qint32 kWarningColour = 0x0000FF;
+inline constexpr qint32 kBarWarningColour = 0x0000C8;
+inline constexpr qint32 kBPMLoadedColour = 0xFFFF00;
+
+// What the decks call in the neighbouring subsystems and in parts built later.
+// Every hook may be left empty; an empty hook does nothing (or, where a result is
+// needed, the decks' own stand-in noted below runs).
+struct DeckHooks {
+    // The record (the Tag of lblSongNamePL1/2(row)) of a playlist view's row: view 1
+    // for deck 0, view 2 for deck 1. Without it LoadMP3(deck, row) loads nothing.
+    std::function<QString(int deck, int row)> playlistRowRecord;
+    // The playlist views' redraws.
+    std::function<void()> EstablishPLQTY;
+    std::function<void()> ApplyPL1Results;
+    std::function<void()> ApplyPL2Results;
+    // The console's save call (frmMain.SaveCatalog). It traps nothing: a failure
+    // (no save server) reaches the caller's trap.
+    std::function<void(qint32 plIndex, const QString& trackId, const QString& newDetail)> SaveCatalog;
+    // The input box: 1 OK (text trimmed into the first argument), 2 Cancel.
+    std::function<int(QString& inputVal, const QString& caption, const QString& defaultText)> GetInput;
+    std::function<int(QString& categoryRet, const QString& existingCat, const QString& caption)> GetCategory;
+
+    // Parts built later (named placeholders). Until the equaliser exists, a load
+    // sends the track's stored gains to the engine and stores nothing.
+    std::function<void(int deck)> ApplyEQ;
+    std::function<void(int deck, int band)> EQFaderBandChanged;
+    std::function<void()> ResetEQ;                                  // clears the two view pictures
+    std::function<void(int slot, int state)> ResetJingleButtons;    // the jingle pad
+    std::function<void()> ClearJingleLevels;                        // picJingVU(0..9)
+    std::function<void(int deck)> StopResetDefBPMTimer;             // tmrResetDefBPM(deck)
+    std::function<void(int deck, const QString& range)> StartDefBPMGlide;  // tmrDefBPM(deck)
+};
+
+// One deck's state that lives beside its controls.
+struct DeckState {
+    QString loadedRecord;      // lblCurrSongName(deck).Tag: the loaded row's record
+    QString bpmTag;            // lblBPM(deck).Tag: the BPM the label shows
+    QString pitchTag = QStringLiteral("0");  // Pitch(deck).Tag
+    QString volumeTarget;      // VFader1(deck).Tag: the glide's target
+    int cueIndex = -1;         // CueIndex(deck)
+    QString lengthText;        // msLengthText(deck)
+    qint32 lengthMs = 0;       // mlLengthMS(deck)
+    int paintState = 0;        // warning colours: 0 not painted, 1 normal, 2 warning
+    bool pauseBlink = false;   // tmrPaused's blink flag
+    bool fastForward = false;  // the wind direction of this deck's held button
+    QString defBPMRange;       // tmrDefBPM(deck).Tag
+
+    QTimer tmrTimeRefresh;  // 100 ms clock
+    QTimer tmrPaused;       // 500 ms pause blink
+    QTimer tmrFFRew;        // 250 ms wind step
+    QTimer tmrVolAdjust;    // 10 ms fader glide
+};
+
+// The decks' shared view of the console: the window, the engine, the hooks, the
+// per-deck state and each part of the decks, so the parts can call each other.
+struct DeckContext {
+    ConsoleWindow* window = nullptr;
+    AudioEngineInterface* engine = nullptr;
+    DeckHooks hooks;
+    std::array<DeckState, kDeckCount> decks;
+
+    std::array<DeckDisplay*, kDeckCount> display{};
+    DeckClock* clock = nullptr;
+    DeckTransport* transport = nullptr;
+    DeckLoader* loader = nullptr;
+    ChannelMixer* mixer = nullptr;
+    AutoCrossFade* autoFade = nullptr;
+    OutputRouting* routing = nullptr;
+    TrackDetailEditors* editors = nullptr;
+
+    AudioEngineInterface& dj() const;
+    DeckState& deck(int d);
+    DeckDisplay& show(int d) const;
+    // Hands a deck's changed entry line to the save server: the entry's index read
+    // as a 32-bit number, its track id (field 1) trimmed, and the line. Raises,
+    // for the caller's trap, on an index that is no number, an empty id or line,
+    // or no save call.
+    void saveEntry(const QString& loadedEntryIndex, const QString& newRecord) const;
+};
+
+// Raises a subscript failure for a deck index other than 0 or 1.
+void checkDeck(int deck);
+
+}  // namespace velmora

@@ -1,0 +1,176 @@
+#include "decks/DeckLoader.h"
+
+#include <QStringList>
+
+#include "audio/AudioEngineInterface.h"
+#include "controls/HFader.h"
+#include "controls/ProgMeter.h"
+#include "core/ModuleState.h"
+#include "core/SettingsRecords.h"
+#include "core/Trap.h"
+#include "core/Units.h"
+#include "core/files/LineFormat.h"
+#include "decks/ChannelMixer.h"
+#include "decks/DeckClock.h"
+#include "decks/DeckContext.h"
+#include "decks/DeckDisplay.h"
+#include "decks/DeckTransport.h"
+#include "decks/NumberText.h"
+#include "shell/ConsoleWindow.h"
+
+namespace velmora {
+namespace {
+const QString kModule = QStringLiteral("frmMain");
+const QString kProc = QStringLiteral("LoadMP3");
+
+enum Field { kTrackID = 1, kSongName = 2, kArtistName = 3, kCategory = 4, kRating = 6, kFilePath = 8, kVolume = 9, kBPM = 10, kEQ = 11 };
+
+const QString& fieldOf(const QStringList& fields, int field) {
+    if (field >= fields.size())
+        raise(ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range: the record has no field %1").arg(field));
+    return fields[field];
+}
+}  // namespace
+
+qint16 loadVolume(const QString& volumeField) {
+    const std::optional<double> v = readFiniteNumber(volumeField);
+    if (!v) return DeckLoader::kDefaultVolume;
+    const double level = roundHalfEven(*v);
+    // A level the fader cannot reach would leave the glide running for ever.
+    if (level > 100) return 100;
+    if (level < 1) return DeckLoader::kDefaultVolume;
+    return qint16(level);
+}
+
+void DeckLoader::LoadMP3(int deck, int row) {
+    QString record;
+    trapped(kModule, kProc, [&] {
+        checkDeck(deck);
+        if (m_ctx.hooks.playlistRowRecord) record = m_ctx.hooks.playlistRowRecord(deck, row);
+    });
+    if (!record.trimmed().isEmpty()) loadRecord(deck, record);
+}
+
+void DeckLoader::loadRecord(int deck, const QString& record) {
+    trapped(kModule, kProc, [&] {
+        checkDeck(deck);
+        AudioEngineInterface& dj = m_ctx.dj();
+        DeckState& st = m_ctx.deck(deck);
+        DeckDisplay& show = m_ctx.show(deck);
+
+        // A playing or paused deck is never reloaded.
+        const qint32 status = dj.GetPlayerStatus(deck);
+        if (status != 0 && status != 3) return;
+
+        dj.ResetSpeed(deck, 0);
+        dj.SetPitch(deck, 0.0f);
+        dj.SetTempo(deck, 0.0f);
+
+        const QStringList fields = splitRecord(record);
+        const qint16 volume = loadVolume(fieldOf(fields, kVolume));
+
+        HFader* pitch = m_ctx.window->pitchFader(deck);
+        if (pitch) pitch->setCurrPitch(0.0f);
+        st.pitchTag = QStringLiteral("0");
+
+        m_ctx.mixer->startGlide(deck, volume);
+
+        const QString& song = fieldOf(fields, kSongName);
+        show.lblCurrSongName()->setText(song);
+        show.lblCurrSongName()->setToolTip(song);
+        const QString& artist = fieldOf(fields, kArtistName);
+        show.lblCurrArtistName()->setText(artist);
+        show.lblCurrArtistName()->setToolTip(artist);
+        const QString& bpm = fieldOf(fields, kBPM);
+        show.lblBPM()->setForeColor(kLitColour);
+        show.lblBPM()->setText(QStringLiteral("BPM: ") + bpm);
+        st.bpmTag = bpm;
+        const QString& rating = fieldOf(fields, kRating);
+        show.lblCurrTrkRating()->setText(QStringLiteral("Rat: ") + rating);
+        show.lblCurrTrkRating()->setToolTip(QStringLiteral("Rating: ") + rating);
+        const QString& category = fieldOf(fields, kCategory);
+        show.lblCurrTrkCat()->setText((QStringLiteral("Cat: ") + category).left(10));
+        show.lblCurrTrkCat()->setToolTip(QStringLiteral("Category: ") + category);
+
+        const QString& path = fieldOf(fields, kFilePath);
+        if (!dj.LoadSound(deck, path)) {
+            // The file is missing or unreadable: the deck shows no track, stays
+            // loadable, and nothing is marked played.
+            LogError(kModule, kProc, ErrFileNotFound,
+                     QStringLiteral("Cannot load \"%1\" onto deck %2: %3").arg(path).arg(deck + 1).arg(dj.LastError(deck)));
+            showNoTrack(deck);
+            return;
+        }
+        st.loadedRecord = record;
+        st.cueIndex = -1;
+
+        const float pitchNow = pitch ? pitch->CurrPitch() : 0.0f;
+        if (gSpeedMethod == SpeedPitch)
+            dj.SetPitch(deck, pitchNow);
+        else if (gSpeedMethod == SpeedStretch)
+            dj.SetTempo(deck, pitchNow);
+
+        // Every entry of the track becomes played; the deck keeps the last one.
+        // With none, the deck names no entry, so later edits cannot reach the
+        // previous track's entry.
+        const QString& trackId = fieldOf(fields, kTrackID);
+        QString loadedIndex;
+        for (size_t i = 1; i < gPLEntries.size(); ++i) {
+            if (gPLEntries[i].TrackID == trackId) {
+                loadedIndex = QString::number(i);
+                gPLEntries[i].Played = true;
+            }
+        }
+        gLoadedEntryIndex[size_t(deck)] = loadedIndex;
+
+        for (int band = 1; band <= kEQBandCount; ++band)
+            dj.SetupEQBand(deck, band, qint32(gEQBands[size_t(band)].Frequency), gEQBands[size_t(band)].Bandwidth, -1);
+        applyTrackEQ(deck, fields);
+
+        if (m_ctx.hooks.EstablishPLQTY) m_ctx.hooks.EstablishPLQTY();
+        if (m_ctx.hooks.ApplyPL1Results) m_ctx.hooks.ApplyPL1Results();
+        if (m_ctx.hooks.ApplyPL2Results) m_ctx.hooks.ApplyPL2Results();
+    });
+}
+
+void DeckLoader::applyTrackEQ(int deck, const QStringList& fields) {
+    if (gGlobalParams.AutoLoadEQChanges && gGlobalParams.PerTrackEQ) {
+        if (m_ctx.hooks.ApplyEQ) {
+            m_ctx.hooks.ApplyEQ(deck);
+            return;
+        }
+    } else if (m_ctx.hooks.EQFaderBandChanged) {
+        for (int band = 1; band <= kEQBandCount; ++band) m_ctx.hooks.EQFaderBandChanged(deck, band);
+        return;
+    }
+    // Until the equaliser is built, the track's stored gains go to the engine and
+    // nothing is stored: a load never writes the previous track's EQ into this one.
+    const QStringList gains = fields.size() > kEQ ? fields[kEQ].split(QLatin1Char('~')) : QStringList();
+    for (int band = 1; band <= kEQBandCount; ++band) {
+        const std::optional<double> g = band - 1 < gains.size() ? readFiniteNumber(gains[band - 1]) : std::nullopt;
+        const int gain = g ? int(std::clamp(roundHalfEven(*g), -15.0, 15.0)) : 0;
+        m_ctx.dj().SetEQGain(deck, band, gain);
+    }
+}
+
+void DeckLoader::showNoTrack(int deck) {
+    DeckState& st = m_ctx.deck(deck);
+    DeckDisplay& show = m_ctx.show(deck);
+    st.tmrVolAdjust.stop();
+    st.tmrTimeRefresh.stop();
+    st.loadedRecord.clear();
+    st.bpmTag.clear();
+    st.paintState = 0;
+    gLoadedEntryIndex[size_t(deck)].clear();
+    show.clearTrackLabels();
+    show.lblBPM()->setForeColor(kDimColour);
+    show.lblTime()->setForeColor(kDimColour);
+    show.lblTimeRem()->setForeColor(kDimColour);
+    show.showPosition(1, 0, 0, 0, 0);
+    show.showLength(1, 0, 0, 0);
+    show.progMeter()->Prog(0);
+    m_ctx.clock->DrawTrackInfoStuff(deck, kDimColour);
+    m_ctx.transport->SetPlayIcons(deck, -1);
+}
+
+}  // namespace velmora

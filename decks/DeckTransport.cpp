@@ -1,0 +1,198 @@
+#include "decks/DeckTransport.h"
+
+#include "audio/AudioEngineInterface.h"
+#include "controls/ProgMeter.h"
+#include "core/SettingsRecords.h"
+#include "core/Trap.h"
+#include "decks/ChannelMixer.h"
+#include "decks/DeckClock.h"
+#include "decks/DeckContext.h"
+#include "decks/DeckDisplay.h"
+#include "shell/ConsoleWindow.h"
+#include "skin/console/ImageButton.h"
+
+namespace velmora {
+namespace {
+const QString kModule = QStringLiteral("frmMain");
+const QString kButtons = QStringLiteral("imgButtImg");
+
+// Pictures of the transport set.
+enum : int { kPlayNormal = 0, kPlayPressed = 2, kPauseNormal = 6, kPausePressed = 8, kRewPressed = 11, kFFPressed = 14 };
+
+bool isDeck(int player) { return player == 0 || player == 1; }
+}  // namespace
+
+DeckTransport::DeckTransport(DeckContext& ctx) : m_ctx(ctx) {}
+
+void DeckTransport::imgPlayButt_Click(int deck) {
+    trapped(kModule, QStringLiteral("imgPlayButt_Click"), [&] {
+        checkDeck(deck);
+        AudioEngineInterface& dj = m_ctx.dj();
+        switch (dj.GetPlayerStatus(deck)) {
+        case 2: dj.ResumeSound(deck); break;
+        case 3: dj.PlaySound(deck); break;
+        default: break;  // empty or already playing
+        }
+    });
+}
+
+void DeckTransport::imgPauseButt_Click(int deck) {
+    trapped(kModule, QStringLiteral("imgPauseButt_Click"), [&] {
+        checkDeck(deck);
+        AudioEngineInterface& dj = m_ctx.dj();
+        switch (dj.GetPlayerStatus(deck)) {
+        case 1: dj.PauseSound(deck); break;
+        case 2: dj.ResumeSound(deck); break;
+        default: break;
+        }
+    });
+}
+
+void DeckTransport::imgStopButt_Click(int deck) {
+    trapped(kModule, QStringLiteral("imgStopButt_Click"), [&] {
+        checkDeck(deck);
+        m_ctx.dj().StopSound(deck);
+    });
+}
+
+void DeckTransport::startWind(int deck, bool forward, const char* procName) {
+    trapped(kModule, QString::fromLatin1(procName), [&] {
+        DeckState& st = m_ctx.deck(deck);
+        const QString button = forward ? QStringLiteral("imgFFButt") : QStringLiteral("imgREWButt");
+        if (ImageButton* b = m_ctx.window->imageButton(button, deck)) b->showPicture(kButtons, forward ? kFFPressed : kRewPressed);
+        // The direction belongs to this deck alone, so the other deck's wind
+        // buttons never turn a held button around.
+        st.fastForward = forward;
+        st.tmrFFRew.start();
+    });
+}
+
+void DeckTransport::imgFFButt_MouseDown(int deck) { startWind(deck, true, "imgFFButt_MouseDown"); }
+void DeckTransport::imgRewButt_MouseDown(int deck) { startWind(deck, false, "imgRewButt_MouseDown"); }
+
+void DeckTransport::imgFFButt_MouseUp(int deck) {
+    trapped(kModule, QStringLiteral("imgFFButt_MouseUp"), [&] { m_ctx.deck(deck).tmrFFRew.stop(); });
+}
+
+void DeckTransport::imgREWButt_MouseUp(int deck) {
+    trapped(kModule, QStringLiteral("imgREWButt_MouseUp"), [&] { m_ctx.deck(deck).tmrFFRew.stop(); });
+}
+
+void DeckTransport::tmrFFRew_Timer(int deck) {
+    trapped(kModule, QStringLiteral("tmrFFRew_Timer"), [&] {
+        DeckState& st = m_ctx.deck(deck);
+        if (st.fastForward)
+            m_ctx.dj().StepForward(deck);
+        else
+            m_ctx.dj().StepBack(deck);
+        m_ctx.clock->tmrTimeRefresh_Timer(deck);
+    });
+}
+
+void DeckTransport::tmrPaused_Timer(int deck) {
+    trapped(kModule, QStringLiteral("tmrPaused_Timer"), [&] {
+        DeckState& st = m_ctx.deck(deck);
+        m_ctx.show(deck).showPauseLamp(st.pauseBlink ? 0 : 1);
+        st.pauseBlink = !st.pauseBlink;
+    });
+}
+
+void DeckTransport::SetPlayIcons(int deck, qint32 playStat) {
+    trapped(kModule, QStringLiteral("SetPlayIcons"), [&] {
+        DeckState& st = m_ctx.deck(deck);
+        DeckDisplay& show = m_ctx.show(deck);
+        switch (playStat) {
+        case -1:
+            st.tmrPaused.stop();
+            show.showLamps(0, 0, 0);
+            break;
+        case 0:
+            st.tmrPaused.stop();
+            show.showLamps(1, 0, 0);
+            break;
+        case 1:
+            st.tmrPaused.stop();
+            show.showLamps(0, 1, 0);
+            break;
+        case 2:
+            show.showLamps(0, 0, 1);
+            st.tmrPaused.start();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void DeckTransport::DJ_SoundLoaded(int player) {
+    trapped(kModule, QStringLiteral("DJ_SoundLoaded"), [&] {
+        if (!isDeck(player)) return;
+        DeckDisplay& show = m_ctx.show(player);
+        m_ctx.clock->SetDuration(player);
+        m_ctx.clock->SetDigitalTime(player, 0, 0, 0, 0);
+        m_ctx.clock->DrawTrackInfoStuff(player, kLitColour);
+        SetPlayIcons(player, 0);
+        show.lblTime()->setForeColor(kLitColour);
+        show.lblTimeRem()->setForeColor(kLitColour);
+        show.lblBPM()->setForeColor(kBPMLoadedColour);
+        if (gGlobalParams.AutoLoadVolChanges) m_ctx.mixer->SetChannelVolume(player);
+    });
+}
+
+void DeckTransport::DJ_SoundPlaying(int player) {
+    trapped(kModule, QStringLiteral("DJ_SoundPlaying"), [&] {
+        if (!isDeck(player)) return;
+        if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgPauseButt"), player)) b->showPicture(kButtons, kPauseNormal);
+        if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgPlayButt"), player)) b->showPicture(kButtons, kPlayPressed);
+        SetPlayIcons(player, 1);
+        m_ctx.deck(player).tmrTimeRefresh.start();
+    });
+}
+
+void DeckTransport::DJ_SoundPaused(int player) {
+    trapped(kModule, QStringLiteral("DJ_SoundPaused"), [&] {
+        if (!isDeck(player)) return;
+        if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgPauseButt"), player)) b->showPicture(kButtons, kPausePressed);
+        SetPlayIcons(player, 2);
+        if (m_ctx.hooks.ResetEQ) m_ctx.hooks.ResetEQ();
+        m_ctx.deck(player).tmrTimeRefresh.stop();
+    });
+}
+
+void DeckTransport::DJ_SoundStopped(int player) {
+    trapped(kModule, QStringLiteral("DJ_SoundStopped"), [&] {
+        if (player == 2) {
+            if (m_ctx.hooks.ClearJingleLevels) m_ctx.hooks.ClearJingleLevels();
+            return;
+        }
+        if (!isDeck(player)) return;
+        if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgPlayButt"), player)) b->showPicture(kButtons, kPlayNormal);
+        if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgPauseButt"), player)) b->showPicture(kButtons, kPauseNormal);
+        SetPlayIcons(player, 0);
+        DeckDisplay& show = m_ctx.show(player);
+        show.trackInfo()->update();
+        show.progMeter()->Prog(0);
+        if (m_ctx.hooks.ResetEQ) m_ctx.hooks.ResetEQ();
+        m_ctx.deck(player).tmrTimeRefresh.stop();
+        m_ctx.dj().SetPosition(player, 0);
+        m_ctx.clock->SetDigitalTime(player, 0, 0, 0, 0);
+    });
+}
+
+void DeckTransport::DJ_SoundDone(int player) {
+    trapped(kModule, QStringLiteral("DJ_SoundDone"), [&] {
+        if (player == 2) {
+            if (m_ctx.hooks.ResetJingleButtons) m_ctx.hooks.ResetJingleButtons(-1, -1);
+            return;
+        }
+        if (!isDeck(player)) return;
+        m_ctx.deck(player).tmrTimeRefresh.stop();
+        m_ctx.show(player).progMeter()->Prog(0);
+        SetPlayIcons(player, 0);
+        if (m_ctx.hooks.ResetEQ) m_ctx.hooks.ResetEQ();
+        m_ctx.dj().SetPosition(player, 0);
+        m_ctx.clock->SetDigitalTime(player, 0, 0, 0, 0);
+    });
+}
+
+}  // namespace velmora

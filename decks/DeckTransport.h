@@ -1,0 +1,38 @@
+#pragma once
+#include <QtGlobal>
+
+namespace velmora {
+
+struct DeckContext;
+
+// The transport buttons, which only send commands to the deck's player, and the
+// engine's sound events, which alone drive what the deck shows of its state.
+class DeckTransport {
+public:
+    explicit DeckTransport(DeckContext& ctx);
+
+    void imgPlayButt_Click(int deck);
+    void imgPauseButt_Click(int deck);
+    void imgStopButt_Click(int deck);
+    void imgFFButt_MouseDown(int deck);
+    void imgRewButt_MouseDown(int deck);
+    void imgFFButt_MouseUp(int deck);
+    void imgREWButt_MouseUp(int deck);
+    void tmrFFRew_Timer(int deck);
+    void tmrPaused_Timer(int deck);
+
+    // -1 start-up (none lit), 0 stopped, 1 playing, 2 paused; other values change nothing.
+    void SetPlayIcons(int deck, qint32 playStat);
+
+    void DJ_SoundLoaded(int player);
+    void DJ_SoundPlaying(int player);
+    void DJ_SoundPaused(int player);
+    void DJ_SoundStopped(int player);
+    void DJ_SoundDone(int player);
+
+private:
+    void startWind(int deck, bool forward, const char* procName);
+    DeckContext& m_ctx;
+};
+
+}  // namespace velmora

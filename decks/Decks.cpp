@@ -1,0 +1,180 @@
+#include "decks/Decks.h"
+
+#include <QPointer>
+
+#include "audio/AudioEngineInterface.h"
+#include "catsaver/CatalogSaveHooks.h"
+#include "controls/DualHFader.h"
+#include "controls/HFader.h"
+#include "controls/ProgMeter.h"
+#include "controls/VFader.h"
+#include "core/Trap.h"
+#include "decks/AutoCrossFade.h"
+#include "decks/ChannelMixer.h"
+#include "decks/DeckClock.h"
+#include "decks/DeckDisplay.h"
+#include "decks/DeckLoader.h"
+#include "decks/DeckTransport.h"
+#include "decks/OutputRouting.h"
+#include "decks/TrackDetailEditors.h"
+#include "shell/ConsoleWindow.h"
+#include "skin/console/ImageButton.h"
+
+#ifdef VELMORA_HAVE_INPUT_BOX
+#include "catalogue/ui/InputBox.h"
+#endif
+
+
+namespace velmora {
+
+Decks::Decks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hooks, QObject* parent) : QObject(parent) {
+    m_ctx.window = &window;
+    m_ctx.engine = &engine;
+    m_ctx.hooks = std::move(hooks);
+    for (int d = 0; d < kDeckCount; ++d) {
+        QWidget* info = window.area(QStringLiteral("picTrackInfo"), d);
+        QWidget* bpm = window.area(QStringLiteral("picBPMHolder"), d);
+        m_displays[size_t(d)] = std::make_unique<DeckDisplay>(d, info ? info : &window, bpm);
+        m_ctx.display[size_t(d)] = m_displays[size_t(d)].get();
+        m_displays[size_t(d)]->progMeter()->InitializeComponent(qint16(d));
+    }
+    m_clock = std::make_unique<DeckClock>(m_ctx);
+    m_transport = std::make_unique<DeckTransport>(m_ctx);
+    m_loader = std::make_unique<DeckLoader>(m_ctx);
+    m_mixer = std::make_unique<ChannelMixer>(m_ctx);
+    m_autoFade = std::make_unique<AutoCrossFade>(m_ctx);
+    m_routing = std::make_unique<OutputRouting>(m_ctx);
+    m_editors = std::make_unique<TrackDetailEditors>(m_ctx);
+    m_ctx.clock = m_clock.get();
+    m_ctx.transport = m_transport.get();
+    m_ctx.loader = m_loader.get();
+    m_ctx.mixer = m_mixer.get();
+    m_ctx.autoFade = m_autoFade.get();
+    m_ctx.routing = m_routing.get();
+    m_ctx.editors = m_editors.get();
+
+    connectTimers();
+    connectEngine();
+    connectButtons();
+    connectFaders();
+    connectDisplays();
+}
+
+Decks::~Decks() {
+    for (DeckState& st : m_ctx.decks) {
+        st.tmrTimeRefresh.stop();
+        st.tmrPaused.stop();
+        st.tmrFFRew.stop();
+        st.tmrVolAdjust.stop();
+    }
+}
+
+void Decks::connectTimers() {
+    for (int d = 0; d < kDeckCount; ++d) {
+        DeckState& st = m_ctx.decks[size_t(d)];
+        st.tmrTimeRefresh.setInterval(100);
+        st.tmrPaused.setInterval(500);
+        st.tmrFFRew.setInterval(250);
+        st.tmrVolAdjust.setInterval(10);
+        connect(&st.tmrTimeRefresh, &QTimer::timeout, this, [this, d] { m_clock->tmrTimeRefresh_Timer(d); });
+        connect(&st.tmrPaused, &QTimer::timeout, this, [this, d] { m_transport->tmrPaused_Timer(d); });
+        connect(&st.tmrFFRew, &QTimer::timeout, this, [this, d] { m_transport->tmrFFRew_Timer(d); });
+        connect(&st.tmrVolAdjust, &QTimer::timeout, this, [this, d] { m_mixer->tmrVolAdjust_Timer(d); });
+    }
+}
+
+void Decks::connectEngine() {
+    AudioEngineInterface* dj = m_ctx.engine;
+    connect(dj, &AudioEngineInterface::SoundLoaded, this, [this](int p, int) { m_transport->DJ_SoundLoaded(p); });
+    connect(dj, &AudioEngineInterface::SoundPlaying, this, [this](int p) { m_transport->DJ_SoundPlaying(p); });
+    connect(dj, &AudioEngineInterface::SoundPaused, this, [this](int p) { m_transport->DJ_SoundPaused(p); });
+    connect(dj, &AudioEngineInterface::SoundStopped, this, [this](int p) { m_transport->DJ_SoundStopped(p); });
+    connect(dj, &AudioEngineInterface::SoundDone, this, [this](int p) { m_transport->DJ_SoundDone(p); });
+}
+
+void Decks::connectButtons() {
+    ConsoleWindow* w = m_ctx.window;
+    for (int d = 0; d < kDeckCount; ++d) {
+        auto hook = [&](const char* name, auto signal, auto handler) {
+            if (ImageButton* b = w->imageButton(QString::fromLatin1(name), d)) connect(b, signal, this, handler);
+        };
+        hook("imgPlayButt", &ImageButton::clicked, [this, d] { m_transport->imgPlayButt_Click(d); });
+        hook("imgPauseButt", &ImageButton::clicked, [this, d] { m_transport->imgPauseButt_Click(d); });
+        hook("imgStopButt", &ImageButton::clicked, [this, d] { m_transport->imgStopButt_Click(d); });
+        hook("imgFFButt", &ImageButton::mouseDown, [this, d] { m_transport->imgFFButt_MouseDown(d); });
+        hook("imgFFButt", &ImageButton::mouseUp, [this, d] { m_transport->imgFFButt_MouseUp(d); });
+        hook("imgREWButt", &ImageButton::mouseDown, [this, d] { m_transport->imgRewButt_MouseDown(d); });
+        hook("imgREWButt", &ImageButton::mouseUp, [this, d] { m_transport->imgREWButt_MouseUp(d); });
+        hook("imgPlayBackMon", &ImageButton::clicked, [this, d] { m_routing->imgPlayBackMon_Click(d); });
+        hook("imgPlayBackPA", &ImageButton::mouseUp, [this, d] { m_routing->imgPlayBackPA_MouseUp(d); });
+        hook("imgAutoFader", &ImageButton::mouseUp, [this, d] { m_autoFade->imgAutoFader_MouseUp(d); });
+    }
+}
+
+void Decks::connectFaders() {
+    ConsoleWindow* w = m_ctx.window;
+    for (int d = 0; d < kDeckCount; ++d) {
+        if (VFader* f = w->vFader1(d)) {
+            connect(f, &VFader::VolumeChanged, this, [this, d](qint16 v) { m_mixer->VFader1_VolumeChanged(d, v); });
+            connect(f, &VFader::MouseUp, this,
+                    [this, d](qint16, qint16, float, float, qint16 v) { m_mixer->VFader1_MouseUp(d, v); });
+        }
+    }
+    if (DualHFader* xf = w->crossFader())
+        connect(xf, &DualHFader::VolumeChanged, this, [this](qint16 i, qint16 v) { m_mixer->DualHFader1_VolumeChanged(i, v); });
+    if (HFader* k = w->masterVolume()) connect(k, &HFader::PitchChanged, this, [this](float v) { m_routing->MstrVol_PitchChanged(v); });
+    if (HFader* k = w->monitorVolume()) connect(k, &HFader::PitchChanged, this, [this](float v) { m_routing->MonVol_PitchChanged(v); });
+}
+
+void Decks::connectDisplays() {
+    for (int d = 0; d < kDeckCount; ++d) {
+        DeckDisplay& show = *m_displays[size_t(d)];
+        ProgMeter* meter = show.progMeter();
+        connect(meter, &ProgMeter::MouseDown, this, [this, d](float x) { m_clock->ProgMeter_MouseDown(d, x); });
+        connect(meter, &ProgMeter::MouseMove, this, [this, d](float x) { m_clock->ProgMeter_MouseMove(d, x); });
+        connect(meter, &ProgMeter::MouseUp, this,
+                [this, d](float x, qint16 interval, float startX) { m_clock->ProgMeter_MouseUp(d, x, interval, startX); });
+        connect(show.lblCurrSongName(), &DeckLabel::doubleClicked, this, [this, d] { m_editors->lblCurrSongName_DblClick(d); });
+        connect(show.lblCurrArtistName(), &DeckLabel::doubleClicked, this, [this, d] { m_editors->lblCurrArtistName_DblClick(d); });
+        connect(show.lblCurrTrkCat(), &DeckLabel::doubleClicked, this, [this, d] { m_editors->lblCurrTrkCat_DblClick(d); });
+        connect(show.lblCurrTrkRating(), &DeckLabel::doubleClicked, this, [this, d] { m_editors->lblCurrTrkRating_DblClick(d); });
+        // The song and artist labels run the console's hover reset.
+        ConsoleWindow* w = m_ctx.window;
+        connect(show.lblCurrSongName(), &DeckLabel::mouseMoved, this, [w] { w->ResetHighlights(); });
+        connect(show.lblCurrArtistName(), &DeckLabel::mouseMoved, this, [w] { w->ResetHighlights(); });
+    }
+}
+
+void Decks::LoadMP3(int deck, int row) { m_loader->LoadMP3(deck, row); }
+void Decks::loadRecord(int deck, const QString& record) { m_loader->loadRecord(deck, record); }
+void Decks::SetChannelVolume(int deck) { m_mixer->SetChannelVolume(deck); }
+void Decks::DrawTrackInfoStuff(int deck, qint32 colour) { m_clock->DrawTrackInfoStuff(deck, colour); }
+void Decks::SetPlayIcons(int deck, qint32 playStat) { m_transport->SetPlayIcons(deck, playStat); }
+void Decks::tmrTimeRefresh_Timer(int deck) { m_clock->tmrTimeRefresh_Timer(deck); }
+
+void Decks::ShowChannelVolumeOnMeter(int deck, qint16 faderLevel) {
+    trapped(QStringLiteral("frmMain"), QStringLiteral("Form_Activate"), [&] { m_mixer->showOnMeter(deck, faderLevel); });
+}
+
+void Decks::setSaveServer(RuskelCat* ruskelCat) {
+    m_ctx.hooks.SaveCatalog = [ruskelCat](qint32 index, const QString& trackId, const QString& detail) {
+        SaveCatalog(ruskelCat, index, trackId, detail);
+    };
+}
+
+std::unique_ptr<Decks> installDecks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hooks) {
+#ifdef VELMORA_HAVE_INPUT_BOX
+    QPointer<ConsoleWindow> owner(&window);
+    if (!hooks.GetInput)
+        hooks.GetInput = [owner](QString& value, const QString& caption, const QString& defaultText) {
+            return int(InputBox::GetInput(value, caption, defaultText, owner.data()));
+        };
+    if (!hooks.GetCategory)
+        hooks.GetCategory = [owner](QString& category, const QString& existing, const QString& caption) {
+            return int(InputBox::GetCategory(category, existing, caption, owner.data()));
+        };
+#endif
+    return std::make_unique<Decks>(window, engine, std::move(hooks));
+}
+
+}  // namespace velmora

@@ -1,0 +1,68 @@
+#pragma once
+#include <QObject>
+#include <memory>
+
+#include "decks/DeckContext.h"
+
+namespace velmora {
+
+class AudioEngineInterface;
+class ConsoleWindow;
+class RuskelCat;
+
+// The decks and the mixer as the console's own parts: the track-info boxes and
+// BPM labels they build, the handlers they hang on the console's transport,
+// routing and auto-fade buttons, the faders and knobs, and the engine's events.
+class Decks : public QObject {
+    Q_OBJECT
+public:
+    Decks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hooks, QObject* parent = nullptr);
+    ~Decks() override;
+
+    // The routines other parts of the console call.
+    void LoadMP3(int deck, int row);
+    void loadRecord(int deck, const QString& record);
+    void SetChannelVolume(int deck);
+    void DrawTrackInfoStuff(int deck, qint32 colour);
+    void SetPlayIcons(int deck, qint32 playStat);
+    void tmrTimeRefresh_Timer(int deck);
+    // GetVolVU(level) shown on VUVol(deck) in the volume meters' colours.
+    void ShowChannelVolumeOnMeter(int deck, qint16 faderLevel);
+
+    // Saves go to this client of the save server (frmMain.SaveCatalog's target).
+    void setSaveServer(RuskelCat* ruskelCat);
+    DeckHooks& hooks() { return m_ctx.hooks; }
+    DeckContext& context() { return m_ctx; }
+    DeckDisplay& display(int deck) const { return m_ctx.show(deck); }
+    DeckClock& clock() { return *m_clock; }
+    DeckTransport& transport() { return *m_transport; }
+    DeckLoader& loader() { return *m_loader; }
+    ChannelMixer& mixer() { return *m_mixer; }
+    AutoCrossFade& autoFade() { return *m_autoFade; }
+    OutputRouting& routing() { return *m_routing; }
+    TrackDetailEditors& editors() { return *m_editors; }
+
+private:
+    void connectTimers();
+    void connectEngine();
+    void connectButtons();
+    void connectFaders();
+    void connectDisplays();
+
+    DeckContext m_ctx;
+    std::array<std::unique_ptr<DeckDisplay>, kDeckCount> m_displays;
+    std::unique_ptr<DeckClock> m_clock;
+    std::unique_ptr<DeckTransport> m_transport;
+    std::unique_ptr<DeckLoader> m_loader;
+    std::unique_ptr<ChannelMixer> m_mixer;
+    std::unique_ptr<AutoCrossFade> m_autoFade;
+    std::unique_ptr<OutputRouting> m_routing;
+    std::unique_ptr<TrackDetailEditors> m_editors;
+};
+
+// Builds the decks into the console window and hangs their handlers on it. The
+// input box of the catalogue answers the detail editors unless the hooks name
+// other prompts.
+std::unique_ptr<Decks> installDecks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hooks = {});
+
+}  // namespace velmora

@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+namespace velmora {
+
+// A finite number read from text, trimmed, in the C locale or else in the
+// user's locale; nothing for an empty text, a word, "inf" or "nan".
+std::optional<double> readFiniteNumber(const QString& text);
+
+// The text as a 16-bit integer, rounded half to even; raises a type mismatch for
+// a text that is no number and an overflow outside -32768..32767.
+qint16 toInteger16(const QString& text);
+// The same for 32-bit integers.
+qint32 toInteger32(const QString& text);
+
+}  // namespace velmora

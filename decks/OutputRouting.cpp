@@ -1,0 +1,104 @@
+#include "decks/OutputRouting.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include "audio/AudioEngineInterface.h"
+#include "controls/DualHFader.h"
+#include "controls/HFader.h"
+#include "core/SettingsRecords.h"
+#include "core/Trap.h"
+#include "core/Units.h"
+#include "decks/ChannelMixer.h"
+#include "decks/DeckContext.h"
+#include "shell/ConsoleWindow.h"
+#include "skin/console/ImageButton.h"
+
+namespace velmora {
+namespace {
+const QString kModule = QStringLiteral("frmMain");
+
+ImageButton& button(const DeckContext& ctx, const char* name, int deck) {
+    checkDeck(deck);
+    ImageButton* b = ctx.window->imageButton(QString::fromLatin1(name), deck);
+    if (!b) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: %1(%2)").arg(QLatin1String(name)).arg(deck));
+    return *b;
+}
+
+// Shows the deck's routing on its two buttons and lamps.
+void showRouting(const DeckContext& ctx, int deck, bool toPA) {
+    ImageButton& pa = button(ctx, "imgPlayBackPA", deck);
+    ImageButton& mon = button(ctx, "imgPlayBackMon", deck);
+    pa.showPicture(QStringLiteral("imgOutputPA"), toPA ? 2 : 0);
+    pa.setTag(toPA ? QStringLiteral("1") : QStringLiteral("0"));
+    mon.showPicture(QStringLiteral("imgOutputMon"), toPA ? 0 : 2);
+    mon.setTag(toPA ? QStringLiteral("0") : QStringLiteral("1"));
+    button(ctx, "imgOutputLED1", deck).showPicture(QStringLiteral("imgOutputLEDIMG"), toPA ? 1 : 0);
+    button(ctx, "imgOutputLED2", deck).showPicture(QStringLiteral("imgOutputLEDIMG"), toPA ? 0 : 1);
+}
+}  // namespace
+
+qint16 knobVolume(float newVal) {
+    const float quotient = float((double(newVal) + 90.0) / 142.0);
+    const float scaled = quotient * 100.0f;
+    double v = roundHalfEven(double(scaled));
+    if (v > 100) v = 100;
+    if (v < 0) v = 0;
+    return qint16(v);
+}
+
+void OutputRouting::MstrVol_PitchChanged(float newVal) {
+    trapped(kModule, QStringLiteral("MstrVol_PitchChanged"), [&] {
+        if (newVal > kKnobStop)
+            if (HFader* knob = m_ctx.window->masterVolume()) knob->setCurrPitch(kKnobStop);
+        const qint16 volume = knobVolume(newVal);
+        m_ctx.dj().SetOutputVolume(0, volume);
+        m_ctx.dj().SetOutputVolume(1, volume);
+    });
+}
+
+void OutputRouting::MonVol_PitchChanged(float newVal) {
+    trapped(kModule, QStringLiteral("MonVol_PitchChanged"), [&] {
+        if (newVal > kKnobStop)
+            if (HFader* knob = m_ctx.window->monitorVolume()) knob->setCurrPitch(kKnobStop);
+        // Takes effect at the next switch of a deck to the monitor.
+        gGlobalParams.MonVol = knobVolume(newVal);
+    });
+}
+
+bool OutputRouting::onPA(int deck) const { return button(m_ctx, "imgPlayBackPA", deck).tag() == QLatin1String("1"); }
+
+void OutputRouting::imgPlayBackMon_Click(int deck) {
+    trapped(kModule, QStringLiteral("imgPlayBackMon_Click"), [&] {
+        ImageButton& mon = button(m_ctx, "imgPlayBackMon", deck);
+        if (mon.tag() == QLatin1String("1")) return;
+        DualHFader* xf = m_ctx.window->crossFader();
+        if (!xf) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: DualHFader1"));
+        if (xf->CurrVolume(qint16(deck)) >= 50 && gGlobalParams.PreventOutputChgOnPlaying) {
+            // Refused: the monitor lamp flashes, nothing else changes.
+            ImageButton& lamp = button(m_ctx, "imgOutputLED2", deck);
+            lamp.showPicture(QStringLiteral("imgOutputLEDIMG"), 2);
+            QPointer<ImageButton> guard(&lamp);
+            QTimer::singleShot(kRefusalFlashMs, &lamp, [guard] {
+                if (guard) guard->showPicture(QStringLiteral("imgOutputLEDIMG"), 0);
+            });
+            return;
+        }
+        showRouting(m_ctx, deck, false);
+        m_ctx.dj().SetVolume(deck, gGlobalParams.MonVol);
+        // The engine moves a player between outputs in any state, so a stopped
+        // track keeps its place and its volume: no reload.
+        m_ctx.dj().SetOutputDevice(deck, gHardware.OutputMonitor);
+    });
+}
+
+void OutputRouting::imgPlayBackPA_MouseUp(int deck) {
+    trapped(kModule, QStringLiteral("imgPlayBackPA_MouseUp"), [&] {
+        if (button(m_ctx, "imgPlayBackPA", deck).tag() == QLatin1String("1")) return;
+        showRouting(m_ctx, deck, true);
+        m_ctx.mixer->SetChannelVolume(deck);
+        m_ctx.dj().SetOutputDevice(deck, deck == 0 ? gHardware.OutputDeck1PA : gHardware.OutputDeck2PA);
+    });
+}
+
+}  // namespace velmora

@@ -1,0 +1,89 @@
+#include "decks/TrackDetailEditors.h"
+
+#include "core/ModuleState.h"
+#include "core/Trap.h"
+#include "decks/DeckContext.h"
+#include "decks/DeckDisplay.h"
+#include "decks/NumberText.h"
+
+namespace velmora {
+namespace {
+const QString kModule = QStringLiteral("frmMain");
+constexpr int kOK = 1;
+}  // namespace
+
+bool isAcceptableRating(const QString& text) { return readFiniteNumber(text).has_value(); }
+
+int TrackDetailEditors::askInput(QString& text, const QString& caption, const QString& defaultText) const {
+    if (!m_ctx.hooks.GetInput) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: the input box"));
+    return m_ctx.hooks.GetInput(text, caption, defaultText);
+}
+
+void TrackDetailEditors::store(int deck, int field, const QString& text) {
+    const QString index = gLoadedEntryIndex[size_t(deck)];
+    QString newRecord;
+    SetMP3Parameters(index, field, text, newRecord);
+    // Without a loaded entry nothing changed, and saveEntry raises.
+    m_ctx.saveEntry(index, newRecord);
+}
+
+void TrackDetailEditors::lblCurrSongName_DblClick(int deck) {
+    trapped(kModule, QStringLiteral("lblCurrSongName_DblClick"), [&] {
+        checkDeck(deck);
+        DeckLabel* label = m_ctx.show(deck).lblCurrSongName();
+        QString text;
+        if (askInput(text, QStringLiteral("New Song Name"), label->text()) != kOK) return;
+        store(deck, 2, text);
+        label->setText(text);
+        label->setToolTip(text);
+    });
+}
+
+void TrackDetailEditors::lblCurrArtistName_DblClick(int deck) {
+    trapped(kModule, QStringLiteral("lblCurrArtistName_DblClick"), [&] {
+        checkDeck(deck);
+        DeckLabel* label = m_ctx.show(deck).lblCurrArtistName();
+        const QString title = GetMP3Parameters(gLoadedEntryIndex[size_t(deck)], 2);
+        QString text;
+        if (askInput(text, QStringLiteral("New Artist Name for track: ") + title, label->text()) != kOK) return;
+        store(deck, 3, text);
+        label->setText(text);
+        label->setToolTip(text);
+    });
+}
+
+void TrackDetailEditors::lblCurrTrkCat_DblClick(int deck) {
+    trapped(kModule, QStringLiteral("lblCurrTrkCat_DblClick"), [&] {
+        checkDeck(deck);
+        const QString index = gLoadedEntryIndex[size_t(deck)];
+        const QString title = GetMP3Parameters(index, 2);
+        const QString existing = GetMP3Parameters(index, 4);
+        if (!m_ctx.hooks.GetCategory) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: the input box"));
+        QString category = existing;
+        // Cancel hands back the old category: only OK counts.
+        if (m_ctx.hooks.GetCategory(category, existing, QStringLiteral("Set new category for track: ") + title) != kOK) return;
+        store(deck, 4, category);
+        DeckLabel* label = m_ctx.show(deck).lblCurrTrkCat();
+        label->setText((QStringLiteral("Cat: ") + category).left(10));
+        label->setToolTip(QStringLiteral("Category: ") + category);
+    });
+}
+
+void TrackDetailEditors::lblCurrTrkRating_DblClick(int deck) {
+    trapped(kModule, QStringLiteral("lblCurrTrkRating_DblClick"), [&] {
+        checkDeck(deck);
+        const QString index = gLoadedEntryIndex[size_t(deck)];
+        const QString title = GetMP3Parameters(index, 2);
+        QString text;
+        if (askInput(text, QStringLiteral("Enter new rating for track: ") + title, GetMP3Parameters(index, 6)) != kOK) return;
+        // Stored as typed (trimmed); "inf", "nan", words and empty texts are refused.
+        text = text.trimmed();
+        if (!isAcceptableRating(text)) return;
+        store(deck, 6, text);
+        DeckLabel* label = m_ctx.show(deck).lblCurrTrkRating();
+        label->setText(QStringLiteral("Rat: ") + text);
+        label->setToolTip(QStringLiteral("Rating: ") + text);
+    });
+}
+
+}  // namespace velmora

@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+
+namespace velmora {
+
+struct DeckContext;
+
+// A rating the editor accepts: a finite number in the C locale or the user's.
+bool isAcceptableRating(const QString& text);
+
+// The four editors on a deck's labels: title, artist, category and rating. Each
+// asks through the input box, changes that field of the deck's playlist entry,
+// hands the line to the save server and shows the new value.
+class TrackDetailEditors {
+public:
+    explicit TrackDetailEditors(DeckContext& ctx) : m_ctx(ctx) {}
+
+    void lblCurrSongName_DblClick(int deck);
+    void lblCurrArtistName_DblClick(int deck);
+    void lblCurrTrkCat_DblClick(int deck);
+    void lblCurrTrkRating_DblClick(int deck);
+
+private:
+    // Steps after an accepted answer: the entry's line, then the save. Raises, for
+    // the editor's trap, when no entry changed, so the label stays as it was.
+    void store(int deck, int field, const QString& text);
+    int askInput(QString& text, const QString& caption, const QString& defaultText) const;
+    DeckContext& m_ctx;
+};
+
+}  // namespace velmora

@@ -1,0 +1,157 @@
+// The four detail editors of a loaded track, and a save through Pellwick.
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "DecksFixture.h"
+#include "catsaver/CatalogSaveHooks.h"
+#include "catsaver/RuskelCat.h"
+#include "decks/DeckDisplay.h"
+#include "decks/TrackDetailEditors.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+class Editors : public DecksFixture {
+protected:
+    void SetUp() override {
+        DecksFixture::SetUp();
+        decks->hooks().GetInput = [this](QString& out, const QString& caption, const QString& def) {
+            prompts << caption + " [" + def + "]";
+            if (answer == 1) out = reply.trimmed();
+            return answer;
+        };
+        decks->hooks().GetCategory = [this](QString& out, const QString& existing, const QString& caption) {
+            prompts << caption + " [" + existing + "]";
+            out = answer == 1 ? reply.trimmed() : existing;
+            return answer;
+        };
+        decks->loadRecord(0, lineB);
+    }
+    void answerWith(int result, const QString& text) {
+        answer = result;
+        reply = text;
+    }
+    QString field(int f) const { return splitRecord(gPLEntries[2].Detail).value(f); }
+
+    int answer = 1;
+    QString reply;
+    QStringList prompts;
+};
+
+TEST_F(Editors, EachEditorChangesEntryLabelAndSaves) {
+    TrackDetailEditors& e = decks->editors();
+    DeckDisplay& show = decks->display(0);
+    struct Case {
+        std::function<void()> edit;
+        QString typed;
+        int field;
+        QString prompt;
+        DeckLabel* label;
+        QString caption, tip;
+    };
+    const Case cases[] = {
+        {[&] { e.lblCurrSongName_DblClick(0); }, " Bravo II ", 2, "New Song Name [Bravo]", show.lblCurrSongName(), "Bravo II", "Bravo II"},
+        {[&] { e.lblCurrArtistName_DblClick(0); }, "Band", 3, "New Artist Name for track: Bravo II [Artist B]",
+         show.lblCurrArtistName(), "Band", "Band"},
+        {[&] { e.lblCurrTrkCat_DblClick(0); }, "Electronica", 4, "Set new category for track: Bravo II [Progressive]",
+         show.lblCurrTrkCat(), "Cat: Elect", "Category: Electronica"},
+        {[&] { e.lblCurrTrkRating_DblClick(0); }, " 4.5 ", 6, "Enter new rating for track: Bravo II [4]",
+         show.lblCurrTrkRating(), "Rat: 4.5", "Rating: 4.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prompt.toStdString());
+        prompts.clear();
+        saves.clear();
+        answerWith(1, c.typed);
+        c.edit();
+        EXPECT_EQ(prompts, QStringList({c.prompt}));
+        EXPECT_EQ(field(c.field), c.typed.trimmed());
+        EXPECT_EQ(saves, QStringList({"2|TRKID2|" + gPLEntries[2].Detail}));
+        EXPECT_EQ(c.label->text(), c.caption);
+        EXPECT_EQ(c.label->toolTip(), c.tip);
+    }
+    // The song label keeps the loaded line as it was.
+    EXPECT_EQ(decks->context().decks[0].loadedRecord, lineB);
+}
+
+TEST_F(Editors, CancelOrAnUnreadableRatingChangesNothing) {
+    TrackDetailEditors& e = decks->editors();
+    answerWith(2, "Changed");
+    e.lblCurrSongName_DblClick(0);
+    e.lblCurrArtistName_DblClick(0);
+    e.lblCurrTrkCat_DblClick(0);
+    e.lblCurrTrkRating_DblClick(0);
+    for (const char* bad : {"inf", "nan", "-inf", "four", "", "4x", "1e999"}) {
+        answerWith(1, QString::fromLatin1(bad));
+        e.lblCurrTrkRating_DblClick(0);
+    }
+    EXPECT_EQ(gPLEntries[2].Detail, lineB);
+    EXPECT_TRUE(saves.isEmpty());
+    EXPECT_EQ(decks->display(0).lblCurrSongName()->text(), "Bravo");
+    EXPECT_EQ(decks->display(0).lblCurrTrkRating()->text(), "Rat: 4");
+    EXPECT_EQ(prompts.size(), 11);
+}
+
+TEST_F(Editors, RatingReadsInTheUsersLocaleToo) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    answerWith(1, "3,5");
+    decks->editors().lblCurrTrkRating_DblClick(0);
+    QLocale::setDefault(before);
+    EXPECT_EQ(field(6), "3,5");
+    EXPECT_EQ(saves.size(), 1);
+    EXPECT_TRUE(isAcceptableRating("-2"));
+    EXPECT_TRUE(isAcceptableRating("+7.25"));
+    EXPECT_FALSE(isAcceptableRating("NaN"));
+}
+
+TEST_F(Editors, TitleOfBlanksStoresAnEmptyField) {
+    answerWith(1, "   ");
+    decks->editors().lblCurrSongName_DblClick(0);
+    EXPECT_EQ(field(2), "");
+    EXPECT_EQ(decks->display(0).lblCurrSongName()->text(), "");
+}
+
+TEST_F(Editors, NoTrackOnTheDeckChangesNothing) {
+    answerWith(1, "Whatever");
+    decks->editors().lblCurrArtistName_DblClick(1);
+    decks->editors().lblCurrTrkCat_DblClick(1);
+    EXPECT_EQ(prompts, QStringList({"New Artist Name for track:  []", "Set new category for track:  []"}));
+    EXPECT_TRUE(saves.isEmpty());
+    EXPECT_EQ(decks->display(1).lblCurrArtistName()->text(), "");
+    EXPECT_EQ(gPLEntries[1].Detail, lineA);
+    EXPECT_EQ(gPLEntries[2].Detail, lineB);
+    EXPECT_TRUE(errorLog().contains("lblCurrArtistName_DblClick"));
+}
+
+TEST_F(Editors, MissingSaveServerKeepsTheChangeInMemoryAndTheOldLabel) {
+    decks->hooks().SaveCatalog = nullptr;
+    answerWith(1, "Other");
+    decks->editors().lblCurrSongName_DblClick(0);
+    EXPECT_EQ(field(2), "Other");
+    EXPECT_EQ(decks->display(0).lblCurrSongName()->text(), "Bravo");
+    EXPECT_TRUE(errorLog().contains("lblCurrSongName_DblClick"));
+}
+
+TEST_F(Editors, DoubleClickOnTheLabelOpensTheEditorAndPellwickWritesTheCatalogue) {
+    writeBytes(catalogueFile(), (lineA + "\r\n" + lineB + "\r\n").toUtf8());
+    RuskelCat cat;
+    connectCatalogSavedHandler(cat);
+    ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
+    decks->setSaveServer(&cat);
+    QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
+
+    window->show();
+    answerWith(1, "Bravo (Live)");
+    QTest::mouseDClick(decks->display(0).lblCurrSongName(), Qt::LeftButton);
+    ASSERT_TRUE(saved.wait(5000));
+    const QString expected = gPLEntries[2].Detail;
+    EXPECT_EQ(field(2), "Bravo (Live)");
+    EXPECT_EQ(QString::fromUtf8(readBytes(catalogueFile())), lineA + "\r\n" + expected + "\r\n");
+    cat.Release();
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// Channel volume, the load glide, the cross-fader and the auto cross-fade.
+#include <QSignalSpy>
+#include <QTest>
+
+#include "DecksFixture.h"
+#include "decks/AutoCrossFade.h"
+#include "decks/ChannelMixer.h"
+#include "decks/OutputRouting.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+class Mixer : public DecksFixture {};
+
+TEST(MixerRules, ChannelLevelAndMeterValueRoundHalfToEven) {
+    const int cases[][3] = {{50, 75, 38}, {50, 25, 12}, {100, 100, 100}, {0, 80, 0}, {30, 50, 15}, {50, 5, 2}, {50, 7, 4}};
+    for (const auto& c : cases) EXPECT_EQ(channelLevel(c[0], c[1]), c[2]) << c[0] << " x " << c[1];
+    const int vu[][2] = {{75, 95}, {100, 127}, {0, 0}, {50, 64}, {2, 3}};
+    for (const auto& c : vu) EXPECT_EQ(GetVolVU(qint16(c[0])), c[1]) << c[0];
+}
+
+TEST(MixerRules, GlideStepsNeverOvershoot) {
+    auto path = [](int from, int to) {
+        QList<int> out;
+        for (int v = from; v != to;) out << (v += glideStep(v, to));
+        return out;
+    };
+    EXPECT_EQ(path(75, 20), QList<int>({70, 65, 60, 55, 50, 47, 44, 41, 38, 36, 34, 32, 30, 29, 28, 27, 26, 25, 24,
+                                        23, 22, 21, 20}));
+    EXPECT_EQ(path(10, 100), QList<int>({15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 73, 76, 79, 82, 84, 86, 88,
+                                         90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100}));
+}
+
+TEST_F(Mixer, SetChannelVolumeMultipliesTheFaders) {
+    window->vFader1(0)->setCurrVolume(25);
+    decks->SetChannelVolume(0);
+    decks->SetChannelVolume(1);
+    EXPECT_EQ(engine.calls, QStringList({"SetVolume(0,12)", "SetVolume(1,38)"}));
+}
+
+TEST_F(Mixer, GlideMovesTheKnobAndSendsTheVolumeOnceAtTheEnd) {
+    window->vFader1(1)->setCurrVolume(10);
+    decks->mixer().startGlide(1, 100);
+    QList<int> seen;
+    for (int i = 0; i < 40 && decks->context().decks[1].tmrVolAdjust.isActive(); ++i) {
+        decks->mixer().tmrVolAdjust_Timer(1);
+        seen << window->vFader1(1)->CurrVolume();
+    }
+    EXPECT_FALSE(decks->context().decks[1].tmrVolAdjust.isActive());
+    EXPECT_EQ(seen.first(), 15);
+    EXPECT_EQ(seen.last(), 100);
+    EXPECT_EQ(*std::max_element(seen.begin(), seen.end()), 100);
+    EXPECT_EQ(engine.calls, QStringList({"SetVolume(1,50)"}));
+}
+
+TEST_F(Mixer, GlideAlreadyAtTheTargetEndsOnTheFirstTick) {
+    decks->mixer().startGlide(0, 75);
+    decks->mixer().tmrVolAdjust_Timer(0);
+    EXPECT_FALSE(decks->context().decks[0].tmrVolAdjust.isActive());
+    EXPECT_EQ(engine.calls, QStringList({"SetVolume(0,38)"}));
+}
+
+TEST_F(Mixer, FailingGlideStopsAfterOneLoggedTick) {
+    decks->context().decks[0].volumeTarget = "loud";
+    decks->context().decks[0].tmrVolAdjust.start();
+    QTest::qWait(60);
+    EXPECT_FALSE(decks->context().decks[0].tmrVolAdjust.isActive());
+    EXPECT_EQ(errorLog().count("tmrVolAdjust_Timer"), 1);
+}
+
+TEST_F(Mixer, CrossFaderActsOnlyOnDecksRoutedToPA) {
+    gGlobalParams.PreventOutputChgOnPlaying = kVbFalse;
+    decks->routing().imgPlayBackMon_Click(1);
+    engine.clearCalls();
+    window->crossFader()->Nudge(0, true);
+    window->crossFader()->Nudge(1, true);
+    const int level = channelLevel(window->crossFader()->CurrVolume(0), 75);
+    EXPECT_LT(level, 38);
+    EXPECT_EQ(engine.calls.filter("SetVolume"), QStringList({QStringLiteral("SetVolume(0,%1)").arg(level)}));
+}
+
+TEST_F(Mixer, ChannelFaderReleaseStoresTheVolumeAndSavesWhenAsked) {
+    decks->loadRecord(0, lineA);
+    for (bool autoSave : {false, true}) {
+        gGlobalParams.AutoSaveVolChanges = autoSave ? kVbTrue : kVbFalse;
+        hookCalls.clear();
+        saves.clear();
+        decks->mixer().VFader1_MouseUp(0, autoSave ? 66 : 55);
+        const QString expected = splitRecord(gPLEntries[1].Detail).value(9);
+        EXPECT_EQ(expected, autoSave ? "66" : "55");
+        EXPECT_EQ(hookCalls, QStringList({"ApplyPL1Results", "ApplyPL2Results"}));
+        EXPECT_EQ(saves, autoSave ? QStringList({"1|TRKID1|" + gPLEntries[1].Detail}) : QStringList());
+    }
+    // No entry on the deck: nothing stored, nothing sent, the views still redrawn.
+    gLoadedEntryIndex[1] = "";
+    saves.clear();
+    hookCalls.clear();
+    decks->mixer().VFader1_MouseUp(1, 20);
+    EXPECT_TRUE(saves.isEmpty());
+    EXPECT_EQ(hookCalls.size(), 2);
+    EXPECT_EQ(splitRecord(gPLEntries[2].Detail).value(9), "75");
+}
+
+TEST_F(Mixer, DraggingTheChannelFaderSetsVolumeAndMeter) {
+    window->show();
+    VFader* f = window->vFader1(0);
+    QSignalSpy moved(f, &VFader::VolumeChanged);
+    const QRect knob = f->knobRect().toRect();
+    QTest::mousePress(f, Qt::LeftButton, {}, knob.center());
+    QTest::mouseMove(f, knob.center() + QPoint(0, 40));
+    QTest::mouseRelease(f, Qt::LeftButton, {}, knob.center() + QPoint(0, 40));
+    ASSERT_FALSE(moved.isEmpty());
+    const int level = channelLevel(50, f->CurrVolume());
+    EXPECT_EQ(engine.calls.filter("SetVolume(0,").last(), QStringLiteral("SetVolume(0,%1)").arg(level));
+}
+
+class AutoFade : public DecksFixture {
+protected:
+    void SetUp() override {
+        DecksFixture::SetUp();
+        gGlobalParams.SwitchOutputToPAOnPlay = kVbTrue;
+        gGlobalParams.StartDeckOnFade = kVbTrue;
+        gGlobalParams.PreventOutputChgOnPlaying = kVbFalse;
+        engine.autoEvents = true;
+    }
+};
+
+TEST_F(AutoFade, FadeToDeckTwoSwitchesItToPAStartsItAndEndsAtTheEnds) {
+    decks->loadRecord(1, lineB);
+    decks->routing().imgPlayBackMon_Click(1);
+    ASSERT_FALSE(decks->routing().onPA(1));
+    engine.clearCalls();
+
+    decks->autoFade().imgAutoFader_MouseUp(1);
+    EXPECT_TRUE(decks->autoFade().busy());
+    EXPECT_EQ(window->imageButton("imgAutoFader", 1)->pictureIndex(), 5);
+    EXPECT_TRUE(decks->routing().onPA(1));
+    EXPECT_TRUE(engine.hasCall("SetOutputDevice(1,2)"));
+    EXPECT_TRUE(engine.hasCall("PlaySound(1)"));
+
+    // A second press while the fade runs only changes that button's picture.
+    decks->autoFade().imgAutoFader_MouseUp(0);
+    EXPECT_EQ(window->imageButton("imgAutoFader", 0)->pictureIndex(), 4);
+    EXPECT_EQ(decks->autoFade().target(), 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!decks->autoFade().busy(), 5000);
+    EXPECT_EQ(window->crossFader()->CurrVolume(0), 0);
+    EXPECT_EQ(window->crossFader()->CurrVolume(1), 100);
+    EXPECT_EQ(engine.calls.filter("SetVolume(0,").last(), "SetVolume(0,0)");
+    EXPECT_EQ(engine.calls.filter("SetVolume(1,").last(), "SetVolume(1,75)");
+
+    // And back to deck 1.
+    decks->autoFade().imgAutoFader_MouseUp(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!decks->autoFade().busy(), 5000);
+    EXPECT_EQ(window->crossFader()->CurrVolume(0), 100);
+    EXPECT_EQ(window->crossFader()->CurrVolume(1), 0);
+}
+
+TEST_F(AutoFade, PlayingDeckGetsNoPlayAndPausedStaysPausedWithoutStartOnFade) {
+    decks->loadRecord(0, lineA);
+    engine.player(0).status = 1;
+    engine.clearCalls();
+    decks->autoFade().imgAutoFader_MouseUp(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!decks->autoFade().busy(), 5000);
+    EXPECT_TRUE(commands().filter("Play").isEmpty());
+    EXPECT_TRUE(commands().filter("Resume").isEmpty());
+
+    gGlobalParams.StartDeckOnFade = kVbFalse;
+    engine.player(0).status = 2;
+    decks->autoFade().imgAutoFader_MouseUp(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!decks->autoFade().busy(), 5000);
+    EXPECT_TRUE(commands().filter("Resume").isEmpty());
+    EXPECT_EQ(engine.player(0).status, 2);
+}
+
+TEST_F(AutoFade, BadDeckIsLoggedAndLeavesNoFadeRunning) {
+    decks->autoFade().imgAutoFader_MouseUp(7);
+    EXPECT_FALSE(decks->autoFade().busy());
+    EXPECT_TRUE(errorLog().contains("imgAutoFader_MouseUp"));
+    decks->autoFade().imgAutoFader_MouseUp(1);
+    EXPECT_TRUE(decks->autoFade().busy());
+    QTRY_VERIFY_WITH_TIMEOUT(!decks->autoFade().busy(), 5000);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// Master and monitor volume and the PA / monitor switches.
+#include <QTest>
+
+#include "DecksFixture.h"
+#include "decks/OutputRouting.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+class Routing : public DecksFixture {
+protected:
+    ImageButton* button(const char* name, int deck) { return window->imageButton(QString::fromLatin1(name), deck); }
+};
+
+TEST(KnobVolume, MapsTheKnobValueToAVolume) {
+    const std::pair<float, int> cases[] = {{-90, 0}, {-19, 50}, {0, 63}, {48, 97}, {49, 98},
+                                           {50, 99}, {51, 99},  {52, 100}, {90, 100}, {-120, 0}};
+    for (const auto& [value, volume] : cases) EXPECT_EQ(knobVolume(value), volume) << value;
+}
+
+TEST_F(Routing, MasterKnobSetsTheDecksOutputVolumeAndStopsAt49) {
+    decks->routing().MstrVol_PitchChanged(52.0f);
+    EXPECT_EQ(window->masterVolume()->CurrPitch(), 49.0f);
+    EXPECT_EQ(engine.calls, QStringList({"SetOutputVolume(0,100)", "SetOutputVolume(1,100)"}));
+    engine.clearCalls();
+    decks->routing().MstrVol_PitchChanged(-90.0f);
+    EXPECT_EQ(engine.calls, QStringList({"SetOutputVolume(0,0)", "SetOutputVolume(1,0)"}));
+}
+
+TEST_F(Routing, MonitorKnobOnlyStoresTheVolumeForTheNextSwitch) {
+    gGlobalParams.PreventOutputChgOnPlaying = kVbFalse;
+    decks->routing().imgPlayBackMon_Click(1);
+    engine.clearCalls();
+    decks->routing().MonVol_PitchChanged(-19.0f);
+    EXPECT_EQ(gGlobalParams.MonVol, 50);
+    EXPECT_TRUE(engine.calls.isEmpty());
+    decks->routing().imgPlayBackMon_Click(0);
+    EXPECT_EQ(engine.calls, QStringList({"SetVolume(0,50)", "SetOutputDevice(0,1)"}));
+}
+
+TEST_F(Routing, MonitorSwitchIsRefusedWhileTheDeckIsFadedIn) {
+    gGlobalParams.PreventOutputChgOnPlaying = kVbTrue;
+    decks->loadRecord(0, lineA);
+    engine.clearCalls();
+    decks->routing().imgPlayBackMon_Click(0);  // cross-fader level 50, stopped deck: refused too
+    EXPECT_EQ(button("imgOutputLED2", 0)->pictureIndex(), 2);
+    EXPECT_TRUE(commands().isEmpty());
+    EXPECT_EQ(button("imgPlayBackPA", 0)->tag(), "1");
+    EXPECT_EQ(button("imgPlayBackMon", 0)->tag(), "0");
+    QTRY_COMPARE_WITH_TIMEOUT(button("imgOutputLED2", 0)->pictureIndex(), 0, 1000);
+
+    window->crossFader()->setCurrVolume(0, 49);
+    decks->routing().imgPlayBackMon_Click(0);
+    EXPECT_EQ(button("imgPlayBackMon", 0)->tag(), "1");
+}
+
+TEST_F(Routing, SwitchesMoveAStoppedTrackWithoutReloadingIt) {
+    gGlobalParams.PreventOutputChgOnPlaying = kVbFalse;
+    gGlobalParams.MonVol = 60;
+    decks->loadRecord(1, lineB);
+    engine.player(1).status = 1;
+    engine.player(1).position = 30000;
+    engine.player(1).status = 3;  // cued and stopped at 30 s
+    engine.clearCalls();
+
+    decks->routing().imgPlayBackMon_Click(1);
+    EXPECT_EQ(commands(), QStringList({"SetVolume(1,60)", "SetOutputDevice(1,1)"}));
+    EXPECT_EQ(button("imgPlayBackMon", 1)->pictureIndex(), 2);
+    EXPECT_EQ(button("imgPlayBackPA", 1)->pictureIndex(), 0);
+    EXPECT_EQ(button("imgOutputLED1", 1)->pictureIndex(), 0);
+    EXPECT_EQ(button("imgOutputLED2", 1)->pictureIndex(), 1);
+    EXPECT_EQ(engine.player(1).position, 30000);
+    EXPECT_EQ(engine.player(1).volume, 60);
+
+    // A second click on the selected button does nothing.
+    engine.clearCalls();
+    decks->routing().imgPlayBackMon_Click(1);
+    EXPECT_TRUE(engine.calls.isEmpty());
+
+    decks->routing().imgPlayBackPA_MouseUp(1);
+    EXPECT_EQ(commands(), QStringList({"SetVolume(1,38)", "SetOutputDevice(1,2)"}));
+    EXPECT_EQ(button("imgPlayBackPA", 1)->tag(), "1");
+    EXPECT_EQ(button("imgOutputLED1", 1)->pictureIndex(), 1);
+    EXPECT_EQ(engine.player(1).position, 30000);
+
+    engine.clearCalls();
+    decks->routing().imgPlayBackPA_MouseUp(1);
+    EXPECT_TRUE(engine.calls.isEmpty());
+}
+
+TEST_F(Routing, ButtonsOnTheConsoleDriveTheSwitches) {
+    gGlobalParams.PreventOutputChgOnPlaying = kVbFalse;
+    window->show();
+    QTest::mouseClick(button("imgPlayBackMon", 0), Qt::LeftButton);
+    EXPECT_EQ(button("imgPlayBackMon", 0)->tag(), "1");
+    QTest::mouseClick(button("imgPlayBackPA", 0), Qt::RightButton);  // any button
+    EXPECT_EQ(button("imgPlayBackPA", 0)->tag(), "1");
+    EXPECT_EQ(engine.calls.filter("SetOutputDevice"), QStringList({"SetOutputDevice(0,1)", "SetOutputDevice(0,2)"}));
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// A deck on the real engine's offline backend: what the console does is heard
+// (or not) in the rendered mix of each output.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "Mp3Fixture.h"
+#include "audio/AudioEngine.h"
+#include "audio/engine/NullBackends.h"
+#include "common/TestEnv.h"
+#include "controls/DualHFader.h"
+#include "controls/DigitalNumeric.h"
+#include "controls/VFader.h"
+#include "core/ModuleState.h"
+#include "core/SettingsRecords.h"
+#include "core/files/LineFormat.h"
+#include "decks/ChannelMixer.h"
+#include "decks/DeckDisplay.h"
+#include "decks/DeckClock.h"
+#include "decks/DeckTransport.h"
+#include "decks/Decks.h"
+#include "decks/OutputRouting.h"
+#include "shell/ConsoleWindow.h"
+#include "skin/console/ImageButton.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kMonitorDevice = 1;  // the offline backend lists "monitor_out" before "pa_out"
+constexpr int kPaDevice = 2;
+
+class OfflineDeck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetModuleState();
+        resetSettingsRecords();
+        gGlobalParams.TrkEndWrnPrd = 30;
+        gGlobalParams.MonVol = 75;
+        gGlobalParams.PreventOutputChgOnPlaying = kVbTrue;
+        for (int b = 1; b <= kEQBandCount; ++b) gEQBands[size_t(b)] = {qint16(80 << (b - 1) > 15000 ? 15000 : 80 << (b - 1)), 6};
+        gHardware = {kPaDevice, kPaDevice, kPaDevice, kMonitorDevice};
+        engine = std::make_unique<AudioEngine>(std::make_unique<OfflineBackend>());
+        ASSERT_EQ(engine->InitPlayers(4, 0, kPaDevice, kPaDevice, kPaDevice, kMonitorDevice), 4);
+        window = std::make_unique<ConsoleWindow>();
+        decks = installDecks(*window, *engine);
+        window->crossFader()->setCurrVolume(0, 50);
+        window->crossFader()->setCurrVolume(1, 50);
+        window->vFader1(0)->setCurrVolume(75);
+        window->vFader1(1)->setCurrVolume(75);
+
+        path = home.file("tone.mp3");
+        ASSERT_TRUE(writeMp3(path, sineSignal(kRate, 440, 0.5, 4 * kRate), {}));
+        line = joinRecord({"", "TRKID1", "Tone", "Synth", "Test", "", "3", "01/01/2024", path, "75", "0",
+                           "0~0~0~0~0~0~0~0~0~0", "0~0~0~0~0~0~0~0~0~0"});
+        gPLEntries.push_back({"TRKID1", line, false});
+    }
+    void TearDown() override {
+        decks.reset();
+        window.reset();
+        engine.reset();
+        ResetModuleState();
+        resetSettingsRecords();
+    }
+    std::vector<float> render(int device, long frames) {
+        std::vector<float> out(size_t(frames) * 2);
+        EXPECT_TRUE(engine->renderOffline(device, out.data(), int(frames)));
+        engine->deliverEvents();
+        return out;
+    }
+    double level(int device) {
+        const std::vector<float> out = render(device, kRate / 4);
+        return rms(out.data(), kRate / 4);
+    }
+    // Renders both outputs once: a move between outputs is taken up by the output
+    // the player leaves, and its short fade is not measured.
+    void settle() {
+        level(kPaDevice);
+        level(kMonitorDevice);
+    }
+    ImageButton* button(const char* name, int deck) { return window->imageButton(QString::fromLatin1(name), deck); }
+
+    TempHome home;
+    std::unique_ptr<AudioEngine> engine;
+    std::unique_ptr<ConsoleWindow> window;
+    std::unique_ptr<Decks> decks;
+    QString path, line;
+};
+
+TEST_F(OfflineDeck, LoadPlayMixAndRoute) {
+    decks->loadRecord(0, line);
+    engine->deliverEvents();  // SoundLoaded
+    EXPECT_EQ(decks->display(0).lengthDigit(5)->CurrDigit(), 4);  // length 00:00:04
+    EXPECT_EQ(decks->display(0).imgStop()->pictureIndex(), 1);
+    EXPECT_EQ(gLoadedEntryIndex[0], "1");
+    // The stored volume equals the fader: the first glide tick applies it.
+    decks->mixer().tmrVolAdjust_Timer(0);
+    EXPECT_FALSE(decks->context().decks[0].tmrVolAdjust.isActive());
+
+    decks->transport().imgPlayButt_Click(0);
+    engine->deliverEvents();  // SoundPlaying
+    EXPECT_EQ(decks->display(0).imgPlay()->pictureIndex(), 1);
+    EXPECT_TRUE(decks->context().decks[0].tmrTimeRefresh.isActive());
+
+    const std::vector<float> pa = render(kPaDevice, kRate / 2);
+    EXPECT_NEAR(measureFrequency(pa.data(), kRate / 2, kRate), 440.0, 3.0);
+    const double at38 = rms(pa.data() + kRate / 2, kRate / 4);
+    EXPECT_GT(at38, 0.01);
+    EXPECT_LT(level(kMonitorDevice), 1e-6);
+
+    // Channel fader and cross-fader at the top: louder on PA.
+    window->vFader1(0)->setCurrVolume(100);
+    window->crossFader()->setCurrVolume(0, 100);
+    decks->SetChannelVolume(0);
+    level(kPaDevice);  // the gain settles
+    EXPECT_GT(level(kPaDevice), at38 * 1.5);
+
+    // Faded in: the monitor switch is refused and the mix stays on PA.
+    decks->routing().imgPlayBackMon_Click(0);
+    EXPECT_TRUE(decks->routing().onPA(0));
+    // Faded towards deck 2 and switched: heard on the monitor only.
+    window->crossFader()->setCurrVolume(0, 0);
+    window->crossFader()->setCurrVolume(1, 100);
+    decks->routing().imgPlayBackMon_Click(0);
+    EXPECT_FALSE(decks->routing().onPA(0));
+    settle();
+    EXPECT_GT(level(kMonitorDevice), 0.01);
+    EXPECT_LT(level(kPaDevice), 1e-6);
+    EXPECT_EQ(engine->GetPlayerStatus(0), 1);
+
+    // The clock follows the engine.
+    decks->tmrTimeRefresh_Timer(0);
+    EXPECT_GE(decks->display(0).positionDigit(5)->CurrDigit(), 1);
+
+    // A release on the meter seeks the playing deck.
+    decks->clock().ProgMeter_MouseUp(0, 3000.0f, 0, 3000.0f);
+    EXPECT_NEAR(engine->GetPosition(0), 3000, 50);
+
+    // The end of the track rewinds it and shows the stop lamp.
+    render(kMonitorDevice, 2 * kRate);
+    EXPECT_EQ(engine->GetPlayerStatus(0), 3);
+    EXPECT_EQ(decks->display(0).imgStop()->pictureIndex(), 1);
+    EXPECT_EQ(engine->GetPosition(0), 0);
+}
+
+TEST_F(OfflineDeck, RoutingAStoppedCuedDeckKeepsItsPlaceAndVolume) {
+    decks->loadRecord(1, line);
+    engine->deliverEvents();
+    engine->SetPosition(1, 1500);
+    window->crossFader()->setCurrVolume(1, 0);
+    gGlobalParams.MonVol = 60;
+    int loaded = 0;
+    QObject::connect(engine.get(), &AudioEngineInterface::SoundLoaded, [&](int p, int) { loaded += p == 1; });
+    decks->routing().imgPlayBackMon_Click(1);
+    engine->deliverEvents();
+    EXPECT_EQ(loaded, 0);
+    EXPECT_EQ(engine->GetPlayerStatus(1), 3);
+    EXPECT_EQ(engine->GetPosition(1), 1500);
+    // Played from there, it is heard on the monitor only.
+    decks->transport().imgPlayButt_Click(1);
+    engine->deliverEvents();
+    settle();
+    EXPECT_GT(level(kMonitorDevice), 0.01);
+    EXPECT_LT(level(kPaDevice), 1e-6);
+}
+
+TEST_F(OfflineDeck, MissingFileLeavesTheDeckEmptyAndLoadable) {
+    const QString missing = joinRecord({"", "TRKID1", "Gone", "X", "Y", "", "1", "", home.file("gone.mp3"), "75", "0", "", ""});
+    decks->loadRecord(0, missing);
+    engine->deliverEvents();
+    EXPECT_EQ(engine->GetPlayerStatus(0), 0);
+    EXPECT_FALSE(gPLEntries[1].Played);
+    EXPECT_EQ(decks->display(0).lblCurrSongName()->text(), "");
+    decks->loadRecord(0, line);
+    engine->deliverEvents();
+    EXPECT_EQ(engine->GetPlayerStatus(0), 3);
+    EXPECT_TRUE(gPLEntries[1].Played);
+}
+
+}  // namespace

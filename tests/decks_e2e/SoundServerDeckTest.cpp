@@ -1,0 +1,180 @@
+// End to end on the private sound server (outputs "PA_Out" and "Monitor_Out"),
+// driven by clicks on the console's widgets: search, add, load on deck 1, play,
+// fade towards deck 2 and switch deck 1 to the monitor; each output's monitor
+// is recorded to hear where the track plays.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+
+#include "Mp3Fixture.h"
+#include "audio/AudioEngine.h"
+#include "catalogue/ui/InstallSearchArea.h"
+#include "catalogue/ui/ResultGrid.h"
+#include "common/TestEnv.h"
+#include "controls/DualHFader.h"
+#include "controls/VFader.h"
+#include "core/ModuleState.h"
+#include "core/SettingsRecords.h"
+#include "core/files/DataFolder.h"
+#include "core/files/LineFormat.h"
+#include "decks/Decks.h"
+#include "decks/DeckDisplay.h"
+#include "playlists/PlaylistViews.h"
+#include "playlists/Playlists.h"
+#include "shell/ConsoleWindow.h"
+#include "skin/console/ImageButton.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+bool soundServerAvailable() {
+    return qgetenv("VELMORA_TEST_SOUND_SERVER") == "1" && !qgetenv("PULSE_SERVER").isEmpty();
+}
+
+// Records one output's monitor (stereo float at 44.1 kHz) while the event loop runs.
+class MonitorRecorder {
+public:
+    explicit MonitorRecorder(const QString& source) {
+        m_proc.start(QStringLiteral("parec"), {QStringLiteral("--raw"), QStringLiteral("--format=float32le"),
+                                               QStringLiteral("--channels=2"), QStringLiteral("--rate=44100"),
+                                               QStringLiteral("--latency-msec=20"), QStringLiteral("-d"), source});
+    }
+    ~MonitorRecorder() {
+        m_proc.kill();
+        m_proc.waitForFinished(2000);
+    }
+    bool started() { return m_proc.waitForStarted(3000); }
+    void drain() { m_proc.readAllStandardOutput(); }
+    // RMS and frequency of what arrived since the last call.
+    std::pair<double, double> take() {
+        const QByteArray data = m_proc.readAllStandardOutput();
+        const long frames = long(data.size() / 8);
+        if (frames < 4410) return {0.0, 0.0};
+        const auto* s = reinterpret_cast<const float*>(data.constData());
+        return {rms(s, frames), measureFrequency(s, frames, 44100)};
+    }
+
+private:
+    QProcess m_proc;
+};
+
+int deviceNamed(const AudioEngineInterface& engine, const QString& name) {
+    for (int i = 0; i <= engine.GetOutputDeviceCount(); ++i)
+        if (engine.GetOutputDeviceName(i) == name) return i;
+    return -1;
+}
+
+TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
+    if (!soundServerAvailable()) GTEST_SKIP() << "no private sound server (VELMORA_TEST_SOUND_SERVER, PULSE_SERVER)";
+    TempHome home;
+    ResetModuleState();
+    resetSettingsRecords();
+    gGlobalParams.TrkEndWrnPrd = 30;
+    gGlobalParams.MonVol = 75;
+    gGlobalParams.PreventOutputChgOnPlaying = kVbTrue;
+    gGlobalParams.SwitchOutputToPAOnPlay = kVbTrue;
+    gGlobalParams.ShowPlayed = kVbTrue;
+    gCurrentPLName = QStringLiteral("20260101");
+
+    const QString mp3 = home.file("sine.mp3");
+    ASSERT_TRUE(writeMp3(mp3, sineSignal(44100, 660, 0.5, 20 * 44100), {}));
+    const QString line = joinRecord({"", "TRKID1", "Sine Song", "Tester", "Test", "", "3", "01/01/2026", mp3, "75", "0",
+                                     "0~0~0~0~0~0~0~0~0~0", "0~0~0~0~0~0~0~0~0~0"});
+    writeBytes(catalogueFile(), (line + "\r\n").toUtf8());
+
+    AudioEngine engine;
+    const int pa = deviceNamed(engine, QStringLiteral("PA_Out"));
+    const int mon = deviceNamed(engine, QStringLiteral("Monitor_Out"));
+    ASSERT_GT(pa, 0);
+    ASSERT_GT(mon, 0);
+    // "Hardware": deck 1's PA output and the monitor output.
+    gHardware = {qint16(pa), qint16(pa), qint16(pa), qint16(mon)};
+    ASSERT_EQ(engine.InitPlayers(4, 0, gHardware.OutputDeck1PA, gHardware.OutputDeck2PA, gHardware.OutputJinglePA,
+                                 gHardware.OutputMonitor),
+              4);
+
+    ConsoleWindow console;
+    SearchArea* search = installSearchArea(console);
+    search->LoadResultLabels();
+    search->PopulateSearchMethodCombo();
+    installPlaylists(console);
+    LoadPLLabels();
+    search->setAddTrackToPlayList([](const QString& record) { AddTrackToPlayList(record); });
+    DeckHooks hooks;
+    hooks.playlistRowRecord = [](int deck, int row) { return PlaylistRowTag(deck, row); };
+    hooks.EstablishPLQTY = [] { EstablishPLQTY(); };
+    hooks.ApplyPL1Results = [] { ApplyPL1Results(); };
+    hooks.ApplyPL2Results = [] { ApplyPL2Results(); };
+    std::unique_ptr<Decks> decks = installDecks(console, engine, hooks);
+    setLoadMP3Hook([&decks](int deck, int row) { decks->LoadMP3(deck, row); });
+    console.crossFader()->setCurrVolume(0, 50);
+    console.crossFader()->setCurrVolume(1, 50);
+    console.vFader1(0)->setCurrVolume(75);
+    console.vFader1(1)->setCurrVolume(75);
+    decks->SetChannelVolume(0);
+    decks->SetChannelVolume(1);
+    console.show();
+
+    // Search and add.
+    QTest::keyClicks(search->criteriaBox(), QStringLiteral("Sine"));
+    QTest::mouseClick(console.imageButton(QStringLiteral("cmdSearch")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!search->isSearching() && search->tracksFoundLabel()->text().contains("1"), 5000);
+    ResultCell* hit = search->grid().cell(ResultGrid::ColSong, 1);
+    ASSERT_TRUE(hit);
+    QTest::mouseDClick(hit, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(int(gPLEntries.size()), 2, 3000);
+
+    // Load on deck 1 from playlist view 1, then play.
+    PlaylistViews* views = playlistViews();
+    ASSERT_TRUE(views);
+    QTest::mouseClick(views->songCell(0, 0), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(decks->display(0).imgStop()->pictureIndex(), 1, 5000);
+    EXPECT_EQ(decks->display(0).lblCurrSongName()->text(), "Sine Song");
+    EXPECT_TRUE(gPLEntries[1].Played);
+    QTRY_VERIFY_WITH_TIMEOUT(!decks->context().decks[0].tmrVolAdjust.isActive(), 3000);
+
+    MonitorRecorder paRec(QStringLiteral("pa_out.monitor"));
+    MonitorRecorder monRec(QStringLiteral("monitor_out.monitor"));
+    ASSERT_TRUE(paRec.started());
+    ASSERT_TRUE(monRec.started());
+    QTest::mouseClick(console.imageButton(QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(decks->display(0).imgPlay()->pictureIndex(), 1, 5000);
+    QTest::qWait(600);
+    paRec.drain();
+    monRec.drain();
+    QTest::qWait(1200);
+    const auto [paLevel, paHz] = paRec.take();
+    const auto [monLevel, monHz] = monRec.take();
+    EXPECT_GT(paLevel, 0.02);
+    EXPECT_NEAR(paHz, 660.0, 10.0);
+    EXPECT_LT(monLevel, 0.002);
+
+    // The cross-fader towards deck 2 (its auto-fade button), then deck 1 to the monitor.
+    QTest::mouseClick(console.imageButton(QStringLiteral("imgAutoFader"), 1), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(int(console.crossFader()->CurrVolume(0)), 0, 5000);
+    QTest::mouseClick(console.imageButton(QStringLiteral("imgPlayBackMon"), 0), Qt::LeftButton);
+    EXPECT_EQ(console.imageButton(QStringLiteral("imgPlayBackMon"), 0)->tag(), "1");
+    QTest::qWait(600);
+    paRec.drain();
+    monRec.drain();
+    QTest::qWait(1200);
+    const auto [paAfter, paHzAfter] = paRec.take();
+    const auto [monAfter, monHzAfter] = monRec.take();
+    EXPECT_GT(monAfter, 0.02);
+    EXPECT_NEAR(monHzAfter, 660.0, 10.0);
+    EXPECT_LT(paAfter, 0.002);
+    EXPECT_EQ(engine.GetPlayerStatus(0), 1);
+
+    QTest::mouseClick(console.imageButton(QStringLiteral("imgStopButt"), 0), Qt::LeftButton);
+    setLoadMP3Hook(nullptr);
+    uninstallPlaylists();
+    decks.reset();
+    ResetModuleState();
+    resetSettingsRecords();
+}
+
+}  // namespace
