@@ -1,0 +1,133 @@
+#include <QLabel>
+#include <QTest>
+
+#include "AppFixture.h"
+#include "app/ConsoleSurface.h"
+#include "app/SingleInstance.h"
+
+#ifdef VELMORA_HAVE_APP_SHELL
+#include "app/wiring/ShellConsoleSurface.h"
+#include "controls/DualHFader.h"
+#include "controls/HFader.h"
+#include "controls/VFader.h"
+#include "controls/VUMeter.h"
+#include "shell/ConsoleWindow.h"
+#endif
+#ifdef VELMORA_HAVE_REAL_ENGINE
+#include "audio/AudioEngine.h"
+#endif
+
+namespace velmora::test {
+namespace {
+
+// A console with one deck-area caption of each kind the enabling passes over.
+class CaptionConsole : public BasicConsoleSurface {
+public:
+    CaptionConsole() {
+        for (const char* name : {"lblTime_0", "lblTimeRem_1", "lblTime", "lblTimer_0", "lblSongName_3"}) {
+            auto* l = new QLabel(window());
+            l->setObjectName(QString::fromLatin1(name));
+            l->setEnabled(false);
+        }
+    }
+    bool enabled(const char* name) { return window()->findChild<QLabel*>(QString::fromLatin1(name))->isEnabled(); }
+};
+
+TEST(EnableControls, PassesOverTheTimeCaptionsOfBothDecksOnly) {
+    CaptionConsole console;
+    console.EnableControls(true);
+    EXPECT_FALSE(console.enabled("lblTime_0"));
+    EXPECT_FALSE(console.enabled("lblTimeRem_1"));
+    EXPECT_FALSE(console.enabled("lblTime"));
+    EXPECT_TRUE(console.enabled("lblTimer_0")) << "another array whose name merely begins the same";
+    EXPECT_TRUE(console.enabled("lblSongName_3"));
+}
+
+TEST_F(AppTest, WithoutTheSaveServerTheConsoleStartsAndLogsOnce) {
+    TempHome home;
+    writeBytes(home.file("Catalogs/Genres.gnr"), "0\xC2\xA6\xC2\xB2\xC2\xA6" "Blues\r\n");
+    ProgramServices s = services();
+    s.createSaveServer = [] { return std::unique_ptr<SaveServerLink>(); };
+    program = std::make_unique<Program>(QStringList{}, s);
+    program->Main();
+    runUntil([&] { return program->ended() || program->firstActivationDone(); });
+    EXPECT_FALSE(program->ended());
+    EXPECT_TRUE(program->firstActivationDone());
+    EXPECT_TRUE(program->console()->window()->isVisible());
+    EXPECT_EQ(logCount("DateTime: "), 1) << readBytes(errorLogFile()).toStdString();
+    EXPECT_EQ(logCount("ProcedureName: Form_Load"), 1);
+    program->requestClose();
+    EXPECT_EQ(exits, QList<int>{0}) << "the shut-down does without it too";
+}
+
+#ifdef VELMORA_HAVE_APP_SHELL
+// The program's own console window through the whole start-up: the idle console
+// as the user first sees it, saved as a picture beside the test program.
+TEST_F(AppTest, IdleConsoleAfterStartUpScreenshot) {
+    TempHome home;
+    writeBytes(home.file("Catalogs/Genres.gnr"), "0\xC2\xA6\xC2\xB2\xC2\xA6" "Blues\r\n");
+    ProgramServices s = services();
+    ShellConsoleSurface* surface = nullptr;
+    s.createConsole = [&surface] {
+        auto c = std::make_unique<ShellConsoleSurface>();
+        surface = c.get();
+        return std::unique_ptr<ConsoleSurface>(std::move(c));
+    };
+    program = std::make_unique<Program>(QStringList{}, s);
+    program->Main();
+    runUntil([&] { return program->ended() || program->firstActivationDone(); });
+    ASSERT_TRUE(program->firstActivationDone());
+    ASSERT_NE(surface, nullptr);
+    auto* w = qobject_cast<ConsoleWindow*>(surface->window());
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+
+    // The faders as the start-up leaves them, on the real controls.
+    EXPECT_EQ(w->vFader1(0)->CurrVolume(), 75);
+    EXPECT_EQ(w->vFader1(1)->CurrVolume(), 75);
+    EXPECT_EQ(w->crossFader()->CurrVolume(0), 50);
+    EXPECT_EQ(w->crossFader()->CurrVolume(1), 50);
+    // The stand-in answers 50 for the output volume asked before its players exist.
+    EXPECT_EQ(w->masterVolume()->CurrPitch(), -19.0f);
+    EXPECT_EQ(w->titleText(), "Trenholt Velmora");
+    EXPECT_FALSE(QFileInfo::exists(errorLogFile())) << readBytes(errorLogFile()).toStdString();
+
+    const QImage shot = w->grab().toImage();
+    // The painted gradient on the background (grey 26 at the left edge, under
+    // the title strip and menu bar), the title strip near black.
+    EXPECT_EQ(QColor(shot.pixel(1, 300)), QColor(26, 26, 26));
+    EXPECT_EQ(QColor(shot.pixel(200, 10)), QColor(0x14, 0x14, 0x14));
+    const QString path = QStringLiteral(VELMORA_APP_SHOT_DIR) + QStringLiteral("/idle-console-after-startup.png");
+    EXPECT_TRUE(shot.save(path)) << path.toStdString();
+}
+#endif
+
+#ifdef VELMORA_HAVE_REAL_ENGINE
+// No output at all: the sound server's socket is missing. The real engine cannot
+// create its players, so the console shows the sound-card error and ends.
+TEST_F(AppTest, NoSoundOutputAtAllShowsTheSoundCardErrorAndEnds) {
+    TempHome home;
+    const QByteArray oldServer = qgetenv("PULSE_SERVER"), oldAudio = qgetenv("VELMORA_AUDIO");
+    const bool hadServer = qEnvironmentVariableIsSet("PULSE_SERVER"), hadAudio = qEnvironmentVariableIsSet("VELMORA_AUDIO");
+    qputenv("PULSE_SERVER", QByteArray("unix:" + home.path().toLocal8Bit() + "/no-such-socket"));
+    qunsetenv("VELMORA_AUDIO");
+    ProgramServices s = services();
+    s.createEngine = [] { return std::unique_ptr<AudioEngineInterface>(std::make_unique<AudioEngine>()); };
+    program = std::make_unique<Program>(QStringList{}, s);
+    program->Main();
+    if (hadServer) qputenv("PULSE_SERVER", oldServer); else qunsetenv("PULSE_SERVER");
+    if (hadAudio) qputenv("VELMORA_AUDIO", oldAudio); else qunsetenv("VELMORA_AUDIO");
+
+    EXPECT_TRUE(program->ended());
+    EXPECT_EQ(exits, QList<int>{1});
+    EXPECT_EQ(dialogs, QStringList{"critical|ERROR!|Sound card error.\r\nPlease check your configuration in control panel."});
+    EXPECT_FALSE(program->console()->window()->isVisible());
+    EXPECT_TRUE(saveServerLog.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(SettingsStore::filePath()));
+    SingleInstance next(home.path());
+    EXPECT_TRUE(next.acquire()) << "the instance lock is released";
+}
+#endif
+
+}  // namespace
+}  // namespace velmora::test
