@@ -30,9 +30,14 @@ constexpr int kBarLeft = 4860, kBarTop = 0, kBarWidth = 135, kBarHeight = 790;
 constexpr int kOpenerTop = 10, kOpenerWidth = 375;
 const QString kOpenerSet = QStringLiteral("imgElipsSml");
 
-QString fieldOf(const QStringList& fields, int field) {
-    if (field >= fields.size())
-        raise(ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range: the record has no field %1").arg(field));
+// A field the record does not have shows as empty text: an entry whose id is no
+// longer in the catalogue (empty detail) or a garbled line must not hide the
+// entries after it. `missing` counts such records for one log line per redraw.
+QString fieldOf(const QStringList& fields, int field, bool* missing) {
+    if (field >= fields.size()) {
+        *missing = true;
+        return QString();
+    }
     return fields.at(field);
 }
 
@@ -97,6 +102,7 @@ void PlaylistViews::buildView(int view, const QString& panelName, int openerLeft
     // Releasing the dragged thumb ends the drag like any other change: focus to the search box.
     connect(v.bar, &QScrollBar::sliderReleased, this, [this] { focusSearchBox(); });
 
+    v.openerLeftTwips = openerLeft;
     v.opener = new ImageButton(v.panel, QStringLiteral("imgPLSetOpts_%1").arg(view), view);
     v.opener->move(twipsToPixels(openerLeft), twipsToPixels(kOpenerTop));
     v.opener->showPicture(kOpenerSet, 0);
@@ -172,6 +178,7 @@ void PlaylistViews::applyResults(int view) {
     const int n = int(gPLEntries.size()) - 1;
     int skipped = 0;
     int row = 0;
+    QStringList shortRecords;
     for (int i = 1; i <= n; ++i) {
         if (row >= shownRows) break;
         const PlayListEntry& entry = gPLEntries[size_t(i)];
@@ -181,10 +188,12 @@ void PlaylistViews::applyResults(int view) {
         }
         if (i - skipped <= scrolled) continue;
         const QStringList fields = splitRecord(entry.Detail);
-        const QString song = fieldOf(fields, FieldSongName);
-        const QString artist = fieldOf(fields, FieldArtistName);
-        const QString tip = QStringLiteral("Cat: ") + fieldOf(fields, FieldCategory) + QStringLiteral(" BPM: ") +
-                            fieldOf(fields, FieldBPM);
+        bool missing = false;
+        const QString song = fieldOf(fields, FieldSongName, &missing);
+        const QString artist = fieldOf(fields, FieldArtistName, &missing);
+        const QString tip = QStringLiteral("Cat: ") + fieldOf(fields, FieldCategory, &missing) + QStringLiteral(" BPM: ") +
+                            fieldOf(fields, FieldBPM, &missing);
+        if (missing) shortRecords.append(QString::number(i));
         const qint32 colour = entry.Played ? kPlayedColor : kUnplayedColor;
         const Row& r = v.rows[size_t(row)];
         r.song->setText(song);
@@ -195,6 +204,12 @@ void PlaylistViews::applyResults(int view) {
             cell->setForeColor(colour);
         }
         ++row;
+    }
+    if (!shortRecords.isEmpty()) {
+        LogError(QStringLiteral("frmMain"), view == 0 ? QStringLiteral("ApplyPL1Results") : QStringLiteral("ApplyPL2Results"),
+                 ErrSubscriptOutOfRange,
+                 QStringLiteral("Playlist entries without a whole catalogue line shown with empty fields: %1")
+                     .arg(shortRecords.join(QStringLiteral(", "))));
     }
 }
 
@@ -214,14 +229,16 @@ void PlaylistViews::mouseOverLabel(int view, int index) {
 }
 
 QPoint PlaylistViews::optionsMenuPosition(int view) const {
-    // The console's position in screen twips plus the opener's place on it.
+    // The console's position in screen twips plus the opener's place on it. The
+    // opener's designed Left is used, not its rounded pixel place, so the menu
+    // lands exactly 50 (view 1) or 500 (view 2) twips from the opener's edge.
     const QPoint origin = m_console.geometry().topLeft();
     const double left = double(origin.x()) * kTwipsPerPixel;
     const double top = double(origin.y()) * kTwipsPerPixel;
     const QWidget* panel = m_views[view].panel;
     const double panelLeft = double(panel->x()) * kTwipsPerPixel;
     const double panelTop = double(panel->y()) * kTwipsPerPixel;
-    const double openerLeft = double(m_views[view].opener->x()) * kTwipsPerPixel;
+    const double openerLeft = m_views[view].openerLeftTwips;
     const double x = view == 0 ? left + panelLeft + openerLeft + kOpenerWidth - 50 : left + panelLeft + openerLeft - 500;
     return QPoint(vbRound(x), vbRound(top + panelTop + 150));
 }

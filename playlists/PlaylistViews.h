@@ -72,6 +72,7 @@ private:
         std::vector<Row> rows;
         QScrollBar* bar = nullptr;
         ImageButton* opener = nullptr;
+        int openerLeftTwips = 0;  // the opener's designed Left; its pixel place is rounded
     };
 
     void buildView(int view, const QString& panelName, int openerLeft);

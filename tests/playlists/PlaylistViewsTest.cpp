@@ -1,5 +1,6 @@
 // The two playlist views on the console: rows, redraws, played colours, hiding
 // played entries, scrolling, hover, row clicks and the options opener.
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -73,6 +74,17 @@ TEST_F(PlaylistViewsTest, RowsAreCreatedFromRowZeroAtStartUp) {
     EXPECT_EQ(views->panel(0)->findChildren<PlaylistCell*>().size(), 2);
 }
 
+// An entry whose id is no longer in the catalogue has an empty line: it shows as
+// an empty row, and the entries after it still show.
+TEST_F(PlaylistViewsTest, EntryWithoutCatalogueLineDoesNotHideTheRest) {
+    addTracks(1, 1);
+    gPLEntries.push_back(PlayListEntry{QStringLiteral("TRKID77"), QString(), false});
+    addTracks(3, 3);
+    ApplyPL1Results();
+    EXPECT_EQ(songs(0), (QStringList{"Song 1", "", "Song 3", ""}));
+    EXPECT_TRUE(readBytes(errorLogFile()).contains("ApplyPL1Results"));
+}
+
 TEST_F(PlaylistViewsTest, EntriesFillRowsInBothViewsAndEmptyRowsKeepNoTip) {
     addTracks(1, 4);
     for (int view = 0; view < 2; ++view) {
@@ -124,6 +136,37 @@ TEST_F(PlaylistViewsTest, PlayedEntriesAreRedAndHideAndShowFromTheMenuAction) {
     TogglePlayedShown();  // show
     EXPECT_EQ(songs(0), (QStringList{"Song 1", "Song 2", "Song 3", "Song 4"}));
     EXPECT_EQ(views->scrollBar(1)->maximum(), 2);
+}
+
+TEST_F(PlaylistViewsTest, TheOpenersMenuHidesAndShowsPlayedRows) {
+    addTracks(1, 5);
+    MarkEntriesPlayed(0, QStringLiteral("TRKID1"));
+    const auto clickFirstItem = [&] {
+        emit views->opener(0)->mouseUp(1, 0, QPoint());
+        PopUpMenuWindow* menu = views->lastMenu();
+        EXPECT_NE(menu, nullptr);
+        if (!menu) return QString();
+        const QString caption = menu->item(QStringLiteral("lblPLOpts"), 0)->text();
+        emit menu->item(QStringLiteral("lblPLOpts"), 0)->clicked();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return caption;
+    };
+    EXPECT_EQ(clickFirstItem(), QStringLiteral("Hide Played"));
+    EXPECT_EQ(songs(1), (QStringList{"Song 2", "Song 3", "Song 4", "Song 5"}));
+    EXPECT_EQ(views->scrollBar(1)->maximum(), 0);
+    EXPECT_EQ(clickFirstItem(), QStringLiteral("Show Played"));
+    EXPECT_EQ(songs(1), (QStringList{"Song 1", "Song 2", "Song 3", "Song 4"}));
+    EXPECT_EQ(views->songCell(1, 0)->foreColor(), 0x0000C8);
+    EXPECT_EQ(views->scrollBar(1)->maximum(), 1);
+}
+
+TEST_F(PlaylistViewsTest, AFailedSaveKeepsTheNewEntryAndRedraws) {
+    addTracks(1, 1);
+    gCurrentPLName = QStringLiteral("not/a file");  // SavePL refuses a name that leaves the folder
+    addTracks(2, 2);
+    EXPECT_EQ(entryIds(), (QStringList{"TRKID1", "TRKID2"}));
+    EXPECT_EQ(songs(0), (QStringList{"Song 1", "Song 2", "", ""}));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("SavePL")));
 }
 
 TEST_F(PlaylistViewsTest, LoadingATrackMarksEveryEntryOfItPlayed) {
@@ -220,8 +263,8 @@ TEST_F(PlaylistViewsTest, OptionsMenusOpenBesideTheirOpeners) {
     const QPoint view1 = views->optionsMenuPosition(0);
     const QPoint view2 = views->optionsMenuPosition(1);
     // View 1: 50 twips left of its opener's right edge; view 2: 500 left of its left edge.
-    EXPECT_EQ(view1, origin + QPoint(780 + 4485 + 375 - 50, 4140 + 150));
-    EXPECT_EQ(view2, origin + QPoint(5940 + 4485 - 500, 4140 + 150));
+    EXPECT_EQ(view1, origin + QPoint(780 + 4480 + 375 - 50, 4140 + 150));
+    EXPECT_EQ(view2, origin + QPoint(5940 + 4490 - 500, 4140 + 150));
 
     emit views->opener(1)->mouseUp(2, 0, QPoint());  // any button
     PopUpMenuWindow* menu = views->lastMenu();
