@@ -2,21 +2,18 @@
 // generated 100 000-line catalogue against `grep -c -i -F` of the same term on the
 // same file, taking the median of repeated runs of each in this one process.
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "bench/common/BenchCatalogue.h"
 #include "catalogue/CatalogClass.h"
-#include "core/files/DataFolder.h"
-#include "core/files/LineFormat.h"
 
 using namespace velmora;
+using velmora::bench::median;
 
 namespace {
 
@@ -25,51 +22,14 @@ constexpr int kRuns = 15;
 const QString kTerm = QStringLiteral("fire");
 constexpr int kField = FieldArtistName;
 
-QByteArray generateCatalogue() {
-    static const char* words[] = {"love", "night", "dance", "fire", "heart", "blue", "summer", "rain",
-                                  "city", "dream", "gold", "wild", "star", "moon", "river", "Café"};
-    static const char* categories[] = {"House", "Techno", "Trance", "Pop", "Rock", "Disco", "funk"};
-    QRandomGenerator rng(20240101);
-    auto word = [&] {
-        QString w = QString::fromUtf8(words[rng.bounded(16)]);
-        w[0] = w[0].toUpper();
-        return w;
-    };
-    QByteArray bytes;
-    bytes.reserve(kLines * 230);
-    for (int i = 1; i <= kLines; ++i) {
-        const QString song = word() + QLatin1Char(' ') + word() + QLatin1Char(' ') + word();
-        const QString artist = word() + QLatin1Char(' ') + word();
-        const QString path = QStringLiteral("/music/%1/%1 - %2.mp3").arg(artist, song);
-        bytes += makeNewTrackLine(i, song, artist, QString::fromLatin1(categories[rng.bounded(7)]), QString(),
-                                  QStringLiteral("01/02/2024 10:11:12"), path)
-                     .toUtf8();
-        bytes += "\r\n";
-    }
-    return bytes;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
-    if (!home.isValid()) return 1;
-    qputenv("VELMORA_HOME", home.path().toUtf8());
-    QDir(home.path()).mkpath(QStringLiteral("Catalogs"));
-    QDir(home.path()).mkpath(QStringLiteral("Logs"));
+    const QByteArray generated = bench::generateCatalogue(kLines);
+    if (!bench::prepareDataFolder(home, generated)) return 1;
     const QString file = catalogueFile();
-    const QByteArray generated = generateCatalogue();
-    {
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly)) return 1;
-        out.write(generated);
-    }
     // The plain way to count the hits, to check the fast search's result.
     qint64 expectedHits = 0;
     for (const QString& line : QString::fromUtf8(generated).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))

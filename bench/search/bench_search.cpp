@@ -6,26 +6,21 @@
 // Medians of repeated runs of each; the console is shown on the platform in use
 // (offscreen unless QT_QPA_PLATFORM says otherwise).
 #include <QApplication>
-#include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "bench/common/BenchCatalogue.h"
 #include "catalogue/CatalogClass.h"
 #include "catalogue/ui/InstallSearchArea.h"
 #include "core/ModuleState.h"
-#include "core/files/DataFolder.h"
-#include "core/files/LineFormat.h"
 
 using namespace velmora;
+using velmora::bench::median;
 
 namespace {
 
@@ -34,52 +29,15 @@ constexpr int kHits = 1000;
 constexpr int kRuns = 9;
 const QString kTerm = QStringLiteral("zephyr");
 
-QByteArray generateCatalogue() {
-    static const char* words[] = {"love", "night", "dance", "fire", "heart", "blue", "summer", "rain",
-                                  "city", "dream", "gold", "wild", "star", "moon", "river", "Café"};
-    static const char* categories[] = {"House", "Techno", "Trance", "Pop", "Rock", "Disco", "funk"};
-    QRandomGenerator rng(20240101);
-    auto word = [&] {
-        QString w = QString::fromUtf8(words[rng.bounded(16)]);
-        w[0] = w[0].toUpper();
-        return w;
-    };
-    QByteArray bytes;
-    bytes.reserve(kLines * 230);
-    for (int i = 1; i <= kLines; ++i) {
-        // Every hundredth song carries the term, so the hits spread over the whole file.
-        QString song = word() + QLatin1Char(' ') + word() + QLatin1Char(' ') + word();
-        if (i % (kLines / kHits) == 0) song += QStringLiteral(" Zephyr");
-        const QString artist = word() + QLatin1Char(' ') + word();
-        const QString path = QStringLiteral("/music/%1/%1 - %2.mp3").arg(artist, song);
-        bytes += makeNewTrackLine(i, song, artist, QString::fromLatin1(categories[rng.bounded(7)]), QString(),
-                                  QStringLiteral("01/02/2024 10:11:12"), path)
-                     .toUtf8();
-        bytes += "\r\n";
-    }
-    return bytes;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir home;
-    if (!home.isValid()) return 1;
-    qputenv("VELMORA_HOME", home.path().toUtf8());
-    QDir(home.path()).mkpath(QStringLiteral("Catalogs"));
-    QDir(home.path()).mkpath(QStringLiteral("Logs"));
-    {
-        QFile out(catalogueFile());
-        if (!out.open(QIODevice::WriteOnly)) return 1;
-        out.write(generateCatalogue());
-    }
+    // Every hundredth song name carries the term, so the hits spread over the whole file.
+    if (!bench::prepareDataFolder(home, bench::generateCatalogue(kLines, QStringLiteral("Zephyr"), kLines / kHits)))
+        return 1;
     ResetModuleState();
 
     ConsoleWindow console;

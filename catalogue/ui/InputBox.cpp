@@ -12,6 +12,7 @@
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "skin/console/ConsoleSkin.h"
+#include "skin/console/SkinRoutines.h"
 
 namespace velmora {
 namespace {
@@ -101,37 +102,22 @@ InputBox::InputBox(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWi
     m_cboCats->installEventFilter(this);
     m_cboCats->lineEdit()->installEventFilter(this);
 
-    paintBackground();
+    ColorBackground(*this);
 }
 
 InputBox* InputBox::current() { return gOpenBox.data(); }
 
-void InputBox::paintBackground() {
-    // Grey bands 1/200 of the width wide, lighter towards the middle from the left
-    // (from grey 26) and darker again towards the right edge (from grey 124).
-    m_background = QImage(size(), QImage::Format_RGB32);
-    m_background.fill(Qt::black);
-    QPainter p(&m_background);
-    p.scale(1.0 / kTwipsPerPixel, 1.0 / kTwipsPerPixel);
-    const double width = kWidthTwips;
-    const double height = kHeightTwips;
-    const int step = vbRound(width / 200);
-    if (step <= 0) return;
-    int c = 25;
-    for (int x = 0; x <= vbRound(width / 2); x += step) {
-        ++c;
-        p.fillRect(QRectF(x, 0, step, height), QColor(c, c, c));
-    }
-    c = 125;
-    for (double x = width / 2; x <= width; x += step) {
-        --c;
-        p.fillRect(QRectF(x, 0, step, height), QColor(qMax(c, 0), qMax(c, 0), qMax(c, 0)));
-    }
+TwipCanvas& InputBox::canvas() {
+    m_background.resize(size(), Qt::black);
+    return m_background;
 }
+
+double InputBox::widthTwips() const { return double(width()) * kTwipsPerPixel; }
+double InputBox::heightTwips() const { return double(height()) * kTwipsPerPixel; }
 
 void InputBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawImage(0, 0, m_background);
+    p.drawImage(0, 0, m_background.image());
 }
 
 void InputBox::showEvent(QShowEvent* e) {

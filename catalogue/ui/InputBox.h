@@ -1,8 +1,9 @@
 #pragma once
 #include <QDialog>
-#include <QImage>
 #include <QPointer>
 #include <QString>
+
+#include "skin/console/TwipCanvas.h"
 
 class QComboBox;
 class QLabel;
@@ -14,8 +15,10 @@ namespace velmora {
 // asks for one line of text (GetInput) or for a category (GetCategory) and
 // waits for OK (button or Enter) or Cancel (button or Esc). Each prompt opens a
 // fresh window, so it starts with its own entry field and no text left from an
-// earlier prompt. Failures are logged under "frmInputBox".
-class InputBox : public QDialog {
+// earlier prompt. Its background is the console's grey band gradient
+// (ColorBackground), painted once when the window is made. Failures are logged
+// under "frmInputBox".
+class InputBox : public QDialog, public PaintedSurface {
     Q_OBJECT
 public:
     enum Result : qint32 { Failed = 0, Ok = 1, Cancelled = 2 };
@@ -42,6 +45,12 @@ public:
     // OK (0) or Cancel (1), as a click on the button does.
     void lblButton_Click(int index);
 
+    // The painted background the window shows.
+    TwipCanvas& canvas() override;
+    double widthTwips() const override;
+    double heightTwips() const override;
+    void canvasChanged() override { update(); }
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent* e) override;
@@ -57,14 +66,13 @@ private:
     // Enter and Esc released anywhere in the window; true when the key was one of them.
     bool Form_KeyUp(int key);
     void hover(int button);  // -1 the background
-    void paintBackground();
 
     QLabel* m_lblCaption;
     QLineEdit* m_txtInput;
     QComboBox* m_cboCats;
     QLabel* m_ok;
     QLabel* m_cancel;
-    QImage m_background;
+    TwipCanvas m_background;
     QLabel* m_pressed = nullptr;
     qint32 m_result = Failed;
     QString m_text;

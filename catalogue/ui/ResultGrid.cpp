@@ -1,5 +1,6 @@
 #include "catalogue/ui/ResultGrid.h"
 
+#include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -32,13 +33,22 @@ constexpr qint32 kHeaderColour = 0x00C0C0;
 constexpr qint32 kNewRowColour = 0x00C000;
 
 QFont gridFont() {
-    QFont f(QStringLiteral("Arial Narrow"));
-    f.setPointSizeF(8.25);
+    QFont f = narrowFont(8.25);
     f.setBold(true);
     return f;
 }
 
 }  // namespace
+
+QFont narrowFont(double pointSize) {
+    static const bool installed = QFontDatabase::hasFamily(QStringLiteral("Arial Narrow"));
+    // Without Arial Narrow, Arial (or the font that stands in for it) drawn at
+    // Arial Narrow's width, so that the captions fit their columns.
+    QFont f(installed ? QStringLiteral("Arial Narrow") : QStringLiteral("Arial"));
+    if (!installed) f.setStretch(82);
+    f.setPointSizeF(pointSize);
+    return f;
+}
 
 // ---- ResultCell ---------------------------------------------------------------
 

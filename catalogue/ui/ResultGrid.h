@@ -1,4 +1,5 @@
 #pragma once
+#include <QFont>
 #include <QLabel>
 #include <QPoint>
 #include <QPixmap>
@@ -99,5 +100,9 @@ private:
 // between rows), and is shown not bold in green 192 with no caption. Logs its
 // failures under "StartupProcs".
 void LoadResultLabels(ResultGrid& grid);
+
+// The result list's narrow font: Arial Narrow when installed, else Arial at
+// Arial Narrow's width.
+QFont narrowFont(double pointSize);
 
 }  // namespace velmora

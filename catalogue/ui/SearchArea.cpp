@@ -142,8 +142,7 @@ SearchArea::SearchArea(QWidget* searchBar, QWidget* resultsBox, ImageButton* sea
     m_lblTracksFound->setObjectName(QStringLiteral("lblTracksFound"));
     m_lblTracksFound->setTextFormat(Qt::PlainText);
     m_lblTracksFound->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont countFont(QStringLiteral("Arial Narrow"));
-    countFont.setPointSizeF(8.25);
+    QFont countFont = narrowFont(8.25);
     countFont.setBold(true);
     m_lblTracksFound->setFont(countFont);
     QPalette countPal = m_lblTracksFound->palette();

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -11,6 +12,7 @@
 
 #include "SearchTestKit.h"
 #include "catalogue/ui/InputBox.h"
+#include "skin/console/SkinRoutines.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -215,4 +217,32 @@ TEST(InputBox, ButtonsTurnRedUnderThePointerAndWhiteOverTheBackground) {
     });
     EXPECT_EQ(InputBox::GetInput(value, QStringLiteral("x"), QString()), 2);
     EXPECT_TRUE(w.ran());
+}
+
+TEST(InputBox, TheBackgroundIsTheConsolesBandGradient) {
+    TempHome home;
+    QString value;
+    QImage shown;
+    WhenOpen w([&](InputBox* box) {
+        shown = box->canvas().image();
+        if (const QString dir = qEnvironmentVariable("VELMORA_SHOT_DIR"); !dir.isEmpty())
+            box->grab().save(dir + QStringLiteral("/input_box.png"));
+        finish(box, 2);
+    });
+    InputBox::GetInput(value, QStringLiteral("New Song Name"), QStringLiteral("Old Title"));
+    ASSERT_TRUE(w.ran());
+    // 6015 x 1380 twips; bands 30 twips wide from grey 26 at the left edge up to
+    // the middle, then from grey 124 down towards the right edge.
+    ASSERT_EQ(shown.size(), QSize(401, 92));
+    auto grey = [&](int x) { return qRed(shown.pixel(x, 46)); };
+    EXPECT_EQ(grey(0), 26);
+    EXPECT_EQ(grey(3), 27);
+    EXPECT_EQ(grey(201), 124);
+    EXPECT_GT(grey(199), grey(100));
+    EXPECT_LT(grey(400), grey(300));
+    // The very routine the console and the dialogs paint with.
+    PaintedPanel panel;
+    panel.resize(shown.size());
+    ColorBackground(panel);
+    EXPECT_EQ(panel.canvas().image(), shown);
 }

@@ -216,6 +216,13 @@ TEST(SearchArea, ADoubleClickOnASongCellTogglesThePinOnceAndAddsTheHighlightedRo
     moveOver(c.cell(ResultGrid::ColArtist, 1));
     doubleClickOn(c.cell(ResultGrid::ColArtist, 1));
     EXPECT_EQ(c.added.size(), 1);
+
+    // A double click on the "Song Name" header sorts once (descending, on its
+    // click) and then adds the highlighted row, which now shows the sorted record.
+    doubleClickOn(c.cell(ResultGrid::ColSong, 0));
+    EXPECT_FALSE(gSortAscending);
+    EXPECT_EQ(c.songCaptions().mid(0, 3), (QStringList{"Song 03", "Song 02", "Song 01"}));
+    EXPECT_EQ(c.added, (QStringList{lines[1], lines[2]}));
 }
 
 TEST(SearchArea, ADragWithTheLeftButtonCarriesTheRowsRecordUnderThePrivateType) {
@@ -360,4 +367,36 @@ TEST(SearchArea, ALineTooShortForAColumnShowsItEmptyAndTheOtherRowsStillFill) {
     EXPECT_EQ(c.songCaptions().mid(0, 6), (QStringList{"Song 01", "", "Short", "Song 02", "Song 03", ""}));
     EXPECT_TRUE(c.cell(ResultGrid::ColArtist, 3)->text().isEmpty());
     EXPECT_TRUE(QString::fromUtf8(readBytes(errorLogFile())).contains(QStringLiteral("ApplyResultLabelDetail")));
+}
+
+TEST(SearchArea, TheResultListShowsHeadersCountAndRowsInTheirColours) {
+    ConsoleWithSearch c;
+    numberedTracks(12);
+    c.search(kArtist, QStringLiteral("fire"));
+    moveOver(c.cell(ResultGrid::ColSong, 2));
+    QWidget* box = c.console->area(QStringLiteral("picSearchResults"));
+    const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (const QString dir = qEnvironmentVariable("VELMORA_SHOT_DIR"); !dir.isEmpty())
+        shot.save(dir + QStringLiteral("/search_results.png"));
+    // Counts the pixels of a band of the box (twips from its top) that look like `want`.
+    auto count = [&](int topTwips, int heightTwips, auto want) {
+        int n = 0;
+        for (int y = twipsToPixels(topTwips); y < twipsToPixels(topTwips + heightTwips); ++y)
+            for (int x = 0; x < twipsToPixels(8000); ++x) n += want(QColor(shot.pixel(x, y))) ? 1 : 0;
+        return n;
+    };
+    auto cyan = [](QColor k) { return k.red() < 80 && k.green() > 150 && k.blue() > 150; };
+    auto green = [](QColor k) { return k.red() < 80 && k.green() > 120 && k.blue() < 80; };
+    auto olive = [](QColor k) { return k.red() > 120 && k.green() > 120 && k.blue() < 80; };  // 0x00C0C0
+    EXPECT_GT(count(0, 230, olive), 20);  // the headers
+    EXPECT_GT(count(250, 200, green), 20);  // row 1, plain
+    EXPECT_EQ(count(250, 200, cyan), 0);
+    EXPECT_GT(count(450, 200, cyan), 20);  // row 2, highlighted
+    EXPECT_EQ(count(450, 200, green), 0);
+    // "Found: 12" in white at the top right.
+    int white = 0;
+    for (int y = 0; y < twipsToPixels(225); ++y)
+        for (int x = twipsToPixels(8160); x < twipsToPixels(9045); ++x)
+            white += QColor(shot.pixel(x, y)).lightness() > 200 ? 1 : 0;
+    EXPECT_GT(white, 20);
 }
