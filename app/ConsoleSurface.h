@@ -10,22 +10,36 @@ class QLabel;
 
 namespace velmora {
 
+class AudioEngineInterface;
+class SaveServerLink;
+
 // What start-up and shut-down drive on the console window (frmMain). The window
 // itself, its drawing and its areas belong to the shell and the subsystems; this
 // is the seam between them and the start-up sequence. The routines that later
-// issues build are named placeholders here and do nothing yet.
+// issues build (the EQ sliders, the tap tempo) are named placeholders here
+// and do nothing yet; the shell's console forwards the rest to the areas.
 class ConsoleSurface {
 public:
     virtual ~ConsoleSurface() = default;
     virtual QWidget* window() = 0;
 
+    // --- the console's services, as the start-up creates them ---
+    // The engine exists (before the console load): the areas that play join it.
+    virtual void EngineCreated(AudioEngineInterface& /*engine*/) {}
+    // The save server's client exists (it may not have started yet): saves go
+    // through it, and its confirmations reach the playlist.
+    virtual void SaveServerCreated(SaveServerLink& /*link*/) {}
+    // Today's playlist is named and its file exists: a list already saved today
+    // becomes the current playlist again.
+    virtual void TodaysPlaylistNamed() {}
+
     // --- console load (idle look) ---
     // Title strip colour, the picture copies, the unlit time and BPM captions,
     // the feature panels with the EQ panel in view.
     virtual void ApplyIdleLook() {}
-    virtual void DrawTrackInfoStuff(int /*deck*/, qint32 /*bgr*/) {}  // placeholder: decks issue
-    virtual void SetPlayIcons(int /*deck*/, qint32 /*playStat*/) {}  // placeholder: decks issue
-    virtual void ResetHighlights() {}                                  // placeholder: later issue
+    virtual void DrawTrackInfoStuff(int /*deck*/, qint32 /*bgr*/) {}  // the decks
+    virtual void SetPlayIcons(int /*deck*/, qint32 /*playStat*/) {}  // the decks
+    virtual void ResetHighlights() {}                                  // the console window
     virtual void InitProgressMeters() {}  // ProgMeter(d): InitializeComponent(d), start-up scale
     virtual QWidget* GraphicHost(int /*deck*/) { return nullptr; }  // picGraphic(deck)
 
@@ -45,16 +59,16 @@ public:
     // ColorBackground on the window, picEQ and picJingleLoop; DrawXFade,
     // DrawVolumeGrads, DrawEQCentreLines; DrawGrads (whose failure ends the caller).
     virtual void DrawBackgroundAndGrads() {}
-    virtual void LoadPLLabels() {}               // placeholder: playlists issue
-    virtual void LoadResultLabels() {}           // placeholder: search issue
-    virtual void PopulateSearchMethodCombo() {}  // placeholder: search issue
+    virtual void LoadPLLabels() {}               // the playlists
+    virtual void LoadResultLabels() {}           // the search area
+    virtual void PopulateSearchMethodCombo() {}  // the search area
     virtual void SetEQSliders() {}               // placeholder: EQ issue
-    virtual void SetChannelVolume(int /*deck*/) {}  // placeholder: decks issue
+    virtual void SetChannelVolume(int /*deck*/) {}  // the decks
     // The display self-test of one deck: all lit when `lit`, then blank again.
     virtual void DisplaySelfTest(int /*deck*/, bool /*lit*/) {}
     virtual void SetPositionLabelsColor(qint32 /*bgr*/) {}
     virtual void SetVolumeMeterBackground(qint32 /*bgr*/) {}
-    // GetVolVU(level) shown on VUVol(deck): placeholder, decks issue builds GetVolVU.
+    // GetVolVU(level) shown on VUVol(deck): the decks.
     virtual void ShowChannelVolumeOnMeter(int /*deck*/, qint16 /*faderLevel*/) {}
     virtual void ResetTapTempo() {}  // placeholder: tap-tempo issue
     // Every control but timers, lblTime and lblTimeRem; failures are ignored.

@@ -86,6 +86,9 @@ Program::~Program() {
     if (m_console && m_console->window()) m_console->window()->removeEventFilter(this);
     if (m_saveServer) m_saveServer->Release();
     delete m_splash.data();
+    // The console's areas hold the engine and the save server's client: they go first.
+    m_console.reset();
+    m_saveServer.reset();
 }
 
 void Program::yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
@@ -151,6 +154,8 @@ int Program::Main() {
     // the console is shown, so nothing added during start-up lands in a file
     // with an empty name.
     createTodaysPlaylist();
+    // A list already saved today is the current playlist again.
+    trapped(kModGeneral, QStringLiteral("Main"), [&] { m_console->TodaysPlaylistNamed(); });
 
     delete m_splash.data();
     QWidget* w = m_console->window();
@@ -177,6 +182,8 @@ bool Program::formLoad() {
             soundCardFailed = true;  // no engine at all is no sound output at all
             return;
         }
+        // The decks join the engine before the load draws them idle.
+        m_console->EngineCreated(*m_engine);
         if (MainLoadProcs(*m_console, *m_engine).FormLoad() == MainLoadProcs::Result::SoundCardFailure) {
             soundCardFailed = true;
             return;
@@ -185,6 +192,8 @@ bool Program::formLoad() {
         if (m_ended) return;
         m_saveServer = m_services.createSaveServer ? m_services.createSaveServer() : nullptr;
         if (!m_saveServer) raise(ErrCannotCreateObject, QStringLiteral("The save server is not available"));
+        // Joined before it starts, so no confirmation can come unheard.
+        m_console->SaveServerCreated(*m_saveServer);
         m_saveServer->Create(catalogueFile());
     });
     (void)ok;  // a failed save server start is logged; the console runs on without it
@@ -241,6 +250,7 @@ bool Program::formQueryUnload() {
 void Program::formUnload() {
     if (m_shuttingDown || m_ended) return;
     m_shuttingDown = true;
+    if (m_saveServer) m_saveServer->ShuttingDown();
     trapped(kFrmMain, QStringLiteral("Form_Unload"), [&] {
         if (m_console && m_console->window()) m_console->window()->hide();
         yield();

@@ -3,6 +3,8 @@
 
 namespace velmora {
 
+class RuskelCat;
+
 // The console's hold on the save server (RuskelCat): created in the console's
 // Load, released at shut-down or on a fatal failure.
 class SaveServerLink {
@@ -13,7 +15,13 @@ public:
     virtual void Create(const QString& catalogFile) = 0;
     // Lets the server write what is pending and end. Safe to call more than once.
     virtual void Release() = 0;
+    // The console's shut-down has begun: a server that ends on its own from
+    // here on (a signal reached both programs) is released, not lost.
+    virtual void ShuttingDown() {}
     virtual bool Active() const = 0;
+    // The client object the console saves through; null when there is none or
+    // once it was released.
+    virtual RuskelCat* ruskelCat() const { return nullptr; }
 };
 
 }  // namespace velmora

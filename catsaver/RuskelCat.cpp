@@ -192,6 +192,11 @@ void RuskelCat::onFinished(QProcess* process, int exitCode, QProcess::ExitStatus
     readEvents(process);
     m_ready = false;
     if (m_releasing) return;
+    // A clean end with every request answered is Pellwick's own release: a
+    // Ctrl+C in a terminal or a `timeout` signals both programs, and Pellwick
+    // writes what is pending and ends before the console lets it go. The next
+    // save starts a new one as after any end.
+    if (status == QProcess::NormalExit && exitCode == 0 && (m_unanswered.empty() || m_shuttingDown)) return;
     LogError(kModule, QStringLiteral("RuskelCat_Finished"), ErrSaveServer,
              status == QProcess::CrashExit
                  ? QStringLiteral("Pellwick stopped unexpectedly (%1 unanswered request(s)); it is restarted on the next save")

@@ -39,6 +39,9 @@ public:
     qint64 serverProcessId() const;
     int unansweredCount() const { return int(m_unanswered.size()); }
     QString programPath() const { return m_programPath; }
+    // The console is ending (its shut-down has begun): from here on a clean end
+    // of Pellwick is its release, even with requests it did not answer.
+    void setShuttingDown(bool shuttingDown) { m_shuttingDown = shuttingDown; }
     // Tests shorten the wait for "ready".
     void setReadyTimeoutMs(int ms) { m_readyTimeoutMs = ms; }
 
@@ -61,6 +64,7 @@ private:
     QByteArray m_buffer;
     bool m_ready = false;
     bool m_releasing = false;
+    bool m_shuttingDown = false;
     int m_dispatching = 0;  // depth of event dispatch (handlers may call back into us)
     int m_readyTimeoutMs = kReadyTimeoutMs;
     std::vector<pellwick::SaveRequest> m_unanswered;  // one per track id, in order of the first send

@@ -52,6 +52,11 @@ void AutoCrossFade::step() {
     if (!ok) finish();
 }
 
+void AutoCrossFade::abandon() {
+    m_timer.stop();
+    m_busy = false;
+}
+
 void AutoCrossFade::finish() {
     m_timer.stop();
     m_busy = false;

@@ -20,6 +20,8 @@ public:
     int target() const { return m_target; }
     // One step of the running fade (the timer's work).
     void step();
+    // Ends a running fade without touching the console (its window is gone).
+    void abandon();
 
 private:
     void finish();

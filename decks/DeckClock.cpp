@@ -1,6 +1,7 @@
 #include "decks/DeckClock.h"
 
 #include <QStringList>
+#include <charconv>
 
 #include "audio/AudioEngineInterface.h"
 #include "controls/ProgMeter.h"
@@ -15,6 +16,14 @@
 namespace velmora {
 namespace {
 const QString kModule = QStringLiteral("frmMain");
+}
+
+QString positionText(float ms) {
+    // Shortest plain decimal that reads back as the same value: a position of an
+    // hour (3600000 ms) must not turn into "3.6e+06" for the glide that parses it.
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, ms, std::chars_format::fixed);
+    return r.ec == std::errc() ? QString::fromLatin1(buf, int(r.ptr - buf)) : QString::number(double(ms), 'f', 0);
 }
 
 DeckClock::LengthParts DeckClock::splitLengthText(const QString& text) {
@@ -131,7 +140,7 @@ void DeckClock::ProgMeter_MouseUp(int deck, float x, qint16 /*timerInterval*/, f
         DeckState& st = m_ctx.deck(deck);
         if (gDefBPMActive[size_t(deck)]) {
             // The pitch-reset glide takes the pressed range; no seek.
-            st.defBPMRange = QString::number(double(startX)) + QLatin1Char('~') + QString::number(double(x));
+            st.defBPMRange = positionText(startX) + QLatin1Char('~') + positionText(x);
             if (m_ctx.hooks.StartDefBPMGlide) m_ctx.hooks.StartDefBPMGlide(deck, st.defBPMRange);
             return;
         }

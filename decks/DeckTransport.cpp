@@ -127,6 +127,9 @@ void DeckTransport::SetPlayIcons(int deck, qint32 playStat) {
 void DeckTransport::DJ_SoundLoaded(int player) {
     trapped(kModule, QStringLiteral("DJ_SoundLoaded"), [&] {
         if (!isDeck(player)) return;
+        // A report that outlived its track (a later load of the deck failed before
+        // it arrived) finds the player empty: the deck keeps showing no track.
+        if (m_ctx.dj().GetPlayerStatus(player) == 0) return;
         DeckDisplay& show = m_ctx.show(player);
         m_ctx.clock->SetDuration(player);
         m_ctx.clock->SetDigitalTime(player, 0, 0, 0, 0);

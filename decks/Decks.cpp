@@ -58,9 +58,19 @@ Decks::Decks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hook
     connectButtons();
     connectFaders();
     connectDisplays();
+
+    // The deck widgets die with the window: from then on no timer tick or engine
+    // event may reach them, whoever outlives whom.
+    connect(&window, &QObject::destroyed, this, [this] {
+        stopAllTimers();
+        m_autoFade->abandon();
+        disconnect(m_ctx.engine, nullptr, this, nullptr);
+    });
 }
 
-Decks::~Decks() {
+Decks::~Decks() { stopAllTimers(); }
+
+void Decks::stopAllTimers() {
     for (DeckState& st : m_ctx.decks) {
         st.tmrTimeRefresh.stop();
         st.tmrPaused.stop();

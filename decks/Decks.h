@@ -48,6 +48,7 @@ private:
     void connectButtons();
     void connectFaders();
     void connectDisplays();
+    void stopAllTimers();
 
     DeckContext m_ctx;
     std::array<std::unique_ptr<DeckDisplay>, kDeckCount> m_displays;

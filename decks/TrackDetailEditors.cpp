@@ -2,6 +2,7 @@
 
 #include "core/ModuleState.h"
 #include "core/Trap.h"
+#include "core/files/LineFormat.h"
 #include "decks/DeckContext.h"
 #include "decks/DeckDisplay.h"
 #include "decks/NumberText.h"
@@ -19,12 +20,13 @@ int TrackDetailEditors::askInput(QString& text, const QString& caption, const QS
     return m_ctx.hooks.GetInput(text, caption, defaultText);
 }
 
-void TrackDetailEditors::store(int deck, int field, const QString& text) {
+QString TrackDetailEditors::store(int deck, int field, const QString& text) {
     const QString index = gLoadedEntryIndex[size_t(deck)];
     QString newRecord;
     SetMP3Parameters(index, field, text, newRecord);
     // Without a loaded entry nothing changed, and saveEntry raises.
     m_ctx.saveEntry(index, newRecord);
+    return splitRecord(newRecord).value(field);
 }
 
 void TrackDetailEditors::lblCurrSongName_DblClick(int deck) {
@@ -33,7 +35,7 @@ void TrackDetailEditors::lblCurrSongName_DblClick(int deck) {
         DeckLabel* label = m_ctx.show(deck).lblCurrSongName();
         QString text;
         if (askInput(text, QStringLiteral("New Song Name"), label->text()) != kOK) return;
-        store(deck, 2, text);
+        text = store(deck, 2, text);
         label->setText(text);
         label->setToolTip(text);
     });
@@ -46,7 +48,7 @@ void TrackDetailEditors::lblCurrArtistName_DblClick(int deck) {
         const QString title = GetMP3Parameters(gLoadedEntryIndex[size_t(deck)], 2);
         QString text;
         if (askInput(text, QStringLiteral("New Artist Name for track: ") + title, label->text()) != kOK) return;
-        store(deck, 3, text);
+        text = store(deck, 3, text);
         label->setText(text);
         label->setToolTip(text);
     });
@@ -62,7 +64,7 @@ void TrackDetailEditors::lblCurrTrkCat_DblClick(int deck) {
         QString category = existing;
         // Cancel hands back the old category: only OK counts.
         if (m_ctx.hooks.GetCategory(category, existing, QStringLiteral("Set new category for track: ") + title) != kOK) return;
-        store(deck, 4, category);
+        category = store(deck, 4, category);
         DeckLabel* label = m_ctx.show(deck).lblCurrTrkCat();
         label->setText((QStringLiteral("Cat: ") + category).left(10));
         label->setToolTip(QStringLiteral("Category: ") + category);
@@ -79,7 +81,7 @@ void TrackDetailEditors::lblCurrTrkRating_DblClick(int deck) {
         // Stored as typed (trimmed); "inf", "nan", words and empty texts are refused.
         text = text.trimmed();
         if (!isAcceptableRating(text)) return;
-        store(deck, 6, text);
+        text = store(deck, 6, text);
         DeckLabel* label = m_ctx.show(deck).lblCurrTrkRating();
         label->setText(QStringLiteral("Rat: ") + text);
         label->setToolTip(QStringLiteral("Rating: ") + text);

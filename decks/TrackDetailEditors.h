@@ -21,9 +21,11 @@ public:
     void lblCurrTrkRating_DblClick(int deck);
 
 private:
-    // Steps after an accepted answer: the entry's line, then the save. Raises, for
-    // the editor's trap, when no entry changed, so the label stays as it was.
-    void store(int deck, int field, const QString& text);
+    // Steps after an accepted answer: the entry's line, then the save. Returns the
+    // value as stored (a CR, LF or separator character typed into the box is kept
+    // out of the line). Raises, for the editor's trap, when no entry changed, so
+    // the label stays as it was.
+    QString store(int deck, int field, const QString& text);
     int askInput(QString& text, const QString& caption, const QString& defaultText) const;
     DeckContext& m_ctx;
 };

@@ -4,6 +4,7 @@
 #include <QVector>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/TwipCanvas.h"
@@ -102,10 +103,20 @@ public:
     bool oscilloscopeShown(int deck) const { return deck == 0 || deck == 1 ? m_oscilloscopeShown[deck] : false; }
     void setOscilloscopeShown(int deck, bool shown);
 
-    // The hover resets the console's mouse-move handlers call. Both are named
-    // placeholders here: the hover and press pictures work builds them.
+    // The hover resets the console's mouse-move handlers call. Each works on its
+    // first call and then on every fourth, so a stream of mouse moves does not
+    // repaint every button each time. ResetHighlights gives the window's hover
+    // buttons their normal pictures, runs the areas' own hover resets, then
+    // RestControlButts. RestControlButts gives the transport, tap and sync
+    // buttons theirs, sparing the named button under the pointer (name "" for
+    // none) and the Play and Pause pictures of a playing or paused deck.
     void ResetHighlights();
     void RestControlButts(const QString& buttonName, int index);
+    // An area's part of ResetHighlights (its hover rows, its position labels).
+    void addHoverReset(std::function<void()> reset) { m_hoverResets.push_back(std::move(reset)); }
+    // Where RestControlButts asks a player's status (1 playing, 2 paused);
+    // without it every player counts as stopped.
+    void setPlayerStatusSource(std::function<qint32(int player)> status) { m_playerStatus = std::move(status); }
 
     WindowDrag& windowDrag() { return m_drag; }
 
@@ -148,6 +159,10 @@ private:
     TwipCanvas m_canvas;
     WindowDrag m_drag;
     std::function<bool()> m_closeHandler;
+    std::vector<std::function<void()>> m_hoverResets;
+    std::function<qint32(int)> m_playerStatus;
+    qint16 m_resetHighlightsCount = 0;
+    qint16 m_restControlButtsCount = 0;
     bool m_hasMenuColors = false;
     MenuColors m_menuColors;
     bool m_centred = false;

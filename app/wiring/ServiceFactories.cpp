@@ -29,22 +29,29 @@ std::unique_ptr<AudioEngineInterface> createAudioEngine() {
 }
 
 #ifdef VELMORA_HAVE_CATSAVER
-// The console's RuskelCat behind the start-up's view of the save server.
+// The console's RuskelCat behind the start-up's view of the save server. The
+// object lives as long as the link, so whoever kept its address never reaches
+// freed memory; once released it is no longer handed out.
 class RuskelCatLink : public SaveServerLink {
 public:
+    RuskelCatLink() : m_cat(std::make_unique<RuskelCat>()) {}
     void Create(const QString& catalogFile) override {
-        m_cat = std::make_unique<RuskelCat>();
         // A failed start is logged by RuskelCat itself; it tries again on the next save.
+        m_released = false;
         m_cat->InitializeRuskel(catalogFile);
     }
     void Release() override {
-        if (m_cat) m_cat->Release();
-        m_cat.reset();
+        if (m_released) return;
+        m_released = true;
+        m_cat->Release();
     }
-    bool Active() const override { return m_cat != nullptr; }
+    void ShuttingDown() override { m_cat->setShuttingDown(true); }
+    bool Active() const override { return !m_released; }
+    RuskelCat* ruskelCat() const override { return m_released ? nullptr : m_cat.get(); }
 
 private:
     std::unique_ptr<RuskelCat> m_cat;
+    bool m_released = false;
 };
 #endif
 

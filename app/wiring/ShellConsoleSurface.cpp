@@ -1,9 +1,18 @@
 #include "app/wiring/ShellConsoleSurface.h"
 
+#include "app/SaveServerLink.h"
+#include "audio/AudioEngineInterface.h"
+#include "catalogue/ui/InstallSearchArea.h"
+#include "catsaver/CatalogSaveHooks.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
+#include "controls/ProgMeter.h"
 #include "controls/VFader.h"
 #include "controls/VUMeter.h"
+#include "core/Trap.h"
+#include "decks/DeckDisplay.h"
+#include "decks/Decks.h"
+#include "playlists/Playlists.h"
 #include "shell/ConsoleWindow.h"
 
 namespace velmora {
@@ -20,14 +29,89 @@ public:
 private:
     VUMeter* m_meter;
 };
+
+// The progress meters' scale until a track is loaded (the deck's own then).
+constexpr qint32 kStartScale = 10000;
+constexpr qint32 kStartWarningPoint = 7000;
+constexpr qint32 kMeterBack = 0x352900;
+constexpr qint32 kMeterLow = 0xFFFF64;
+constexpr qint32 kMeterHigh = 200;
 }  // namespace
 
-ShellConsoleSurface::ShellConsoleSurface() : m_window(std::make_unique<ConsoleWindow>()) {}
-ShellConsoleSurface::~ShellConsoleSurface() = default;
+ShellConsoleSurface::ShellConsoleSurface() : m_window(std::make_unique<ConsoleWindow>()) {
+    m_search = installSearchArea(*m_window);
+    m_search->setAddTrackToPlayList([](const QString& record) { AddTrackToPlayList(record); });
+    installPlaylists(*m_window);
+    // The console's hover reset clears the hover rows of the result list and
+    // of both playlist views.
+    m_window->addHoverReset([search = QPointer<SearchArea>(m_search)] {
+        if (search) search->MouseOverResultsLabel(-1);
+        MouseOverPlayList1Label(-1);
+        MouseOverPlayList2Label(-1);
+    });
+}
+
+ShellConsoleSurface::~ShellConsoleSurface() {
+    // The areas go before the window they live in; a row click must not reach
+    // decks that are gone.
+    setLoadMP3Hook(nullptr);
+    m_decks.reset();
+    uninstallPlaylists();
+    m_window.reset();
+}
 
 QWidget* ShellConsoleSurface::window() { return m_window.get(); }
 
+void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
+    DeckHooks hooks;
+    hooks.playlistRowRecord = [](int deck, int row) { return PlaylistRowTag(deck, row); };
+    hooks.EstablishPLQTY = [] { EstablishPLQTY(); };
+    hooks.ApplyPL1Results = [] { ApplyPL1Results(); };
+    hooks.ApplyPL2Results = [] { ApplyPL2Results(); };
+    m_decks = installDecks(*m_window, engine, std::move(hooks));
+    setLoadMP3Hook([decks = m_decks.get()](int deck, int row) { decks->LoadMP3(deck, row); });
+    m_window->setPlayerStatusSource([&engine](int player) { return qint32(engine.GetPlayerStatus(player)); });
+    // The decks' part of the hover reset: a held wind stops, the position
+    // labels go back to their dim zero.
+    m_window->addHoverReset([decks = m_decks.get()] {
+        for (int d = 0; d < 2; ++d) {
+            decks->context().decks[size_t(d)].tmrFFRew.stop();
+            decks->display(d).lblSetPos()->setForeColor(kMeterBack);
+            decks->display(d).lblSetPos()->setText(QStringLiteral("00:00:00.000"));
+        }
+    });
+}
+
+void ShellConsoleSurface::SaveServerCreated(SaveServerLink& link) {
+    m_saveServer = &link;
+    if (RuskelCat* cat = link.ruskelCat()) connectCatalogSavedHandler(*cat);
+    // Asked at each save: once the link is released the save fails (and is
+    // logged by the editor that asked) instead of reaching a closed server.
+    if (m_decks)
+        m_decks->hooks().SaveCatalog = [this](qint32 index, const QString& trackId, const QString& detail) {
+            SaveCatalog(m_saveServer ? m_saveServer->ruskelCat() : nullptr, index, trackId, detail);
+        };
+}
+
+void ShellConsoleSurface::TodaysPlaylistNamed() { RestoreCurrentPlaylist(); }
+
+void ShellConsoleSurface::DrawTrackInfoStuff(int deck, qint32 bgr) {
+    if (m_decks) m_decks->DrawTrackInfoStuff(deck, bgr);
+}
+
+void ShellConsoleSurface::SetPlayIcons(int deck, qint32 playStat) {
+    if (m_decks) m_decks->SetPlayIcons(deck, playStat);
+}
+
 void ShellConsoleSurface::ResetHighlights() { m_window->ResetHighlights(); }
+
+void ShellConsoleSurface::InitProgressMeters() {
+    if (!m_decks) return;
+    for (int d = 0; d < 2; ++d) m_decks->display(d).progMeter()->InitializeComponent(qint16(d));
+    for (int d = 0; d < 2; ++d)
+        m_decks->display(d).progMeter()->SetMeterParams(kStartScale, kMeterBack, kMeterLow, kMeterHigh,
+                                                        kStartWarningPoint);
+}
 
 void ShellConsoleSurface::SetPitchFader(int deck, float pitch) {
     ConsoleSurface::SetPitchFader(deck, pitch);
@@ -63,7 +147,7 @@ void ShellConsoleSurface::RefreshFaders() {
 }
 
 SettingsMeters ShellConsoleSurface::Meters() {
-    // The wave-level meters belong to the decks' area; until it is built only
+    // The wave-level meters belong to the decks' VU metering, not built yet;
     // the two channel-volume meters are set up.
     SettingsMeters meters;
     m_meterLinks.clear();
@@ -78,9 +162,21 @@ SettingsMeters ShellConsoleSurface::Meters() {
 
 void ShellConsoleSurface::DrawBackgroundAndGrads() { m_window->paintConsoleArtwork(); }
 
+void ShellConsoleSurface::LoadPLLabels() { velmora::LoadPLLabels(); }
+void ShellConsoleSurface::LoadResultLabels() { m_search->LoadResultLabels(); }
+void ShellConsoleSurface::PopulateSearchMethodCombo() { m_search->PopulateSearchMethodCombo(); }
+
+void ShellConsoleSurface::SetChannelVolume(int deck) {
+    if (m_decks) m_decks->SetChannelVolume(deck);
+}
+
 void ShellConsoleSurface::SetVolumeMeterBackground(qint32 bgr) {
     for (int d = 0; d < 2; ++d)
         if (VUMeter* m = m_window->vuVol(d)) m->SetMeterBackgroundColor(bgr);
+}
+
+void ShellConsoleSurface::ShowChannelVolumeOnMeter(int deck, qint16 faderLevel) {
+    if (m_decks) m_decks->ShowChannelVolumeOnMeter(deck, faderLevel);
 }
 
 void ShellConsoleSurface::SetTitleCaption(const QString& text) { m_window->setTitleText(text); }

@@ -7,30 +7,59 @@
 namespace velmora {
 
 class ConsoleWindow;
+class Decks;
+class SearchArea;
 
-// The start-up's hold on the shell's console window: the faders, meters, title
-// and drawing it owns. What the window does not offer yet stays a placeholder.
+// The start-up's hold on the shell's console window and on the areas the
+// subsystems build into it: the search area and the playlist views with the
+// window, the decks once the engine exists, the save server's client once it is
+// created. The start-up's calls on the console go to the area that owns them.
 class ShellConsoleSurface : public ConsoleSurface {
 public:
     ShellConsoleSurface();
     ~ShellConsoleSurface() override;
     QWidget* window() override;
 
+    ConsoleWindow* consoleWindow() const { return m_window.get(); }
+    SearchArea* searchArea() const { return m_search; }
+    Decks* decks() const { return m_decks.get(); }
+
+    // --- joining the console's services ---
+    void EngineCreated(AudioEngineInterface& engine) override;
+    void SaveServerCreated(SaveServerLink& link) override;
+    void TodaysPlaylistNamed() override;
+
+    // --- console load ---
+    void DrawTrackInfoStuff(int deck, qint32 bgr) override;
+    void SetPlayIcons(int deck, qint32 playStat) override;
     void ResetHighlights() override;
+    void InitProgressMeters() override;
+
+    // --- faders and knobs ---
     void SetPitchFader(int deck, float pitch) override;
     void SetMasterKnob(qint16 pos) override;
     void SetChannelFader(int deck, qint16 level) override;
     qint16 ChannelFader(int deck) const override;
     void SetCrossFader(int knob, qint16 level) override;
     void RefreshFaders() override;
+
+    // --- first activation ---
     SettingsMeters Meters() override;
     void DrawBackgroundAndGrads() override;
+    void LoadPLLabels() override;
+    void LoadResultLabels() override;
+    void PopulateSearchMethodCombo() override;
+    void SetChannelVolume(int deck) override;
     void SetVolumeMeterBackground(qint32 bgr) override;
+    void ShowChannelVolumeOnMeter(int deck, qint16 faderLevel) override;
     void SetTitleCaption(const QString& text) override;
     QString TitleCaption() const override;
 
 private:
     std::unique_ptr<ConsoleWindow> m_window;
+    SearchArea* m_search = nullptr;  // owned by the window's result panel
+    std::unique_ptr<Decks> m_decks;
+    SaveServerLink* m_saveServer = nullptr;
     std::vector<std::unique_ptr<LevelMeterSetup>> m_meterLinks;
 };
 

@@ -3,12 +3,12 @@
 // from the monitor of the output it is routed to, and only from there.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTest>
 
 #include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/PulseBackend.h"
+#include "common/SoundServerRecording.h"
 #include "common/TestEnv.h"
 
 using namespace velmora;
@@ -16,42 +16,12 @@ using namespace velmora::test;
 
 namespace {
 
-bool soundServerAvailable() {
-    return qgetenv("VELMORA_TEST_SOUND_SERVER") == "1" && !qgetenv("PULSE_SERVER").isEmpty();
+// RMS of what an output's monitor recorded since the last look, without its
+// first 200 ms (a monitor can miss a little around a move).
+double levelOf(MonitorRecorder& recorder) {
+    const std::vector<float> s = recorder.take(8820);
+    return s.empty() ? 0.0 : rms(s.data(), long(s.size() / 2));
 }
-
-// Records one output's monitor while the event loop runs for `ms`.
-class MonitorRecorder {
-public:
-    explicit MonitorRecorder(const QString& source) {
-        m_proc.start(QStringLiteral("parec"), {QStringLiteral("--raw"), QStringLiteral("--format=float32le"),
-                                               QStringLiteral("--channels=2"), QStringLiteral("--rate=44100"),
-                                               QStringLiteral("--latency-msec=20"), QStringLiteral("-d"), source});
-    }
-    bool started() { return m_proc.waitForStarted(3000); }
-    // RMS of what was recorded since the last call, skipping the first 200 ms
-    // (a monitor can miss a little around a move).
-    double takeRms() {
-        m_data += m_proc.readAllStandardOutput();
-        const long frames = long(m_data.size() / 8);
-        const long skip = std::min<long>(frames, 8820);
-        const double r = frames - skip > 0 ? rms(reinterpret_cast<const float*>(m_data.constData()) + 2 * skip, frames - skip) : 0.0;
-        m_data.clear();
-        return r;
-    }
-    void drain() {
-        m_proc.readAllStandardOutput();
-        m_data.clear();
-    }
-    ~MonitorRecorder() {
-        m_proc.kill();
-        m_proc.waitForFinished(2000);
-    }
-
-private:
-    QProcess m_proc;
-    QByteArray m_data;
-};
 
 int deviceNamed(const AudioEngine& engine, const QString& name) {
     for (int i = 0; i <= engine.GetOutputDeviceCount(); ++i)
@@ -83,8 +53,8 @@ TEST(SoundServer, ToneGoesToItsOutputAndFollowsAMove) {
     paRec.drain();
     monRec.drain();
     QTest::qWait(1500);
-    EXPECT_GT(paRec.takeRms(), 0.2);
-    EXPECT_LT(monRec.takeRms(), 0.01);
+    EXPECT_GT(levelOf(paRec), 0.2);
+    EXPECT_LT(levelOf(monRec), 0.01);
     EXPECT_EQ(engine.GetPlayerStatus(0), 1);
 
     // Moving the player while it plays moves the sound.
@@ -93,8 +63,8 @@ TEST(SoundServer, ToneGoesToItsOutputAndFollowsAMove) {
     paRec.drain();
     monRec.drain();
     QTest::qWait(1500);
-    EXPECT_LT(paRec.takeRms(), 0.01);
-    EXPECT_GT(monRec.takeRms(), 0.2);
+    EXPECT_LT(levelOf(paRec), 0.01);
+    EXPECT_GT(levelOf(monRec), 0.2);
     EXPECT_GT(engine.GetPosition(0), 4000);
 }
 

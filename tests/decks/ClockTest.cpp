@@ -164,7 +164,17 @@ TEST_F(Meter, ArmedPitchResetTakesTheRangeAndDoesNotSeek) {
     EXPECT_EQ(glide, QStringList({"0:60000~90000"}));
     EXPECT_EQ(decks->context().decks[0].defBPMRange, "60000~90000");
     EXPECT_TRUE(engine.calls.filter("SetPosition").isEmpty());
+    // Past the first million milliseconds the range stays readable as numbers.
+    decks->clock().ProgMeter_MouseUp(0, 3630000.0f, 0, 3600000.0f);
+    EXPECT_EQ(glide.last(), "0:3600000~3630000");
     gDefBPMActive[0] = false;
+}
+
+TEST(PositionText, LongPositionsStayPlainDecimals) {
+    const std::pair<float, const char*> cases[] = {
+        {60000.0f, "60000"}, {3600000.0f, "3600000"}, {1234567.0f, "1234567"}, {12345678.0f, "12345678"},
+        {60000.5f, "60000.5"}, {0.0f, "0"}};
+    for (const auto& [ms, text] : cases) EXPECT_EQ(positionText(ms), QString::fromLatin1(text)) << text;
 }
 
 TEST_F(Meter, HoverShowsTheTimeOnlyWithALoadedEntry) {

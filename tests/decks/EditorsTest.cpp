@@ -115,6 +115,20 @@ TEST_F(Editors, TitleOfBlanksStoresAnEmptyField) {
     EXPECT_EQ(decks->display(0).lblCurrSongName()->text(), "");
 }
 
+TEST_F(Editors, SeparatorOrLineBreakTypedIntoABoxCannotSplitTheLine) {
+    answerWith(1, QString::fromUtf8("Live \u00A6\u00B2\u00A6 X\r\nY"));
+    decks->editors().lblCurrSongName_DblClick(0);
+    const QStringList fields = splitRecord(gPLEntries[2].Detail);
+    EXPECT_EQ(fields.size(), splitRecord(lineB).size());
+    EXPECT_EQ(fields.value(8), home.file("b.mp3"));
+    EXPECT_FALSE(field(2).contains(QChar(0x00A6)));
+    EXPECT_FALSE(field(2).contains(QLatin1Char('\n')));
+    // The label shows what was stored, and the save carries the same line.
+    EXPECT_EQ(decks->display(0).lblCurrSongName()->text(), field(2));
+    EXPECT_EQ(saves, QStringList({"2|TRKID2|" + gPLEntries[2].Detail}));
+    EXPECT_TRUE(errorLog().contains("SetMP3Parameters"));
+}
+
 TEST_F(Editors, NoTrackOnTheDeckChangesNothing) {
     answerWith(1, "Whatever");
     decks->editors().lblCurrArtistName_DblClick(1);

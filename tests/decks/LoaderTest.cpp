@@ -131,6 +131,20 @@ TEST_F(Loader, FailedLoadShowsNoTrackAndStaysLoadable) {
     EXPECT_TRUE(gPLEntries[2].Played);
 }
 
+TEST_F(Loader, LoadedReportOfAReplacedTrackLeavesTheFailedDeckEmpty) {
+    // The first load's report is still queued when the second load fails.
+    engine.autoEvents = true;
+    engine.failingPaths.insert(home.file("b.mp3"));
+    decks->loadRecord(0, lineA);
+    decks->loadRecord(0, lineB);
+    QTest::qWait(20);
+    DeckDisplay& show = decks->display(0);
+    EXPECT_EQ(show.imgStop()->pictureIndex(), 0);
+    EXPECT_EQ(show.picSMTP()->separatorColour(), kDimColour);
+    EXPECT_EQ(show.lblBPM()->foreColor(), kDimColour);
+    EXPECT_FALSE(errorLog().contains("SetDuration"));
+}
+
 TEST_F(Loader, RecordMissingAFieldEndsTheLoadLogged) {
     decks->loadRecord(0, joinRecord({"", "TRKID1", "Short"}));
     EXPECT_FALSE(commands().filter("LoadSound").size());

@@ -5,6 +5,7 @@
 #include "DecksFixture.h"
 #include "decks/AutoCrossFade.h"
 #include "decks/ChannelMixer.h"
+#include "decks/DeckTransport.h"
 #include "decks/OutputRouting.h"
 
 using namespace velmora;
@@ -173,6 +174,27 @@ TEST_F(AutoFade, PlayingDeckGetsNoPlayAndPausedStaysPausedWithoutStartOnFade) {
     QTRY_VERIFY_WITH_TIMEOUT(!decks->autoFade().busy(), 5000);
     EXPECT_TRUE(commands().filter("Resume").isEmpty());
     EXPECT_EQ(engine.player(0).status, 2);
+}
+
+TEST_F(AutoFade, ClosedWindowEndsTheFadeTheGlideAndTheClock) {
+    decks->loadRecord(0, lineA);
+    QTest::qWait(5);  // SoundLoaded
+    decks->transport().imgPlayButt_Click(0);
+    decks->autoFade().imgAutoFader_MouseUp(1);
+    ASSERT_TRUE(decks->autoFade().busy());
+    ASSERT_TRUE(decks->context().decks[0].tmrVolAdjust.isActive() || decks->context().decks[0].tmrTimeRefresh.isActive());
+    window.reset();
+    EXPECT_FALSE(decks->autoFade().busy());
+    for (const DeckState& st : decks->context().decks) {
+        EXPECT_FALSE(st.tmrTimeRefresh.isActive());
+        EXPECT_FALSE(st.tmrVolAdjust.isActive());
+        EXPECT_FALSE(st.tmrPaused.isActive());
+    }
+    // Events of the engine, which outlives the window, reach no freed widget.
+    engine.emitSoundPaused(0);
+    engine.emitSoundStopped(0);
+    engine.emitSoundLoaded(1);
+    QTest::qWait(50);
 }
 
 TEST_F(AutoFade, BadDeckIsLoggedAndLeavesNoFadeRunning) {

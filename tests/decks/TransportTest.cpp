@@ -151,6 +151,7 @@ TEST_F(Transport, ShortWindPressMakesNoStep) {
 }
 
 TEST_F(Transport, SoundLoadedAppliesTheChannelVolumeOnlyWithAutoLoad) {
+    engine.player(1).status = 3;  // a sound is loaded
     for (bool autoLoad : {false, true}) {
         gGlobalParams.AutoLoadVolChanges = autoLoad ? kVbTrue : kVbFalse;
         engine.clearCalls();

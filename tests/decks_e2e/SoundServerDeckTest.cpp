@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include <QProcess>
 #include <QTest>
 
 #include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "catalogue/ui/InstallSearchArea.h"
 #include "catalogue/ui/ResultGrid.h"
+#include "common/SoundServerRecording.h"
 #include "common/TestEnv.h"
 #include "controls/DualHFader.h"
 #include "controls/VFader.h"
@@ -31,36 +31,13 @@ using namespace velmora::test;
 
 namespace {
 
-bool soundServerAvailable() {
-    return qgetenv("VELMORA_TEST_SOUND_SERVER") == "1" && !qgetenv("PULSE_SERVER").isEmpty();
+// RMS and frequency of what an output's monitor recorded since the last look.
+std::pair<double, double> levelAndPitch(MonitorRecorder& recorder) {
+    const std::vector<float> s = recorder.take();
+    const long frames = long(s.size() / 2);
+    if (frames < 4410) return {0.0, 0.0};
+    return {rms(s.data(), frames), measureFrequency(s.data(), frames, 44100)};
 }
-
-// Records one output's monitor (stereo float at 44.1 kHz) while the event loop runs.
-class MonitorRecorder {
-public:
-    explicit MonitorRecorder(const QString& source) {
-        m_proc.start(QStringLiteral("parec"), {QStringLiteral("--raw"), QStringLiteral("--format=float32le"),
-                                               QStringLiteral("--channels=2"), QStringLiteral("--rate=44100"),
-                                               QStringLiteral("--latency-msec=20"), QStringLiteral("-d"), source});
-    }
-    ~MonitorRecorder() {
-        m_proc.kill();
-        m_proc.waitForFinished(2000);
-    }
-    bool started() { return m_proc.waitForStarted(3000); }
-    void drain() { m_proc.readAllStandardOutput(); }
-    // RMS and frequency of what arrived since the last call.
-    std::pair<double, double> take() {
-        const QByteArray data = m_proc.readAllStandardOutput();
-        const long frames = long(data.size() / 8);
-        if (frames < 4410) return {0.0, 0.0};
-        const auto* s = reinterpret_cast<const float*>(data.constData());
-        return {rms(s, frames), measureFrequency(s, frames, 44100)};
-    }
-
-private:
-    QProcess m_proc;
-};
 
 int deviceNamed(const AudioEngineInterface& engine, const QString& name) {
     for (int i = 0; i <= engine.GetOutputDeviceCount(); ++i)
@@ -147,8 +124,8 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     paRec.drain();
     monRec.drain();
     QTest::qWait(1200);
-    const auto [paLevel, paHz] = paRec.take();
-    const auto [monLevel, monHz] = monRec.take();
+    const auto [paLevel, paHz] = levelAndPitch(paRec);
+    const auto [monLevel, monHz] = levelAndPitch(monRec);
     EXPECT_GT(paLevel, 0.02);
     EXPECT_NEAR(paHz, 660.0, 10.0);
     EXPECT_LT(monLevel, 0.002);
@@ -162,8 +139,8 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     paRec.drain();
     monRec.drain();
     QTest::qWait(1200);
-    const auto [paAfter, paHzAfter] = paRec.take();
-    const auto [monAfter, monHzAfter] = monRec.take();
+    const auto [paAfter, paHzAfter] = levelAndPitch(paRec);
+    const auto [monAfter, monHzAfter] = levelAndPitch(monRec);
     EXPECT_GT(monAfter, 0.02);
     EXPECT_NEAR(monHzAfter, 660.0, 10.0);
     EXPECT_LT(paAfter, 0.002);

@@ -1,0 +1,89 @@
+// How the console reads Pellwick's end when it did not ask for it: a clean end
+// after a signal that reached both programs is a release; a death is logged.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <csignal>
+
+#include "PellwickHarness.h"
+#include "catsaver/RuskelCat.h"
+#include "common/TestEnv.h"
+#include "core/ModuleState.h"
+#include "core/files/DataFolder.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+QString errorLog() { return QString::fromUtf8(readBytes(errorLogFile())); }
+
+// A stand-in server that says ready, takes the init and one request, and ends
+// cleanly without answering it.
+QString silentServer(const TempHome& home) {
+    const QString path = home.file("silent-pellwick.sh");
+    writeBytes(path, "#!/bin/sh\necho '{\"ev\":\"ready\"}'\nread init\nread request\nexit 0\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+TEST(RuskelCatEnd, SignalledPellwickWritesItsRequestAndEndsWithoutAFailureRecord) {
+    for (const int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        TempHome home;
+        const QString line1 = trackLine("TRKID1", {"One"});
+        writeBytes(catalogueFile(), utf8Lines({line1}));
+        RuskelCat cat(nullptr, pellwickPath());
+        ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
+        const QString edited = trackLine("TRKID1", {"One (edit)"});
+        QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
+        cat.SaveCatalog(1, "TRKID1", edited);
+        ASSERT_TRUE(saved.wait(5000));
+        const qint64 firstPid = cat.serverProcessId();
+
+        ::kill(pid_t(firstPid), sig);
+        QTRY_VERIFY_WITH_TIMEOUT(!cat.isRunning(), 5000);
+        cat.Release();
+        EXPECT_FALSE(errorLog().contains("Pellwick")) << errorLog().toStdString();
+        EXPECT_EQ(readBytes(catalogueFile()), utf8Lines({edited}));
+
+        // It was an end, not a loss: the next save starts a new Pellwick.
+        RuskelCat again(nullptr, pellwickPath());
+        ASSERT_TRUE(again.InitializeRuskel(catalogueFile()));
+        QSignalSpy savedAgain(&again, &RuskelCat::CatalogSaved);
+        again.SaveCatalog(1, "TRKID1", line1);
+        ASSERT_TRUE(savedAgain.wait(5000));
+        again.Release();
+    }
+}
+
+TEST(RuskelCatEnd, CleanEndWithUnansweredRequestsIsLoggedUnlessTheConsoleIsEnding) {
+    for (const bool consoleEnding : {false, true}) {
+        SCOPED_TRACE(consoleEnding ? "console ending" : "console running");
+        TempHome home;
+        writeBytes(catalogueFile(), utf8Lines({trackLine("TRKID1", {"One"})}));
+        RuskelCat cat(nullptr, silentServer(home));
+        ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
+        cat.setShuttingDown(consoleEnding);
+        cat.SaveCatalog(1, "TRKID1", trackLine("TRKID1", {"One (edit)"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!cat.isRunning(), 5000);
+        EXPECT_EQ(cat.unansweredCount(), 1);
+        EXPECT_EQ(errorLog().contains("Pellwick ended with exit code 0 (1 unanswered request(s))"), !consoleEnding)
+            << errorLog().toStdString();
+    }
+}
+
+TEST(RuskelCatEnd, KilledPellwickIsStillLoggedWhileTheConsoleIsEnding) {
+    TempHome home;
+    writeBytes(catalogueFile(), utf8Lines({trackLine("TRKID1", {"One"})}));
+    RuskelCat cat(nullptr, pellwickPath());
+    ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
+    cat.setShuttingDown(true);
+    ::kill(pid_t(cat.serverProcessId()), SIGKILL);
+    QTRY_VERIFY_WITH_TIMEOUT(!cat.isRunning(), 5000);
+    EXPECT_TRUE(errorLog().contains("Pellwick stopped unexpectedly")) << errorLog().toStdString();
+}
+
+}  // namespace

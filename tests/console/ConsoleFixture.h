@@ -1,0 +1,146 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <vector>
+
+#include "Mp3Fixture.h"
+#include "app/Program.h"
+#include "app/wiring/ServiceFactories.h"
+#include "app/wiring/ShellConsoleSurface.h"
+#include "audio/AudioEngine.h"
+#include "catalogue/ui/InputBox.h"
+#include "common/TestEnv.h"
+#include "core/Clock.h"
+#include "core/ModuleState.h"
+#include "core/SettingsRecords.h"
+#include "core/SettingsStore.h"
+#include "core/files/DataFolder.h"
+#include "core/files/LineFormat.h"
+#include "shell/ConsoleWindow.h"
+
+namespace velmora::test {
+
+inline const QString kToday = QStringLiteral("20260307");
+
+// The console as the program assembles it (the program's own service wiring),
+// on the engine's offline backend, in a fresh data folder holding a small
+// catalogue of MP3s made for the test. Only what would block or end the test
+// process is replaced: the message boxes, the program's exit and the pauses.
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_oldAudio = qgetenv("VELMORA_AUDIO");
+        qputenv("VELMORA_AUDIO", "offline");
+        ResetModuleState();
+        resetSettingsRecords();
+        resetSettingsLoadedForTesting();
+        setClockForTesting([] { return QDateTime(QDate(2026, 3, 7), QTime(21, 15)); });
+        writeBytes(home.file("Catalogs/Genres.gnr"), "0\xC2\xA6\xC2\xB2\xC2\xA6" "Blues\r\n");
+    }
+    void TearDown() override {
+        program.reset();
+        setClockForTesting({});
+        ResetModuleState();
+        resetSettingsRecords();
+        qputenv("VELMORA_AUDIO", m_oldAudio);
+    }
+
+    // A catalogue line of the track `id` whose MP3 (a 6 s sine) is made now.
+    QString addTrack(const QString& id, const QString& title, const QString& artist, double hz) {
+        const QString mp3 = home.file(id + QStringLiteral(".mp3"));
+        EXPECT_TRUE(writeMp3(mp3, sineSignal(44100, hz, 0.5, 6 * 44100), {}));
+        const QString line = joinRecord({"", id, title, artist, "Test", "", "3", "01/01/2026", mp3, "75", "0",
+                                         "0~0~0~0~0~0~0~0~0~0", "0~0~0~0~0~0~0~0~0~0"});
+        catalogueLines << line;
+        writeBytes(catalogueFile(), (catalogueLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        return line;
+    }
+
+    // Main, then the event loop until the first activation has run.
+    void start() {
+        ProgramServices services = ProgramServices::standard();
+        addStandardFactories(services);
+        services.critical = [this](const QString& t, const QString& x) { dialogs << t + QLatin1Char('|') + x; };
+        services.askYesNo = [this](const QString& t, const QString& x) {
+            dialogs << t + QLatin1Char('|') + x;
+            return true;
+        };
+        services.exitProgram = [this](int code) { exits << code; };
+        services.pause = [](int) {};
+        program = std::make_unique<Program>(QStringList{}, services);
+        program->Main();
+        runUntil([&] { return program->ended() || program->firstActivationDone(); });
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(program->ended()) << dialogs.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(program->firstActivationDone());
+        surface = dynamic_cast<ShellConsoleSurface*>(program->console());
+        engine = dynamic_cast<AudioEngine*>(program->engine());
+        ASSERT_TRUE(surface && engine) << "the program's own console and engine";
+        ASSERT_TRUE(engine->offlineBackend());
+        window = surface->consoleWindow();
+    }
+
+    // Plays `ms` of the default output (where the decks play with no stored
+    // hardware) and lets the console see the engine's events and timers.
+    void play(int ms) {
+        const int frames = 44100 * ms / 1000;
+        std::vector<float> out(size_t(frames) * 2);
+        for (int done = 0; done < frames; done += 4410) {
+            const int n = std::min(4410, frames - done);
+            engine->renderOffline(0, out.data() + 2 * done, n);
+            engine->deliverEvents();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        runFor(150);  // the deck clock's 100 ms timer
+    }
+
+    // Answers the next input box the console opens: the text typed over the
+    // default, then OK clicked. Records "caption|default text" of the prompt.
+    void answerNextInputBox(const QString& text) {
+        auto* poll = new QTimer(qApp);
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, text] {
+            InputBox* box = InputBox::current();
+            if (!box || !box->isVisible()) return;
+            poll->stop();
+            poll->deleteLater();
+            promptCaptions << box->captionLabel()->text() + QLatin1Char('|') + box->textEntry()->text();
+            box->textEntry()->selectAll();
+            QTest::keyClicks(box->textEntry(), text);
+            QTest::mouseClick(box->button(0), Qt::LeftButton);
+        });
+        poll->start();
+    }
+
+    template <class Pred>
+    static bool runUntil(Pred done, int ms = 5000) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    static void runFor(int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    TempHome home;
+    QStringList catalogueLines, dialogs, promptCaptions;
+    QList<int> exits;
+    std::unique_ptr<Program> program;
+    ShellConsoleSurface* surface = nullptr;
+    AudioEngine* engine = nullptr;
+    ConsoleWindow* window = nullptr;
+
+private:
+    QByteArray m_oldAudio;
+};
+
+}  // namespace velmora::test
