@@ -289,7 +289,13 @@ void CatalogClass::AddMP3DoDB(const QString& filePath, const QString& songName, 
         if (!lock.isLocked()) raise(ErrPermissionDenied, lock.error());
         QString error;
         if (!createEmptyFileIfMissing(path, &error)) raise(ErrPathNotFound, error);
-        // A catalogue from Windows becomes UTF-8 whole before anything is appended.
+        // A catalogue from Windows becomes UTF-8 whole before anything is appended;
+        // one that mixes UTF-8 and Windows-1252 lines is left alone, because a
+        // whole conversion would break every one of its UTF-8 lines.
+        if (catscan::isMixedEncoding(catscan::readRawFile(path)))
+            raise(ErrPathFileAccess, QStringLiteral("%1 mixes UTF-8 and Windows-1252 lines; nothing is added, so that "
+                                                    "no line is changed. Save it as UTF-8 to add tracks again")
+                                         .arg(path));
         if (!ensureUtf8File(path, &error)) raise(ErrPathFileAccess, error);
 
         // Another writer may have appended since this object last looked, so the

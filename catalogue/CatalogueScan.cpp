@@ -12,9 +12,11 @@ namespace velmora::catscan {
 
 bool isWellFormedUtf8(const char* data, qsizetype size) { return isValidUtf8(data, size); }
 
-void loadCatalogue(const QString& path, QByteArray& buffer) {
-    QString error;
-    if (!createEmptyFileIfMissing(path, &error)) raise(ErrPathNotFound, error);
+bool isMixedEncoding(const QByteArray& bytes) { return velmora::isMixedEncoding(bytes); }
+
+QByteArray decodeMixedLines(const QByteArray& bytes) { return velmora::decodeMixedLines(bytes); }
+
+void readRawFile(const QString& path, QByteArray& buffer) {
     if (!QFileInfo(path).isFile()) raise(ErrPathFileAccess, QStringLiteral("Not a file: %1").arg(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -30,12 +32,25 @@ void loadCatalogue(const QString& path, QByteArray& buffer) {
         filled += got;
     }
     buffer.resize(filled);
+}
+
+QByteArray readRawFile(const QString& path) {
+    QByteArray bytes;
+    readRawFile(path, bytes);
+    return bytes;
+}
+
+void loadCatalogue(const QString& path, QByteArray& buffer) {
+    QString error;
+    if (!createEmptyFileIfMissing(path, &error)) raise(ErrPathNotFound, error);
+    readRawFile(path, buffer);
     if (isWellFormedUtf8(buffer.constData(), buffer.size())) {
         // A byte-order mark from another editor is not part of the first line.
         if (buffer.startsWith("\xEF\xBB\xBF")) buffer.remove(0, 3);
         return;
     }
-    buffer = decodeWindows1252(buffer).toUtf8();
+    // A file from Windows is decoded whole; one that mixes the two, line by line.
+    buffer = isMixedEncoding(buffer) ? decodeMixedLines(buffer) : decodeWindows1252(buffer).toUtf8();
 }
 
 QByteArray loadCatalogue(const QString& path) {

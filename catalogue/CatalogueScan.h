@@ -21,8 +21,23 @@ QByteArray loadCatalogue(const QString& path);
 // The same, reading into `buffer` and reusing its memory.
 void loadCatalogue(const QString& path, QByteArray& buffer);
 
+// The file's bytes as they stand (no decoding, nothing created). Raises a
+// Failure when it is not a file or cannot be read.
+QByteArray readRawFile(const QString& path);
+void readRawFile(const QString& path, QByteArray& buffer);
+
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates).
 bool isWellFormedUtf8(const char* data, qsizetype size);
+
+// True when the bytes are not UTF-8 as a whole yet hold the separator in UTF-8:
+// lines in UTF-8 mixed with lines in Windows-1252 (an outside tool's append).
+// Read as Windows-1252 whole, every UTF-8 separator would turn into other
+// characters, and a conversion would break every UTF-8 line for good.
+bool isMixedEncoding(const QByteArray& bytes);
+
+// Decodes mixed bytes line by line: a line that is valid UTF-8 stays as it is,
+// any other is read as Windows-1252. The result is UTF-8.
+QByteArray decodeMixedLines(const QByteArray& bytes);
 
 inline bool isAscii(std::string_view s) {
     for (unsigned char c : s)

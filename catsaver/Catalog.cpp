@@ -102,6 +102,13 @@ std::vector<Catalog::Outcome> Catalog::applyBatch(std::vector<SaveRequest> batch
 
     // A catalogue carried over from Windows is converted whole on its first rewrite.
     const bool legacy = !isValidUtf8(original);
+    // One that holds UTF-8 lines beside Windows-1252 ones is not: converted
+    // whole, every UTF-8 separator would turn into other characters and break
+    // its line for good.
+    if (legacy && original.contains(kFieldSeparator.toUtf8()))
+        return failAll(QStringLiteral("%1 mixes UTF-8 and Windows-1252 lines; it is left as it is so that no line "
+                                      "breaks. Save it as UTF-8 to change tracks again")
+                           .arg(m_catalogFile));
     const QByteArray utf8 = legacy ? decodeWindows1252(original).toUtf8() : original;
 
     std::vector<LineReplacement> replacements;
@@ -112,6 +119,10 @@ std::vector<Catalog::Outcome> Catalog::applyBatch(std::vector<SaveRequest> batch
     bool anyFound = false;
     for (size_t i = 0; i < outcomes.size(); ++i) {
         if (replacements[i].found) anyFound = true;
+        else if (replacements[i].bareCarriageReturn)
+            outcomes[i].failure = QStringLiteral("The catalogue line of %1 holds a bare carriage return; "
+                                                 "its lines cannot be told apart, so it is left as it is")
+                                      .arg(outcomes[i].request.trackId);
         else outcomes[i].failure = kEntryNotFound;
     }
     // Nothing to change: the file keeps its bytes and its inode.

@@ -42,6 +42,10 @@ QByteArray rewriteCatalogueText(QByteArrayView text, std::vector<LineReplacement
     for (LineReplacement& r : replacements) {
         QByteArrayView oldLine;
         r.found = !r.trackId.isEmpty() && findOldLine(text, separator, r.trackId, &oldLine);
+        if (r.found && oldLine.contains('\r')) {
+            r.found = false;
+            r.bareCarriageReturn = true;
+        }
         if (r.found) found.push_back({oldLine, &r.newLine});
     }
 

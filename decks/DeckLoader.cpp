@@ -1,5 +1,7 @@
 #include "decks/DeckLoader.h"
 
+#include <QFileInfo>
+
 #include <QStringList>
 
 #include "audio/AudioEngineInterface.h"
@@ -93,11 +95,18 @@ void DeckLoader::loadRecord(int deck, const QString& record) {
         show.lblCurrTrkCat()->setToolTip(QStringLiteral("Category: ") + category);
 
         const QString& path = fieldOf(fields, kFilePath);
-        if (!dj.LoadSound(deck, path)) {
+        // Only a regular file goes to the engine: opening a named pipe or a
+        // device to read can wait for ever, and the console would freeze.
+        const QFileInfo file(path);
+        const bool special = file.exists() && !file.isFile() && !file.isDir();
+        // Such a file still empties the player, as a failed load does (an empty
+        // name is the engine's one way to unload).
+        if (special ? (dj.LoadSound(deck, QString()), true) : !dj.LoadSound(deck, path)) {
             // The file is missing or unreadable: the deck shows no track, stays
             // loadable, and nothing is marked played.
+            const QString why = special ? QStringLiteral("Not a regular file: ") + path : dj.LastError(deck);
             LogError(kModule, kProc, ErrFileNotFound,
-                     QStringLiteral("Cannot load \"%1\" onto deck %2: %3").arg(path).arg(deck + 1).arg(dj.LastError(deck)));
+                     QStringLiteral("Cannot load \"%1\" onto deck %2: %3").arg(path).arg(deck + 1).arg(why));
             showNoTrack(deck);
             return;
         }

@@ -164,11 +164,34 @@ QString decodeWindows1252(const QByteArray& bytes) {
     return out;
 }
 
+bool isMixedEncoding(const QByteArray& bytes) {
+    static const QByteArray separatorUtf8("\xC2\xA6\xC2\xB2\xC2\xA6");
+    return !isValidUtf8(bytes) && bytes.contains(separatorUtf8);
+}
+
+QByteArray decodeMixedLines(const QByteArray& bytes) {
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 16);
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', pos);
+        end = end < 0 ? bytes.size() : end + 1;
+        const QByteArray line = bytes.sliced(pos, end - pos);
+        if (isValidUtf8(line)) out += line;
+        else out += decodeWindows1252(line).toUtf8();
+        pos = end;
+    }
+    return out;
+}
+
 DecodedText decodeText(const QByteArray& bytes) {
-    if (!isValidUtf8(bytes)) return {decodeWindows1252(bytes), true};
-    // A byte-order mark from another editor is not part of the first line.
-    const qsizetype bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    return {QString::fromUtf8(bytes.constData() + bom, bytes.size() - bom), false};
+    if (isValidUtf8(bytes)) {
+        // A byte-order mark from another editor is not part of the first line.
+        const qsizetype bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        return {QString::fromUtf8(bytes.constData() + bom, bytes.size() - bom), false, false};
+    }
+    if (isMixedEncoding(bytes)) return {QString::fromUtf8(decodeMixedLines(bytes)), true, true};
+    return {decodeWindows1252(bytes), true, false};
 }
 
 }  // namespace velmora

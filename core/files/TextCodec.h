@@ -9,6 +9,7 @@ namespace velmora {
 struct DecodedText {
     QString text;
     bool legacy = false;  // true when the bytes were not valid UTF-8 and were read as Windows-1252
+    bool mixed = false;   // lines of both encodings: each line was read by its own
 };
 
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, nothing
@@ -20,6 +21,16 @@ bool isValidUtf8(const QByteArray& bytes);
 // run. Public so that the tests cover it on every machine.
 bool isValidUtf8Portable(const char* data, qsizetype size);
 QString decodeWindows1252(const QByteArray& bytes);
+
+// A file that is not UTF-8 as a whole but holds the UTF-8 form of the field
+// separator: lines this program wrote beside lines from the Windows version (or
+// from another editor). Read whole as Windows-1252, its UTF-8 lines would turn
+// into garbage; each line has to be read by its own encoding.
+bool isMixedEncoding(const QByteArray& bytes);
+// Each line (up to and including its LF) as UTF-8 when it is valid UTF-8, else
+// as Windows-1252; the result is UTF-8.
+QByteArray decodeMixedLines(const QByteArray& bytes);
+
 DecodedText decodeText(const QByteArray& bytes);
 
 }  // namespace velmora

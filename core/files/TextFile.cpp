@@ -136,7 +136,8 @@ bool ensureUtf8File(const QString& path, QString* error) {
     const QByteArray bytes = file.readAll();
     file.close();
     if (isValidUtf8(bytes)) return true;
-    return writeFileAtomic(path, decodeWindows1252(bytes).toUtf8(), error);
+    const QByteArray utf8 = isMixedEncoding(bytes) ? decodeMixedLines(bytes) : decodeWindows1252(bytes).toUtf8();
+    return writeFileAtomic(path, utf8, error);
 }
 
 bool appendText(const QString& path, const QString& text, QString* error) {

@@ -134,6 +134,23 @@ TEST_F(Catalogue, LegacyCatalogueIsSearchedAndConvertedWholeBeforeAppend) {
     EXPECT_TRUE(bytes.endsWith("0~0~0~0~0~0~0~0~0~0\r\n"));
 }
 
+// UTF-8 lines with one Windows-1252 line appended by an outside tool: each line
+// is read in its own encoding, and nothing is appended, since a conversion of
+// the whole file as Windows-1252 would break every UTF-8 separator.
+TEST_F(Catalogue, MixedEncodingCatalogueIsSearchedLineByLineAndNeverConverted) {
+    const QByteArray utf8Line = catLine(1, QStringLiteral("Caf\u00E9 One"), QStringLiteral("Ann"), QStringLiteral("Pop"));
+    const QByteArray legacyLine = kSep1252 + "TRKID2" + kSep1252 + "Na\xEFve Two" + kSep1252 + "Bo" + kSep1252 + "Pop";
+    const QByteArray mixed = utf8Line + "\r\n" + legacyLine + "\r\n";
+    writeCatalogue(mixed);
+    CatalogClass cat;
+    EXPECT_EQ(search(cat, FieldSongName, QStringLiteral("caf\u00E9;na\u00EFve")), (QStringList{"TRKID1", "TRKID2"}));
+    EXPECT_EQ(search(cat, FieldCategory, QStringLiteral("pop")), (QStringList{"TRKID1", "TRKID2"}));
+
+    cat.AddMP3DoDB("/n.mp3", "New", "A", "c", "");
+    EXPECT_EQ(catalogueBytes(), mixed) << "every stored byte is kept";
+    EXPECT_TRUE(logText().contains(QStringLiteral("mixes UTF-8 and Windows-1252"))) << logText().toStdString();
+}
+
 TEST_F(Catalogue, SearchSemantics) {
     writeCatalogue(crlfJoined({
         catLine(1, "Love Song", "Alpha", "House"),

@@ -228,3 +228,21 @@ TEST(UnitsTest, RoundingAndColours) {
     EXPECT_EQ(bgrFromColor(c), 0xFFFF64);
     EXPECT_EQ(rgbClamped(300, -4, 12), QColor(255, 0, 12));
 }
+
+// Lines this program wrote (UTF-8) beside a line from the Windows version: each
+// line is read by its own encoding, and the first append converts them so, never
+// turning the UTF-8 lines into garbage.
+TEST(TextFiles, MixedEncodingFileIsReadAndConvertedLineByLine) {
+    test::TempHome home;
+    const QString path = home.file(QStringLiteral("Catalogs/mixed.txt"));
+    writeBytes(path, QByteArray("\xC2\xA6\xC2\xB2\xC2\xA6TRKID1\xC2\xA6\xC2\xB2\xC2\xA6" "caf\xC3\xA9\r\n"
+                                "\xA6\xB2\xA6TRKID2\xA6\xB2\xA6" "caf\xE9\r\n"));
+    const TextReadResult read = readTextFile(path);
+    ASSERT_TRUE(read.ok);
+    const QString s = kFieldSeparator;
+    EXPECT_EQ(splitLines(read.text), (QStringList{s + "TRKID1" + s + QStringLiteral("caf\u00E9"), s + "TRKID2" + s + QStringLiteral("caf\u00E9")}));
+
+    ASSERT_TRUE(appendText(path, QStringLiteral("x\r\n")));
+    EXPECT_EQ(readBytes(path), QByteArray("\xC2\xA6\xC2\xB2\xC2\xA6TRKID1\xC2\xA6\xC2\xB2\xC2\xA6" "caf\xC3\xA9\r\n"
+                                          "\xC2\xA6\xC2\xB2\xC2\xA6TRKID2\xC2\xA6\xC2\xB2\xC2\xA6" "caf\xC3\xA9\r\nx\r\n"));
+}
