@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "audio/TimeText.h"
@@ -66,8 +67,8 @@ AudioEngine::~AudioEngine() {
         if (job.cancel) job.cancel->store(true);
         if (job.thread.joinable()) job.thread.join();
     }
-    for (std::thread& t : m_finishedBpm)
-        if (t.joinable()) t.join();
+    for (BpmJob& job : m_finishedBpm)
+        if (job.thread.joinable()) job.thread.join();
     m_spectrum.reset();
     m_oscilloscope.reset();
     // The audio thread stops before the tracks it reads go away.
@@ -298,6 +299,7 @@ void AudioEngine::setTrack(int p, std::shared_ptr<DecodedTrack> track) {
     if (!m_mixer->send(c)) LogError(kModule, QStringLiteral("LoadSound"), ErrAudio, QStringLiteral("Audio command queue full"));
     pl.posSeq = c.seq;
     pl.posTarget = 0;
+    pl.partsRead = 0xF;
     if (pl.track) m_retired.push_back({pl.track, p, c.seq});
     pl.track = std::move(track);
     m_worker->setTrack(p, pl.track);
@@ -371,6 +373,7 @@ void AudioEngine::PlaySoundRange(int p, qint32 startMs, qint32 endMs) {
     const uint32_t seq = send(p, rt::Command::Range, ++pl.gen, a, b);
     pl.posSeq = seq;
     pl.posTarget = a;
+    pl.partsRead = 0xF;
     m_worker->addHint(p, a);
     pl.status = 1;
     queue(Pending::Playing, p);
@@ -405,7 +408,23 @@ qint64 AudioEngine::currentFrames(int p) const {
     const rt::PlayerPublished& pub = m_mixer->published(p);
     // Until the audio thread has applied the last jump, the jump's target is the answer.
     if (int32_t(pub.ackSeq.load(std::memory_order_acquire) - pl.posSeq) < 0) return pl.posTarget;
-    return std::clamp<qint64>(pub.position.load(std::memory_order_acquire), 0, pl.track->totalFrames());
+    const qint64 rendered = std::clamp<qint64>(pub.position.load(std::memory_order_acquire), 0, pl.track->totalFrames());
+    // While it plays, the answer is what is heard now, which trails what was
+    // rendered by the output's latency: the audio thread's last reading, moved
+    // on by the time since (real-time outputs only), never past what was rendered.
+    if (GetPlayerStatus(p) != 1) return rendered;
+    const rt::AudibleSnapshot heard = rt::readAudible(pub);
+    if (!heard.valid) return rendered;
+    double frame = heard.frame;
+    if (m_backend->realTime() && heard.rate > 0) {
+        const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+        const double age = double(now - heard.ns) * 1e-9;
+        if (age < 0 || age > 0.5) return rendered;  // stale: the output is not being fed
+        frame += heard.rate * age;
+    }
+    return std::clamp<qint64>(qint64(std::floor(frame + 1e-6)), 0, rendered);
 }
 
 qint64 AudioEngine::positionFrames(int p) const { return valid(p) ? currentFrames(p) : 0; }
@@ -421,6 +440,7 @@ void AudioEngine::SetPosition(int p, qint32 ms) {
     const qint64 frame = std::clamp<qint64>(msToFrames(p, std::max<qint64>(ms, 0)), 0, pl.track->totalFrames());
     pl.posSeq = send(p, rt::Command::Seek, 0, frame);
     pl.posTarget = frame;
+    pl.partsRead = 0xF;
     m_worker->addHint(p, frame);
 }
 
@@ -439,10 +459,30 @@ QString AudioEngine::GetDurationText(int p) const {
     return audiotext::durationText(durationMs(p));
 }
 
-int AudioEngine::GetPositionHours(int p) const { return valid(p) ? audiotext::splitTime(GetPosition(p)).hours : 0; }
-int AudioEngine::GetPositionMinutes(int p) const { return valid(p) ? audiotext::splitTime(GetPosition(p)).minutes : 0; }
-int AudioEngine::GetPositionSeconds(int p) const { return valid(p) ? audiotext::splitTime(GetPosition(p)).seconds : 0; }
-int AudioEngine::GetPositionFraction(int p) const { return valid(p) ? audiotext::splitTime(GetPosition(p)).tenths : 0; }
+// The console reads the four parts one after another while the track plays;
+// answering each from its own reading could give 0:59 then 1:00 as "0:00".
+// A round of parts shares one reading: a part asked a second time, or a
+// reading older than a second, or any jump starts a new one.
+qint32 AudioEngine::positionPart(int p, int part) const {
+    Player& pl = m_players[size_t(p)];
+    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    if ((pl.partsRead & (1 << part)) || now - pl.partsTakenNs > 1'000'000'000) {
+        pl.partsMs = GetPosition(p);
+        pl.partsRead = 0;
+        pl.partsTakenNs = now;
+    }
+    pl.partsRead |= 1 << part;
+    const audiotext::TimeParts t = audiotext::splitTime(pl.partsMs);
+    const int parts[4] = {t.hours, t.minutes, t.seconds, t.tenths};
+    return parts[part];
+}
+
+int AudioEngine::GetPositionHours(int p) const { return valid(p) ? positionPart(p, 0) : 0; }
+int AudioEngine::GetPositionMinutes(int p) const { return valid(p) ? positionPart(p, 1) : 0; }
+int AudioEngine::GetPositionSeconds(int p) const { return valid(p) ? positionPart(p, 2) : 0; }
+int AudioEngine::GetPositionFraction(int p) const { return valid(p) ? positionPart(p, 3) : 0; }
 
 QString AudioEngine::FormatPositionText(int p, qint32 positionMs, qint32, qint32) const {
     return valid(p) ? audiotext::positionText(positionMs) : QString();
@@ -473,7 +513,7 @@ void AudioEngine::SetPitch(int p, float percent) {
 void AudioEngine::SetTempo(int p, float percent) {
     if (!valid(p)) return;
     const float v = cleanPercent(percent);
-    m_players[size_t(p)].speedMode = v == 0.0f ? int(rt::SpeedMode::Normal) : int(rt::SpeedMode::Tempo);
+    m_players[size_t(p)].speedMode = int(rt::SpeedMode::Tempo);  // 0 % too: see RtMixer::reconfigure
     m_players[size_t(p)].speed = 1.0 + v / 100.0;
     sendSpeed(p);
 }
@@ -578,16 +618,36 @@ void AudioEngine::deliverEvents() {
 
 // ---- tempo analysis --------------------------------------------------------
 
+int AudioEngine::analysisThreadsHeld() const {
+    int n = int(m_finishedBpm.size());
+    for (const BpmJob& job : m_bpm) n += job.thread.joinable() ? 1 : 0;
+    return n;
+}
+
 void AudioEngine::startBpm(int p, const QString& path) {
 #if VELMORA_HAVE_BPM
+    // Analyses that were superseded and have ended are joined now, so a long
+    // session of loads does not pile up finished threads.
+    std::erase_if(m_finishedBpm, [](BpmJob& old) {
+        if (!old.done->load()) return false;
+        old.thread.join();
+        return true;
+    });
     BpmJob& job = m_bpm[size_t(p)];
     if (job.cancel) job.cancel->store(true);
-    if (job.thread.joinable()) m_finishedBpm.push_back(std::move(job.thread));
+    if (job.thread.joinable()) m_finishedBpm.push_back(std::move(job));
     auto cancel = std::make_shared<std::atomic<bool>>(false);
+    auto done = std::make_shared<std::atomic<bool>>(false);
     job.cancel = cancel;
+    job.done = done;
     const uint32_t serial = m_players[size_t(p)].loadSerial;
     const QByteArray native = QFile::encodeName(path);
-    job.thread = std::thread([this, p, serial, native, cancel] {
+    job.thread = std::thread([this, p, serial, native, cancel, done] {
+        // Marks the end however the thread leaves.
+        struct DoneOnExit {
+            std::atomic<bool>& flag;
+            ~DoneOnExit() { flag.store(true); }
+        } doneOnExit{*done};
         double bpm = 0;
         int err = 0;
         mpg123_handle* mh = mpg123_new(nullptr, &err);
@@ -654,6 +714,7 @@ bool AudioEngine::renderOffline(int deviceIndex, float* out, int frames) {
         m_worker->serviceNow();
         if (slot >= 0) {
             m_mixer->renderSlot(slot, out + 2 * off, n);
+            m_mixer->publishAudible(slot, static_cast<OfflineBackend*>(m_backend.get())->outputLatency(), 0);
         } else {
             m_mixer->drainCommands();
             std::fill(out + 2 * off, out + 2 * (off + n), 0.0f);

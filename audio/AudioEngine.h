@@ -46,6 +46,9 @@ public:
     void deliverEvents();
     // Track frames of the player's position (exact, for tests).
     qint64 positionFrames(int player) const;
+    // Tempo-analysis threads not yet joined (for tests: finished ones are
+    // joined at the next load, so this stays small).
+    int analysisThreadsHeld() const;
 
     int InitPlayers(int count, quintptr windowHandle, int device0, int device1, int device2, int device3) override;
     void SetProperty(int player, int property, int value) override;
@@ -110,6 +113,12 @@ private:
         qint64 posTarget = 0;    // that position, in track frames
         uint32_t loadSerial = 0;
         std::array<Band, 10> bands{};
+        // The position the four position parts are read from: taken by the
+        // first part asked, kept until a part is asked again (or a second has passed), so
+        // one round of hours, minutes, seconds and fraction agrees.
+        qint32 partsMs = 0;
+        int partsRead = 0xF;  // bit per part already answered from partsMs
+        qint64 partsTakenNs = 0;
     };
     struct Pending {
         enum Kind { Loaded, Playing, Paused, Stopped, Done, Levels, Bpm } kind;
@@ -126,6 +135,7 @@ private:
     struct BpmJob {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> cancel;
+        std::shared_ptr<std::atomic<bool>> done;  // set by the thread as it ends
     };
     struct Device {
         QString id;
@@ -150,6 +160,7 @@ private:
     qint64 framesToMs(int p, qint64 frames) const;
     qint32 durationMs(int p) const;
     qint64 currentFrames(int p) const;
+    qint32 positionPart(int p, int part) const;
     void queue(Pending::Kind kind, int p, uint32_t tag = 0);
 
     std::unique_ptr<rt::RtMixer> m_mixer;
@@ -167,7 +178,7 @@ private:
     bool m_delivering = false;
     std::vector<Retired> m_retired;
     std::array<BpmJob, kPlayers> m_bpm;
-    std::vector<std::thread> m_finishedBpm;
+    std::vector<BpmJob> m_finishedBpm;  // superseded analyses, joined once they end
     QTimer m_timer;
     std::unique_ptr<SpectrumViewInterface> m_spectrum;
     std::unique_ptr<OscilloscopeViewInterface> m_oscilloscope;

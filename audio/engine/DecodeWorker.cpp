@@ -29,6 +29,7 @@ void DecodeWorker::setTrack(int player, std::shared_ptr<DecodedTrack> track) {
     m_want[size_t(player)].track = std::move(track);
     m_want[size_t(player)].hints.clear();
     m_want[size_t(player)].hints.push_back(0);
+    m_allServed.store(false);
     wake();
 }
 
@@ -38,6 +39,7 @@ void DecodeWorker::addHint(int player, int64_t frame) {
     hints.erase(std::remove(hints.begin(), hints.end(), frame), hints.end());
     hints.push_back(frame);
     if (int(hints.size()) > kMaxHints) hints.erase(hints.begin());
+    m_allServed.store(false);
     wake();
 }
 
@@ -60,8 +62,26 @@ void DecodeWorker::run() {
 
 void DecodeWorker::serviceNow() { service(); }
 
+// Whether the chunks ahead of every play head are decoded.
+bool DecodeWorker::playHeadsReady() {
+    std::lock_guard lock(m_mutex);
+    for (int p = 0; p < m_players; ++p) {
+        const DecodedTrack* t = m_want[size_t(p)].track.get();
+        if (!t) continue;
+        const int first = int(std::max<int64_t>(0, m_readFrames[p].load(std::memory_order_relaxed) / kChunkFrames));
+        for (int i = first; i < first + kAheadChunks && i < t->chunkCount(); ++i)
+            if (!t->isReady(i)) return false;
+    }
+    return true;
+}
+
 void DecodeWorker::service() {
     std::lock_guard serviceLock(m_serviceMutex);
+    // Nothing new wanted and the play heads still covered: nothing to do. This
+    // keeps the frequent passes (every offline render step, every wake-up)
+    // free of copies and allocations.
+    if (m_allServed.load() && playHeadsReady()) return;
+    m_allServed.store(true);
     std::vector<PlayerWant> want;
     {
         std::lock_guard lock(m_mutex);
@@ -88,7 +108,10 @@ void DecodeWorker::service() {
     }
 
     for (const auto& [track, index] : order) {
-        if (m_stop.load()) return;
+        if (m_stop.load()) {
+            m_allServed.store(false);
+            return;
+        }
         if (track->isReady(index)) continue;
         const uint32_t stamp = m_useClock->load(std::memory_order_relaxed);
         while (!track->decodeChunk(index, stamp)) {
@@ -105,7 +128,10 @@ void DecodeWorker::service() {
                     if (age <= oldest) oldest = age, victimTrack = t, victim = i;
                 }
             }
-            if (!victimTrack || !victimTrack->evict(victim, m_hazards, m_players)) return;  // nothing to free now
+            if (!victimTrack || !victimTrack->evict(victim, m_hazards, m_players)) {
+                m_allServed.store(false);  // try again on the next pass
+                return;                    // nothing to free now
+            }
         }
     }
 }

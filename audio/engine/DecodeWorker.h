@@ -38,6 +38,7 @@ public:
 private:
     void run();
     void service();
+    bool playHeadsReady();
     struct PlayerWant {
         std::shared_ptr<DecodedTrack> track;
         std::vector<int64_t> hints;
@@ -52,6 +53,9 @@ private:
     std::mutex m_serviceMutex;  // one service pass at a time
     std::condition_variable m_cv;
     std::mutex m_cvMutex;
+    // True after a pass that left every wanted chunk decoded, until the wants
+    // change (new track or hint); lets a pass end early without allocating.
+    std::atomic<bool> m_allServed{false};
     std::atomic<bool> m_wakeFlag{false};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;

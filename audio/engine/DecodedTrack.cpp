@@ -160,7 +160,9 @@ bool DecodedTrack::evict(int index, const ReadHazard* hazards, int hazardCount) 
     return true;
 }
 
-ChunkPool::ChunkPool(int capacity) : m_storage(new Chunk[size_t(capacity)]), m_capacity(capacity) {
+// The storage is zeroed here, so its pages are in memory before any decoding:
+// a worker filling a chunk never waits for the system to supply a page.
+ChunkPool::ChunkPool(int capacity) : m_storage(new Chunk[size_t(capacity)]()), m_capacity(capacity) {
     m_free.reserve(size_t(capacity));
     for (int i = capacity - 1; i >= 0; --i) m_free.push_back(&m_storage[size_t(i)]);
 }

@@ -63,6 +63,9 @@ void NullBackend::run() {
         for (int s = 0; s < int(m_open.size()); ++s) {
             if (!m_open[size_t(s)].load()) continue;
             m_mixer->renderSlot(s, buf.data(), int(due));
+            // A null output plays what it is given at once.
+            m_mixer->publishAudible(s, 0, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              clock::now().time_since_epoch()).count());
             any = true;
         }
         if (!any) m_mixer->drainCommands();

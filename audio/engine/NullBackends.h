@@ -23,6 +23,10 @@ public:
     // For tests: outputs appear, disappear and the default changes.
     void setOutputs(const QList<OutputInfo>& outputs, const QString& defaultId);
     QString slotOutput(int slot) const;
+    // For tests: how far behind the rendered mix the output is heard (0:
+    // what is rendered is heard at once).
+    void setOutputLatency(int frames) { m_latencyFrames = frames; }
+    int outputLatency() const { return m_latencyFrames; }
 
 protected:
     rt::RtMixer* m_mixer = nullptr;
@@ -31,6 +35,7 @@ protected:
     QString m_default = QStringLiteral("pa_out");
     std::array<std::atomic<bool>, 8> m_open{};
     std::array<QString, 8> m_slotOutput;
+    int m_latencyFrames = 0;
 };
 
 // The same outputs, mixed in real time by a clocked thread and thrown away.

@@ -3,6 +3,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <QMetaObject>
+#include <chrono>
 #include <QObject>
 
 #include "audio/rt/RtMixer.h"
@@ -173,6 +174,17 @@ void PulseBackend::writeRequest(pa_stream* s, size_t bytes, void* self) {
         st->owner->m_mixer->renderSlot(st->slot, static_cast<float*>(data), int(frames));
         pa_stream_write(s, data, frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE);
         bytes -= frames * kFrameBytes;
+    }
+    // What was just written is heard after the stream's latency (buffered plus
+    // the output's own, interpolated by the library): publish what is heard now.
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(s, &latency, &negative) == 0) {
+        const int64_t latencyFrames = negative ? 0 : int64_t(latency) * st->owner->m_mixer->mixRate() / 1000000;
+        const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+        st->owner->m_mixer->publishAudible(st->slot, latencyFrames, now);
     }
 }
 

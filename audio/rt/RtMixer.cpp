@@ -35,13 +35,18 @@ void RtMixer::Source::pull(float* dst, int frames) {
 void RtMixer::reconfigure(Player& pl, bool jumped) {
     const double fileToMix = pl.track ? double(pl.track->fileRate()) / m_rate : 1.0;
     Scaler* want = &pl.direct;
-    if (pl.mode == SpeedMode::Tempo && pl.speed != 1.0) want = &pl.stretch;
+    // A stretching player stays with the stretcher when its tempo comes back to
+    // 0 %, until the next jump: restarting it mid-play (or handing over to the
+    // plain copy) would click each time a fader or glide passes 0 %.
+    const bool stretching = pl.scaler == &pl.stretch && !jumped;
+    if (pl.mode == SpeedMode::Tempo && (pl.speed != 1.0 || stretching)) want = &pl.stretch;
     else if (pl.speed != 1.0 || fileToMix != 1.0) want = &pl.resample;
     pl.step = fileToMix * pl.speed;
     if (want != pl.scaler || jumped) {
         pl.scaler = want;
-        pl.scaler->reset();
-        pl.src.readFrame = int64_t(std::llround(pl.pos));
+        const double start = std::floor(pl.pos + 1e-9);
+        pl.scaler->reset(std::max(0.0, pl.pos - start));
+        pl.src.readFrame = int64_t(start) - pl.scaler->history();
     }
     pl.scaler->configure(fileToMix, pl.speed);
 }
@@ -51,6 +56,7 @@ void RtMixer::apply(const Command& c) {
     Player& pl = m_players[size_t(c.player)];
     switch (c.type) {
     case Command::SetTrack:
+        forgetSegments(pl);
         pl.track = c.track;
         pl.src.track = c.track;
         pl.playing = false;
@@ -76,10 +82,12 @@ void RtMixer::apply(const Command& c) {
         pl.playing = false;
         break;
     case Command::Seek:
+        forgetSegments(pl);
         pl.pos = double(c.a);
         reconfigure(pl, true);
         break;
     case Command::Range:
+        forgetSegments(pl);
         pl.gen = c.gen;
         pl.pos = double(c.a);
         pl.loopStart = c.a;
@@ -162,6 +170,7 @@ void RtMixer::renderPlayer(int p, float* out, int frames) {
         }
         const int n = int(std::min<int64_t>(frames - done, toEnd));
         pl.scaler->render(pl.src, buf + 2 * done, n);
+        addSegment(pl, m_slotWritten[size_t(pl.slot)] + done, n, pl.pos, pl.step);
         pl.pos += n * pl.step;
         done += n;
     }
@@ -174,33 +183,47 @@ void RtMixer::renderPlayer(int p, float* out, int frames) {
 
     pl.eq.process(buf, done);
 
-    // Volume with a short linear ramp; a settled gain of 1 leaves samples untouched.
-    float peakL = pl.peakL, peakR = pl.peakR;
+    // Volume with a short linear ramp; a settled gain of 1 leaves samples
+    // untouched. Settled gains take plain loops the compiler vectorises.
     const float rampStep = 1.0f / float(m_rampFrames);
-    const float routeStep = 1.0f / float(m_routeFadeFrames);
-    const bool moving = pl.pendingSlot != pl.slot;
+    int i = 0;
+    for (; i < done && pl.gain != pl.targetGain; ++i) {
+        const float d = pl.targetGain - pl.gain;
+        pl.gain = std::fabs(d) <= rampStep ? pl.targetGain : pl.gain + (d > 0 ? rampStep : -rampStep);
+        buf[2 * i] *= pl.gain;
+        buf[2 * i + 1] *= pl.gain;
+    }
+    if (pl.gain != 1.0f)
+        for (const float g = pl.gain; i < done; ++i) buf[2 * i] *= g, buf[2 * i + 1] *= g;
+
+    // Levels and the views' feed: after both volumes, before the route fade.
+    float peakL = pl.peakL, peakR = pl.peakR;
+    for (i = 0; i < done; ++i) {
+        peakL = std::max(peakL, std::fabs(buf[2 * i]));
+        peakR = std::max(peakR, std::fabs(buf[2 * i + 1]));
+    }
+    pl.peakL = peakL, pl.peakR = peakR;
     PlayerPublished& pub = m_pub[size_t(p)];
     uint64_t vis = pub.visualWrite.load(std::memory_order_relaxed);
-    for (int i = 0; i < done; ++i) {
-        if (pl.gain != pl.targetGain) {
-            const float d = pl.targetGain - pl.gain;
-            pl.gain = std::fabs(d) <= rampStep ? pl.targetGain : pl.gain + (d > 0 ? rampStep : -rampStep);
-        }
-        float l = buf[2 * i], r = buf[2 * i + 1];
-        if (pl.gain != 1.0f) l *= pl.gain, r *= pl.gain;
-        peakL = std::max(peakL, std::fabs(l));
-        peakR = std::max(peakR, std::fabs(r));
-        pub.visual[vis++ % kVisualFrames].store(0.5f * (l + r), std::memory_order_relaxed);
-        const float routeTarget = moving ? 0.0f : 1.0f;
-        if (pl.route != routeTarget)
-            pl.route = std::fabs(routeTarget - pl.route) <= routeStep ? routeTarget
-                                                                       : pl.route + (routeTarget > pl.route ? routeStep : -routeStep);
-        if (pl.route != 1.0f) l *= pl.route, r *= pl.route;
-        out[2 * i] += l;
-        out[2 * i + 1] += r;
-    }
+    for (i = 0; i < done; ++i, ++vis)
+        pub.visual[vis % kVisualFrames].store(0.5f * (buf[2 * i] + buf[2 * i + 1]), std::memory_order_relaxed);
     pub.visualWrite.store(vis, std::memory_order_release);
-    pl.peakL = peakL, pl.peakR = peakR;
+
+    // Into the device mix, through the route fade while the player changes outputs.
+    const float routeStep = 1.0f / float(m_routeFadeFrames);
+    const bool moving = pl.pendingSlot != pl.slot;
+    const float routeTarget = moving ? 0.0f : 1.0f;
+    for (i = 0; i < done && pl.route != routeTarget; ++i) {
+        pl.route = std::fabs(routeTarget - pl.route) <= routeStep ? routeTarget
+                                                                  : pl.route + (routeTarget > pl.route ? routeStep : -routeStep);
+        out[2 * i] += buf[2 * i] * pl.route;
+        out[2 * i + 1] += buf[2 * i + 1] * pl.route;
+    }
+    if (pl.route == 1.0f) {
+        for (; i < done; ++i) out[2 * i] += buf[2 * i], out[2 * i + 1] += buf[2 * i + 1];
+    } else if (pl.route != 0.0f) {
+        for (const float r = pl.route; i < done; ++i) out[2 * i] += buf[2 * i] * r, out[2 * i + 1] += buf[2 * i + 1] * r;
+    }
     if (moving && pl.route == 0.0f) pl.slot = pl.pendingSlot;  // faded out: continue on the new output
 
     pl.vuFrames += done;
@@ -217,6 +240,86 @@ void RtMixer::renderPlayer(int p, float* out, int frames) {
         }
         pl.peakL = pl.peakR = 0;
     }
+}
+
+void RtMixer::forgetSegments(Player& pl) {
+    pl.segFirst = pl.segCount = 0;
+}
+
+// Extends the newest segment when this one continues it (same speed, no
+// jump), so the ring holds one segment per change, not one per block.
+void RtMixer::addSegment(Player& pl, int64_t mixFrame, int64_t frames, double trackFrame, double step) {
+    if (pl.segSlot != pl.slot) {  // moved to another output: its mix frames count anew
+        forgetSegments(pl);
+        pl.segSlot = pl.slot;
+    }
+    if (pl.segCount > 0) {
+        Segment& last = pl.segments[size_t((pl.segFirst + pl.segCount - 1) % kSegments)];
+        if (last.mixFrame + last.frames == mixFrame && last.step == step &&
+            std::fabs(last.trackFrame + double(last.frames) * last.step - trackFrame) < 1e-6) {
+            last.frames += frames;
+            return;
+        }
+    }
+    if (pl.segCount == kSegments) pl.segFirst = (pl.segFirst + 1) % kSegments, --pl.segCount;  // the oldest goes
+    pl.segments[size_t((pl.segFirst + pl.segCount) % kSegments)] = {mixFrame, frames, trackFrame, step};
+    ++pl.segCount;
+}
+
+void RtMixer::publishAudible(int slot, int64_t latencyFrames, int64_t nowNs) {
+    if (slot < 0 || slot >= kSlots) return;
+    const int64_t heard = m_slotWritten[size_t(slot)] - std::max<int64_t>(0, latencyFrames);
+    for (int p = 0; p < kPlayers; ++p) {
+        Player& pl = m_players[size_t(p)];
+        if (pl.slot != slot || !pl.track) continue;
+        double frame = pl.pos, rate = 0;
+        if (pl.segSlot == slot && pl.segCount > 0) {
+            // The newest segment that started at or before the frame being heard.
+            int k = pl.segCount - 1;
+            const Segment* seg = nullptr;
+            for (; k >= 0; --k) {
+                const Segment& s = pl.segments[size_t((pl.segFirst + k) % kSegments)];
+                if (s.mixFrame <= heard) {
+                    seg = &s;
+                    break;
+                }
+            }
+            if (!seg) {
+                // Everything this player wrote since its last jump is still to
+                // come: what is heard is its jump target, holding.
+                frame = pl.segments[size_t(pl.segFirst)].trackFrame;
+            } else if (heard < seg->mixFrame + seg->frames) {
+                frame = seg->trackFrame + double(heard - seg->mixFrame) * seg->step;
+                rate = pl.playing ? seg->step * m_rate : 0;
+            } else {
+                frame = seg->trackFrame + double(seg->frames) * seg->step;  // after its last frame: holds
+            }
+        }
+        PlayerPublished& pub = m_pub[size_t(p)];
+        const uint32_t seq = pub.audibleSeq.load(std::memory_order_relaxed);
+        pub.audibleSeq.store(seq + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        pub.audibleNs.store(nowNs, std::memory_order_relaxed);
+        pub.audibleFrame.store(frame, std::memory_order_relaxed);
+        pub.audibleRate.store(rate, std::memory_order_relaxed);
+        pub.audibleValid.store(true, std::memory_order_relaxed);
+        pub.audibleSeq.store(seq + 2, std::memory_order_release);
+    }
+}
+
+AudibleSnapshot readAudible(const PlayerPublished& pub) {
+    AudibleSnapshot a;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const uint32_t before = pub.audibleSeq.load(std::memory_order_acquire);
+        if (before & 1u) continue;
+        a.valid = pub.audibleValid.load(std::memory_order_relaxed);
+        a.ns = pub.audibleNs.load(std::memory_order_relaxed);
+        a.frame = pub.audibleFrame.load(std::memory_order_relaxed);
+        a.rate = pub.audibleRate.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (pub.audibleSeq.load(std::memory_order_relaxed) == before) return a;
+    }
+    return AudibleSnapshot{};  // kept busy by the writer: answer "unknown"
 }
 
 void RtMixer::renderSlot(int slot, float* out, int frames) {
@@ -236,6 +339,7 @@ void RtMixer::renderSlot(int slot, float* out, int frames) {
             renderPlayer(p, dst, n);
         }
         for (int i = 0; i < 2 * n; ++i) dst[i] = softClip(dst[i]);
+        m_slotWritten[size_t(slot)] += n;
     }
     for (int p = 0; p < kPlayers; ++p)
         if (m_players[size_t(p)].slot == slot) publish(p);

@@ -49,7 +49,27 @@ struct PlayerPublished {
     std::atomic<bool> playing{false};
     std::atomic<uint64_t> visualWrite{0};
     std::array<std::atomic<float>, kVisualFrames> visual{};
+
+    // What is heard now, behind `position` by the output's latency: track frame
+    // `audibleFrame` at monotonic time `audibleNs`, moving at `audibleRate`
+    // track frames per second (0 while it holds, e.g. at a jump target not yet
+    // heard). Written by the audio thread under a sequence lock.
+    std::atomic<uint32_t> audibleSeq{0};  // odd while being written
+    std::atomic<int64_t> audibleNs{0};
+    std::atomic<double> audibleFrame{0};
+    std::atomic<double> audibleRate{0};
+    std::atomic<bool> audibleValid{false};
 };
+
+// One reading of a player's audible position (see PlayerPublished).
+struct AudibleSnapshot {
+    bool valid = false;
+    int64_t ns = 0;
+    double frame = 0;
+    double rate = 0;
+};
+// Reads the audible position consistently (retries while the audio thread writes it).
+AudibleSnapshot readAudible(const PlayerPublished& pub);
 
 // The mixing core shared by every backend: it applies commands, renders each
 // player (scale, EQ, volume, route fade), sums them into device mixes and soft
@@ -78,6 +98,10 @@ public:
     void renderSlot(int slot, float* out, int frames);
     // Audio thread: applies pending commands without rendering.
     void drainCommands();
+    // Audio thread, after rendering `slot`: the output will play what was
+    // written last `latencyFrames` from now (`nowNs`, monotonic). Publishes,
+    // for each player on that slot, the track position being heard.
+    void publishAudible(int slot, int64_t latencyFrames, int64_t nowNs);
 
 private:
     struct Source final : FrameSource {
@@ -88,6 +112,17 @@ private:
         bool missed = false;
         void pull(float* dst, int frames) override;
     };
+    // A stretch of a player's output in a device mix: from mix frame
+    // `mixFrame` on, `frames` frames that play track frames from `trackFrame`
+    // on, `step` track frames per mix frame. A ring of these maps what the
+    // output plays now back to track time.
+    struct Segment {
+        int64_t mixFrame = 0;
+        int64_t frames = 0;
+        double trackFrame = 0;
+        double step = 1;
+    };
+    static constexpr int kSegments = 256;
     struct Player {
         DecodedTrack* track = nullptr;
         bool playing = false;
@@ -111,6 +146,9 @@ private:
         Equaliser eq;
         float peakL = 0, peakR = 0;
         int vuFrames = 0;
+        std::array<Segment, kSegments> segments{};
+        int segFirst = 0, segCount = 0;  // oldest segment, number held
+        int segSlot = -1;                // the slot the segments belong to
         float buf[kMaxBlock * 2];
     };
     void apply(const Command& c);
@@ -118,6 +156,8 @@ private:
     void renderPlayer(int p, float* out, int frames);
     void finish(int p);
     void publish(int p);
+    void forgetSegments(Player& pl);
+    void addSegment(Player& pl, int64_t mixFrame, int64_t frames, double trackFrame, double step);
 
     int m_rate;
     int m_rampFrames;
@@ -128,6 +168,7 @@ private:
     std::array<std::atomic<int64_t>, kPlayers> m_readFrames{};
     std::array<ReadHazard, kPlayers> m_hazards{};
     std::atomic<uint32_t> m_useClock{1};
+    std::array<int64_t, kSlots> m_slotWritten{};  // frames rendered into each slot (audio thread)
     SpscRing<Command, 4096> m_commands;
     SpscRing<Event, 4096> m_events;
     void (*m_missFn)(void*) = nullptr;

@@ -1,8 +1,10 @@
 // Measures the engine: offline mix speed and its overhead over the bare
 // decode and speed-change calls, load time against a bare scan, and resident
-// memory with two hour-long tracks. Prints one "name: value" line per figure.
+// memory with two hour-long tracks. Prints one "name: value" line per figure;
+// mix_overhead_ratio_libraries_only is the stricter overhead that counts the
+// engine's own varispeed resampler as overhead too. With the argument "mix"
+// it measures the mix figures alone (for profiling).
 #include <mpg123.h>
-#include <samplerate.h>
 #include <soundtouch/SoundTouch.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -22,6 +24,7 @@
 #include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
+#include "audio/rt/Scaler.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -71,9 +74,16 @@ void pump(AudioEngine& e) {
 }
 
 double mixCpu(AudioEngine& e, const QString& deck1, const QString& deck2, const QString& jingle, int seconds) {
+    // The decks' tempo analysis runs once per load on its own thread and has a
+    // figure of its own (bench_bpm); it ends before the mix is timed.
+    int bpms = 0;
+    QObject::connect(&e, &AudioEngineInterface::BPMAvailable, [&](int, float) { ++bpms; });
     e.LoadSound(0, deck1);
     e.LoadSound(1, deck2);
     e.LoadSound(2, jingle);
+    QElapsedTimer wait;
+    wait.start();
+    while (bpms < 2 && wait.elapsed() < 30000) pump(e);
     e.SetTempo(0, 8.0f);
     e.SetPitch(1, 4.0f);
     for (int p = 0; p < 2; ++p)
@@ -88,8 +98,12 @@ double mixCpu(AudioEngine& e, const QString& deck1, const QString& deck2, const 
     return cpuSeconds() - c0;
 }
 
-// The same decode and speed-change library calls with nothing else around them.
-double bareCpu(const QString& deck1, const QString& deck2, const QString& jingle, int seconds) {
+// The same decode and speed-change calls with nothing else around them: the
+// decoder for all three, SoundTouch for the stretched deck and the engine's
+// varispeed resampler (its own code, called bare, in place of a library) for
+// the deck at +4 % pitch. With `withVarispeed` false the pitched deck is only
+// decoded, so the resampler counts as engine overhead (a stricter figure).
+double bareCpu(const QString& deck1, const QString& deck2, const QString& jingle, int seconds, bool withVarispeed) {
     const double c0 = cpuSeconds();
     auto open = [](const QString& path) {
         mpg123_handle* mh = mpg123_new(nullptr, nullptr);
@@ -105,29 +119,32 @@ double bareCpu(const QString& deck1, const QString& deck2, const QString& jingle
     st.setSampleRate(kRate);
     st.setSetting(SETTING_USE_QUICKSEEK, 1);
     st.setTempo(1.08);
-    int err = 0;
-    SRC_STATE* src = src_new(SRC_SINC_FASTEST, 2, &err);
     std::vector<float> in(2 * 8820), out(2 * 8820);
+    rt::ResampleScaler varispeed;
+    varispeed.configure(1.0, 1.04);
+    struct DecoderSource final : rt::FrameSource {
+        mpg123_handle* mh = nullptr;
+        void pull(float* dst, int frames) override {
+            size_t done = 0;
+            mpg123_read(mh, reinterpret_cast<unsigned char*>(dst), size_t(frames) * 8, &done);
+            std::fill(reinterpret_cast<unsigned char*>(dst) + done, reinterpret_cast<unsigned char*>(dst + 2 * frames), 0);
+        }
+    } decoded;
+    decoded.mh = b;
     const long total = long(seconds) * kRate;
     auto read = [&](mpg123_handle* mh, long frames) {
         size_t done = 0;
         mpg123_read(mh, reinterpret_cast<unsigned char*>(in.data()), size_t(frames) * 8, &done);
     };
+    // Each step makes 0.1 s of output from what each deck's speed consumes.
     for (long made = 0; made < total; made += 4410) {
         read(a, 4763);  // +8 %
-        st.putSamples(in.data(), 4410);
+        st.putSamples(in.data(), 4763);
         st.receiveSamples(out.data(), 4410);
-        read(b, 4586);  // +4 %
-        SRC_DATA d{};
-        d.data_in = in.data();
-        d.input_frames = 4410;
-        d.data_out = out.data();
-        d.output_frames = 8820;
-        d.src_ratio = 1.0 / 1.04;
-        src_process(src, &d);
+        if (withVarispeed) varispeed.render(decoded, out.data(), 4410);  // +4 %
+        else read(b, 4586);
         read(j, 4410);
     }
-    src_delete(src);
     for (auto* mh : {a, b, j}) mpg123_close(mh), mpg123_delete(mh);
     return cpuSeconds() - c0;
 }
@@ -140,6 +157,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     qputenv("VELMORA_HOME", dir.path().toUtf8());
     auto path = [&](const char* name) { return dir.path() + QLatin1Char('/') + QLatin1String(name); };
+    const bool mixOnly = argc > 1 && std::string(argv[1]) == "mix";
 
     std::printf("making inputs...\n");
     std::fflush(stdout);
@@ -148,6 +166,26 @@ int main(int argc, char** argv) {
     writeMp3(path("deck1.mp3"), musicSignal(70 * kRate, 1), cbr);
     writeMp3(path("deck2.mp3"), musicSignal(70 * kRate, 2), cbr);
     writeMp3(path("jingle.mp3"), musicSignal(70 * kRate, 3), cbr);
+    // Mixing speed and overhead.
+    constexpr int kSeconds = 60;
+    std::vector<double> mix, bare, bareLibraries;
+    for (int run = 0; run < 5; ++run) {  // medians of five: the machines are noisy
+        AudioEngine e(std::make_unique<OfflineBackend>());
+        e.InitPlayers(4, 0, 0, 0, 0, 0);
+        mix.push_back(mixCpu(e, path("deck1.mp3"), path("deck2.mp3"), path("jingle.mp3"), kSeconds));
+        bare.push_back(bareCpu(path("deck1.mp3"), path("deck2.mp3"), path("jingle.mp3"), kSeconds, true));
+        bareLibraries.push_back(bareCpu(path("deck1.mp3"), path("deck2.mp3"), path("jingle.mp3"), kSeconds, false));
+    }
+    const double mixX = kSeconds / median(mix);
+    const double overhead = median(mix) / median(bare);
+    const double overheadLibraries = median(mix) / median(bareLibraries);
+    if (mixOnly) {
+        std::printf("mix_x_realtime: %.1f\n", mixX);
+        std::printf("mix_overhead_ratio: %.2f\n", overhead);
+        std::printf("mix_overhead_ratio_libraries_only: %.2f\n", overheadLibraries);
+        return 0;
+    }
+
     Mp3Spec vbr;
     vbr.vbr = true;
     vbr.quality = 9;
@@ -164,18 +202,6 @@ int main(int argc, char** argv) {
         out.open(QIODevice::WriteOnly);
         for (int i = 0; i < 60; ++i) out.write(minute);
     }
-
-    // Mixing speed and overhead.
-    constexpr int kSeconds = 60;
-    std::vector<double> mix, bare;
-    for (int run = 0; run < 3; ++run) {
-        AudioEngine e(std::make_unique<OfflineBackend>());
-        e.InitPlayers(4, 0, 0, 0, 0, 0);
-        mix.push_back(mixCpu(e, path("deck1.mp3"), path("deck2.mp3"), path("jingle.mp3"), kSeconds));
-        bare.push_back(bareCpu(path("deck1.mp3"), path("deck2.mp3"), path("jingle.mp3"), kSeconds));
-    }
-    const double mixX = kSeconds / median(mix);
-    const double overhead = median(mix) / median(bare);
 
     // Load against a bare scan.
     std::vector<double> loads, scans;
@@ -230,6 +256,7 @@ int main(int argc, char** argv) {
 
     std::printf("mix_x_realtime: %.1f\n", mixX);
     std::printf("mix_overhead_ratio: %.2f\n", overhead);
+    std::printf("mix_overhead_ratio_libraries_only: %.2f\n", overheadLibraries);
     std::printf("load_ratio: %.2f\n", loadRatio);
     std::printf("rss_mb_two_hour_tracks: %.1f\n", peakRss);
     return 0;

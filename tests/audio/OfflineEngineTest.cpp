@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <cmath>
 
 #include "Mp3Fixture.h"
@@ -324,6 +325,142 @@ TEST_F(OfflineEngine, PositionsClampAndReadBackAtOnce) {
     engine->StopSound(0);  // keeps the position: the console rewinds on SoundStopped
     render(kPaDevice, 4410);
     EXPECT_EQ(engine->GetPosition(0), 1100);
+}
+
+// A pitch or tempo glide passes through 0 % (where the plain copy could take
+// over from the resampler or the stretcher) without a click: no step between
+// samples is larger than the tone itself makes.
+TEST_F(OfflineEngine, SpeedGlideThroughZeroIsSeamless) {
+    const QString path = tone("glide.mp3", 1000, 0.5, 3 * kRate);
+    for (bool tempo : {false, true}) {
+        SCOPED_TRACE(tempo ? "tempo" : "pitch");
+        ASSERT_TRUE(engine->LoadSound(0, path));
+        engine->PlaySound(0);
+        render(kPaDevice, 4410);
+        std::vector<float> out;
+        for (int i = 0; i < 40; ++i) {
+            const float percent = i % 2 ? 0.0f : (i % 4 ? -0.7f : 0.6f);
+            if (tempo) engine->SetTempo(0, percent);
+            else engine->SetPitch(0, percent);
+            const std::vector<float> block = render(kPaDevice, 1000);
+            out.insert(out.end(), block.begin(), block.end());
+        }
+        float largest = 0;
+        for (size_t i = 2; i < out.size(); i += 2) largest = std::max(largest, std::fabs(out[i] - out[i - 2]));
+        EXPECT_LT(largest, 0.5f * 2 * float(M_PI) * 1010.0f / kRate * 1.05f);
+    }
+}
+
+// What a player plays lines up with its position at every speed: a burst at
+// track time 2 s comes out when the position reaches 2 s, stretched or not, so
+// positions need no correction for the stretcher's latency.
+TEST_F(OfflineEngine, SoundLinesUpWithThePositionAtEverySpeed) {
+    std::vector<float> sig(size_t(4 * kRate) * 2, 0.0f);
+    for (long i = 2 * kRate; i < 2 * kRate + 441; ++i)
+        sig[size_t(2 * i)] = sig[size_t(2 * i + 1)] = float(0.8 * std::sin(2 * M_PI * 2000.0 * double(i) / kRate));
+    const QString path = home.file("burst.mp3");
+    ASSERT_TRUE(writeMp3(path, sig, {}));
+    struct Case {
+        bool tempo;
+        float percent;
+    };
+    for (const Case c : {Case{false, 0.0f}, Case{true, 8.0f}, Case{true, -20.0f}, Case{false, 6.0f}}) {
+        SCOPED_TRACE(testing::Message() << (c.tempo ? "tempo " : "pitch ") << c.percent);
+        ASSERT_TRUE(engine->LoadSound(0, path));
+        if (c.tempo) engine->SetTempo(0, c.percent);
+        else engine->SetPitch(0, c.percent);
+        engine->PlaySound(0);
+        const std::vector<float> out = render(kPaDevice, 3 * kRate);
+        long onset = 0;
+        while (onset < 3 * kRate && std::fabs(out[size_t(2 * onset)]) < 0.2f) ++onset;
+        const double expected = 2.0 * kRate / (1.0 + c.percent / 100.0);
+        // Varispeed is exact (3 ms: the burst's own rise); the stretcher may
+        // shift a sound by up to its seek window (about 20 ms), never by its
+        // ~95 ms of buffering.
+        EXPECT_NEAR(double(onset), expected, (c.tempo ? 0.025 : 0.003) * kRate);
+    }
+}
+
+// With the output heard 100 ms after it is rendered, a playing player's
+// position is what is heard: it trails the render by the latency, holds at a
+// jump target until the target is heard, follows a speed change from when the
+// change is heard, and holds at the pause point through a pause.
+TEST_F(OfflineEngine, PositionIsWhatTheOutputPlaysNow) {
+    const QString path = tone("heard.mp3", 440, 0.5, 20 * kRate);
+    engine->offlineBackend()->setOutputLatency(4410);
+    ASSERT_TRUE(engine->LoadSound(0, path));
+    engine->PlaySound(0);
+    render(kPaDevice, kRate);
+    EXPECT_EQ(engine->positionFrames(0), kRate - 4410);
+    EXPECT_EQ(engine->GetPosition(0), 900);
+
+    engine->SetPosition(0, 5000);
+    EXPECT_EQ(engine->GetPosition(0), 5000);
+    render(kPaDevice, 2205);
+    EXPECT_EQ(engine->GetPosition(0), 5000);
+    render(kPaDevice, 4410);
+    EXPECT_EQ(engine->positionFrames(0), 5 * kRate + 2205);
+
+    engine->SetPitch(0, 10.0f);
+    render(kPaDevice, 2205);
+    EXPECT_EQ(engine->positionFrames(0), 5 * kRate + 4410);
+    render(kPaDevice, 4410);
+    EXPECT_NEAR(double(engine->positionFrames(0)), 5 * kRate + 6615 + 2205 * 1.1, 1.0);
+
+    const qint64 rendered = qint64(5 * kRate + 6615 + 6615 * 1.1);
+    engine->PauseSound(0);
+    EXPECT_EQ(engine->positionFrames(0), rendered);
+    render(kPaDevice, 8820);
+    EXPECT_EQ(engine->positionFrames(0), rendered);
+    engine->ResumeSound(0);
+    render(kPaDevice, 2205);
+    EXPECT_EQ(engine->positionFrames(0), rendered);
+    render(kPaDevice, 4410);
+    EXPECT_NEAR(double(engine->positionFrames(0)), rendered + 2205 * 1.1, 1.0);
+}
+
+// The console reads hours, minutes, seconds and fraction one after another
+// while the track plays on: one round of reads agrees on one position, even
+// across a minute boundary; the next round reads afresh, and so does a jump.
+TEST_F(OfflineEngine, PositionPartsOfOneRoundAgree) {
+    Mp3Spec spec;
+    spec.bitrateKbps = 32;
+    spec.quality = 9;
+    const QString path = tone("minute.mp3", 440, 0.5, 61 * kRate, spec);
+    ASSERT_TRUE(engine->LoadSound(0, path));
+    engine->SetPosition(0, 59950);
+    engine->PlaySound(0);
+    render(kPaDevice, 441);  // 59.96 s
+    EXPECT_EQ(engine->GetPositionHours(0), 0);
+    EXPECT_EQ(engine->GetPositionMinutes(0), 0);
+    render(kPaDevice, 4410);  // 60.06 s
+    EXPECT_EQ(engine->GetPositionSeconds(0), 59);
+    EXPECT_EQ(engine->GetPositionFraction(0), 9);
+    EXPECT_EQ(engine->GetPositionHours(0), 0);
+    EXPECT_EQ(engine->GetPositionMinutes(0), 1);
+    EXPECT_EQ(engine->GetPositionSeconds(0), 0);
+    EXPECT_EQ(engine->GetPositionFraction(0), 0);
+    engine->SetPosition(0, 30000);
+    EXPECT_EQ(engine->GetPositionSeconds(0), 30);
+    EXPECT_EQ(engine->GetPositionMinutes(0), 0);
+}
+
+// Loads in quick succession each start a tempo analysis; only the last load's
+// tempo is reported, once, and the superseded analyses' threads are joined
+// rather than piling up over a session.
+TEST_F(OfflineEngine, RepeatedLoadsReportOneTempoAndKeepNoThreads) {
+    const QString path = tone("bpm.mp3", 440, 0.5, kRate);
+    QSignalSpy bpm(engine.get(), &AudioEngineInterface::BPMAvailable);
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(engine->LoadSound(0, path));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        engine->deliverEvents();
+        return bpm.count() > 0;
+    }, 10000));
+    QTest::qWait(200);
+    engine->deliverEvents();
+    EXPECT_EQ(bpm.count(), 1);
+    ASSERT_TRUE(engine->LoadSound(0, path));
+    EXPECT_LE(engine->analysisThreadsHeld(), 2);
 }
 
 TEST_F(OfflineEngine, DevicesAreStableAndAVanishedOutputSilences) {

@@ -3,6 +3,7 @@
 // from the monitor of the output it is routed to, and only from there.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include "Mp3Fixture.h"
@@ -66,6 +67,25 @@ TEST(SoundServer, ToneGoesToItsOutputAndFollowsAMove) {
     EXPECT_LT(levelOf(paRec), 0.01);
     EXPECT_GT(levelOf(monRec), 0.2);
     EXPECT_GT(engine.GetPosition(0), 4000);
+
+    // The position is what is heard: it moves with the clock, a jump reads back
+    // at once and holds until the new place is heard.
+    QElapsedTimer clock;
+    clock.start();
+    const qint32 before = engine.GetPosition(0);
+    QTest::qWait(1000);
+    EXPECT_NEAR(double(engine.GetPosition(0) - before), double(clock.elapsed()), 60.0);
+    engine.SetPosition(0, 20000);
+    clock.restart();
+    EXPECT_EQ(engine.GetPosition(0), 20000);
+    QTest::qWait(300);
+    // The stream asked for 100 ms of buffering: the new place is heard that much
+    // after it is rendered (some tens of ms either way on these machines).
+    const qint32 heard = engine.GetPosition(0) - 20000;
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GE(heard, 0);
+    EXPECT_LE(heard, elapsed - 40);
+    EXPECT_GE(heard, elapsed - 250);
 }
 
 TEST(NullOutput, PlaysInRealTimeAndEndsOnce) {
