@@ -46,12 +46,14 @@ public:
     // --- faders and knobs (controls placed without raising their events) ---
     virtual void SetPitchFader(int deck, float pitch) { m_pitch.at(deck) = pitch; }
     virtual void SetMasterKnob(qint16 pos) { m_masterKnob = pos; }
+    virtual void SetMonitorKnob(qint16 pos) { m_monitorKnob = pos; }
     virtual void SetChannelFader(int deck, qint16 level) { m_channel.at(deck) = level; }
     virtual qint16 ChannelFader(int deck) const { return m_channel.at(deck); }
     virtual void SetCrossFader(int knob, qint16 level) { m_cross.at(knob) = level; }
     virtual void RefreshFaders() {}
     float PitchFader(int deck) const { return m_pitch.at(deck); }
     qint16 MasterKnob() const { return m_masterKnob; }
+    qint16 MonitorKnob() const { return m_monitorKnob; }
     qint16 CrossFader(int knob) const { return m_cross.at(knob); }
 
     // --- first activation ---
@@ -87,6 +89,7 @@ private:
     std::array<qint16, 2> m_channel{};
     std::array<qint16, 2> m_cross{};
     qint16 m_masterKnob = 0;
+    qint16 m_monitorKnob = 0;
 };
 
 // A bare console window until the shell's window takes its place: the right

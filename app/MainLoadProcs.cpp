@@ -47,8 +47,7 @@ MainLoadProcs::Result MainLoadProcs::FormLoad() {
         m_console.SetPitchFader(1, 0.0f);
         // Asked before the players exist; the engine answers its default then.
         m_console.SetMasterKnob(MasterKnobFor(m_engine.GetOutputVolume(0)));
-        // The monitor knob stays where the window placed it; the decks show the
-        // stored monitor volume once the settings are loaded.
+        // The monitor knob is placed once the settings are loaded (first activation).
         m_console.SetChannelFader(0, 0);
         m_console.SetChannelFader(1, 0);
         m_console.ResetHighlights();

@@ -1,6 +1,7 @@
 #include "app/StartCloseProcs.h"
 
 #include "app/ConsoleSurface.h"
+#include "app/MainLoadProcs.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/SettingsStore.h"
@@ -17,6 +18,10 @@ void StartCloseProcs::StartupProcedures() {
     };
     trapped(QStringLiteral("StartupProcs"), QStringLiteral("StartupProcedures"), [&] {
         GetGlobalParameters(m_console.Meters());
+        // The monitor knob shows the stored monitor volume, so that its first
+        // move does not jump from a volume it never showed (a stored value
+        // outside 0..100 shows at the nearer end).
+        m_console.SetMonitorKnob(MainLoadProcs::MasterKnobFor(qBound(0, int(gGlobalParams.MonVol), 100)));
         m_console.DrawBackgroundAndGrads();
         m_console.LoadPLLabels();
         m_console.LoadResultLabels();

@@ -162,8 +162,19 @@ void DualHFader::MoveKnob(int k, double x) {
         } else if (m_left[k] <= kLeftEnd && x < m_lastX) {
             pinAt(kLeftEnd, k == 0 ? 100 : 0);
         } else if (vbRound(x) != vbRound(m_lastX) || vbRound(m_lastX) == 0) {
-            // No limit here: a knob may stand partly past an end until the next step pins it.
             m_left[k] += x - m_grabX;
+            // A step that carries the knob past an end pins it there. Left to the
+            // next step, a quick drag could carry it on out of the control (the
+            // knob outruns the pointer, so the pointer's x on it falls and the end
+            // test above never holds), where it could no longer be grabbed.
+            if (m_left[k] > kRightEnd) {
+                pinAt(kRightEnd, k == 0 ? 0 : 100);
+                return;
+            }
+            if (m_left[k] < kLeftEnd) {
+                pinAt(kLeftEnd, k == 0 ? 100 : 0);
+                return;
+            }
             update();
             const int level = levelOf(k, knobPosition(k));
             if (level != m_lastRaisedVolume[k]) raiseLevel(k, level);

@@ -321,10 +321,14 @@ void ConsoleWindow::buildCaptions() {
     const Caption captions[] = {{"lblDeckA", 0, 3, "A", 3180, 6960, &big},   {"lblDeckA", 1, 2, "A", 8120, 6960, &big},
                                 {"lblDeckB", 0, 3, "B", 3180, 7350, &big},   {"lblDeckB", 1, 2, "B", 8120, 7350, &big},
                                 {"lblXFade", 0, 1, "X - Fade", 5475, 7650, &small}};
+    // Captions lie below the controls they share room with: a cross-fader knob
+    // standing at its end covers the end's letter instead of wearing it.
     for (const Caption& c : captions) {
         addCaption(QString::fromLatin1(c.name), c.shadow, QString::fromLatin1(c.text), c.left + 15, c.top + 15, *c.font,
-                   Qt::black);
-        addCaption(QString::fromLatin1(c.name), c.index, QString::fromLatin1(c.text), c.left, c.top, *c.font, Qt::white);
+                   Qt::black)
+            ->stackUnder(m_crossFader);
+        addCaption(QString::fromLatin1(c.name), c.index, QString::fromLatin1(c.text), c.left, c.top, *c.font, Qt::white)
+            ->stackUnder(m_crossFader);
     }
 }
 

@@ -123,6 +123,11 @@ void ShellConsoleSurface::SetMasterKnob(qint16 pos) {
     if (HFader* f = m_window->masterVolume()) f->setCurrPitch(pos);
 }
 
+void ShellConsoleSurface::SetMonitorKnob(qint16 pos) {
+    ConsoleSurface::SetMonitorKnob(pos);
+    if (HFader* f = m_window->monitorVolume()) f->setCurrPitch(pos);
+}
+
 void ShellConsoleSurface::SetChannelFader(int deck, qint16 level) {
     ConsoleSurface::SetChannelFader(deck, level);
     if (VFader* f = m_window->vFader1(deck)) f->setCurrVolume(level);

@@ -38,6 +38,7 @@ public:
     // --- faders and knobs ---
     void SetPitchFader(int deck, float pitch) override;
     void SetMasterKnob(qint16 pos) override;
+    void SetMonitorKnob(qint16 pos) override;
     void SetChannelFader(int deck, qint16 level) override;
     qint16 ChannelFader(int deck) const override;
     void SetCrossFader(int knob, qint16 level) override;

@@ -354,11 +354,13 @@ ConsoleSkin::ConsoleSkin() {
     add(QStringLiteral("imgElipSml"), threeLooks(15, 12, dotsGlyph()));
     {
         // Auto-fade keys: element d normal, d + 2 hover, d + 4 pressed, for deck d.
-        const Glyph toB = textGlyph(QStringLiteral("A \u25B6 B"), 10);
+        // Deck d's key fades the mix over to deck d, so its arrow points at
+        // that deck's letter: deck 1's key at "A", deck 2's at "B".
         const Glyph toA = textGlyph(QStringLiteral("A \u25C0 B"), 10);
+        const Glyph toB = textGlyph(QStringLiteral("A \u25B6 B"), 10);
         QVector<QPixmap> fade;
         for (Look look : {Look::Normal, Look::Hover, Look::Pressed})
-            fade << keyPicture(60, 23, look, toB) << keyPicture(60, 23, look, toA);
+            fade << keyPicture(60, 23, look, toA) << keyPicture(60, 23, look, toB);
         add(QStringLiteral("imgFade"), fade);
     }
     add(QStringLiteral("imgSpeedMinusIMG"), twoLooks(15, 14, textGlyph(QStringLiteral("\u2212"), 11)));

@@ -39,6 +39,7 @@ TEST_F(AppTest, FirstStartInEmptyFolderCreatesExactlyItsFoldersAndTodaysPlaylist
     EXPECT_EQ(pausedMs, 7 * 50 + 250 + 2 * 250);
     EXPECT_TRUE(settingsLoaded());
     EXPECT_EQ(gGlobalParams.MonVol, 75);
+    EXPECT_EQ(program->console()->MonitorKnob(), MainLoadProcs::MasterKnobFor(75)) << "the knob shows the monitor volume";
 }
 
 TEST_F(AppTest, SecondStartKeepsFilledPlaylistsAndSweepsEmptyOnes) {

@@ -1,11 +1,16 @@
 // The console as a DJ meets it: search, add, load from the playlist, play, fix
 // a title; each step through the real widgets of the assembled console.
+#include <cmath>
+
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 
 #include "ConsoleFixture.h"
+#include "app/MainLoadProcs.h"
+#include "controls/HFader.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "catalogue/ui/SearchArea.h"
 #include "controls/DigitalNumeric.h"
@@ -111,6 +116,20 @@ TEST_F(ConsoleTest, TodaysSavedListIsTheCurrentPlaylistAfterARestart) {
     ASSERT_TRUE(runUntil([&] { return surface->decks()->display(1).lblCurrSongName()->text() == "Alpha Sine"; }));
     EXPECT_EQ(engine->GetPlayerStatus(1), 3);
     EXPECT_EQ(readBytes(todaysPlaylist()), QByteArray("TRKID12\r\nTRKID1\r\n")) << "the file is kept as it was";
+}
+
+// The monitor knob shows the stored monitor volume after start-up, and placing
+// it changes nothing: the stored volume is what the next shut-down writes.
+TEST_F(ConsoleTest, MonitorKnobShowsTheStoredMonitorVolume) {
+    ASSERT_TRUE(QDir().mkpath(home.configPath() + QStringLiteral("/Velmora")));
+    const QString conf = home.configPath() + QStringLiteral("/Velmora/Velmora.conf");
+    writeBytes(conf, "[GlobalParams]\nMonVol=42\n");
+    start();
+    EXPECT_EQ(gGlobalParams.MonVol, 42);
+    const float knob = window->monitorVolume()->CurrPitch();
+    EXPECT_FLOAT_EQ(knob, float(MainLoadProcs::MasterKnobFor(42)));
+    // Read back through the knob's own volume mapping, the knob gives 42.
+    EXPECT_EQ(int(std::nearbyint(float((knob + 90) / 142) * 100)), 42);
 }
 
 // The hover reset clears the hover rows of the result list and of both

@@ -5,6 +5,7 @@
 
 #include "ControlsTestKit.h"
 #include "controls/DualHFader.h"
+#include "core/Units.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -121,6 +122,40 @@ TEST(DualHFader, PushingAKnobAgainstAnEndPinsItRaisesTheEndLevelAndEndsItsDrag) 
         EXPECT_DOUBLE_EQ(f.knobLeft(c.index), c.pinnedLeft);
         EXPECT_EQ(f.CurrVolume(qint16(c.index)), c.endLevel);
         EXPECT_FALSE(f.isDragging(c.index));
+    }
+}
+
+// A quick drag at the console's size: the knob outruns the pointer, so the
+// pointer's x on the knob falls while the knob passes the end. The knob is
+// pinned at the end it passes, ends its drag, and stays inside the control,
+// where the next press still grabs it.
+TEST(DualHFader, QuickDragPastAnEndPinsTheKnobWhereItCanBeGrabbedAgain) {
+    const struct {
+        int index;
+        double direction;
+        double pinnedLeft;
+        int endLevel;
+    } cases[] = {{0, 1, 95.0, 0}, {1, 1, 95.0, 100}, {0, -1, -5.0, 100}, {1, -1, -5.0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "knob " << c.index << " direction " << c.direction);
+        DualHFader f;
+        f.setGeometry(twipsRect(0, 0, 4815, 900));
+        f.setCurrVolume(qint16(c.index), 50);
+        const QPointF start = onKnob(f, c.index, 5.0, 200);
+        pressAt(f, start);
+        for (double dx : {27.0, 87.0, 147.0, 167.0, 187.0}) moveTo(f, start + QPointF(c.direction * dx, 0));
+        releaseAt(f, start + QPointF(c.direction * 187.0, 0));
+        EXPECT_DOUBLE_EQ(f.knobLeft(c.index), c.pinnedLeft);
+        EXPECT_EQ(f.CurrVolume(qint16(c.index)), c.endLevel);
+        EXPECT_FALSE(f.isDragging(c.index));
+        const QRectF knob = f.knobRect(c.index);
+        EXPECT_TRUE(QRectF(f.rect()).contains(knob.center())) << "the knob can be grabbed again";
+        // And it is: a press on it and a move drag it back inside.
+        const QPointF on = onKnob(f, c.index, 5.0, 200);
+        pressAt(f, on);
+        moveTo(f, on - QPointF(c.direction * 30.0, 0));
+        EXPECT_NE(f.CurrVolume(qint16(c.index)), c.endLevel);
+        releaseAt(f, on - QPointF(c.direction * 30.0, 0));
     }
 }
 

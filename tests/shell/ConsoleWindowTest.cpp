@@ -92,6 +92,24 @@ TEST(ConsoleWindow, ControlsArePlacedAndReachable) {
     EXPECT_EQ(w.pitchFader(-1), nullptr);
 }
 
+// The deck letters at the cross-fader's ends lie within its area: they are
+// stacked below it, so a knob at its end covers the letter instead of wearing it.
+TEST(ConsoleWindow, CrossFaderCaptionsLieBelowTheCrossFader) {
+    ConsoleWindow w;
+    const QObjectList order = w.children();
+    const qsizetype fader = order.indexOf(w.crossFader());
+    ASSERT_GE(fader, 0);
+    int overlapping = 0;
+    for (const char* name : {"lblDeckA", "lblDeckB", "lblXFade"})
+        for (int i = 0; i < 4; ++i) {
+            QLabel* l = w.label(QString::fromLatin1(name), i);
+            if (!l || !l->geometry().intersects(w.crossFader()->geometry())) continue;
+            ++overlapping;
+            EXPECT_LT(order.indexOf(l), fader) << name << " " << i;
+        }
+    EXPECT_GE(overlapping, 4) << "the right-hand letters and their shadows lie within the cross-fader";
+}
+
 TEST(ConsoleWindow, ImageButtonsShowTheirNormalPictures) {
     ConsoleWindow w;
     struct Button {

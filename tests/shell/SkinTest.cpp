@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <cstdlib>
 #include <QPainter>
 #include <QSignalSpy>
 
@@ -96,6 +98,40 @@ TEST(ConsoleSkin, LooksOfASetDiffer) {
     const auto& fade = skin.set(QStringLiteral("imgFade"));
     EXPECT_FALSE(samePicture(fade[0], fade[1]));
     EXPECT_FALSE(samePicture(fade[0], fade[2]));
+}
+
+// Deck d's auto-fade key fades the mix over to deck d, so its arrow must point at
+// that deck's letter: left ("A") on deck 1's key, right ("B") on deck 2's. The two
+// keys differ only in the arrow; the arrow's base is where its ink is widest, so
+// an arrow pointing left has its ink's centre right of the centre of the
+// differing columns, and one pointing right has it left of that centre.
+TEST(ConsoleSkin, AutoFadeArrowsPointAtTheDeckTheyFadeTo) {
+    const auto& fade = ConsoleSkin::instance().set(QStringLiteral("imgFade"));
+    ASSERT_EQ(fade.size(), 6);
+    for (int look = 0; look < 3; ++look) {
+        SCOPED_TRACE(look);
+        const QImage deck1 = fade[2 * look].toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage deck2 = fade[2 * look + 1].toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(deck1.size(), deck2.size());
+        // Ink of a key: pixels of the arrow area where that key is the brighter one
+        // (the caption is lighter than the key's face in every look).
+        double x1 = 0, n1 = 0, x2 = 0, n2 = 0;
+        int left = deck1.width(), right = -1;
+        for (int y = 0; y < deck1.height(); ++y)
+            for (int x = 0; x < deck1.width(); ++x) {
+                const int g1 = qGray(deck1.pixel(x, y)), g2 = qGray(deck2.pixel(x, y));
+                if (std::abs(g1 - g2) < 40) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                if (g1 > g2) x1 += x, ++n1;
+                else x2 += x, ++n2;
+            }
+        ASSERT_GT(n1, 5);
+        ASSERT_GT(n2, 5);
+        const double centre = (left + right) / 2.0;
+        EXPECT_GT(x1 / n1, centre) << "deck 1's key must point left, at A";
+        EXPECT_LT(x2 / n2, centre) << "deck 2's key must point right, at B";
+    }
 }
 
 TEST(ImageButton, TakesThePictureSizeUnlessItStretches) {
