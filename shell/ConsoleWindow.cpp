@@ -203,6 +203,9 @@ void ConsoleWindow::buildAreas() {
     m_areas[QStringLiteral("picEQ")] = {m_eqPanel};
     m_areas[QStringLiteral("picJingleLoop")] = {m_jinglePanel};
     connect(m_eqPanel, &PaintedPanel::mouseMoved, this, [this] { ResetHighlights(); });
+    // Each deck's view box (spectrum or oscilloscope) between the two fader banks.
+    addArea(QStringLiteral("picGraphic"), 0, m_eqPanel, 2790, 50, 2585, 1230, black);
+    addArea(QStringLiteral("picGraphic"), 1, m_eqPanel, 5975, 50, 2585, 1230, black);
 
     addArea(QStringLiteral("picPlayList1"), 0, this, 780, 4140, 5055, 855, black);
     addArea(QStringLiteral("picPlayList2"), 0, this, 5940, 4140, 5055, 855, black);

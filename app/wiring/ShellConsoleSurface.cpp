@@ -105,6 +105,8 @@ void ShellConsoleSurface::SetPlayIcons(int deck, qint32 playStat) {
 
 void ShellConsoleSurface::ResetHighlights() { m_window->ResetHighlights(); }
 
+QWidget* ShellConsoleSurface::GraphicHost(int deck) { return m_window->area(QStringLiteral("picGraphic"), deck); }
+
 void ShellConsoleSurface::InitProgressMeters() {
     if (!m_decks) return;
     for (int d = 0; d < 2; ++d) m_decks->display(d).progMeter()->InitializeComponent(qint16(d));

@@ -34,6 +34,7 @@ public:
     void SetPlayIcons(int deck, qint32 playStat) override;
     void ResetHighlights() override;
     void InitProgressMeters() override;
+    QWidget* GraphicHost(int deck) override;
 
     // --- faders and knobs ---
     void SetPitchFader(int deck, float pitch) override;

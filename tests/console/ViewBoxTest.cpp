@@ -1,0 +1,42 @@
+// The deck's view box on the EQ panel: start-up attaches both views of each
+// deck to it, with the spectrum shown, and a playing deck draws into it.
+#include <QImage>
+
+#include "ConsoleFixture.h"
+
+namespace velmora::test {
+namespace {
+
+// Counts the pixels of a widget's picture that are not black.
+int litPixels(QWidget* w) {
+    const QImage img = w->grab().toImage();
+    int lit = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) != 0) ++lit;
+    return lit;
+}
+
+TEST_F(ConsoleTest, PlayingDeckDrawsItsSpectrumIntoItsViewBox) {
+    addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann Artist"), 440);
+    start();
+    QWidget* box0 = window->area(QStringLiteral("picGraphic"), 0);
+    QWidget* box1 = window->area(QStringLiteral("picGraphic"), 1);
+    ASSERT_TRUE(box0 && box1);
+    EXPECT_EQ(box0->parentWidget(), window->eqPanel());
+    EXPECT_EQ(box0->size(), QSize(172, 82));
+    ASSERT_FALSE(box0->findChildren<QWidget*>().isEmpty()) << "the views are attached to the box";
+    EXPECT_EQ(litPixels(box0), 0) << "nothing drawn while the deck is idle";
+
+    ASSERT_TRUE(engine->LoadSound(0, home.file(QStringLiteral("TRKID1.mp3"))));
+    engine->SetVolume(0, 100);
+    engine->PlaySound(0);
+    play(600);
+    runFor(100);
+    play(200);
+    EXPECT_GT(litPixels(box0), 50) << "the spectrum of the playing deck";
+    EXPECT_EQ(litPixels(box1), 0) << "deck 2 is idle";
+}
+
+}  // namespace
+}  // namespace velmora::test
