@@ -6,6 +6,7 @@
 
 #include "controls/DigitalNumeric.h"
 #include "controls/ProgMeter.h"
+#include "controls/VUMeter.h"
 #include "core/Units.h"
 #include "decks/DeckContext.h"
 #include "skin/console/ImageButton.h"
@@ -14,6 +15,16 @@ namespace velmora {
 namespace {
 
 void placeTwips(QWidget* w, int left, int top, int width, int height) { w->setGeometry(twipsRect(left, top, width, height)); }
+
+// The box is 5055 twips wide: the labels at the left, the time digits and their
+// captions, the status lamps, then a column for the meters' gain bar and, at the
+// right edge under the room for their settings button, the two wave-level meters.
+constexpr int kDigitsLeft = 2700;
+constexpr int kLampsLeft = 4140;
+constexpr int kWaveMeterLeft[2] = {4605, 4815};  // left channel, right channel
+constexpr int kWaveMeterTop = 225;
+constexpr int kWaveMeterWidth = 200;
+constexpr int kWaveMeterHeight = 950;
 
 DeckLabel* makeLabel(const QString& name, int deck, QWidget* parent, int left, int top, int width, int height,
                      const QString& text, qint32 colour, double points = 8.25, bool bold = false) {
@@ -84,17 +95,17 @@ void SeparatorPanel::paintEvent(QPaintEvent*) {
 DeckDisplay::DeckDisplay(int deck, QWidget* trackInfo, QWidget* bpmHolder, QObject* parent)
     : QObject(parent), m_deck(deck), m_trackInfo(trackInfo) {
     const qint32 text = 0xFFFF00;  // the track labels' cyan
-    m_song = makeLabel(QStringLiteral("lblCurrSongName"), deck, trackInfo, 60, 30, 3000, 240, QString(), text, 9.75, true);
-    m_artist = makeLabel(QStringLiteral("lblCurrArtistName"), deck, trackInfo, 60, 270, 3000, 225, QString(), text);
+    m_song = makeLabel(QStringLiteral("lblCurrSongName"), deck, trackInfo, 60, 30, 2580, 240, QString(), text, 9.75, true);
+    m_artist = makeLabel(QStringLiteral("lblCurrArtistName"), deck, trackInfo, 60, 270, 2580, 225, QString(), text);
     m_rating = makeLabel(QStringLiteral("lblCurrTrkRating"), deck, trackInfo, 60, 495, 1000, 210, QString(), text);
-    m_category = makeLabel(QStringLiteral("lblCurrTrkCat"), deck, trackInfo, 1080, 495, 1900, 210, QString(), text);
+    m_category = makeLabel(QStringLiteral("lblCurrTrkCat"), deck, trackInfo, 1080, 495, 1560, 210, QString(), text);
     m_setPos = makeLabel(QStringLiteral("lblSetPos"), deck, trackInfo, 60, 705, 1500, 210,
                          QStringLiteral("00:00:00.000"), kDimColour);
 
     m_smtp = new SeparatorPanel(QStringLiteral("picSMTP_%1").arg(deck), 1395, true, trackInfo);
-    m_smtp->move(twipsToPixels(3120), twipsToPixels(30));
+    m_smtp->move(twipsToPixels(kDigitsLeft), twipsToPixels(30));
     m_smtp2 = new SeparatorPanel(QStringLiteral("picSMTP2_%1").arg(deck), 1215, false, trackInfo);
-    m_smtp2->move(twipsToPixels(3120), twipsToPixels(450));
+    m_smtp2->move(twipsToPixels(kDigitsLeft), twipsToPixels(450));
     const int posLefts[7] = {0, 180, 420, 600, 840, 1020, 1260};
     const char* posNames[7] = {"digHrL", "digHrR", "digMinL", "digMinR", "digSecL", "digSecR", "digMSec"};
     for (int i = 0; i < 7; ++i) {
@@ -110,13 +121,13 @@ DeckDisplay::DeckDisplay(int deck, QWidget* trackInfo, QWidget* bpmHolder, QObje
         placeTwips(d, posLefts[i], 0, 120, 195);
         m_len[size_t(i)] = d;
     }
-    m_time = makeLabel(QStringLiteral("lblTime"), deck, trackInfo, 3120, 240, 1395, 195, QStringLiteral("P O S"), kDimColour, 6.75);
-    m_timeRem = makeLabel(QStringLiteral("lblTimeRem"), deck, trackInfo, 3120, 660, 1215, 195, QStringLiteral("LE N"), kDimColour, 6.75);
+    m_time = makeLabel(QStringLiteral("lblTime"), deck, trackInfo, kDigitsLeft, 240, 1395, 195, QStringLiteral("P O S"), kDimColour, 6.75);
+    m_timeRem = makeLabel(QStringLiteral("lblTimeRem"), deck, trackInfo, kDigitsLeft, 660, 1215, 195, QStringLiteral("LE N"), kDimColour, 6.75);
 
     auto lamp = [&](const QString& name, const QString& set, int top) {
         auto* b = new ImageButton(trackInfo, QStringLiteral("%1_%2").arg(name).arg(deck), deck);
         b->setStretch(true);
-        placeTwips(b, 4560, top, 255, 255);
+        placeTwips(b, kLampsLeft, top, 255, 255);
         b->showPicture(set, 0);
         return b;
     };
@@ -126,7 +137,16 @@ DeckDisplay::DeckDisplay(int deck, QWidget* trackInfo, QWidget* bpmHolder, QObje
 
     m_progMeter = new ProgMeter(trackInfo);
     m_progMeter->setObjectName(QStringLiteral("ProgMeter_%1").arg(deck));
-    placeTwips(m_progMeter, 60, 915, 4440, 255);
+    placeTwips(m_progMeter, 60, 915, 4020, 255);
+
+    auto waveMeter = [&](const char* name, int channel) {
+        auto* m = new VUMeter(trackInfo);
+        m->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(deck));
+        placeTwips(m, kWaveMeterLeft[channel], kWaveMeterTop, kWaveMeterWidth, kWaveMeterHeight);
+        return m;
+    };
+    m_waveL = waveMeter("VUWaveLevelL", 0);
+    m_waveR = waveMeter("VUWaveLevelR", 1);
 
     QWidget* bpmParent = bpmHolder ? bpmHolder : trackInfo;
     m_bpm = makeLabel(QStringLiteral("lblBPM"), deck, bpmParent, 30, 0, 1185, 225, QStringLiteral("BPM: "), kDimColour, 8.25, true);

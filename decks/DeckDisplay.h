@@ -10,6 +10,7 @@ namespace velmora {
 class DigitalNumeric;
 class ImageButton;
 class ProgMeter;
+class VUMeter;
 
 // A label of the deck that reports double clicks and pointer moves (the detail
 // editors and the hover reset hang on them). Its text colour is kept as 0xBBGGRR.
@@ -79,6 +80,9 @@ public:
     ImageButton* imgStop() const { return m_stop; }
     ImageButton* imgPlay() const { return m_play; }
     ImageButton* imgPause() const { return m_pause; }
+    // The deck's left and right output level meters, at the box's right edge.
+    VUMeter* VUWaveLevelL() const { return m_waveL; }
+    VUMeter* VUWaveLevelR() const { return m_waveR; }
 
     // The two-character rule of the clock: "00" and the number, cut to its last two.
     static QString twoDigits(int value);
@@ -109,6 +113,8 @@ private:
     ImageButton* m_stop = nullptr;
     ImageButton* m_play = nullptr;
     ImageButton* m_pause = nullptr;
+    VUMeter* m_waveL = nullptr;
+    VUMeter* m_waveR = nullptr;
 };
 
 }  // namespace velmora

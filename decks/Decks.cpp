@@ -8,6 +8,7 @@
 #include "controls/HFader.h"
 #include "controls/ProgMeter.h"
 #include "controls/VFader.h"
+#include "controls/VUMeter.h"
 #include "core/Trap.h"
 #include "decks/AutoCrossFade.h"
 #include "decks/ChannelMixer.h"
@@ -152,6 +153,8 @@ void Decks::connectDisplays() {
         ConsoleWindow* w = m_ctx.window;
         connect(show.lblCurrSongName(), &DeckLabel::mouseMoved, this, [w] { w->ResetHighlights(); });
         connect(show.lblCurrArtistName(), &DeckLabel::mouseMoved, this, [w] { w->ResetHighlights(); });
+        connect(show.VUWaveLevelL(), &VUMeter::MouseMove, this, [w] { w->ResetHighlights(); });
+        connect(show.VUWaveLevelR(), &VUMeter::MouseMove, this, [w] { w->ResetHighlights(); });
     }
 }
 

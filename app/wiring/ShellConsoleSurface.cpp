@@ -4,15 +4,18 @@
 #include "audio/AudioEngineInterface.h"
 #include "catalogue/ui/InstallSearchArea.h"
 #include "catsaver/CatalogSaveHooks.h"
+#include "controls/DigitalNumeric.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
 #include "controls/ProgMeter.h"
 #include "controls/VFader.h"
 #include "controls/VUMeter.h"
+#include "core/SettingsRecords.h"
 #include "core/Trap.h"
 #include "decks/DeckDisplay.h"
 #include "decks/Decks.h"
 #include "playlists/Playlists.h"
+#include "skin/console/ImageButton.h"
 #include "shell/ConsoleWindow.h"
 
 namespace velmora {
@@ -36,6 +39,31 @@ constexpr qint32 kStartWarningPoint = 7000;
 constexpr qint32 kMeterBack = 0x352900;
 constexpr qint32 kMeterLow = 0xFFFF64;
 constexpr qint32 kMeterHigh = 200;
+
+// The display self-test: the meters full, every digit an 8, then blank again.
+constexpr qint32 kSelfTestFull = 10000;
+constexpr qint16 kSelfTestLevel = 127;
+constexpr qint16 kDigitEight = 8;
+constexpr qint16 kDigitBlank = 10;
+
+// The idle pictures of the console's buttons that the window does not place
+// itself: the jingle panel's buttons and the wave meters' settings buttons come
+// with their own areas, which may be added after the window. Each is looked up
+// by its object name ("imgJinglePlay_0") and given the skin picture; a button
+// not (yet) on the console is passed over.
+struct IdlePicture {
+    const char* button;
+    int index;
+    const char* set;
+    int picture;
+};
+constexpr IdlePicture kIdlePictures[] = {
+    {"imgWaveVUElipses", 0, "imgElip", 0},    {"imgWaveVUElipses", 1, "imgElip", 0},
+    {"imgJinglePlay", 0, "imgJingPlay", 0},   {"imgJingleStop", 0, "imgJingStop", 0},
+    {"imgJingleApply", 0, "imgJingApply", 0}, {"imgJingleZoomIn", 0, "imgJingZIn", 0},
+    {"imgJingleZoomOut", 0, "imgJingZOut", 0}, {"imgJingleOutputPA", 0, "imgOutputPA", 2},
+    {"imgJingleOutputMon", 0, "imgOutputMon", 0}, {"imgJingleSelSet", 0, "imgFlatElips", 0},
+};
 }  // namespace
 
 ShellConsoleSurface::ShellConsoleSurface() : m_window(std::make_unique<ConsoleWindow>()) {
@@ -103,6 +131,19 @@ void ShellConsoleSurface::SetPlayIcons(int deck, qint32 playStat) {
     if (m_decks) m_decks->SetPlayIcons(deck, playStat);
 }
 
+void ShellConsoleSurface::ApplyIdleLook() {
+    // The title strip, the window's own buttons, the routing pictures, the
+    // playlist openers, the dim time and BPM captions and the feature panels'
+    // places are the window's and the areas' look from construction on; what
+    // is left are the buttons that other areas place into the window.
+    for (const IdlePicture& row : kIdlePictures) {
+        const QString name = QStringLiteral("%1_%2").arg(QLatin1String(row.button)).arg(row.index);
+        ImageButton* b = m_window->imageButton(QLatin1String(row.button), row.index);
+        if (!b) b = m_window->findChild<ImageButton*>(name);
+        if (b) b->showPicture(QLatin1String(row.set), row.picture);
+    }
+}
+
 void ShellConsoleSurface::ResetHighlights() { m_window->ResetHighlights(); }
 
 QWidget* ShellConsoleSurface::GraphicHost(int deck) { return m_window->area(QStringLiteral("picGraphic"), deck); }
@@ -154,10 +195,19 @@ void ShellConsoleSurface::RefreshFaders() {
 }
 
 SettingsMeters ShellConsoleSurface::Meters() {
-    // The wave-level meters belong to the decks' VU metering, not built yet;
-    // the two channel-volume meters are set up.
+    // The wave-level meters in the order the settings load sets them up:
+    // VUWaveLevelL(0), VUWaveLevelL(1), VUWaveLevelR(0), VUWaveLevelR(1); then
+    // the two channel-volume meters.
     SettingsMeters meters;
     m_meterLinks.clear();
+    if (m_decks) {
+        for (bool left : {true, false})
+            for (int d = 0; d < 2; ++d) {
+                DeckDisplay& show = m_decks->display(d);
+                m_meterLinks.push_back(std::make_unique<VUMeterLink>(left ? show.VUWaveLevelL() : show.VUWaveLevelR()));
+                meters.waveLevel.push_back(m_meterLinks.back().get());
+            }
+    }
     for (int d = 0; d < 2; ++d) {
         if (VUMeter* m = m_window->vuVol(d)) {
             m_meterLinks.push_back(std::make_unique<VUMeterLink>(m));
@@ -175,6 +225,35 @@ void ShellConsoleSurface::PopulateSearchMethodCombo() { m_search->PopulateSearch
 
 void ShellConsoleSurface::SetChannelVolume(int deck) {
     if (m_decks) m_decks->SetChannelVolume(deck);
+}
+
+void ShellConsoleSurface::DisplaySelfTest(int deck, bool lit) {
+    if (!m_decks || deck < 0 || deck > 1) return;
+    DeckDisplay& show = m_decks->display(deck);
+    auto digits = [&](qint16 digit) {
+        for (int i = 0; i < 7; ++i) show.positionDigit(i)->SetNumberValue(DigitalNumeric::kBlue, digit);
+        for (int i = 0; i < 6; ++i) show.lengthDigit(i)->SetNumberValue(DigitalNumeric::kBlue, digit);
+    };
+    if (lit) {
+        show.progMeter()->Prog(kSelfTestFull);
+        const VUSettings& c = gVUMeterSettings;
+        for (VUMeter* m : {show.VUWaveLevelL(), show.VUWaveLevelR()}) {
+            qint16 level = kSelfTestLevel;  // the meter adds its gain to the caller's level
+            m->VU(level, true, c.LowColor, c.MidColor, c.HighColor);
+        }
+        digits(kDigitEight);
+        show.trackInfo()->repaint();
+    } else {
+        digits(kDigitBlank);
+        show.VUWaveLevelL()->CloseBlind();
+        show.VUWaveLevelR()->CloseBlind();
+        show.progMeter()->Prog(0);
+    }
+}
+
+void ShellConsoleSurface::SetPositionLabelsColor(qint32 bgr) {
+    if (!m_decks) return;
+    for (int d = 0; d < 2; ++d) m_decks->display(d).lblSetPos()->setForeColor(bgr);
 }
 
 void ShellConsoleSurface::SetVolumeMeterBackground(qint32 bgr) {

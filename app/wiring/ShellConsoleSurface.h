@@ -30,6 +30,7 @@ public:
     void TodaysPlaylistNamed() override;
 
     // --- console load ---
+    void ApplyIdleLook() override;
     void DrawTrackInfoStuff(int deck, qint32 bgr) override;
     void SetPlayIcons(int deck, qint32 playStat) override;
     void ResetHighlights() override;
@@ -52,6 +53,8 @@ public:
     void LoadResultLabels() override;
     void PopulateSearchMethodCombo() override;
     void SetChannelVolume(int deck) override;
+    void DisplaySelfTest(int deck, bool lit) override;
+    void SetPositionLabelsColor(qint32 bgr) override;
     void SetVolumeMeterBackground(qint32 bgr) override;
     void ShowChannelVolumeOnMeter(int deck, qint16 faderLevel) override;
     void SetTitleCaption(const QString& text) override;
