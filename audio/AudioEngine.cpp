@@ -415,6 +415,9 @@ qint64 AudioEngine::currentFrames(int p) const {
     if (GetPlayerStatus(p) != 1) return rendered;
     const rt::AudibleSnapshot heard = rt::readAudible(pub);
     if (!heard.valid) return rendered;
+    // The audio thread applies a jump before it next publishes what is heard;
+    // a reading from before the jump would put the position back where it was.
+    if (int32_t(heard.ack - pl.posSeq) < 0) return pl.posTarget;
     double frame = heard.frame;
     if (m_backend->realTime() && heard.rate > 0) {
         const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -303,6 +303,7 @@ void RtMixer::publishAudible(int slot, int64_t latencyFrames, int64_t nowNs) {
         pub.audibleFrame.store(frame, std::memory_order_relaxed);
         pub.audibleRate.store(rate, std::memory_order_relaxed);
         pub.audibleValid.store(true, std::memory_order_relaxed);
+        pub.audibleAck.store(pub.ackSeq.load(std::memory_order_relaxed), std::memory_order_relaxed);
         pub.audibleSeq.store(seq + 2, std::memory_order_release);
     }
 }
@@ -316,6 +317,7 @@ AudibleSnapshot readAudible(const PlayerPublished& pub) {
         a.ns = pub.audibleNs.load(std::memory_order_relaxed);
         a.frame = pub.audibleFrame.load(std::memory_order_relaxed);
         a.rate = pub.audibleRate.load(std::memory_order_relaxed);
+        a.ack = pub.audibleAck.load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
         if (pub.audibleSeq.load(std::memory_order_relaxed) == before) return a;
     }

@@ -59,6 +59,7 @@ struct PlayerPublished {
     std::atomic<double> audibleFrame{0};
     std::atomic<double> audibleRate{0};
     std::atomic<bool> audibleValid{false};
+    std::atomic<uint32_t> audibleAck{0};  // the last command applied when this reading was made
 };
 
 // One reading of a player's audible position (see PlayerPublished).
@@ -67,6 +68,7 @@ struct AudibleSnapshot {
     int64_t ns = 0;
     double frame = 0;
     double rate = 0;
+    uint32_t ack = 0;  // readings made before a command was applied do not reflect it
 };
 // Reads the audible position consistently (retries while the audio thread writes it).
 AudibleSnapshot readAudible(const PlayerPublished& pub);

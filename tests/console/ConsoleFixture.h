@@ -29,14 +29,19 @@ namespace velmora::test {
 inline const QString kToday = QStringLiteral("20260307");
 
 // The console as the program assembles it (the program's own service wiring),
-// on the engine's offline backend, in a fresh data folder holding a small
-// catalogue of MP3s made for the test. Only what would block or end the test
-// process is replaced: the message boxes, the program's exit and the pauses.
+// on the engine's offline backend (or, for a test that asks, on the sound
+// server), in a fresh data folder holding a small catalogue of MP3s made for the
+// test. Only what would block or end the test process is replaced: the message
+// boxes, the program's exit and the pauses.
 class ConsoleTest : public ::testing::Test {
 protected:
+    // The engine's backend: "offline", or empty for the sound server, as a
+    // user's start has it.
+    virtual QByteArray audioBackend() const { return QByteArrayLiteral("offline"); }
+
     void SetUp() override {
-        m_oldAudio = qgetenv("VELMORA_AUDIO");
-        qputenv("VELMORA_AUDIO", "offline");
+        if (audioBackend().isEmpty()) qunsetenv("VELMORA_AUDIO");
+        else qputenv("VELMORA_AUDIO", audioBackend());
         ResetModuleState();
         resetSettingsRecords();
         resetSettingsLoadedForTesting();
@@ -48,7 +53,8 @@ protected:
         setClockForTesting({});
         ResetModuleState();
         resetSettingsRecords();
-        qputenv("VELMORA_AUDIO", m_oldAudio);
+        if (m_hadAudio) qputenv("VELMORA_AUDIO", m_oldAudio);
+        else qunsetenv("VELMORA_AUDIO");
     }
 
     // A catalogue line of the track `id` whose MP3 (a 6 s sine) is made now.
@@ -82,7 +88,8 @@ protected:
         surface = dynamic_cast<ShellConsoleSurface*>(program->console());
         engine = dynamic_cast<AudioEngine*>(program->engine());
         ASSERT_TRUE(surface && engine) << "the program's own console and engine";
-        ASSERT_TRUE(engine->offlineBackend());
+        if (audioBackend() == "offline") ASSERT_TRUE(engine->offlineBackend());
+        else ASSERT_EQ(engine->offlineBackend(), nullptr) << "the engine plays on the sound server";
         window = surface->consoleWindow();
     }
 
@@ -140,7 +147,9 @@ protected:
     ConsoleWindow* window = nullptr;
 
 private:
-    QByteArray m_oldAudio;
+    // Taken at construction, so a test skipped before SetUp restores them too.
+    bool m_hadAudio = qEnvironmentVariableIsSet("VELMORA_AUDIO");
+    QByteArray m_oldAudio = qgetenv("VELMORA_AUDIO");
 };
 
 }  // namespace velmora::test
