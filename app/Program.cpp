@@ -41,8 +41,8 @@ const char* const kFolders[] = {"Logs", "Catalogs", "Catalogs/Jingles", "Catalog
 
 QString displayText(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
-// Routines that later issues build: the catalogue backup and the sweep of
-// empty playlists come from the catalogue class.
+// The catalogue backup and the sweep of empty playlists come from the catalogue
+// class; a build without the catalogue skips them.
 void backupCatalogue() {
 #ifdef VELMORA_HAVE_CATALOGUE
     CatalogClass().BackupCat();

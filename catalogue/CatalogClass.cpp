@@ -292,15 +292,22 @@ void CatalogClass::AddMP3DoDB(const QString& filePath, const QString& songName, 
         // A catalogue from Windows becomes UTF-8 whole before anything is appended;
         // one that mixes UTF-8 and Windows-1252 lines is left alone, because a
         // whole conversion would break every one of its UTF-8 lines.
-        if (catscan::isMixedEncoding(catscan::readRawFile(path)))
+        QByteArray bytes = catscan::readRawFile(path);
+        if (catscan::isMixedEncoding(bytes))
             raise(ErrPathFileAccess, QStringLiteral("%1 mixes UTF-8 and Windows-1252 lines; nothing is added, so that "
                                                     "no line is changed. Save it as UTF-8 to add tracks again")
                                          .arg(path));
-        if (!ensureUtf8File(path, &error)) raise(ErrPathFileAccess, error);
+        // The bytes already read serve the scan below unless the file had to be converted.
+        if (!catscan::isWellFormedUtf8(bytes.constData(), bytes.size())) {
+            if (!ensureUtf8File(path, &error)) raise(ErrPathFileAccess, error);
+            bytes = catscan::loadCatalogue(path);
+        } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+            bytes.remove(0, 3);
+        }
 
         // Another writer may have appended since this object last looked, so the
         // highest number is taken from the file, under the lock, every time.
-        const qint64 highest = std::max(m_highestTrackNumber, highestTrackNumber(catscan::loadCatalogue(path)));
+        const qint64 highest = std::max(m_highestTrackNumber, highestTrackNumber(bytes));
         if (highest >= std::numeric_limits<qint32>::max())
             raise(ErrOverflow, QStringLiteral("Overflow: no track number after %1").arg(highest));
         const qint64 number = highest + 1;

@@ -105,7 +105,7 @@ std::vector<Catalog::Outcome> Catalog::applyBatch(std::vector<SaveRequest> batch
     // One that holds UTF-8 lines beside Windows-1252 ones is not: converted
     // whole, every UTF-8 separator would turn into other characters and break
     // its line for good.
-    if (legacy && original.contains(kFieldSeparator.toUtf8()))
+    if (isMixedEncoding(original))
         return failAll(QStringLiteral("%1 mixes UTF-8 and Windows-1252 lines; it is left as it is so that no line "
                                       "breaks. Save it as UTF-8 to change tracks again")
                            .arg(m_catalogFile));

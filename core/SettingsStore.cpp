@@ -168,6 +168,15 @@ void logBadValue(const QString& module, const QString& proc, const Step& s, cons
                  .arg(QString::fromLatin1(s.section), s.key, text, what));
 }
 
+// Only plain decimal text: ASCII digits, signs and points (the number reader
+// then refuses more than one sign or point).
+bool isPlainDecimal(const QString& t) {
+    for (QChar c : t)
+        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('+') && c != QLatin1Char('.'))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 QString SettingsStore::filePath() { return configHome() + QStringLiteral("/Velmora/Velmora.conf"); }
@@ -201,11 +210,7 @@ void SettingsStore::writeAll(const std::vector<Entry>& entries) {
 
 std::optional<qint64> parseStoredInteger(const QString& text, qint64 min, qint64 max) {
     const QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    // Only plain decimal text: digits, one optional sign, one optional point.
-    for (QChar c : t)
-        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('+') && c != QLatin1Char('.'))
-            return std::nullopt;
+    if (t.isEmpty() || !isPlainDecimal(t)) return std::nullopt;
     bool ok = false;
     const double d = QLocale::c().toDouble(t, &ok);
     if (!ok || !std::isfinite(d)) return std::nullopt;
@@ -220,11 +225,7 @@ std::optional<VbBool> parseStoredBool(const QString& text) {
     if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return kVbFalse;
     bool ok = false;
     const double d = QLocale::c().toDouble(t, &ok);
-    bool plain = ok && std::isfinite(d);
-    for (QChar c : t)
-        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('+') && c != QLatin1Char('.'))
-            plain = false;
-    if (!plain) return std::nullopt;
+    if (!ok || !std::isfinite(d) || !isPlainDecimal(t)) return std::nullopt;
     return d != 0 ? kVbTrue : kVbFalse;
 }
 

@@ -75,6 +75,17 @@ TEST_F(Catalogue, TrackIdsFollowTheHighestInTheFile) {
     EXPECT_EQ(ids, (QStringList{"TRKID9", "TRKID3", "TRKID10", "TRKID11", "TRKID12", "TRKID13"}));
 }
 
+TEST_F(Catalogue, ByteOrderMarkDoesNotHideTheFirstId) {
+    const QByteArray stored = "\xEF\xBB\xBF" + crlfJoined({catLine(12, "a", "b", "c"), catLine(4, "a", "b", "c")});
+    writeCatalogue(stored);
+    CatalogClass cat;
+    cat.AddMP3DoDB("/1.mp3", "s", "a", "c", "");
+    const QByteArray bytes = catalogueBytes();
+    EXPECT_TRUE(bytes.startsWith(stored)) << "the stored lines are kept as they are";
+    EXPECT_EQ(idOf(splitLines(QString::fromUtf8(bytes)).last()), QStringLiteral("TRKID13"));
+    EXPECT_EQ(logRecordsFor(QStringLiteral("AddMP3DoDB")), 0);
+}
+
 TEST_F(Catalogue, UnreadableIdOrFullRangeAppendsNothing) {
     const QList<QByteArray> catalogues = {
         crlfJoined({catLine(1, "a", "b", "c"), kSepUtf8 + "TRKIDx" + kSepUtf8 + "bad"}),
