@@ -3,6 +3,7 @@
 #include <mpg123.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstring>
 
@@ -25,7 +26,10 @@ std::shared_ptr<DecodedTrack> DecodedTrack::open(const QString& path, ChunkPool*
     };
     if (!libraryReady()) return fail(QStringLiteral("The MP3 decoder could not be started"));
     if (path.isEmpty()) return fail(QStringLiteral("No file name given"));
-    if (!QFile::exists(path)) return fail(QStringLiteral("File not found: ") + path);
+    const QFileInfo info(path);
+    if (!info.exists()) return fail(QStringLiteral("File not found: ") + path);
+    // Opening a named pipe or a device to read can wait for ever; a folder holds no audio.
+    if (!info.isFile()) return fail(QStringLiteral("Not a regular file: ") + path);
 
     std::shared_ptr<DecodedTrack> t(new DecodedTrack);
     t->m_path = path;

@@ -2,9 +2,12 @@
 // measurement of what the mix really contains.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+
+#include <sys/stat.h>
 
 #include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
@@ -266,7 +269,10 @@ TEST_F(OfflineEngine, BrokenAndOddFilesLoadOrFailCleanly) {
     QByteArray cut = readBytes(good);
     cut.truncate(cut.size() / 2);
     writeBytes(home.file("truncated.mp3"), cut);
-    for (const char* bad : {"empty.mp3", "text.mp3", "noise.mp3", "missing.mp3"}) {
+    QDir().mkpath(home.file("folder.mp3"));
+    // A named pipe with no writer: opening it to read would wait for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home.file("pipe.mp3")).constData(), 0600), 0);
+    for (const char* bad : {"empty.mp3", "text.mp3", "noise.mp3", "missing.mp3", "folder.mp3", "pipe.mp3"}) {
         SCOPED_TRACE(bad);
         ASSERT_TRUE(engine->LoadSound(0, good));
         EXPECT_FALSE(engine->LoadSound(0, home.file(QString::fromLatin1(bad))));
@@ -278,7 +284,7 @@ TEST_F(OfflineEngine, BrokenAndOddFilesLoadOrFailCleanly) {
         EXPECT_EQ(engine->GetPlayerStatus(0), 0);
     }
     engine->deliverEvents();
-    EXPECT_EQ(loaded.count(), 4);  // only the good loads
+    EXPECT_EQ(loaded.count(), 6);  // only the good loads
     EXPECT_TRUE(QFile::exists(home.file("Logs/ErrLog.log")));
 
     // A truncated file plays what it has, then ends.
