@@ -77,6 +77,25 @@ TEST_F(Transport, ButtonsSendByStatusAndEventsDriveTheDeck) {
     EXPECT_FALSE(decks->context().decks[0].tmrTimeRefresh.isActive());
 }
 
+TEST_F(Transport, PlayOnAPausedDeckResumesIt) {
+    decks->loadRecord(0, lineA);
+    settle();
+    click("imgPlayButt", 0);
+    settle();
+    click("imgPauseButt", 0);
+    settle();
+    ASSERT_EQ(engine.player(0).status, 2);
+
+    engine.clearCalls();
+    click("imgPlayButt", 0);
+    settle();
+    EXPECT_TRUE(engine.hasCall("ResumeSound(0)"));
+    EXPECT_TRUE(commands().filter("PlaySound").isEmpty());  // the engine would refuse it
+    EXPECT_EQ(engine.player(0).status, 1);
+    EXPECT_EQ(lamps(0), "010");
+    EXPECT_FALSE(decks->context().decks[0].tmrPaused.isActive());
+}
+
 TEST_F(Transport, StopOnAnEmptyDeckStillSends) {
     click("imgStopButt", 1);
     EXPECT_TRUE(engine.hasCall("StopSound(1)"));
