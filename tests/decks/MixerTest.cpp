@@ -159,6 +159,38 @@ TEST_F(AutoFade, FadeToDeckTwoSwitchesItToPAStartsItAndEndsAtTheEnds) {
     EXPECT_EQ(window->crossFader()->CurrVolume(1), 0);
 }
 
+TEST_F(AutoFade, KnobsStartingApartBothReachTheirEndsBeforeTheFadeEnds) {
+    // Levels of knob 0 and knob 1 at the start, for a fade to each deck and each
+    // order in which the knobs arrive.
+    struct Case { int target, level0, level1; };
+    const Case cases[] = {
+        {1, 70, 40},  // knob 1 arrives first
+        {1, 30, 50},  // knob 0 arrives first
+        {0, 30, 50},  // knob 1 arrives first
+        {0, 70, 40},  // knob 0 arrives first
+    };
+    DualHFader* xf = window->crossFader();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "to deck " << c.target << " from " << c.level0 << "/" << c.level1);
+        xf->setCurrVolume(0, qint16(c.level0));
+        xf->setCurrVolume(1, qint16(c.level1));
+        const int end0 = c.target == 1 ? 0 : 100;
+        const int end1 = c.target == 1 ? 100 : 0;
+        decks->autoFade().imgAutoFader_MouseUp(c.target);
+        ASSERT_TRUE(decks->autoFade().busy());
+        // Stepped by hand: the timer never runs here, as no event loop turns.
+        bool oneArrived = false;
+        for (int i = 0; i < 1000 && decks->autoFade().busy(); ++i) {
+            oneArrived = oneArrived || xf->CurrVolume(0) == end0 || xf->CurrVolume(1) == end1;
+            decks->autoFade().step();
+        }
+        EXPECT_TRUE(oneArrived);
+        EXPECT_FALSE(decks->autoFade().busy());
+        EXPECT_EQ(xf->CurrVolume(0), end0);
+        EXPECT_EQ(xf->CurrVolume(1), end1);
+    }
+}
+
 TEST_F(AutoFade, PlayingDeckGetsNoPlayAndPausedStaysPausedWithoutStartOnFade) {
     decks->loadRecord(0, lineA);
     engine.player(0).status = 1;
