@@ -38,6 +38,12 @@ std::vector<Hit> barOf(BeatPattern p) {
         for (int i = 0; i < 4; ++i) h.push_back({i + 0.5, Drum::Hat, 0.2f});
         return h;
     }
+    case BeatPattern::Swung: {
+        std::vector<Hit> h{{0, Drum::Kick, 0.8f}, {1 + 2.0 / 3.0, Drum::Kick, 0.7f}, {2 + 2.0 / 3.0, Drum::Kick, 0.7f},
+                           {1, Drum::Snare, 0.5f}, {3, Drum::Snare, 0.5f}};
+        for (int i = 0; i < 4; ++i) h.push_back({i + 2.0 / 3.0, Drum::Hat, 0.2f});
+        return h;
+    }
     }
     return {};
 }
@@ -82,6 +88,7 @@ std::string beatPatternName(BeatPattern p) {
     case BeatPattern::FullKit: return "full kit";
     case BeatPattern::HalfTime: return "half-time";
     case BeatPattern::Syncopated: return "syncopated";
+    case BeatPattern::Swung: return "swung";
     }
     return "?";
 }

@@ -12,6 +12,7 @@ enum class BeatPattern {
     FullKit,     // kick on 1 and 3, snare on 2 and 4, hi-hats on every eighth
     HalfTime,    // kick on 1, snare on 3, soft hi-hats on the beats
     Syncopated,  // kick on 1, the "and" of 2 and 3, snare on 2 and 4, off-beat hi-hats
+    Swung,       // as Syncopated, with each off-beat swung to two thirds of its beat
 };
 
 std::string beatPatternName(BeatPattern p);

@@ -38,6 +38,7 @@ struct TempoCase {
     BeatPattern pattern;
     double bpm;
     int rate;
+    double seconds = 20;
 };
 
 class BpmAccuracy : public ::testing::TestWithParam<TempoCase> {};
@@ -46,8 +47,8 @@ class BpmAccuracy : public ::testing::TestWithParam<TempoCase> {};
 // at the three rates MP3s come in: within 0.05 BPM of the folded truth.
 TEST_P(BpmAccuracy, FindsTempoWithinFiveHundredths) {
     const TempoCase c = GetParam();
-    const double got = analyse(track(c.bpm, c.pattern, 20, c.rate), c.rate);
-    EXPECT_NEAR(got, foldedTruth(c.bpm), 0.05) << beatPatternName(c.pattern) << " at " << c.bpm << " BPM, " << c.rate << " Hz";
+    const double got = analyse(track(c.bpm, c.pattern, c.seconds, c.rate), c.rate);
+    EXPECT_NEAR(got, foldedTruth(c.bpm), 0.05) << beatPatternName(c.pattern) << " at " << c.bpm << " BPM, " << c.rate << " Hz, " << c.seconds << " s";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,6 +60,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TempoCase{BeatPattern::HalfTime, 104.96, 32000}, TempoCase{BeatPattern::HalfTime, 160.5, 48000},
                       TempoCase{BeatPattern::Syncopated, 122.44, 44100}, TempoCase{BeatPattern::Syncopated, 166.14, 44100},
                       TempoCase{BeatPattern::Syncopated, 179.25, 48000}));
+
+// Off-beat tracks whose beat period falls between analysis bins, where only a
+// correct sub-bin refinement of the autocorrelation peaks lands within 0.05 BPM.
+INSTANTIATE_TEST_SUITE_P(
+    OffBeatBetweenBins, BpmAccuracy,
+    ::testing::Values(TempoCase{BeatPattern::Syncopated, 144.44, 44100}, TempoCase{BeatPattern::Syncopated, 153.32, 44100},
+                      TempoCase{BeatPattern::Syncopated, 157.76, 44100, 30}, TempoCase{BeatPattern::Syncopated, 160.35, 48000, 30},
+                      TempoCase{BeatPattern::Swung, 144.81, 44100}, TempoCase{BeatPattern::Swung, 148.51, 48000, 30},
+                      TempoCase{BeatPattern::Swung, 160.72, 44100}, TempoCase{BeatPattern::Swung, 162.57, 44100, 30}));
 
 // Tempos an octave apart fold to one value, and every result lies in [87.5, 175).
 TEST(BpmAnalyzerTest, FoldsOctavesIntoOneRange) {
