@@ -130,6 +130,35 @@ TEST_F(SettingsStoreTest, ConversionsAndBadValues) {
     }
 }
 
+// "-1" is how True was stored by the program's earlier Windows version: every
+// Boolean key reads it as True, quietly.
+TEST_F(SettingsStoreTest, MinusOneReadsAsTrueForEveryBooleanKey) {
+    struct Case {
+        const char* key;
+        VbBool* field;
+    };
+    GlobalParams& p = gGlobalParams;
+    const Case cases[] = {
+        {"StartDeckOnFade", &p.StartDeckOnFade},
+        {"PerTrackEQ", &p.PerTrackEQ},
+        {"AutoSaveVolChanges", &p.AutoSaveVolChanges},
+        {"AutoSaveVolumeChanges", &p.AutoSaveVolChanges},
+        {"AutoLoadVolChanges", &p.AutoLoadVolChanges},
+        {"AutoSaveEQChanges", &p.AutoSaveEQChanges},
+        {"AutoLoadEQChanges", &p.AutoLoadEQChanges},
+        {"PreventOutputChgOnPlaying", &p.PreventOutputChgOnPlaying},
+        {"SwitchOutputToPAOnPlay", &p.SwitchOutputToPAOnPlay},
+    };
+    for (const Case& c : cases) {
+        test::TempHome caseHome;
+        resetSettingsRecords();
+        storeIni(QStringLiteral("[GlobalParams]\n%1=-1\n").arg(QString::fromLatin1(c.key)).toUtf8());
+        GetGlobalParameters();
+        EXPECT_EQ(*c.field, kVbTrue) << c.key;
+        EXPECT_EQ(logRecordsFor(QStringLiteral("GetGlobalParameters")), 0) << c.key;
+    }
+}
+
 TEST_F(SettingsStoreTest, FieldReadFromTwoKeys) {
     // The later key decides when it is stored...
     storeIni("[GlobalParams]\nAutoSaveVolChanges=False\nAutoSaveVolumeChanges=True\n");
