@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "CatalogueTestUtil.h"
+#include "common/Cp1252Table.h"
 #include "catalogue/CatalogClass.h"
 #include "catalogue/CatalogueScan.h"
 #include "core/Clock.h"
@@ -123,6 +124,23 @@ TEST_F(Catalogue, ValuesThatWouldBreakTheLineBecomeSpaces) {
     EXPECT_EQ(fields[FieldArtistName], QStringLiteral("x \u00B2 y"));
     EXPECT_EQ(fields[FieldFilePath], QStringLiteral("/a b.mp3"));
     EXPECT_EQ(logRecordsFor(QStringLiteral("AddMP3DoDB")), 1);
+}
+
+TEST_F(Catalogue, EveryUpperHalfWindows1252ByteIsReadByTheCodePage) {
+    const QByteArray legacy = kSep1252 + "TRKID7" + kSep1252 + "Up " + cp1252UpperHalfBytes() + kSep1252 + "Art" + kSep1252 + "Pop\r\n";
+    writeCatalogue(legacy);
+    CatalogClass cat;
+    QStringList found;
+    QObject::connect(&cat, &CatalogClass::TrackFound, [&found](const QString& d) { found << d; });
+    cat.FindTrack(FieldArtistName, QStringLiteral("Art"));
+    ASSERT_EQ(found.size(), 1);
+    const QStringList fields = splitRecord(found[0]);
+    ASSERT_GT(fields.size(), FieldSongName);
+    const QString got = fields[FieldSongName], want = QStringLiteral("Up ") + cp1252UpperHalfText();
+    ASSERT_EQ(got.size(), want.size());
+    for (int i = 3; i < want.size(); ++i)
+        EXPECT_EQ(got[i].unicode(), want[i].unicode()) << "byte 0x" << std::hex << (0x80 + i - 3);
+    EXPECT_EQ(catalogueBytes(), legacy);  // reading changes nothing
 }
 
 TEST_F(Catalogue, LegacyCatalogueIsSearchedAndConvertedWholeBeforeAppend) {
