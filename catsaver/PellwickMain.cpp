@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Pellwick"));
     velmora::pellwick::Catalog catalog;
     velmora::pellwick::PellwickServer server(0, 1, catalog);
+    // For tests only: requests stay unread in the pipe until a release signal.
+    if (qEnvironmentVariableIsSet("VELMORA_PELLWICK_HOLD_INPUT")) server.holdInputUntilSignal();
     QString error;
     if (!server.start(&error)) {
         std::fprintf(stderr, "pellwick: %s\n", qPrintable(error));

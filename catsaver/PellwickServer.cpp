@@ -57,6 +57,7 @@ bool PellwickServer::start(QString* error) {
     connect(m_signalNotifier.get(), &QSocketNotifier::activated, this, &PellwickServer::onSignal);
     m_inputNotifier = std::make_unique<QSocketNotifier>(m_inputFd, QSocketNotifier::Read);
     connect(m_inputNotifier.get(), &QSocketNotifier::activated, this, &PellwickServer::onInputReadable);
+    if (m_holdInput) m_inputNotifier->setEnabled(false);
     send(readyEventLine());
     return true;
 }

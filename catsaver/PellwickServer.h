@@ -20,6 +20,10 @@ public:
 
     // Installs the signal handlers and the readers, and says "ready".
     bool start(QString* error);
+    // Leaves the input unread until a release signal, which then takes in every
+    // line waiting in the pipe. Set before start(); it lets a test have the signal
+    // handled while requests are still unread, every time.
+    void holdInputUntilSignal() { m_holdInput = true; }
 
     // The longest command line accepted; anything longer is refused and skipped.
     static constexpr qsizetype kMaxLineBytes = 4 * 1024 * 1024;
@@ -42,6 +46,7 @@ private:
     bool m_skippingLongLine = false;
     bool m_outputBroken = false;
     bool m_released = false;
+    bool m_holdInput = false;
 };
 
 }  // namespace velmora::pellwick

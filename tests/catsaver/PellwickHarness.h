@@ -54,6 +54,13 @@ public:
         }
     }
 
+    // Has the program leave its input unread until a release signal, so that
+    // the signal is handled while the requests sent are still in the pipe.
+    void holdInputUntilSignal() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELMORA_PELLWICK_HOLD_INPUT"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(env);
+    }
     // Starts the program and waits for its "ready".
     bool start() {
         m_process.start();

@@ -146,6 +146,8 @@ TEST_F(PellwickTest, ReleaseWritesWhatIsPendingBeforeExiting) {
         writeBytes(catalogue(), s.bytes());
         const QString new10 = trackLine("TRKID10", {c.name});
         PellwickHarness p;
+        // A signal is handled while both requests are still unread in the pipe.
+        if (c.signal != 0) p.holdInputUntilSignal();
         ASSERT_TRUE(p.start());
         p.init(catalogue());
         p.save(5, "TRKID10", new10);
