@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "PellwickHarness.h"
+#include "common/Cp1252Table.h"
 #include "common/TestEnv.h"
 
 using namespace velmora;
@@ -252,6 +253,23 @@ TEST_F(PellwickTest, LegacyCatalogueIsConvertedWholeOnItsFirstRewrite) {
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].kind, Event::Saved);
     EXPECT_EQ(readBytes(catalogue()), utf8Lines({trackLine("TRKID1", {"Café"}), new2, trackLine("TRKID3", {"naïve"})}));
+}
+
+TEST_F(PellwickTest, UpperHalfWindows1252LineSurvivesRewritesByteForByte) {
+    const QByteArray sep("\xA6\xB2\xA6");
+    const QByteArray legacy = sep + "TRKID1" + sep + "Up " + cp1252UpperHalfBytes() + "\r\n" + sep + "TRKID2" + sep + "old\r\n";
+    writeBytes(catalogue(), legacy);
+    const QString kept = trackLine("TRKID1", {QStringLiteral("Up ") + cp1252UpperHalfText()});
+    // The first rewrite converts the file to UTF-8; the second works on that.
+    for (const char* value : {"new", "newer"}) {
+        SCOPED_TRACE(value);
+        const QString new2 = trackLine("TRKID2", {QString::fromLatin1(value)});
+        PellwickHarness p;
+        const auto answers = runSaves(p, {{1, "TRKID2", new2}}, 1);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].kind, Event::Saved);
+        EXPECT_EQ(readBytes(catalogue()), utf8Lines({kept, new2}));
+    }
 }
 
 }  // namespace
