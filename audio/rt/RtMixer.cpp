@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace velmora::rt {
 
@@ -19,8 +20,12 @@ float softClip(float x) {
 
 RtMixer::RtMixer(int mixRate)
     : m_rate(mixRate), m_rampFrames(std::max(1, mixRate / 200)), m_routeFadeFrames(std::max(1, mixRate * 3 / 1000)),
-      m_vuPeriod(mixRate / 40) {
+      m_fadeFrames(std::clamp(mixRate * 3 / 1000, 1, kMaxFade)), m_fadeDelay(m_fadeFrames / 4), m_vuPeriod(mixRate / 40) {
     for (int p = 0; p < kPlayers; ++p) m_players[size_t(p)].src.hazard = &m_hazards[size_t(p)];
+    // A raised cosine starts and ends with no slope, so a full-scale tone
+    // fading in or out never steps further between samples than the tone does.
+    for (int k = 0; k <= m_fadeFrames; ++k)
+        m_fade[size_t(k)] = float(0.5 - 0.5 * std::cos(std::numbers::pi * double(k) / double(m_fadeFrames)));
 }
 
 void RtMixer::Source::pull(float* dst, int frames) {
@@ -44,11 +49,79 @@ void RtMixer::reconfigure(Player& pl, bool jumped) {
     pl.step = fileToMix * pl.speed;
     if (want != pl.scaler || jumped) {
         pl.scaler = want;
-        const double start = std::floor(pl.pos + 1e-9);
-        pl.scaler->reset(std::max(0.0, pl.pos - start));
-        pl.src.readFrame = int64_t(start) - pl.scaler->history();
+        restartScaler(pl);
     }
     pl.scaler->configure(fileToMix, pl.speed);
+}
+
+// The scaler starts afresh at the player's position.
+void RtMixer::restartScaler(Player& pl) {
+    const double start = std::floor(pl.pos + 1e-9);
+    pl.scaler->reset(std::max(0.0, pl.pos - start));
+    pl.src.readFrame = int64_t(start) - pl.scaler->history();
+}
+
+// Before an edge: renders what the player would go on playing for one ramp
+// (its voice and what is left of an earlier tail), fading out, into its tail.
+// The position does not move; the scaler is left ahead of it and must restart
+// before the voice plays again. `pastEnd`: at a loop's end the voice goes on
+// past the end frame. True when anything was sounding.
+bool RtMixer::captureTail(Player& pl, bool pastEnd) {
+    if (!sounding(pl)) return false;
+    const int f = m_fadeFrames;
+    float* s = m_scratch;
+    std::memset(s, 0, sizeof(float) * 2 * size_t(f));
+    if (pl.playing && pl.track) {
+        const double left = double(pl.endFrame) - pl.pos;
+        const int64_t toEnd = left <= 0 ? 0 : int64_t(std::ceil(left / pl.step - 1e-9));
+        const int v = pastEnd ? f : int(std::min<int64_t>(f, toEnd));
+        if (v > 0) {
+            pl.scaler->render(pl.src, s, v);
+            shapeVoice(pl, s, v, toEnd, !pastEnd);
+        }
+    }
+    mixTail(pl, s, f);
+    for (int k = 0; k < f; ++k) {
+        const float g = m_fade[size_t(f - 1 - k)];
+        pl.tail[2 * k] = s[2 * k] * g;
+        pl.tail[2 * k + 1] = s[2 * k + 1] * g;
+    }
+    pl.tailLen = f;
+    pl.tailPos = 0;
+    return true;
+}
+
+// The voice (re)starts at the player's position with a fade-in; after a jump
+// it waits a little into the old sound's fade, so the two together never step
+// further than either alone.
+void RtMixer::startVoice(Player& pl, bool afterSound) {
+    restartScaler(pl);
+    pl.fadeK = afterSound ? -m_fadeDelay : 0;
+}
+
+// Applies the voice's fade-in and, when `endFade`, the fade before its end
+// frame (`toEnd` mix frames away from the first of these `n`).
+void RtMixer::shapeVoice(Player& pl, float* dst, int n, int64_t toEnd, bool endFade) {
+    const int f = m_fadeFrames;
+    const bool ending = endFade && toEnd - n < f;
+    if (pl.fadeK >= f && !ending) return;  // the usual case: nothing to shape
+    for (int i = 0; i < n; ++i) {
+        float g = 1.0f;
+        if (pl.fadeK < f) g = m_fade[size_t(std::max(0, pl.fadeK++))];
+        if (ending && toEnd - i <= f) g *= m_fade[size_t(std::max<int64_t>(0, toEnd - i - 1))];
+        dst[2 * i] *= g;
+        dst[2 * i + 1] *= g;
+    }
+}
+
+// Adds what is left of the player's tail to `dst`; answers the frames added.
+int RtMixer::mixTail(Player& pl, float* dst, int n) {
+    const int t = std::min(n, pl.tailLen - pl.tailPos);
+    if (t <= 0) return 0;
+    const float* src = pl.tail + 2 * pl.tailPos;
+    for (int i = 0; i < 2 * t; ++i) dst[i] += src[i];
+    pl.tailPos += t;
+    return t;
 }
 
 void RtMixer::apply(const Command& c) {
@@ -56,6 +129,7 @@ void RtMixer::apply(const Command& c) {
     Player& pl = m_players[size_t(c.player)];
     switch (c.type) {
     case Command::SetTrack:
+        captureTail(pl, false);  // a load over a playing deck fades the old track out
         forgetSegments(pl);
         pl.track = c.track;
         pl.src.track = c.track;
@@ -67,26 +141,33 @@ void RtMixer::apply(const Command& c) {
         reconfigure(pl, true);
         break;
     case Command::Play:
+    case Command::Resume: {
         pl.gen = c.gen;
-        pl.endFrame = pl.track ? pl.track->totalFrames() : 0;
-        pl.loopStart = 0;
+        if (c.type == Command::Play) {
+            pl.endFrame = pl.track ? pl.track->totalFrames() : 0;
+            pl.loopStart = 0;
+        }
+        const bool was = pl.playing;
         pl.playing = pl.track != nullptr;
+        if (pl.playing && !was) startVoice(pl, sounding(pl));
         break;
-    case Command::Resume:
-        pl.gen = c.gen;
-        pl.playing = pl.track != nullptr;
-        break;
+    }
     case Command::Pause:
     case Command::Stop:
         pl.gen = c.gen;
+        if (pl.playing) captureTail(pl, false);
         pl.playing = false;
         break;
-    case Command::Seek:
+    case Command::Seek: {
+        const bool heard = pl.playing && captureTail(pl, false);
         forgetSegments(pl);
         pl.pos = double(c.a);
         reconfigure(pl, true);
+        if (heard) startVoice(pl, true);
         break;
-    case Command::Range:
+    }
+    case Command::Range: {
+        const bool heard = captureTail(pl, false);
         forgetSegments(pl);
         pl.gen = c.gen;
         pl.pos = double(c.a);
@@ -94,7 +175,9 @@ void RtMixer::apply(const Command& c) {
         pl.endFrame = c.b;
         pl.playing = pl.track != nullptr;
         reconfigure(pl, true);
+        startVoice(pl, heard);
         break;
+    }
     case Command::Gain:
         pl.targetGain = float(c.x);
         break;
@@ -109,7 +192,7 @@ void RtMixer::apply(const Command& c) {
     case Command::Route:
         if (pl.slot == c.index) {
             pl.pendingSlot = c.index;
-        } else if (!pl.playing || pl.slot < 0) {
+        } else if (!sounding(pl) || pl.slot < 0) {
             // Nothing is heard: move at once and fade in on the new output.
             pl.slot = pl.pendingSlot = c.index;
             pl.route = 1.0f;
@@ -156,13 +239,20 @@ void RtMixer::renderPlayer(int p, float* out, int frames) {
     Player& pl = m_players[size_t(p)];
     float* buf = pl.buf;
     int done = 0;
+    const bool looping = pl.loop && pl.endFrame > pl.loopStart;
     while (done < frames && pl.playing) {
         const double left = double(pl.endFrame) - pl.pos;
         int64_t toEnd = left <= 0 ? 0 : int64_t(std::ceil(left / pl.step - 1e-9));
         if (toEnd <= 0) {
-            if (pl.loop && pl.endFrame > pl.loopStart) {
+            if (looping) {
+                // Back to the loop's start: what follows its end fades out
+                // under the start fading in. A loop shorter than two ramps
+                // is a buzz whatever is done; it is cut plainly.
+                const bool fade = double(pl.endFrame - pl.loopStart) >= 2.0 * m_fadeFrames * pl.step;
+                if (fade) captureTail(pl, true);
                 pl.pos = double(pl.loopStart);
                 reconfigure(pl, true);
+                if (fade) startVoice(pl, true);
                 continue;
             }
             finish(p);
@@ -170,6 +260,8 @@ void RtMixer::renderPlayer(int p, float* out, int frames) {
         }
         const int n = int(std::min<int64_t>(frames - done, toEnd));
         pl.scaler->render(pl.src, buf + 2 * done, n);
+        shapeVoice(pl, buf + 2 * done, n, toEnd, !looping);
+        mixTail(pl, buf + 2 * done, n);
         addSegment(pl, m_slotWritten[size_t(pl.slot)] + done, n, pl.pos, pl.step);
         pl.pos += n * pl.step;
         done += n;
@@ -177,6 +269,11 @@ void RtMixer::renderPlayer(int p, float* out, int frames) {
     if (pl.src.missed) {
         pl.src.missed = false;
         if (m_missFn) m_missFn(m_missCtx);
+    }
+    // The tail of a voice that stopped or ended goes on alone.
+    if (pl.tailPos < pl.tailLen && done < frames) {
+        std::memset(buf + 2 * done, 0, sizeof(float) * 2 * size_t(frames - done));
+        done += mixTail(pl, buf + 2 * done, frames - done);
     }
     if (done == 0) return;
     std::memset(buf + 2 * done, 0, sizeof(float) * 2 * size_t(frames - done));
@@ -333,7 +430,7 @@ void RtMixer::renderSlot(int slot, float* out, int frames) {
         float* dst = out + 2 * off;
         for (int p = 0; p < kPlayers; ++p) {
             Player& pl = m_players[size_t(p)];
-            if (pl.slot != slot || !pl.playing || !pl.track) {
+            if (pl.slot != slot || !sounding(pl)) {
                 if (pl.slot == slot && pl.pendingSlot != pl.slot) pl.slot = pl.pendingSlot;  // silent: move now
                 continue;
             }

@@ -14,6 +14,7 @@ constexpr int kPlayers = 4;
 constexpr int kSlots = 8;        // device mixes: one per output in use
 constexpr int kMaxBlock = 1024;  // frames mixed in one pass
 constexpr int kVisualFrames = 4096;
+constexpr int kMaxFade = 512;    // frames of an edge ramp, at most
 
 enum class SpeedMode : uint8_t { Normal, Pitch, Tempo };
 
@@ -148,6 +149,12 @@ private:
         Equaliser eq;
         float peakL = 0, peakR = 0;
         int vuFrames = 0;
+        // Edges are ramped: the voice fades in from `fadeK` (negative: still
+        // silent) over the edge ramp, and what was heard before an edge goes on
+        // for one ramp as a fading tail, so a cut never lands mid-cycle.
+        int fadeK = 0;
+        int tailLen = 0, tailPos = 0;
+        float tail[kMaxFade * 2];
         std::array<Segment, kSegments> segments{};
         int segFirst = 0, segCount = 0;  // oldest segment, number held
         int segSlot = -1;                // the slot the segments belong to
@@ -155,6 +162,12 @@ private:
     };
     void apply(const Command& c);
     void reconfigure(Player& pl, bool jumped);
+    void restartScaler(Player& pl);
+    bool sounding(const Player& pl) const { return (pl.playing && pl.track) || pl.tailPos < pl.tailLen; }
+    bool captureTail(Player& pl, bool pastEnd);
+    void startVoice(Player& pl, bool afterSound);
+    void shapeVoice(Player& pl, float* dst, int n, int64_t toEnd, bool endFade);
+    int mixTail(Player& pl, float* dst, int n);
     void renderPlayer(int p, float* out, int frames);
     void finish(int p);
     void publish(int p);
@@ -163,6 +176,10 @@ private:
 
     int m_rate;
     int m_rampFrames;
+    int m_fadeFrames;  // the edge ramp
+    int m_fadeDelay;   // how far into the old sound's fade the new one starts at a jump
+    std::array<float, kMaxFade + 1> m_fade{};  // raised cosine, 0 .. 1
+    float m_scratch[kMaxFade * 2];
     int m_routeFadeFrames;
     int m_vuPeriod;
     std::array<Player, kPlayers> m_players;

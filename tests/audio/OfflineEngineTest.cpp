@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -542,3 +543,89 @@ TEST(AudioEngineUninitialised, CallsDoNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The largest step between neighbouring samples (either channel).
+float largestStep(const std::vector<float>& s) {
+    float m = 0;
+    for (size_t i = 2; i < s.size(); ++i) m = std::max(m, std::fabs(s[i] - s[i - 2]));
+    return m;
+}
+
+}  // namespace
+
+// Every transport edge on a full-scale 1 kHz tone: the output around the edge
+// never steps between samples further than the tone itself does, and the
+// position reads as if the edge were a plain cut.
+TEST_F(OfflineEngine, EdgesNeverStepFurtherThanTheToneItself) {
+    const QString path = tone("edge.mp3", 1000, 1.0, 8 * kRate);
+    constexpr long kPreRoll = 66171;  // 1.5 s and 21 frames: mid-cycle, off the millisecond grid
+    struct Case {
+        const char* name;
+        std::function<void(AudioEngine&, const std::function<void(long)>&)> edge;
+        qint64 position;  // expected after the edge and the render that follows (-1: not checked)
+        float pitch = 0;  // through the resampler, or the time-stretcher with `tempo`
+        bool tempo = false;
+    };
+    const qint64 kAfter = 8820;
+    const Case cases[] = {
+        {"pause", [](AudioEngine& e, auto&) { e.PauseSound(0); }, kPreRoll},
+        {"stop", [](AudioEngine& e, auto&) { e.StopSound(0); }, kPreRoll},
+        {"resume",
+         [](AudioEngine& e, auto& more) {
+             e.PauseSound(0);
+             more(4410);
+             e.ResumeSound(0);
+         },
+         kPreRoll + kAfter - 4410},
+        {"step forward", [](AudioEngine& e, auto&) { e.StepForward(0); }, 2 * kRate + 22050 + kAfter},
+        {"step back", [](AudioEngine& e, auto&) { e.StepBack(0); }, 22050 + kAfter},
+        {"jog jump", [](AudioEngine& e, auto&) { e.SetPosition(0, 2345); }, 2345 * kRate / 1000 + kAfter},
+        {"jog jump at +8 % pitch", [](AudioEngine& e, auto&) { e.SetPosition(0, 2345); }, -1, 8.0f},
+        {"pause at -6 % tempo", [](AudioEngine& e, auto&) { e.PauseSound(0); }, -1, -6.0f, true},
+        {"cue range", [](AudioEngine& e, auto&) { e.PlaySoundRange(0, 3001, 5000); }, 3001 * kRate / 1000 + kAfter},
+        {"range end", [](AudioEngine& e, auto&) { e.PlaySoundRange(0, 1000, 1100); }, 1100 * kRate / 1000},
+        {"loop end",
+         [](AudioEngine& e, auto&) {
+             e.SetProperty(0, 2, 1);
+             e.PlaySoundRange(0, 1000, 1070);
+         },
+         -1},
+        {"load over a playing deck",
+         [&](AudioEngine& e, auto& more) {
+             ASSERT_TRUE(e.LoadSound(0, path));
+             more(2205);
+             e.PlaySound(0);
+         },
+         kAfter - 2205},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine = std::make_unique<AudioEngine>(std::make_unique<OfflineBackend>());
+        ASSERT_EQ(engine->InitPlayers(4, 0, 0, 0, 0, 0), 4);
+        ASSERT_TRUE(engine->LoadSound(0, path));
+        if (c.tempo) engine->SetTempo(0, c.pitch);
+        else if (c.pitch != 0) engine->SetPitch(0, c.pitch);
+        engine->PlaySound(0);
+        const std::vector<float> before = render(kPaDevice, kPreRoll);
+        // The tone's own largest step, over all it played so far (the file's
+        // start included, where the codec leaves a slightly larger step).
+        const float own = largestStep(before);
+        ASSERT_GT(own, 0.12f);
+        ASSERT_LT(own, 0.16f);
+
+        // The last frame before the edge, then everything after it.
+        std::vector<float> around(before.end() - 2, before.end());
+        auto more = [&](long frames) {
+            const std::vector<float> out = render(kPaDevice, frames);
+            around.insert(around.end(), out.begin(), out.end());
+        };
+        c.edge(*engine, more);
+        more(kAfter - long(around.size() / 2 - 1));
+        EXPECT_LE(largestStep(around), own);
+        if (c.position >= 0) {
+            EXPECT_EQ(engine->positionFrames(0), c.position);
+        }
+    }
+}
