@@ -280,10 +280,10 @@ void CatalogClass::DeleteEmptyPlayLists() {
     });
 }
 
-void CatalogClass::AddMP3DoDB(const QString& filePath, const QString& songName, const QString& artistName,
+bool CatalogClass::AddMP3DoDB(const QString& filePath, const QString& songName, const QString& artistName,
                               const QString& category, const QString& year) {
     const QString proc = QStringLiteral("AddMP3DoDB");
-    trapped(kCatalogClass, proc, [&] {
+    return trapped(kCatalogClass, proc, [&] {
         const QString path = catalogueFile();
         CatalogueLock lock(path);
         if (!lock.isLocked()) raise(ErrPermissionDenied, lock.error());

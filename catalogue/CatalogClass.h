@@ -21,7 +21,8 @@ public:
     void SavePL();
     QStringList GetCategories();
     void DeleteEmptyPlayLists();
-    void AddMP3DoDB(const QString& filePath, const QString& songName, const QString& artistName,
+    // Appends one new track line under the catalogue lock; false after a logged failure.
+    bool AddMP3DoDB(const QString& filePath, const QString& songName, const QString& artistName,
                     const QString& category, const QString& year);
 
     void SetYieldToEventLoop(bool on);  // FindTrack yields after each hit (default on); off for benchmarks

@@ -6,7 +6,7 @@
 
 #include <QTemporaryDir>
 
-#include "PellwickHarness.h"
+#include "common/PellwickHarness.h"
 #include "common/TestEnv.h"
 
 using namespace velmora;

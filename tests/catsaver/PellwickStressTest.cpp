@@ -12,7 +12,7 @@
 #include <set>
 #include <thread>
 
-#include "PellwickHarness.h"
+#include "common/PellwickHarness.h"
 #include "common/TestEnv.h"
 #include "core/files/CatalogueLock.h"
 #include "core/files/TextFile.h"

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <csignal>
 
-#include "PellwickHarness.h"
 #include "common/Cp1252Table.h"
+#include "common/PellwickHarness.h"
 #include "common/TestEnv.h"
 
 using namespace velmora;

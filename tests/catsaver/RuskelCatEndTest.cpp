@@ -7,7 +7,7 @@
 #include <QTest>
 #include <csignal>
 
-#include "PellwickHarness.h"
+#include "common/PellwickHarness.h"
 #include "catsaver/RuskelCat.h"
 #include "common/TestEnv.h"
 #include "core/ModuleState.h"

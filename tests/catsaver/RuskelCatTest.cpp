@@ -8,7 +8,7 @@
 #include <QTest>
 #include <csignal>
 
-#include "PellwickHarness.h"
+#include "common/PellwickHarness.h"
 #include "catsaver/CatalogSaveHooks.h"
 #include "catsaver/RuskelCat.h"
 #include "common/TestEnv.h"

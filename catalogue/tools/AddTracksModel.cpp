@@ -1,0 +1,163 @@
+#include "catalogue/tools/AddTracksModel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <unistd.h>
+
+#include "catalogue/CatalogueScan.h"
+#include "core/files/LineFormat.h"
+
+namespace velmora {
+
+FoundTrack makeFoundTrack(const QString& filePathName, const QString& fileSize, const QString& created,
+                          const QString& modified, const Id3v1Tag& tag, const std::array<QString, 80>& genres) {
+    FoundTrack t;
+    t.TagArtist = trimBlanks(tag.Artist);
+    t.TagSong = trimBlanks(tag.Title);
+    t.TagMarker = trimBlanks(tag.Marker);
+    if (tag.Genre >= genres.size()) {
+        t.TagCategory = kNotSet;
+    } else if (!t.TagMarker.isEmpty()) {
+        t.TagCategory = genres[tag.Genre];
+    } else {
+        t.TagCategory = kNoTag;
+        t.OwnSong = filePathName;
+        t.OwnArtist = kNoTag;
+        t.OwnCategory = kNoTag;
+        t.UseOwn = true;
+    }
+    const qsizetype slash = filePathName.lastIndexOf(QLatin1Char('/'));
+    t.FileName = filePathName.mid(slash + 1);
+    t.FolderPath = filePathName.left(slash + 1);
+    t.Size = fileSize.toLongLong();
+    t.Created = created;
+    t.Modified = modified;
+    return t;
+}
+
+CataloguedPaths::CataloguedPaths(const QByteArray& catalogueUtf8) {
+    catscan::forEachLine(catalogueUtf8, [this](qint64, std::string_view line) {
+        std::string_view path;
+        if (catscan::fieldOf(line, FieldFilePath, &path) && !path.empty())
+            m_paths.insert(QByteArray(path.data(), qsizetype(path.size())));
+        return true;
+    });
+}
+
+void FoundTrackList::start(CataloguedPaths catalogued) {
+    m_catalogued = std::move(catalogued);
+    m_seen.clear();
+    m_tracks.clear();
+}
+
+bool FoundTrackList::fileFound(const QString& filePathName, const QString& fileSize, const QString& created,
+                               const QString& modified, FileIdentity id, const std::array<QString, 80>& genres) {
+    if (m_seen.contains(id)) return false;
+    m_seen.insert(id);
+    if (m_catalogued.contains(filePathName)) return false;
+    Id3v1Tag tag;  // blank: a file the reader cannot open counts as untagged
+    ReadID3Tag(filePathName, tag);
+    m_tracks.push_back(makeFoundTrack(filePathName, fileSize, created, modified, tag, genres));
+    return true;
+}
+
+void scanDrives(FindFiles& finder, const QList<Drive>& drives, const QList<QString>& mountPoints,
+                const std::function<bool(DriveType)>& include, bool& cancel) {
+    for (const Drive& drive : drives) {
+        if (include && !include(drive.type)) continue;
+        // Ready: the mount point opens (a drive without a medium, or one the user
+        // may not read, is skipped without a message).
+        const QString root = QFileInfo(drive.rootPath).canonicalFilePath();
+        if (root.isEmpty() || ::access(QFile::encodeName(root).constData(), R_OK | X_OK) != 0) continue;
+        QSet<QByteArray> stop;
+        for (const QString& m : mountPoints)
+            if (m != drive.rootPath && m != root) stop.insert(QFile::encodeName(m));
+        finder.setStopFolders(std::move(stop));
+        qint64 files = 0, dirs = 0, size = 0;
+        finder.Find(QStringLiteral("*.mp3"), root, files, dirs, size, cancel);
+        if (cancel) {
+            cancel = false;
+            break;
+        }
+    }
+}
+
+QString foundRowCaption(const FoundTrack& t) { return t.FileName + QStringLiteral("   Path: ") + t.FolderPath; }
+
+SelectionRowView fillSelectionRow(FoundTrack& t) {
+    SelectionRowView v;
+    v.include = !t.Excluded;
+    const QString ownCategory = trimBlanks(t.OwnCategory);
+    if (t.UseOwn) {
+        v.category = ownCategory.isEmpty() ? kNotSet : t.OwnCategory;
+    } else if (!t.hasTag()) {
+        t.UseOwn = true;  // a file without a tag has only its own values
+        v.category = ownCategory.isEmpty() ? kNoTag : ownCategory;
+    }
+    v.useTag = !t.UseOwn;
+    if (t.UseOwn) {
+        v.title = t.OwnSong;
+        v.artist = t.OwnArtist;
+        v.enabled = true;
+    } else {
+        v.title = t.TagSong;
+        v.artist = t.TagArtist;
+        v.category = t.TagCategory;
+        v.enabled = false;
+    }
+    t.OwnCategory = v.category;
+    return v;
+}
+
+void setIncluded(FoundTrack& t, bool selected) { t.Excluded = !selected; }
+
+void setUseTag(FoundTrack& t, bool selected, const QString& shownTitle, const QString& shownArtist,
+               const QString& shownCategory) {
+    t.UseOwn = !selected;
+    if (selected) return;
+    if (t.OwnSong.isEmpty()) t.OwnSong = trimBlanks(shownTitle);
+    if (t.OwnArtist.isEmpty()) t.OwnArtist = trimBlanks(shownArtist);
+    if (t.OwnCategory.isEmpty()) t.OwnCategory = shownCategory;
+}
+
+void setOwnSong(FoundTrack& t, const QString& typed) { t.OwnSong = trimBlanks(typed); }
+void setOwnArtist(FoundTrack& t, const QString& typed) { t.OwnArtist = trimBlanks(typed); }
+void setOwnCategory(FoundTrack& t, const QString& text) { t.OwnCategory = text; }
+
+AddValues addValuesOf(const FoundTrack& t) {
+    if (t.UseOwn) return {t.fullPath(), t.OwnSong, t.OwnArtist, t.OwnCategory};
+    return {t.fullPath(), t.TagSong, t.TagArtist, t.TagCategory};
+}
+
+AddRunResult runAdd(std::vector<FoundTrack>& tracks, const std::function<bool(const AddValues&)>& append,
+                    const std::function<bool(int i, int n)>& progress) {
+    AddRunResult r;
+    const int n = int(tracks.size());
+    for (int i = 1; i <= n; ++i) {
+        // Read afresh: the user may still change later records while the run yields.
+        FoundTrack& t = tracks[size_t(i - 1)];
+        if (t.Excluded) {
+            ++r.excluded;
+        } else if (!t.Added) {
+            if (append(addValuesOf(t))) {
+                t.Added = true;
+                ++r.added;
+            } else {
+                ++r.failed;
+            }
+        }
+        if (progress && !progress(i, n)) return r;
+    }
+    r.finished = true;
+    return r;
+}
+
+QString addProgressText(int i, int n) { return QStringLiteral("Processing %1 of %2 MP3s").arg(i).arg(n); }
+
+QString addSummaryText(const AddRunResult& r) {
+    QString text = QStringLiteral("Added %1 MP3s").arg(r.added);
+    if (r.failed > 0) text += QStringLiteral(", %1 failed (see the error log)").arg(r.failed);
+    return text;
+}
+
+}  // namespace velmora

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include "catalogue/tools/CatalogueCheck.h"
+#include "common/PellwickHarness.h"
+#include "common/TestEnv.h"
+#include "core/files/DataFolder.h"
+#include "core/files/LineFormat.h"
+
+namespace velmora {
+namespace {
+
+using test::readBytes;
+using test::TempHome;
+using test::writeBytes;
+
+QByteArray lineFor(int id, const QString& path) {
+    return makeNewTrackLine(id, QStringLiteral("Song %1").arg(id), QStringLiteral("Artist"), QStringLiteral("Pop"),
+                            QString(), QStringLiteral("1/2/2024 10:11:12"), path)
+        .toUtf8();
+}
+
+// Files that "exist" for the walk: those not under /gone/.
+bool fakeExists(const char* path) { return !QByteArray(path).startsWith("/gone/"); }
+
+TEST(CatalogueCheckWalk, ListsTheLinesWhoseFileIsMissingAndSkipsUnreadableLines) {
+    struct Case {
+        QByteArray catalogue;
+        int missing;
+        qint64 skipped, lines;
+        QString summary;
+    } cases[] = {
+        {"", 0, 0, 0, " Done, there are no missing MP3 files."},
+        {lineFor(1, "/here/a.mp3") + "\r\n" + lineFor(2, "/gone/b.mp3") + "\r\n" + lineFor(3, "/here/c.mp3") +
+             "\r\n" + lineFor(4, "/gone/d.mp3") + "\r\n",
+         2, 0, 4, " Done, there are 2 missing MP3 files."},
+        // A short line and an empty one in the middle, a last line without its
+        // line end and with a lone LF before it: the walk reads on past them.
+        {lineFor(1, "/gone/a.mp3") + "\r\n\xC2\xA6\xC2\xB2\xC2\xA6TRKID2\r\n\r\n" + lineFor(3, "/here/c.mp3") + "\n" +
+             lineFor(4, "/gone/d.mp3"),
+         2, 2, 5, " Done, there are 2 missing MP3 files. 2 unreadable catalogue lines were skipped."},
+    };
+    for (const Case& c : cases) {
+        CatalogueCheckWalk walk(c.catalogue);
+        walk.setExists(fakeExists);
+        int steps = 0;
+        while (!walk.step(1)) ++steps;
+        EXPECT_EQ(walk.missing().size(), c.missing);
+        EXPECT_EQ(walk.skipped(), c.skipped);
+        EXPECT_EQ(walk.lineNumber(), c.lines);
+        EXPECT_EQ(checkSummaryText(walk.missing().size(), walk.skipped()), c.summary);
+        for (const QByteArray& line : walk.missing()) EXPECT_TRUE(line.contains("/gone/")) << line.constData();
+    }
+}
+
+TEST(CatalogueCheckWalk, LooksFilesUpOnTheDisc) {
+    TempHome home;
+    writeBytes(home.file("here.mp3"), "x");
+    QDir().mkpath(home.file("folder.mp3"));
+    const QByteArray catalogue = lineFor(1, home.file("here.mp3")) + "\r\n" + lineFor(2, home.file("gone.mp3")) +
+                                 "\r\n" + lineFor(3, home.file("folder.mp3")) + "\r\n";
+    CatalogueCheckWalk walk(catalogue);
+    EXPECT_TRUE(walk.step());
+    ASSERT_EQ(walk.missing().size(), 2);  // a folder is no MP3 file
+    EXPECT_TRUE(walk.missing()[0].contains("gone.mp3"));
+    EXPECT_EQ(checkProgressText(walk.lineNumber(), walk.currentPath()),
+              QStringLiteral("Locating Trk 3:  ") + home.file("folder.mp3"));
+}
+
+TEST(CatalogueCheckDelete, RemovesExactlyTheListedLinesAndKeepsEveryOtherByteForByte) {
+    const QByteArray a = lineFor(1, "/gone/a.mp3"), b = lineFor(2, "/here/b.mp3"), c = lineFor(3, "/here/c.mp3");
+    const QByteArray text = "\xEF\xBB\xBF" + b + "\r\n" + a + "\r\n" + c + "\n" + a + "\r\n" + "odd line \r\r\n" + b;
+    struct Case {
+        QList<QByteArray> listed;
+        QByteArray expected;
+        int removed;
+    } cases[] = {
+        {{a, a}, "\xEF\xBB\xBF" + b + "\r\n" + c + "\n" + "odd line \r\r\n" + b, 2},  // both copies, as listed
+        {{a}, "\xEF\xBB\xBF" + b + "\r\n" + c + "\n" + a + "\r\n" + "odd line \r\r\n" + b, 1},
+        {{b}, "\xEF\xBB\xBF" + a + "\r\n" + c + "\n" + a + "\r\n" + "odd line \r\r\n" + b, 1},
+        {{lineFor(1, "/gone/a-renamed.mp3")}, text, 0},  // changed since the walk: it stays
+        {{}, text, 0},
+    };
+    for (const Case& k : cases) {
+        int removed = -1;
+        EXPECT_EQ(removeListedLines(text, k.listed, &removed), k.expected);
+        EXPECT_EQ(removed, k.removed);
+    }
+}
+
+// The walk and the deletion on the real file, with the save server changing
+// another line in between: nothing but the listed lines goes.
+TEST(CatalogueCheckDelete, RewritesTheFileUnderTheLockBesideTheSaveServer) {
+    TempHome home;
+    writeBytes(home.file("here.mp3"), "x");
+    QByteArray before;
+    QList<QByteArray> lines;
+    for (int id = 1; id <= 6; ++id)
+        lines << lineFor(id, id % 3 == 0 ? home.file(QStringLiteral("gone%1.mp3").arg(id)) : home.file("here.mp3"));
+    for (const QByteArray& l : lines) before += l + "\r\n";
+    writeBytes(catalogueFile(), before);
+
+    CatalogueCheckWalk walk(readBytes(catalogueFile()));
+    walk.step();
+    ASSERT_EQ(walk.missing().size(), 2);
+    EXPECT_EQ(checkSummaryText(walk.missing().size(), walk.skipped()), " Done, there are 2 missing MP3 files.");
+
+    // Between the walk and the deletion the server renames track 6 (a listed
+    // line) and track 2.
+    test::PellwickHarness pellwick;
+    ASSERT_TRUE(pellwick.start());
+    pellwick.init(catalogueFile());
+    QByteArray six = lines[5];
+    six.replace("Song 6", "Song six");
+    QByteArray two = lines[1];
+    two.replace("Song 2", "Song two");
+    pellwick.save(0, "TRKID6", QString::fromUtf8(six));
+    pellwick.save(1, "TRKID2", QString::fromUtf8(two));
+    ASSERT_TRUE(pellwick.waitForEvents(3, 10000));
+    ASSERT_TRUE(pellwick.closeAndWait());
+
+    int removed = 0;
+    QString error;
+    ASSERT_TRUE(deleteListedLines(catalogueFile(), walk.missing(), &removed, &error)) << error.toStdString();
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(readBytes(catalogueFile()), lines[0] + "\r\n" + two + "\r\n" + lines[3] + "\r\n" + lines[4] + "\r\n" +
+                                              six + "\r\n");
+    EXPECT_FALSE(QFile::exists(catalogueFile() + ".lock"));
+}
+
+}  // namespace
+}  // namespace velmora
