@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include "catalogue/ui/ResultGrid.h"
+#include "catalogue/wizard/CatalogueCheckWindow.h"
+#include "common/TestEnv.h"
+#include "core/files/DataFolder.h"
+#include "core/files/LineFormat.h"
+
+namespace velmora {
+namespace {
+
+using test::readBytes;
+using test::TempHome;
+using test::writeBytes;
+
+QByteArray line(int id, const QString& path) {
+    return makeNewTrackLine(id, QStringLiteral("Song %1").arg(id), QStringLiteral("Artist %1").arg(id),
+                            QStringLiteral("Pop"), QString(), QStringLiteral("1/2/2024 10:11:12"), path)
+        .toUtf8();
+}
+
+// A catalogue of `count` lines; every `everyMissing`-th names a file that is gone.
+QList<QByteArray> writeCatalogue(const TempHome& home, int count, int everyMissing) {
+    writeBytes(home.file("present.mp3"), "x");
+    QList<QByteArray> lines;
+    QByteArray bytes;
+    for (int id = 1; id <= count; ++id) {
+        lines << line(id, id % everyMissing == 0 ? home.file(QStringLiteral("gone-%1.mp3").arg(id))
+                                                 : home.file("present.mp3"));
+        bytes += lines.back() + "\r\n";
+    }
+    writeBytes(catalogueFile(), bytes);
+    return lines;
+}
+
+TEST(CheckWindow, ListsTheMissingFilesAndDeletesExactlyTheirLines) {
+    TempHome home;
+    const QList<QByteArray> lines = writeCatalogue(home, 6, 3);  // tracks 3 and 6 are gone
+    CatalogueCheckWindow w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_TRUE(w.tmrStart().isActive());
+    EXPECT_FALSE(w.lblButton(0)->isVisible());
+    w.tmrStart().stop();
+    w.CheckMP3FileExistense();  // the timer's tick, stepped by hand
+    EXPECT_EQ(w.lblProgress(1)->text(),
+              QStringLiteral("Catalogued tracks not found: Done, there are 2 missing MP3 files."));
+    EXPECT_EQ(w.lblProgress(0)->text(), QStringLiteral("Locating Trk 6:  ") + home.file("gone-6.mp3"));
+    EXPECT_TRUE(w.lblButton(0)->isVisible());
+    EXPECT_EQ(w.grid().cell(ResultGrid::ColSong, 1)->text(), QStringLiteral("Song 3"));
+    EXPECT_EQ(w.grid().cell(ResultGrid::ColSong, 2)->text(), QStringLiteral("Song 6"));
+    EXPECT_EQ(w.grid().cell(ResultGrid::ColSong, 3)->text(), QString());
+    EXPECT_TRUE(w.grab().save(QStringLiteral(VELMORA_CATWIZARD_SHOT_DIR "/catalogue-check.png")));
+
+    QTest::mouseClick(w.lblButton(0), Qt::LeftButton);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(readBytes(catalogueFile()),
+              lines[0] + "\r\n" + lines[1] + "\r\n" + lines[3] + "\r\n" + lines[4] + "\r\n");
+}
+
+TEST(CheckWindow, ItsScrollBarScrollsTheMissingLines) {
+    TempHome home;
+    writeCatalogue(home, 10, 1);  // all ten are gone
+    CatalogueCheckWindow w;
+    w.CheckMP3FileExistense();
+    EXPECT_EQ(w.missingTracks().size(), 10);
+    EXPECT_EQ(w.scrResIndex()->maximum(), 2);
+    EXPECT_TRUE(w.scrResIndex()->isEnabled());
+    w.scrResIndex()->setValue(2);
+    EXPECT_EQ(w.grid().cell(ResultGrid::ColSong, 1)->text(), QStringLiteral("Song 3"));
+    EXPECT_EQ(w.grid().cell(ResultGrid::ColSong, 8)->text(), QStringLiteral("Song 10"));
+}
+
+TEST(CheckWindow, CancelDuringTheWalkAsksAndOnYesStopsTheWalkBeforeClosing) {
+    struct Case {
+        bool yes;
+        bool closed;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        TempHome home;
+        writeCatalogue(home, 300, 7);
+        CatalogueCheckWindow w;
+        w.setYieldEveryMs(0);
+        int asked = 0;
+        bool runningWhenAsked = false;
+        w.setQuestion([&](const QString& text, const QString&) {
+            ++asked;
+            runningWhenAsked = w.checkRunning();
+            EXPECT_EQ(text, QStringLiteral("Are you sure you want to cancel?"));
+            return c.yes;
+        });
+        int closings = 0;
+        bool runningWhenClosed = false;
+        QObject::connect(&w, &QDialog::rejected, &w, [&] {
+            if (closings++ == 0) runningWhenClosed = w.checkRunning();
+        });
+        w.show();
+        QTimer::singleShot(0, &w, [&w] { QTest::mouseClick(w.lblButton(1), Qt::RightButton); });
+        w.tmrStart().stop();
+        w.CheckMP3FileExistense();
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(runningWhenAsked);
+        EXPECT_FALSE(w.checkRunning());
+        EXPECT_FALSE(runningWhenClosed);  // the walk had stopped before the window went
+        EXPECT_EQ(closings, c.closed ? 1 : 0);
+        EXPECT_EQ(w.isVisible(), !c.closed);
+        // On Yes no summary is shown; on No the walk went on to its end.
+        EXPECT_EQ(w.lblProgress(1)->text().contains(QStringLiteral("Done")), !c.closed);
+        if (!c.closed) {
+            EXPECT_EQ(w.missingTracks().size(), 42);
+            QTest::mouseClick(w.lblButton(1), Qt::LeftButton);  // after the walk: closes without asking
+            EXPECT_EQ(asked, 1);
+            EXPECT_FALSE(w.isVisible());
+        }
+    }
+}
+
+TEST(CheckWindow, AnEmptyOrMissingCatalogueHasNothingMissing) {
+    TempHome home;
+    CatalogueCheckWindow w;
+    w.CheckMP3FileExistense();
+    EXPECT_EQ(w.lblProgress(1)->text(), QStringLiteral("Catalogued tracks not found: Done, there are no missing MP3 files."));
+    EXPECT_FALSE(w.lblButton(0)->isVisibleTo(&w));
+    EXPECT_TRUE(QFileInfo::exists(catalogueFile()));
+}
+
+}  // namespace
+}  // namespace velmora

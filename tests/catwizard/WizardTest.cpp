@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include "catalogue/tools/FileFinder.h"
+#include "catalogue/wizard/AddTracksWizard.h"
+#include "common/FixtureDrive.h"
+#include "common/TestEnv.h"
+#include "controls/CheckLabel.h"
+#include "core/ModuleState.h"
+#include "core/SettingsRecords.h"
+#include "core/files/DataFolder.h"
+#include "core/files/LineFormat.h"
+#include "skin/console/LabelButton.h"
+
+namespace velmora {
+namespace {
+
+using test::FixtureDrive;
+using test::readBytes;
+using test::TempHome;
+using test::writeBytes;
+
+QString shotPath(const QString& name) { return QStringLiteral(VELMORA_CATWIZARD_SHOT_DIR "/") + name; }
+
+class WizardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gGlobalColors.MenuForeCol = 0xFFFFFF;
+        gGlobalColors.MenuHighlightCol = 0x00C800;
+        gGenres.fill(QString());
+        gGenres[0] = QStringLiteral("Blues");
+        gGenres[17] = QStringLiteral("Rock");
+    }
+    // From the start page through a finished scan.
+    static void scan(AddTracksWizard& w) {
+        w.lblAddBy_Click(0);
+        w.lblScan_Click(0);
+    }
+    static QStringList catalogueLines() {
+        return QString::fromUtf8(readBytes(catalogueFile())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    TempHome home;
+    FixtureDrive drive;
+};
+
+TEST_F(WizardTest, TheFoundListShowsNineRowsAndScrollsToTheTenthFile) {
+    struct Case {
+        int files, scrollMax;
+    } cases[] = {{9, 0}, {10, 1}};
+    for (const Case& c : cases) {
+        FixtureDrive own;
+        for (int i = 0; i < c.files; ++i) own.addTrack(QStringLiteral("Music/%1.mp3").arg(i), "Title", "Band");
+        AddTracksWizard w;
+        scan(w);
+        ASSERT_EQ(int(w.foundTracks().size()), c.files);
+        EXPECT_EQ(w.scrFound()->maximum(), c.scrollMax);
+        EXPECT_EQ(w.lblCurrScan()->text(), QStringLiteral("%1 MP3 files found").arg(c.files));
+        EXPECT_EQ(w.lblScan(0)->text(), QStringLiteral("Next >>"));
+        for (int r = 0; r < 9; ++r) {
+            EXPECT_TRUE(w.lblMP3Found(r)->isVisibleTo(&w));
+            EXPECT_EQ(w.lblMP3Found(r)->text(), foundRowCaption(w.foundTracks()[size_t(r)]));
+            EXPECT_EQ(w.lblMP3Found(r)->toolTip(), w.foundTracks()[size_t(r)].fullPath());
+        }
+        w.scrFound()->setValue(w.scrFound()->maximum());
+        EXPECT_EQ(w.lblMP3Found(8)->text(), foundRowCaption(w.foundTracks().back()));
+        EXPECT_TRUE(w.lblMP3Found(8)->text().startsWith(w.foundTracks().back().FileName + "   Path: " + own.root() + "/Music/"));
+    }
+}
+
+TEST_F(WizardTest, AScanListsOnlyFilesTheCatalogueLacksFromTheTickedDriveTypes) {
+    const QString held = drive.addTrack("a.mp3", "Held", "Band");
+    drive.addTrack("a.mp3.bak.mp3", "New", "Band");
+    drive.addTrack("sub/A.MP3", "Other case", "Band");
+    writeBytes(catalogueFile(), makeNewTrackLine(7, "Held", "Band", "Blues", "", "1/1/2024", held).toUtf8() + "\r\n");
+    {
+        AddTracksWizard w;
+        scan(w);
+        QStringList found;
+        for (const FoundTrack& t : w.foundTracks()) found << t.fullPath();
+        found.sort();
+        EXPECT_EQ(found, (QStringList{drive.file("a.mp3.bak.mp3"), drive.file("sub/A.MP3")}));
+    }
+    {  // the fixture drive is a fixed disc: without hard discs nothing is scanned
+        AddTracksWizard w;
+        w.lblAddBy_Click(0);
+        w.chlHDisks()->setSelected(false);
+        w.lblScan_Click(0);
+        EXPECT_EQ(w.lblCurrScan()->text(), QStringLiteral("No files found"));
+        EXPECT_EQ(w.lblScan(0)->text(), QStringLiteral("Begin Scan"));
+        EXPECT_EQ(w.lblScan(1)->text(), QStringLiteral("Done"));
+    }
+}
+
+TEST_F(WizardTest, CancelScanOrClosingTheWindowStopsARunningScan) {
+    for (int i = 0; i < 6; ++i) drive.addTrack(QStringLiteral("%1.mp3").arg(i), "T", "A");
+    {
+        AddTracksWizard w;
+        w.lblAddBy_Click(0);
+        QObject::connect(&w.finder(), &FindFiles::FileFound, &w, [&w] {
+            if (w.lblScan(1)->text() == QLatin1String("Cancel Scan")) w.lblScan_Click(1);
+        });
+        w.lblScan_Click(0);
+        EXPECT_EQ(w.foundTracks().size(), 1u);
+        EXPECT_EQ(w.lblScan(0)->text(), QStringLiteral("Next >>"));  // what was found can still be taken on
+        EXPECT_FALSE(w.scanning());
+    }
+    {
+        AddTracksWizard w;
+        w.show();
+        w.lblAddBy_Click(0);
+        QObject::connect(&w.finder(), &FindFiles::FileFound, &w, [&w] { w.reject(); });
+        w.lblScan_Click(0);
+        EXPECT_EQ(w.foundTracks().size(), 1u);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_FALSE(w.scanning());
+    }
+    // A second press while a scan runs starts nothing.
+    {
+        AddTracksWizard w;
+        w.lblAddBy_Click(0);
+        int nested = 0;
+        QObject::connect(&w.finder(), &FindFiles::ChangeFolder, &w, [&] {
+            if (nested++ == 0) {
+                w.lblScan(0)->setText(QStringLiteral("Begin Scan"));
+                w.lblScan_Click(0);
+            }
+        });
+        w.lblScan_Click(0);
+        EXPECT_EQ(w.foundTracks().size(), 6u);
+        EXPECT_EQ(nested, 1);
+    }
+}
+
+TEST_F(WizardTest, AddsTheChosenFilesOnceWithTheirTagOrOwnValues) {
+    // Highest id 41; twelve files, one of them without a tag.
+    writeBytes(catalogueFile(),
+               makeNewTrackLine(41, "Old", "Band", "Pop", "", "1/1/2024", "/old/old.mp3").toUtf8() + "\r\n");
+    for (int i = 1; i <= 11; ++i)
+        drive.addTrack(QStringLiteral("Music/%1.mp3").arg(i, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("Title %1").arg(i).toUtf8(), "Band", 17);
+    const QString untagged = drive.addTrack("Music/zz-untagged.mp3");
+    AddTracksWizard w;
+    int asked = 0;
+    w.setQuestion([&](const QString& text, const QString& title) {
+        ++asked;
+        EXPECT_EQ(text, QStringLiteral("Are you sure you want to add all the selected tracks?"));
+        EXPECT_EQ(title, QStringLiteral("Please Confirm"));
+        return true;
+    });
+    w.show();
+    scan(w);
+    ASSERT_EQ(w.foundTracks().size(), 12u);
+    w.lblScan_Click(0);  // "Next >>"
+    ASSERT_EQ(w.page(), AddTracksWizard::SelectionPage);
+    EXPECT_EQ(w.scrSelected()->maximum(), 2);
+
+    // The row of the untagged file, if it is among the first ten, shows its own values.
+    for (int k = 1; k <= 10; ++k) {
+        if (w.foundTracks()[size_t(k - 1)].fullPath() != untagged) continue;
+        EXPECT_EQ(w.txtSongName(k)->text(), untagged);
+        EXPECT_EQ(w.txtArtistName(k)->text(), QStringLiteral("NO TAG"));
+        EXPECT_TRUE(w.txtSongName(k)->isEnabled());
+    }
+    // Row 1 is excluded; row 2 gets an own title, typed with blanks around it.
+    const int tagged = w.foundTracks()[1].fullPath() == untagged ? 3 : 2;
+    const QString excludedPath = w.foundTracks()[0].fullPath();
+    const QString ownPath = w.foundTracks()[size_t(tagged - 1)].fullPath();
+    QTest::mouseClick(w.chlInclude(1), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(w.chlInclude(1)->Selected());
+    EXPECT_FALSE(w.txtSongName(tagged)->isEnabled());
+    QTest::mouseClick(w.chlUseTag(tagged), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(w.txtSongName(tagged)->isEnabled());
+    w.txtSongName(tagged)->selectAll();
+    QTest::keyClicks(w.txtSongName(tagged), " My Own Title ");
+    EXPECT_EQ(w.txtSongName(tagged)->text(), QStringLiteral(" My Own Title "));  // the box keeps what was typed
+    w.grab().save(shotPath("add-tracks-selection-page.png"));
+
+    // A second press while the run yields is refused.
+    QTimer::singleShot(0, &w, [&w] { w.lblSelectionSum_Click(0); });
+    w.lblSelectionSum_Click(0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(w.adding());
+    EXPECT_EQ(w.lblProcessing()->text(), QStringLiteral("Added 11 MP3s"));
+    EXPECT_EQ(w.lblSelectionSum(1)->text(), QStringLiteral("Done"));
+    EXPECT_FALSE(w.lblSelectionSum(0)->isEnabled());
+    EXPECT_FALSE(w.chlInclude(3)->isEnabled());
+
+    const QStringList lines = catalogueLines();
+    ASSERT_EQ(lines.size(), 12);
+    QHash<QString, QStringList> byPath;
+    QStringList ids;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList f = splitRecord(lines[i]);
+        byPath.insert(f[FieldFilePath], f);
+        ids << f[FieldTrackID];
+    }
+    QStringList expectedIds;
+    for (int id = 42; id <= 52; ++id) expectedIds << QStringLiteral("TRKID%1").arg(id);
+    EXPECT_EQ(ids, expectedIds);
+    EXPECT_FALSE(byPath.contains(excludedPath));
+    ASSERT_TRUE(byPath.contains(ownPath));
+    EXPECT_EQ(byPath[ownPath][FieldSongName], QStringLiteral("My Own Title"));
+    EXPECT_EQ(byPath[ownPath][FieldCategory], QStringLiteral("Rock"));
+    ASSERT_TRUE(byPath.contains(untagged));  // never shown if it sorted last, still its own values
+    EXPECT_EQ(byPath[untagged][FieldSongName], untagged);
+    EXPECT_EQ(byPath[untagged][FieldArtistName], QStringLiteral("NO TAG"));
+    EXPECT_EQ(byPath[untagged][FieldCategory], QStringLiteral("NO TAG"));
+}
+
+TEST_F(WizardTest, PicturesOfTheStartAndScanPages) {
+    for (int i = 1; i <= 12; ++i)
+        drive.addTrack(QStringLiteral("Crate %1/track %2.mp3").arg(i % 3).arg(i), "Title", "Band", 17);
+    AddTracksWizard w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QImage start = w.grab().toImage();
+    EXPECT_EQ(start.size(), QSize(490, 326));
+    EXPECT_TRUE(start.save(shotPath("add-tracks-start-page.png")));
+    scan(w);
+    const QImage scanned = w.grab().toImage();
+    EXPECT_NE(scanned, start);
+    EXPECT_TRUE(scanned.save(shotPath("add-tracks-scan-page.png")));
+}
+
+}  // namespace
+}  // namespace velmora
