@@ -51,12 +51,14 @@ void FoundTrackList::start(CataloguedPaths catalogued) {
 }
 
 bool FoundTrackList::fileFound(const QString& filePathName, const QString& fileSize, const QString& created,
-                               const QString& modified, FileIdentity id, const std::array<QString, 80>& genres) {
-    if (m_seen.contains(id)) return false;
-    m_seen.insert(id);
+                               const QString& modified, const FoundFile& file,
+                               const std::array<QString, 80>& genres) {
+    if (m_seen.contains(file.id)) return false;
+    m_seen.insert(file.id);
     if (m_catalogued.contains(filePathName)) return false;
     Id3v1Tag tag;  // blank: a file the reader cannot open counts as untagged
-    ReadID3Tag(filePathName, tag);
+    if (file.folderFd >= 0 && file.name) ReadID3TagAt(file.folderFd, file.name, tag);
+    else ReadID3Tag(filePathName, tag);
     m_tracks.push_back(makeFoundTrack(filePathName, fileSize, created, modified, tag, genres));
     return true;
 }

@@ -68,7 +68,7 @@ public:
     void start(CataloguedPaths catalogued);
     // Takes a file the finder reported; true when it became a new record.
     bool fileFound(const QString& filePathName, const QString& fileSize, const QString& created,
-                   const QString& modified, FileIdentity id, const std::array<QString, 80>& genres);
+                   const QString& modified, const FoundFile& file, const std::array<QString, 80>& genres);
     std::vector<FoundTrack>& tracks() { return m_tracks; }
     const std::vector<FoundTrack>& tracks() const { return m_tracks; }
     int count() const { return int(m_tracks.size()); }

@@ -101,8 +101,10 @@ void FindFiles::Find(const QString& FindCriteria, const QString& SearchPath, qin
     sinceYield.start();
 
     // Yields when the interval has passed; false when the search must end.
+    // The clock is read every few entries only: an entry costs far less than a read of it.
+    unsigned entries = 0;
     auto yieldAndGoOn = [&]() -> bool {
-        if (sinceYield.elapsed() >= m_yieldIntervalMs) {
+        if ((m_yieldIntervalMs <= 0 || (++entries & 15u) == 1u) && sinceYield.elapsed() >= m_yieldIntervalMs) {
             if (yield) yield();
             sinceYield.restart();
             if (!self) return false;
@@ -179,17 +181,18 @@ void FindFiles::Find(const QString& FindCriteria, const QString& SearchPath, qin
                     continue;
                 }
                 if (type != DT_REG || !matchesWildcard(nameView, pattern)) continue;
-                qint64 size = 0;
+                FoundFile found;
+                found.folderFd = dirfd(closer.dir);
+                found.name = name;
                 Dates dates;
-                FileIdentity id;
-                if (!regularFileFacts(dirfd(closer.dir), name, &size, &dates, &id)) continue;
+                if (!regularFileFacts(found.folderFd, name, &found.size, &dates, &found.id)) continue;
                 ++files;
-                total += size;
+                total += found.size;
                 // The start folder's files carry the path as passed, with its "/".
                 QString reportFolder = folder.reportName;
                 if (!reportFolder.endsWith(QLatin1Char('/'))) reportFolder += QLatin1Char('/');
-                emit FileFound(reportFolder + QFile::decodeName(nameView.toByteArray()), QString::number(size),
-                               finderDateText(dates.created), finderDateText(dates.modified), id);
+                emit FileFound(reportFolder + QFile::decodeName(nameView.toByteArray()), QString::number(found.size),
+                               finderDateText(dates.created), finderDateText(dates.modified), found);
                 if (!self) return;
             }
             // Depth first in the order found: the first subfolder is taken next.

@@ -20,6 +20,16 @@ inline size_t qHash(const FileIdentity& id, size_t seed = 0) {
     return ::qHash(id.device, seed) ^ ::qHash(id.inode, seed * 31 + 7);
 }
 
+// A reported file as the finder saw it. `folderFd` (its folder, open) and `name`
+// are valid only while the FileFound handlers run: a handler reads the file
+// through them without walking its whole path again.
+struct FoundFile {
+    FileIdentity id;
+    qint64 size = 0;
+    int folderFd = -1;
+    const char* name = nullptr;
+};
+
 // Wildcard match of a file name: "*" any run of characters, "?" one, all else
 // literal; letters compared without regard to case (ASCII), so "*.mp3" finds
 // "SONG.MP3" as the Windows finder did.
@@ -68,9 +78,9 @@ public:
 
 signals:
     // `FilePathName` is the folder's path with its "/" and the name; the size in
-    // decimal digits; the dates as finderDateText. `id` tells bind-mounted copies apart.
+    // decimal digits; the dates as finderDateText. `file.id` tells bind-mounted copies apart.
     void FileFound(const QString& FilePathName, const QString& FileSize, const QString& DateCreated,
-                   const QString& DateModified, FileIdentity id);
+                   const QString& DateModified, const FoundFile& file);
     // A folder is entered: the start folder exactly as passed, a subfolder as its
     // parent's path, the name and "/".
     void ChangeFolder(const QString& FolderName);

@@ -12,8 +12,18 @@ namespace velmora {
 
 namespace {
 
-QString field(const char* record, int offset, int width) {
-    return decodeWindows1252(QByteArray(record + offset, width));
+// A tag field as the cleaning leaves it: NULs dropped, blanks trimmed at both
+// ends, read as Windows-1252, padded to its width. Works on the bytes, so a
+// scan of thousands of files does not build each field several times.
+QString cleanField(const char* record, int offset, int width) {
+    char bytes[32];
+    int n = 0;
+    for (int i = 0; i < width; ++i)
+        if (record[offset + i] != 0) bytes[n++] = record[offset + i];
+    int start = 0;
+    while (start < n && bytes[start] == ' ') ++start;
+    while (n > start && bytes[n - 1] == ' ') --n;
+    return fixedWidth(decodeWindows1252(QByteArray::fromRawData(bytes + start, n - start)), width);
 }
 
 void clean(QString& text, int width) {
@@ -43,10 +53,10 @@ QString trimBlanks(const QString& text) {
     return text.mid(start, end - start);
 }
 
-bool ReadID3Tag(const QString& FileName, Id3v1Tag& Tag) {
-    const QByteArray path = QFile::encodeName(FileName);
-    // Non-blocking open: a pipe named like an MP3 must not hold the window.
-    const FdCloser file{::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+namespace {
+
+bool readTag(int fd, Id3v1Tag& Tag) {
+    const FdCloser file{fd};
     if (file.fd < 0) return false;
     struct stat st {};
     if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -62,21 +72,35 @@ bool ReadID3Tag(const QString& FileName, Id3v1Tag& Tag) {
     }
     const bool tagged = record[0] == 'T' && record[1] == 'A' && record[2] == 'G';
     if (tagged) {
-        Tag.Marker = field(record, 0, Id3v1Tag::kMarkerWidth);
-        Tag.Title = field(record, 3, Id3v1Tag::kTitleWidth);
-        Tag.Artist = field(record, 33, Id3v1Tag::kArtistWidth);
-        Tag.Album = field(record, 63, Id3v1Tag::kAlbumWidth);
-        Tag.Year = field(record, 93, Id3v1Tag::kYearWidth);
-        Tag.Comment = field(record, 97, Id3v1Tag::kCommentWidth);
+        // Copied and cleaned in one step.
+        Tag.Marker = cleanField(record, 0, Id3v1Tag::kMarkerWidth);
+        Tag.Title = cleanField(record, 3, Id3v1Tag::kTitleWidth);
+        Tag.Artist = cleanField(record, 33, Id3v1Tag::kArtistWidth);
+        Tag.Album = cleanField(record, 63, Id3v1Tag::kAlbumWidth);
+        Tag.Year = cleanField(record, 93, Id3v1Tag::kYearWidth);
+        Tag.Comment = cleanField(record, 97, Id3v1Tag::kCommentWidth);
         Tag.Genre = static_cast<quint8>(record[127]);
+        return true;
     }
+    // Without a tag the caller's record is cleaned all the same.
     clean(Tag.Album, Id3v1Tag::kAlbumWidth);
     clean(Tag.Artist, Id3v1Tag::kArtistWidth);
     clean(Tag.Comment, Id3v1Tag::kCommentWidth);
     clean(Tag.Marker, Id3v1Tag::kMarkerWidth);
     clean(Tag.Title, Id3v1Tag::kTitleWidth);
     clean(Tag.Year, Id3v1Tag::kYearWidth);
-    return tagged;
+    return false;
+}
+
+}  // namespace
+
+bool ReadID3Tag(const QString& FileName, Id3v1Tag& Tag) {
+    // Non-blocking open: a pipe named like an MP3 must not hold the window.
+    return readTag(::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), Tag);
+}
+
+bool ReadID3TagAt(int folderFd, const char* name, Id3v1Tag& Tag) {
+    return readTag(::openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC), Tag);
 }
 
 }  // namespace velmora

@@ -32,6 +32,9 @@ QString fixedWidth(const QString& value, int width);
 // leaves `Tag` as it was. The bytes are read as Windows-1252 (what taggers on
 // Windows wrote). Never blocks: a pipe or device is refused before it is read.
 bool ReadID3Tag(const QString& FileName, Id3v1Tag& Tag);
+// The same for the file `name` in the open folder `folderFd` (what the file
+// finder hands its handlers), without walking the whole path again.
+bool ReadID3TagAt(int folderFd, const char* name, Id3v1Tag& Tag);
 
 // Trim as the wizard uses it: blanks (spaces) at both ends, nothing else.
 QString trimBlanks(const QString& text);

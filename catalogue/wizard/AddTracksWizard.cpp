@@ -439,9 +439,9 @@ void AddTracksWizard::FindTrks_ChangeFolder(const QString& folder) {
 }
 
 void AddTracksWizard::FindTrks_FileFound(const QString& path, const QString& size, const QString& created,
-                                         const QString& modified, FileIdentity id) {
+                                         const QString& modified, const FoundFile& file) {
     trapped(kModule, QStringLiteral("FindTrks_FileFound"), [&] {
-        if (!m_found.fileFound(path, size, created, modified, id, gGenres)) return;
+        if (!m_found.fileFound(path, size, created, modified, file, gGenres)) return;
         const int n = m_found.count();
         m_scrFound->setMaximum(foundScrollMax(n));
         if (n <= kFoundRows) PopulateFoundList();

@@ -106,7 +106,7 @@ private:
     void ScanDrives();
     void FindTrks_ChangeFolder(const QString& folder);
     void FindTrks_FileFound(const QString& path, const QString& size, const QString& created,
-                            const QString& modified, FileIdentity id);
+                            const QString& modified, const FoundFile& file);
     void PopulateFoundList();
     void PopulateCats();
     void PopulateSelectedTracks();

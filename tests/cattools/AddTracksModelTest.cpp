@@ -48,16 +48,16 @@ TEST(FoundTrackList, ListsAFileReachedTwiceOnceAndSkipsCatalogued) {
     genres[0] = QStringLiteral("Blues");
     FoundTrackList list;
     list.start(CataloguedPaths(lineFor(1, dir.path() + "/b.mp3") + "\r\n"));
-    EXPECT_TRUE(list.fileFound(dir.path() + "/a.mp3", "545", "", "", FileIdentity{1, 10}, genres));
-    EXPECT_FALSE(list.fileFound(dir.path() + "/bind/a.mp3", "545", "", "", FileIdentity{1, 10}, genres));
-    EXPECT_FALSE(list.fileFound(dir.path() + "/b.mp3", "417", "", "", FileIdentity{1, 11}, genres));
+    EXPECT_TRUE(list.fileFound(dir.path() + "/a.mp3", "545", "", "", FoundFile{{1, 10}}, genres));
+    EXPECT_FALSE(list.fileFound(dir.path() + "/bind/a.mp3", "545", "", "", FoundFile{{1, 10}}, genres));
+    EXPECT_FALSE(list.fileFound(dir.path() + "/b.mp3", "417", "", "", FoundFile{{1, 11}}, genres));
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.tracks()[0].TagSong, QStringLiteral("Title"));
     EXPECT_EQ(list.tracks()[0].TagCategory, QStringLiteral("Blues"));
     // A new scan starts empty.
     list.start(CataloguedPaths());
     EXPECT_EQ(list.count(), 0);
-    EXPECT_TRUE(list.fileFound(dir.path() + "/a.mp3", "545", "", "", FileIdentity{1, 10}, genres));
+    EXPECT_TRUE(list.fileFound(dir.path() + "/a.mp3", "545", "", "", FoundFile{{1, 10}}, genres));
 }
 
 TEST(DriveScan, SearchesTheChosenReadyDrivesEachOnceWithoutEnteringAnotherMount) {

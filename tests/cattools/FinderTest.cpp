@@ -24,7 +24,7 @@ struct Recorder {
     void run(FindFiles& finder, const QString& start, const QString& pattern = QStringLiteral("*.mp3")) {
         QObject::connect(&finder, &FindFiles::ChangeFolder, [this](const QString& f) { events << "folder:" + f; });
         QObject::connect(&finder, &FindFiles::FileFound,
-                         [this](const QString& p, const QString& size, const QString&, const QString&, FileIdentity) {
+                         [this](const QString& p, const QString& size, const QString&, const QString&, const FoundFile&) {
                              events << "file:" + p;
                              sizes << size;
                          });
