@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "audio/PlayerState.h"
 #include "core/SettingsStore.h"
 
 class QLabel;
@@ -38,7 +39,7 @@ public:
     // the feature panels with the EQ panel in view.
     virtual void ApplyIdleLook() {}
     virtual void DrawTrackInfoStuff(int /*deck*/, qint32 /*bgr*/) {}  // the decks
-    virtual void SetPlayIcons(int /*deck*/, qint32 /*playStat*/) {}  // the decks
+    virtual void SetPlayIcons(int /*deck*/, PlayIcons /*playStat*/) {}  // the decks
     virtual void ResetHighlights() {}                                  // the console window
     virtual void InitProgressMeters() {}  // ProgMeter(d): InitializeComponent(d), start-up scale
     virtual QWidget* GraphicHost(int /*deck*/) { return nullptr; }  // picGraphic(deck)

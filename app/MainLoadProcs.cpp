@@ -41,8 +41,8 @@ MainLoadProcs::Result MainLoadProcs::FormLoad() {
         m_console.DrawTrackInfoStuff(0, kUnlit);
         m_console.DrawTrackInfoStuff(1, kUnlit);
         m_console.ApplyIdleLook();
-        m_console.SetPlayIcons(0, -1);
-        m_console.SetPlayIcons(1, -1);
+        m_console.SetPlayIcons(0, PlayIcons::None);
+        m_console.SetPlayIcons(1, PlayIcons::None);
         m_console.SetPitchFader(0, 0.0f);
         m_console.SetPitchFader(1, 0.0f);
         // Asked before the players exist; the engine answers its default then.
@@ -63,9 +63,9 @@ MainLoadProcs::Result MainLoadProcs::FormLoad() {
             return;
         }
         for (int p = 0; p < kPlayerCount; ++p) {
-            m_engine.SetProperty(p, 2, 0);
-            m_engine.SetProperty(p, 3, 0);
-            m_engine.SetProperty(p, 4, 1);
+            m_engine.SetProperty(p, PlayerProperty::Looping, 0);
+            m_engine.SetProperty(p, PlayerProperty::Reserved, 0);
+            m_engine.SetProperty(p, PlayerProperty::LevelReports, 1);
         }
 
         // An engine without views (a headless one) has nothing to set up here.

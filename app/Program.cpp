@@ -29,7 +29,6 @@ namespace {
 const QString kFrmMain = QStringLiteral("frmMain");
 const QString kModGeneral = QStringLiteral("modGeneral");
 constexpr int kPlayerCount = 4;
-constexpr int kStatusPlaying = 1;
 
 const QString kSoundCardTitle = QStringLiteral("ERROR!");
 const QString kSoundCardText = QStringLiteral("Sound card error.\r\nPlease check your configuration in control panel.");
@@ -239,7 +238,7 @@ bool Program::formQueryUnload() {
     trapped(kFrmMain, QStringLiteral("Form_QueryUnload"), [&] {
         if (!m_engine) return;
         for (int player = 0; player < kPlayerCount; ++player) {
-            if (m_engine->GetPlayerStatus(player) != kStatusPlaying) continue;
+            if (m_engine->GetPlayerStatus(player) != PlayerStatus::Playing) continue;
             goOn = m_services.askYesNo(kQuitTitle, kQuitText);
             break;  // asked once at most
         }

@@ -276,15 +276,15 @@ int AudioEngine::InitPlayers(int count, quintptr, int device0, int device1, int 
     return made;
 }
 
-void AudioEngine::SetProperty(int p, int property, int value) {
-    if (!valid(p) || property < 2 || property > 4) return;
+void AudioEngine::SetProperty(int p, PlayerProperty property, int value) {
+    if (!valid(p) || !isKnownProperty(property)) return;
     m_players[size_t(p)].properties[size_t(property)] = value;
-    if (property == 2) send(p, rt::Command::Loop, 0, 0, 0, 0, value != 0);
-    if (property == 4) send(p, rt::Command::Levels, 0, 0, 0, 0, value == 1);
+    if (property == PlayerProperty::Looping) send(p, rt::Command::Loop, 0, 0, 0, 0, value != 0);
+    if (property == PlayerProperty::LevelReports) send(p, rt::Command::Levels, 0, 0, 0, 0, value == 1);
 }
 
-int AudioEngine::GetProperty(int p, int property) const {
-    if (!valid(p) || property < 2 || property > 4) return 0;
+int AudioEngine::GetProperty(int p, PlayerProperty property) const {
+    if (!valid(p) || !isKnownProperty(property)) return 0;
     return m_players[size_t(p)].properties[size_t(property)];
 }
 
@@ -315,13 +315,13 @@ bool AudioEngine::LoadSound(int p, const QString& path) {
         std::shared_ptr<DecodedTrack> track = DecodedTrack::open(path, m_worker->pool(), &error);
         if (!track) {
             setTrack(p, nullptr);
-            pl.status = 0;
+            pl.status = PlayerStatus::Empty;
             pl.lastError = error;
             LogError(kModule, QStringLiteral("LoadSound"), ErrAudio, error);
             return;
         }
         setTrack(p, track);
-        pl.status = 3;
+        pl.status = PlayerStatus::Stopped;
         pl.lastError.clear();
         queue(Pending::Loaded, p);
         if (p <= 1) startBpm(p, path);
@@ -333,39 +333,39 @@ bool AudioEngine::LoadSound(int p, const QString& path) {
 QString AudioEngine::LastError(int p) const { return valid(p) ? m_players[size_t(p)].lastError : QString(); }
 
 void AudioEngine::PlaySound(int p) {
-    if (!valid(p) || GetPlayerStatus(p) != 3) return;
+    if (!valid(p) || GetPlayerStatus(p) != PlayerStatus::Stopped) return;
     Player& pl = m_players[size_t(p)];
     send(p, rt::Command::Play, ++pl.gen);
-    pl.status = 1;
+    pl.status = PlayerStatus::Playing;
     queue(Pending::Playing, p);
 }
 
 void AudioEngine::ResumeSound(int p) {
-    if (!valid(p) || GetPlayerStatus(p) != 2) return;
+    if (!valid(p) || GetPlayerStatus(p) != PlayerStatus::Paused) return;
     Player& pl = m_players[size_t(p)];
     send(p, rt::Command::Resume, ++pl.gen);
-    pl.status = 1;
+    pl.status = PlayerStatus::Playing;
     queue(Pending::Playing, p);
 }
 
 void AudioEngine::PauseSound(int p) {
-    if (!valid(p) || GetPlayerStatus(p) != 1) return;
+    if (!valid(p) || GetPlayerStatus(p) != PlayerStatus::Playing) return;
     Player& pl = m_players[size_t(p)];
     send(p, rt::Command::Pause, ++pl.gen);
-    pl.status = 2;
+    pl.status = PlayerStatus::Paused;
     queue(Pending::Paused, p);
 }
 
 void AudioEngine::StopSound(int p) {
-    if (!valid(p) || GetPlayerStatus(p) < 1) return;
+    if (!valid(p) || GetPlayerStatus(p) == PlayerStatus::Empty) return;
     Player& pl = m_players[size_t(p)];
     send(p, rt::Command::Stop, ++pl.gen);
-    pl.status = 3;
+    pl.status = PlayerStatus::Stopped;
     queue(Pending::Stopped, p);
 }
 
 void AudioEngine::PlaySoundRange(int p, qint32 startMs, qint32 endMs) {
-    if (!valid(p) || GetPlayerStatus(p) < 1) return;
+    if (!valid(p) || GetPlayerStatus(p) == PlayerStatus::Empty) return;
     Player& pl = m_players[size_t(p)];
     const qint64 total = pl.track->totalFrames();
     const qint64 a = std::clamp<qint64>(msToFrames(p, startMs), 0, total);
@@ -375,15 +375,16 @@ void AudioEngine::PlaySoundRange(int p, qint32 startMs, qint32 endMs) {
     pl.posTarget = a;
     pl.partsRead = 0xF;
     m_worker->addHint(p, a);
-    pl.status = 1;
+    pl.status = PlayerStatus::Playing;
     queue(Pending::Playing, p);
 }
 
-qint32 AudioEngine::GetPlayerStatus(int p) const {
-    if (!valid(p)) return 0;
+PlayerStatus AudioEngine::GetPlayerStatus(int p) const {
+    if (!valid(p)) return PlayerStatus::Empty;
     Player& pl = m_players[size_t(p)];
     // The audio thread ended the play this status belongs to: it is stopped now.
-    if (pl.status == 1 && m_mixer->published(p).endedGen.load(std::memory_order_acquire) == pl.gen + 1) pl.status = 3;
+    if (pl.status == PlayerStatus::Playing && m_mixer->published(p).endedGen.load(std::memory_order_acquire) == pl.gen + 1)
+        pl.status = PlayerStatus::Stopped;
     return pl.status;
 }
 
@@ -412,7 +413,7 @@ qint64 AudioEngine::currentFrames(int p) const {
     // While it plays, the answer is what is heard now, which trails what was
     // rendered by the output's latency: the audio thread's last reading, moved
     // on by the time since (real-time outputs only), never past what was rendered.
-    if (GetPlayerStatus(p) != 1) return rendered;
+    if (GetPlayerStatus(p) != PlayerStatus::Playing) return rendered;
     const rt::AudibleSnapshot heard = rt::readAudible(pub);
     if (!heard.valid) return rendered;
     // The audio thread applies a jump before it next publishes what is heard;
@@ -571,7 +572,7 @@ int AudioEngine::copyRecentSamples(int p, float* dst, int frames) const {
     return n;
 }
 
-bool AudioEngine::isPlayerPlaying(int p) const { return valid(p) && GetPlayerStatus(p) == 1; }
+bool AudioEngine::isPlayerPlaying(int p) const { return valid(p) && GetPlayerStatus(p) == PlayerStatus::Playing; }
 
 // ---- events ----------------------------------------------------------------
 
@@ -602,12 +603,12 @@ void AudioEngine::deliverEvents() {
             case Pending::Done:
                 // Only the end of the play that is still in force counts.
                 if (pe.tag != pl.gen) break;
-                if (pl.status == 1) pl.status = 3;
-                if (pl.status != 3) break;
+                if (pl.status == PlayerStatus::Playing) pl.status = PlayerStatus::Stopped;
+                if (pl.status != PlayerStatus::Stopped) break;
                 emit SoundDone(pe.player);
                 break;
             case Pending::Levels:
-                if (pe.tag == pl.gen && GetPlayerStatus(pe.player) == 1)
+                if (pe.tag == pl.gen && GetPlayerStatus(pe.player) == PlayerStatus::Playing)
                     emit VUMeterValueChange(pe.player, pe.left, pe.right);
                 break;
             case Pending::Bpm:

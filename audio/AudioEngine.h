@@ -51,8 +51,8 @@ public:
     int analysisThreadsHeld() const;
 
     int InitPlayers(int count, quintptr windowHandle, int device0, int device1, int device2, int device3) override;
-    void SetProperty(int player, int property, int value) override;
-    int GetProperty(int player, int property) const override;
+    void SetProperty(int player, PlayerProperty property, int value) override;
+    int GetProperty(int player, PlayerProperty property) const override;
     bool LoadSound(int player, const QString& path) override;
     QString LastError(int player) const override;
     void PlaySound(int player) override;
@@ -60,7 +60,7 @@ public:
     void PauseSound(int player) override;
     void StopSound(int player) override;
     void PlaySoundRange(int player, qint32 startMs, qint32 endMs) override;
-    qint32 GetPlayerStatus(int player) const override;
+    PlayerStatus GetPlayerStatus(int player) const override;
     qint32 GetPosition(int player) const override;
     void SetPosition(int player, qint32 ms) override;
     void StepForward(int player) override;
@@ -98,7 +98,7 @@ private:
         double gainDb = 0;
     };
     struct Player {
-        qint32 status = 0;
+        PlayerStatus status = PlayerStatus::Empty;
         std::shared_ptr<DecodedTrack> track;
         QString lastError;
         int volume = 100;

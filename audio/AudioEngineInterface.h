@@ -2,6 +2,8 @@
 #include <QObject>
 #include <QString>
 
+#include "audio/PlayerState.h"
+
 class QWidget;
 
 namespace velmora {
@@ -32,7 +34,7 @@ public:
 // 1 deck 2, 2 jingle, 3 monitor. Called from the UI thread only; events arrive
 // as signals on the UI thread, in order, never inside the call that caused them.
 // Calls with an unknown player, or before InitPlayers, do nothing and answer 0
-// or "" (GetOutputVolume answers 50 then). Times are track milliseconds.
+// or "" (GetPlayerStatus answers Empty, GetOutputVolume 50). Times are track milliseconds.
 class AudioEngineInterface : public QObject {
     Q_OBJECT
 public:
@@ -42,12 +44,13 @@ public:
     // Creates `count` players on the given output devices; answers the number of
     // players made, 0 or less when no output can be opened.
     virtual int InitPlayers(int count, quintptr windowHandle, int device0, int device1, int device2, int device3) = 0;
-    // Stored properties 2 (looping, 0 off), 3 (unused) and 4 (level reports, 1 on).
-    virtual void SetProperty(int player, int property, int value) = 0;
-    virtual int GetProperty(int player, int property) const = 0;
+    // Stored per-player settings (see PlayerProperty); an unknown one is ignored
+    // and answers 0.
+    virtual void SetProperty(int player, PlayerProperty property, int value) = 0;
+    virtual int GetProperty(int player, PlayerProperty property) const = 0;
 
-    // Opens and measures the file before it returns; true on success (status 3,
-    // position 0, SoundLoaded queued). On failure status 0 and LastError says why.
+    // Opens and measures the file before it returns; true on success (Stopped,
+    // position 0, SoundLoaded queued). On failure Empty and LastError says why.
     virtual bool LoadSound(int player, const QString& path) = 0;
     virtual QString LastError(int player) const = 0;
     virtual void PlaySound(int player) = 0;
@@ -55,7 +58,7 @@ public:
     virtual void PauseSound(int player) = 0;
     virtual void StopSound(int player) = 0;
     virtual void PlaySoundRange(int player, qint32 startMs, qint32 endMs) = 0;
-    virtual qint32 GetPlayerStatus(int player) const = 0;  // 0 empty, 1 playing, 2 paused, 3 stopped
+    virtual PlayerStatus GetPlayerStatus(int player) const = 0;
 
     virtual qint32 GetPosition(int player) const = 0;
     virtual void SetPosition(int player, qint32 ms) = 0;

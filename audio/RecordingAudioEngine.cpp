@@ -28,7 +28,7 @@ void RecordingAudioEngine::queue(void (RecordingAudioEngine::*signal)(int), int 
 }
 
 void RecordingAudioEngine::emitSoundDone(int p) {
-    if (p >= 0 && p < kPlayers) players[size_t(p)].status = 3;
+    if (p >= 0 && p < kPlayers) players[size_t(p)].status = PlayerStatus::Stopped;
     emit SoundDone(p);
 }
 
@@ -41,14 +41,14 @@ int RecordingAudioEngine::InitPlayers(int count, quintptr windowHandle, int d0, 
     return initPlayersAnswer;
 }
 
-void RecordingAudioEngine::SetProperty(int p, int property, int value) {
-    record(QStringLiteral("SetProperty"), {p, property, value});
-    if (valid(p) && property >= 2 && property <= 4) player(p).properties[size_t(property)] = value;
+void RecordingAudioEngine::SetProperty(int p, PlayerProperty property, int value) {
+    record(QStringLiteral("SetProperty"), {p, int(property), value});
+    if (valid(p) && isKnownProperty(property)) player(p).properties[size_t(property)] = value;
 }
 
-int RecordingAudioEngine::GetProperty(int p, int property) const {
-    record(QStringLiteral("GetProperty"), {p, property});
-    if (!valid(p) || property < 2 || property > 4) return 0;
+int RecordingAudioEngine::GetProperty(int p, PlayerProperty property) const {
+    record(QStringLiteral("GetProperty"), {p, int(property)});
+    if (!valid(p) || !isKnownProperty(property)) return 0;
     return players[size_t(p)].properties[size_t(property)];
 }
 
@@ -59,12 +59,12 @@ bool RecordingAudioEngine::LoadSound(int p, const QString& path) {
     pl.path = path;
     pl.position = 0;
     if (failingPaths.contains(path)) {
-        pl.status = 0;
+        pl.status = PlayerStatus::Empty;
         pl.duration = 0;
         pl.lastError = QStringLiteral("Cannot open ") + path;
         return false;
     }
-    pl.status = 3;
+    pl.status = PlayerStatus::Stopped;
     pl.duration = durations.value(path, defaultDuration);
     pl.lastError.clear();
     if (autoEvents) QTimer::singleShot(0, this, [this, p] { emit SoundLoaded(p, 0); });
@@ -77,46 +77,46 @@ QString RecordingAudioEngine::LastError(int p) const {
 
 void RecordingAudioEngine::PlaySound(int p) {
     record(QStringLiteral("PlaySound"), {p});
-    if (!valid(p) || player(p).status != 3) return;
-    player(p).status = 1;
+    if (!valid(p) || player(p).status != PlayerStatus::Stopped) return;
+    player(p).status = PlayerStatus::Playing;
     queue(&RecordingAudioEngine::SoundPlaying, p);
 }
 
 void RecordingAudioEngine::ResumeSound(int p) {
     record(QStringLiteral("ResumeSound"), {p});
-    if (!valid(p) || player(p).status != 2) return;
-    player(p).status = 1;
+    if (!valid(p) || player(p).status != PlayerStatus::Paused) return;
+    player(p).status = PlayerStatus::Playing;
     queue(&RecordingAudioEngine::SoundPlaying, p);
 }
 
 void RecordingAudioEngine::PauseSound(int p) {
     record(QStringLiteral("PauseSound"), {p});
-    if (!valid(p) || player(p).status != 1) return;
-    player(p).status = 2;
+    if (!valid(p) || player(p).status != PlayerStatus::Playing) return;
+    player(p).status = PlayerStatus::Paused;
     queue(&RecordingAudioEngine::SoundPaused, p);
 }
 
 void RecordingAudioEngine::StopSound(int p) {
     record(QStringLiteral("StopSound"), {p});
-    if (!valid(p) || player(p).status < 1) return;
-    player(p).status = 3;
+    if (!valid(p) || player(p).status == PlayerStatus::Empty) return;
+    player(p).status = PlayerStatus::Stopped;
     queue(&RecordingAudioEngine::SoundStopped, p);
 }
 
 void RecordingAudioEngine::PlaySoundRange(int p, qint32 startMs, qint32 endMs) {
     record(QStringLiteral("PlaySoundRange"), {p, startMs, endMs});
-    if (!valid(p) || player(p).status < 1) return;
+    if (!valid(p) || player(p).status == PlayerStatus::Empty) return;
     Player& pl = player(p);
     pl.rangeStart = std::clamp(startMs, 0, pl.duration);
     pl.rangeEnd = std::clamp(endMs, 0, pl.duration);
     pl.position = pl.rangeStart;
-    pl.status = 1;
+    pl.status = PlayerStatus::Playing;
     queue(&RecordingAudioEngine::SoundPlaying, p);
 }
 
-qint32 RecordingAudioEngine::GetPlayerStatus(int p) const {
+PlayerStatus RecordingAudioEngine::GetPlayerStatus(int p) const {
     record(QStringLiteral("GetPlayerStatus"), {p});
-    return valid(p) ? players[size_t(p)].status : 0;
+    return valid(p) ? players[size_t(p)].status : PlayerStatus::Empty;
 }
 
 qint32 RecordingAudioEngine::GetPosition(int p) const {
@@ -126,31 +126,31 @@ qint32 RecordingAudioEngine::GetPosition(int p) const {
 
 void RecordingAudioEngine::SetPosition(int p, qint32 ms) {
     record(QStringLiteral("SetPosition"), {p, ms});
-    if (!valid(p) || player(p).status < 1) return;
+    if (!valid(p) || player(p).status == PlayerStatus::Empty) return;
     player(p).position = std::clamp(ms, 0, player(p).duration);
 }
 
 void RecordingAudioEngine::StepForward(int p) {
     record(QStringLiteral("StepForward"), {p});
-    if (!valid(p) || player(p).status < 1) return;
+    if (!valid(p) || player(p).status == PlayerStatus::Empty) return;
     player(p).position = std::clamp(player(p).position + 1000, 0, player(p).duration);
 }
 
 void RecordingAudioEngine::StepBack(int p) {
     record(QStringLiteral("StepBack"), {p});
-    if (!valid(p) || player(p).status < 1) return;
+    if (!valid(p) || player(p).status == PlayerStatus::Empty) return;
     player(p).position = std::clamp(player(p).position - 1000, 0, player(p).duration);
 }
 
 qint32 RecordingAudioEngine::GetDuration(int p) const {
     record(QStringLiteral("GetDuration"), {p});
-    return valid(p) && players[size_t(p)].status > 0 ? players[size_t(p)].duration : 0;
+    return valid(p) && players[size_t(p)].status != PlayerStatus::Empty ? players[size_t(p)].duration : 0;
 }
 
 QString RecordingAudioEngine::GetDurationText(int p) const {
     record(QStringLiteral("GetDurationText"), {p});
     if (!valid(p)) return QString();
-    return audiotext::durationText(players[size_t(p)].status > 0 ? players[size_t(p)].duration : 0);
+    return audiotext::durationText(players[size_t(p)].status != PlayerStatus::Empty ? players[size_t(p)].duration : 0);
 }
 
 int RecordingAudioEngine::GetPositionHours(int p) const {

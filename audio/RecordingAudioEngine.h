@@ -19,7 +19,7 @@ public:
     static constexpr int kPlayers = 4;
 
     struct Player {
-        qint32 status = 0;  // 0 empty, 1 playing, 2 paused, 3 stopped
+        PlayerStatus status = PlayerStatus::Empty;
         qint32 position = 0;
         qint32 duration = 0;
         int volume = 100;
@@ -56,14 +56,14 @@ public:
     void emitSoundPlaying(int p) { emit SoundPlaying(p); }
     void emitSoundPaused(int p) { emit SoundPaused(p); }
     void emitSoundStopped(int p) { emit SoundStopped(p); }
-    // Ends the track the way the engine does: status 3, then the event.
+    // Ends the track the way the engine does: Stopped, then the event.
     void emitSoundDone(int p);
     void emitVUMeterValueChange(int p, int left, int right) { emit VUMeterValueChange(p, left, right); }
     void emitBPMAvailable(int p, float bpm) { emit BPMAvailable(p, bpm); }
 
     int InitPlayers(int count, quintptr windowHandle, int device0, int device1, int device2, int device3) override;
-    void SetProperty(int player, int property, int value) override;
-    int GetProperty(int player, int property) const override;
+    void SetProperty(int player, PlayerProperty property, int value) override;
+    int GetProperty(int player, PlayerProperty property) const override;
     bool LoadSound(int player, const QString& path) override;
     QString LastError(int player) const override;
     void PlaySound(int player) override;
@@ -71,7 +71,7 @@ public:
     void PauseSound(int player) override;
     void StopSound(int player) override;
     void PlaySoundRange(int player, qint32 startMs, qint32 endMs) override;
-    qint32 GetPlayerStatus(int player) const override;
+    PlayerStatus GetPlayerStatus(int player) const override;
     qint32 GetPosition(int player) const override;
     void SetPosition(int player, qint32 ms) override;
     void StepForward(int player) override;

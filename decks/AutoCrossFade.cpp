@@ -32,7 +32,7 @@ void AutoCrossFade::imgAutoFader_MouseUp(int deck) {
         ImageButton* pa = m_ctx.window->imageButton(QStringLiteral("imgPlayBackPA"), deck);
         if (pa && pa->tag() == QLatin1String("0") && gGlobalParams.SwitchOutputToPAOnPlay)
             m_ctx.routing->imgPlayBackPA_MouseUp(deck);
-        if (m_ctx.dj().GetPlayerStatus(deck) != 1 && gGlobalParams.StartDeckOnFade) m_ctx.transport->imgPlayButt_Click(deck);
+        if (m_ctx.dj().GetPlayerStatus(deck) != PlayerStatus::Playing && gGlobalParams.StartDeckOnFade) m_ctx.transport->imgPlayButt_Click(deck);
         m_timer.start();
     });
     // A failure before the steps began leaves no fade running.

@@ -48,8 +48,8 @@ void DeckClock::tmrTimeRefresh_Timer(int deck) {
     trapped(kModule, QStringLiteral("tmrTimeRefresh_Timer"), [&] {
         checkDeck(deck);
         AudioEngineInterface& dj = m_ctx.dj();
-        const qint32 status = dj.GetPlayerStatus(deck);
-        if (status != 1 && status != 2) return;
+        const PlayerStatus status = dj.GetPlayerStatus(deck);
+        if (status != PlayerStatus::Playing && status != PlayerStatus::Paused) return;
         const int h = qint16(dj.GetPositionHours(deck));
         const int m = qint16(dj.GetPositionMinutes(deck));
         const int s = qint16(dj.GetPositionSeconds(deck));
@@ -145,8 +145,8 @@ void DeckClock::ProgMeter_MouseUp(int deck, float x, qint16 /*timerInterval*/, f
             return;
         }
         AudioEngineInterface& dj = m_ctx.dj();
-        const qint32 status = dj.GetPlayerStatus(deck);
-        if (status != 1 && status != 2) return;
+        const PlayerStatus status = dj.GetPlayerStatus(deck);
+        if (status != PlayerStatus::Playing && status != PlayerStatus::Paused) return;
         const qint32 to = qint32(roundHalfEven(x));
         dj.SetPosition(deck, to);
         m_ctx.show(deck).progMeter()->Prog(to);

@@ -61,8 +61,8 @@ void DeckLoader::loadRecord(int deck, const QString& record) {
         DeckDisplay& show = m_ctx.show(deck);
 
         // A playing or paused deck is never reloaded.
-        const qint32 status = dj.GetPlayerStatus(deck);
-        if (status != 0 && status != 3) return;
+        const PlayerStatus status = dj.GetPlayerStatus(deck);
+        if (status != PlayerStatus::Empty && status != PlayerStatus::Stopped) return;
 
         dj.ResetSpeed(deck, 0);
         dj.SetPitch(deck, 0.0f);
@@ -179,7 +179,7 @@ void DeckLoader::showNoTrack(int deck) {
     show.showLength(1, 0, 0, 0);
     show.progMeter()->Prog(0);
     m_ctx.clock->DrawTrackInfoStuff(deck, kDimColour);
-    m_ctx.transport->SetPlayIcons(deck, -1);
+    m_ctx.transport->SetPlayIcons(deck, PlayIcons::None);
 }
 
 }  // namespace velmora

@@ -29,8 +29,8 @@ void DeckTransport::imgPlayButt_Click(int deck) {
         checkDeck(deck);
         AudioEngineInterface& dj = m_ctx.dj();
         switch (dj.GetPlayerStatus(deck)) {
-        case 2: dj.ResumeSound(deck); break;
-        case 3: dj.PlaySound(deck); break;
+        case PlayerStatus::Paused: dj.ResumeSound(deck); break;
+        case PlayerStatus::Stopped: dj.PlaySound(deck); break;
         default: break;  // empty or already playing
         }
     });
@@ -41,8 +41,8 @@ void DeckTransport::imgPauseButt_Click(int deck) {
         checkDeck(deck);
         AudioEngineInterface& dj = m_ctx.dj();
         switch (dj.GetPlayerStatus(deck)) {
-        case 1: dj.PauseSound(deck); break;
-        case 2: dj.ResumeSound(deck); break;
+        case PlayerStatus::Playing: dj.PauseSound(deck); break;
+        case PlayerStatus::Paused: dj.ResumeSound(deck); break;
         default: break;
         }
     });
@@ -97,24 +97,24 @@ void DeckTransport::tmrPaused_Timer(int deck) {
     });
 }
 
-void DeckTransport::SetPlayIcons(int deck, qint32 playStat) {
+void DeckTransport::SetPlayIcons(int deck, PlayIcons playStat) {
     trapped(kModule, QStringLiteral("SetPlayIcons"), [&] {
         DeckState& st = m_ctx.deck(deck);
         DeckDisplay& show = m_ctx.show(deck);
         switch (playStat) {
-        case -1:
+        case PlayIcons::None:
             st.tmrPaused.stop();
             show.showLamps(0, 0, 0);
             break;
-        case 0:
+        case PlayIcons::Stopped:
             st.tmrPaused.stop();
             show.showLamps(1, 0, 0);
             break;
-        case 1:
+        case PlayIcons::Playing:
             st.tmrPaused.stop();
             show.showLamps(0, 1, 0);
             break;
-        case 2:
+        case PlayIcons::Paused:
             show.showLamps(0, 0, 1);
             st.tmrPaused.start();
             break;
@@ -129,12 +129,12 @@ void DeckTransport::DJ_SoundLoaded(int player) {
         if (!isDeck(player)) return;
         // A report that outlived its track (a later load of the deck failed before
         // it arrived) finds the player empty: the deck keeps showing no track.
-        if (m_ctx.dj().GetPlayerStatus(player) == 0) return;
+        if (m_ctx.dj().GetPlayerStatus(player) == PlayerStatus::Empty) return;
         DeckDisplay& show = m_ctx.show(player);
         m_ctx.clock->SetDuration(player);
         m_ctx.clock->SetDigitalTime(player, 0, 0, 0, 0);
         m_ctx.clock->DrawTrackInfoStuff(player, kLitColour);
-        SetPlayIcons(player, 0);
+        SetPlayIcons(player, PlayIcons::Stopped);
         show.lblTime()->setForeColor(kLitColour);
         show.lblTimeRem()->setForeColor(kLitColour);
         show.lblBPM()->setForeColor(kBPMLoadedColour);
@@ -147,7 +147,7 @@ void DeckTransport::DJ_SoundPlaying(int player) {
         if (!isDeck(player)) return;
         if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgPauseButt"), player)) b->showPicture(kButtons, kPauseNormal);
         if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgPlayButt"), player)) b->showPicture(kButtons, kPlayPressed);
-        SetPlayIcons(player, 1);
+        SetPlayIcons(player, PlayIcons::Playing);
         m_ctx.deck(player).tmrTimeRefresh.start();
     });
 }
@@ -156,7 +156,7 @@ void DeckTransport::DJ_SoundPaused(int player) {
     trapped(kModule, QStringLiteral("DJ_SoundPaused"), [&] {
         if (!isDeck(player)) return;
         if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgPauseButt"), player)) b->showPicture(kButtons, kPausePressed);
-        SetPlayIcons(player, 2);
+        SetPlayIcons(player, PlayIcons::Paused);
         if (m_ctx.hooks.ResetEQ) m_ctx.hooks.ResetEQ();
         m_ctx.deck(player).tmrTimeRefresh.stop();
     });
@@ -171,7 +171,7 @@ void DeckTransport::DJ_SoundStopped(int player) {
         if (!isDeck(player)) return;
         if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgPlayButt"), player)) b->showPicture(kButtons, kPlayNormal);
         if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgPauseButt"), player)) b->showPicture(kButtons, kPauseNormal);
-        SetPlayIcons(player, 0);
+        SetPlayIcons(player, PlayIcons::Stopped);
         DeckDisplay& show = m_ctx.show(player);
         show.trackInfo()->update();
         show.progMeter()->Prog(0);
@@ -191,7 +191,7 @@ void DeckTransport::DJ_SoundDone(int player) {
         if (!isDeck(player)) return;
         m_ctx.deck(player).tmrTimeRefresh.stop();
         m_ctx.show(player).progMeter()->Prog(0);
-        SetPlayIcons(player, 0);
+        SetPlayIcons(player, PlayIcons::Stopped);
         if (m_ctx.hooks.ResetEQ) m_ctx.hooks.ResetEQ();
         m_ctx.dj().SetPosition(player, 0);
         m_ctx.clock->SetDigitalTime(player, 0, 0, 0, 0);

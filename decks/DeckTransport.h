@@ -1,6 +1,8 @@
 #pragma once
 #include <QtGlobal>
 
+#include "audio/PlayerState.h"
+
 namespace velmora {
 
 struct DeckContext;
@@ -22,7 +24,7 @@ public:
     void tmrPaused_Timer(int deck);
 
     // -1 start-up (none lit), 0 stopped, 1 playing, 2 paused; other values change nothing.
-    void SetPlayIcons(int deck, qint32 playStat);
+    void SetPlayIcons(int deck, PlayIcons playStat);
 
     void DJ_SoundLoaded(int player);
     void DJ_SoundPlaying(int player);

@@ -162,7 +162,7 @@ void Decks::LoadMP3(int deck, int row) { m_loader->LoadMP3(deck, row); }
 void Decks::loadRecord(int deck, const QString& record) { m_loader->loadRecord(deck, record); }
 void Decks::SetChannelVolume(int deck) { m_mixer->SetChannelVolume(deck); }
 void Decks::DrawTrackInfoStuff(int deck, qint32 colour) { m_clock->DrawTrackInfoStuff(deck, colour); }
-void Decks::SetPlayIcons(int deck, qint32 playStat) { m_transport->SetPlayIcons(deck, playStat); }
+void Decks::SetPlayIcons(int deck, PlayIcons playStat) { m_transport->SetPlayIcons(deck, playStat); }
 void Decks::tmrTimeRefresh_Timer(int deck) { m_clock->tmrTimeRefresh_Timer(deck); }
 
 void Decks::ShowChannelVolumeOnMeter(int deck, qint16 faderLevel) {

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <memory>
 
+#include "audio/PlayerState.h"
 #include "decks/DeckContext.h"
 
 namespace velmora {
@@ -24,7 +25,7 @@ public:
     void loadRecord(int deck, const QString& record);
     void SetChannelVolume(int deck);
     void DrawTrackInfoStuff(int deck, qint32 colour);
-    void SetPlayIcons(int deck, qint32 playStat);
+    void SetPlayIcons(int deck, PlayIcons playStat);
     void tmrTimeRefresh_Timer(int deck);
     // GetVolVU(level) shown on VUVol(deck) in the volume meters' colours.
     void ShowChannelVolumeOnMeter(int deck, qint16 faderLevel);

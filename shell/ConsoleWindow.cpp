@@ -480,14 +480,14 @@ void ConsoleWindow::ResetHighlights() {
 
 void ConsoleWindow::RestControlButts(const QString& buttonName, int index) {
     throttled(m_restControlButtsCount, QStringLiteral("RestControlButts"), [&] {
-        auto status = [this](int player) { return m_playerStatus ? m_playerStatus(player) : 0; };
+        auto status = [this](int player) { return m_playerStatus ? m_playerStatus(player) : PlayerStatus::Empty; };
         auto spared = [&](const char* name, int d) { return buttonName == QLatin1String(name) && index == d; };
         auto show = [this](const char* name, int d, const char* set, int picture) {
             if (ImageButton* b = imageButton(QString::fromLatin1(name), d)) b->showPicture(QString::fromLatin1(set), picture);
         };
         for (int d = 0; d < 2; ++d) {
-            if (!spared("imgPlayButt", d) && status(d) != 1 && status(d) != 2) show("imgPlayButt", d, "imgButtImg", 0);
-            if (!spared("imgPauseButt", d) && status(d) != 2) show("imgPauseButt", d, "imgButtImg", 6);
+            if (!spared("imgPlayButt", d) && status(d) != PlayerStatus::Playing && status(d) != PlayerStatus::Paused) show("imgPlayButt", d, "imgButtImg", 0);
+            if (!spared("imgPauseButt", d) && status(d) != PlayerStatus::Paused) show("imgPauseButt", d, "imgButtImg", 6);
             if (!spared("imgStopButt", d)) show("imgStopButt", d, "imgButtImg", 3);
             if (!spared("imgRewButt", d)) show("imgREWButt", d, "imgButtImg", 9);
             if (!spared("imgFFButt", d)) show("imgFFButt", d, "imgButtImg", 12);

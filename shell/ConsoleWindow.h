@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "audio/PlayerState.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/TwipCanvas.h"
 #include "skin/console/WindowDrag.h"
@@ -116,7 +117,7 @@ public:
     void addHoverReset(std::function<void()> reset) { m_hoverResets.push_back(std::move(reset)); }
     // Where RestControlButts asks a player's status (1 playing, 2 paused);
     // without it every player counts as stopped.
-    void setPlayerStatusSource(std::function<qint32(int player)> status) { m_playerStatus = std::move(status); }
+    void setPlayerStatusSource(std::function<PlayerStatus(int player)> status) { m_playerStatus = std::move(status); }
 
     WindowDrag& windowDrag() { return m_drag; }
 
@@ -160,7 +161,7 @@ private:
     WindowDrag m_drag;
     std::function<bool()> m_closeHandler;
     std::vector<std::function<void()>> m_hoverResets;
-    std::function<qint32(int)> m_playerStatus;
+    std::function<PlayerStatus(int)> m_playerStatus;
     qint16 m_resetHighlightsCount = 0;
     qint16 m_restControlButtsCount = 0;
     bool m_hasMenuColors = false;

@@ -98,7 +98,7 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
     hooks.ApplyPL2Results = [] { ApplyPL2Results(); };
     m_decks = installDecks(*m_window, engine, std::move(hooks));
     setLoadMP3Hook([decks = m_decks.get()](int deck, int row) { decks->LoadMP3(deck, row); });
-    m_window->setPlayerStatusSource([&engine](int player) { return qint32(engine.GetPlayerStatus(player)); });
+    m_window->setPlayerStatusSource([&engine](int player) { return engine.GetPlayerStatus(player); });
     // The decks' part of the hover reset: a held wind stops, the position
     // labels go back to their dim zero.
     m_window->addHoverReset([decks = m_decks.get()] {
@@ -127,7 +127,7 @@ void ShellConsoleSurface::DrawTrackInfoStuff(int deck, qint32 bgr) {
     if (m_decks) m_decks->DrawTrackInfoStuff(deck, bgr);
 }
 
-void ShellConsoleSurface::SetPlayIcons(int deck, qint32 playStat) {
+void ShellConsoleSurface::SetPlayIcons(int deck, PlayIcons playStat) {
     if (m_decks) m_decks->SetPlayIcons(deck, playStat);
 }
 

@@ -32,7 +32,7 @@ public:
     // --- console load ---
     void ApplyIdleLook() override;
     void DrawTrackInfoStuff(int deck, qint32 bgr) override;
-    void SetPlayIcons(int deck, qint32 playStat) override;
+    void SetPlayIcons(int deck, PlayIcons playStat) override;
     void ResetHighlights() override;
     void InitProgressMeters() override;
     QWidget* GraphicHost(int deck) override;

@@ -17,8 +17,8 @@ TEST_F(AppTest, CloseAsksOnlyWhilePlayingAndNoKeepsTheConsole) {
     TempHome home;
     start();
     ASSERT_FALSE(program->ended());
-    engine->player(2).status = 1;  // only the jingle player plays
-    engine->player(3).status = 1;
+    engine->player(2).status = PlayerStatus::Playing;  // only the jingle player plays
+    engine->player(3).status = PlayerStatus::Playing;
     answerYes = false;
     program->requestClose();
     EXPECT_EQ(dialogs, QStringList{kQuestion}) << "asked once";
@@ -86,7 +86,7 @@ TEST_F(AppTest, TerminationSignalRunsTheShutDownWithoutTheQuestion) {
     ASSERT_TRUE(pipe.installed());
     start();
     QObject::connect(&pipe, &SignalPipe::sessionEnding, program.get(), [this](int) { program->endSession(); });
-    engine->player(0).status = 1;
+    engine->player(0).status = PlayerStatus::Playing;
     for (int sig : {SIGTERM}) ::raise(sig);
     runUntil([&] { return program->ended(); });
     EXPECT_TRUE(program->ended());

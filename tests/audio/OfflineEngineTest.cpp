@@ -68,7 +68,7 @@ TEST_F(OfflineEngine, LengthAndPositionAreExactForCbrAndVbr) {
         ASSERT_TRUE(writeMp3(path, sig, c.spec));
         ASSERT_TRUE(engine->LoadSound(0, path)) << engine->LastError(0).toStdString();
         EXPECT_EQ(engine->GetDuration(0), qint32(qint64(c.frames) * 1000 / kRate));
-        EXPECT_EQ(engine->GetPlayerStatus(0), 3);
+        EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped);
         EXPECT_EQ(engine->GetPosition(0), 0);
 
         engine->PlaySound(0);
@@ -80,7 +80,7 @@ TEST_F(OfflineEngine, LengthAndPositionAreExactForCbrAndVbr) {
         const long left = c.frames - 22050;
         EXPECT_GT(peak(rest.data() + 2 * (left - 200), 200), 0.1f);
         EXPECT_EQ(peak(rest.data() + 2 * left, c.frames - left), 0.0f);
-        EXPECT_EQ(engine->GetPlayerStatus(0), 3);
+        EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped);
         EXPECT_EQ(engine->positionFrames(0), c.frames);
     }
 }
@@ -95,7 +95,7 @@ TEST_F(OfflineEngine, RangeEndsOnItsFrameWithOneDone) {
     const std::vector<float> out = render(kPaDevice, kRate);
     EXPECT_GT(rms(out.data(), 22050), 0.3);
     EXPECT_EQ(peak(out.data() + 2 * 22050, kRate - 22050), 0.0f);
-    EXPECT_EQ(engine->GetPlayerStatus(2), 3);
+    EXPECT_EQ(engine->GetPlayerStatus(2), PlayerStatus::Stopped);
     EXPECT_EQ(engine->GetPosition(2), 1500);
     engine->deliverEvents();
     render(kPaDevice, 4410);
@@ -135,7 +135,7 @@ TEST_F(OfflineEngine, EventsComeLaterInOrderAndStaleEndsAreDropped) {
     seen.clear();
     engine->PlaySoundRange(1, 0, 100);
     render(kPaDevice, 8820);
-    EXPECT_EQ(engine->GetPlayerStatus(1), 3);
+    EXPECT_EQ(engine->GetPlayerStatus(1), PlayerStatus::Stopped);
     engine->SetPosition(1, 0);
     engine->PlaySound(1);
     engine->StopSound(1);
@@ -252,8 +252,8 @@ TEST_F(OfflineEngine, LevelReportsEvery25MsAfterVolume) {
     EXPECT_NEAR(last[2].toInt(), 0.25 * 32767, 0.02 * 32767);
     // Reports off (property 4 not 1), or the player not playing: none.
     vu.clear();
-    engine->SetProperty(0, 4, 0);
-    EXPECT_EQ(engine->GetProperty(0, 4), 0);
+    engine->SetProperty(0, PlayerProperty::LevelReports, 0);
+    EXPECT_EQ(engine->GetProperty(0, PlayerProperty::LevelReports), 0);
     render(kPaDevice, kRate / 4);
     engine->deliverEvents();
     EXPECT_EQ(vu.count(), 0);
@@ -277,12 +277,12 @@ TEST_F(OfflineEngine, BrokenAndOddFilesLoadOrFailCleanly) {
         SCOPED_TRACE(bad);
         ASSERT_TRUE(engine->LoadSound(0, good));
         EXPECT_FALSE(engine->LoadSound(0, home.file(QString::fromLatin1(bad))));
-        EXPECT_EQ(engine->GetPlayerStatus(0), 0);
+        EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Empty);
         EXPECT_EQ(engine->GetDuration(0), 0);
         EXPECT_EQ(engine->GetDurationText(0), "00:00:000");
         EXPECT_FALSE(engine->LastError(0).isEmpty());
         engine->PlaySound(0);  // refused on an empty player
-        EXPECT_EQ(engine->GetPlayerStatus(0), 0);
+        EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Empty);
     }
     engine->deliverEvents();
     EXPECT_EQ(loaded.count(), 6);  // only the good loads
@@ -294,7 +294,7 @@ TEST_F(OfflineEngine, BrokenAndOddFilesLoadOrFailCleanly) {
     EXPECT_LT(engine->GetDuration(0), 1500);
     engine->PlaySound(0);
     render(kPaDevice, 2 * kRate);
-    EXPECT_EQ(engine->GetPlayerStatus(0), 3);
+    EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped);
 
     // Files at 32 and 48 kHz play at the right pitch and length.
     for (int rate : {32000, 48000}) {
@@ -503,7 +503,7 @@ TEST_F(OfflineEngine, DevicesAreStableAndAVanishedOutputSilences) {
     EXPECT_EQ(engine->GetOutputDeviceCount(), 3);
     EXPECT_EQ(engine->GetOutputDeviceName(1), "Monitor_Out");
     EXPECT_EQ(rms(render(kPaDevice, 4410).data(), 4410), 0.0);
-    EXPECT_EQ(engine->GetPlayerStatus(3), 1);
+    EXPECT_EQ(engine->GetPlayerStatus(3), PlayerStatus::Playing);
     // The default moving to another output takes device-0 players with it.
     engine->SetOutputDevice(3, 0);
     backend->setOutputs({{"pa_out", "PA_Out"}, {"a_phones", "PA_Out"}}, "a_phones");
@@ -531,15 +531,15 @@ TEST(AudioEngineUninitialised, CallsDoNothing) {
     AudioEngine engine(std::make_unique<OfflineBackend>());
     EXPECT_EQ(engine.GetOutputVolume(0), 50);
     EXPECT_FALSE(engine.LoadSound(0, "/nonexistent.mp3"));
-    EXPECT_EQ(engine.GetPlayerStatus(0), 0);
+    EXPECT_EQ(engine.GetPlayerStatus(0), PlayerStatus::Empty);
     EXPECT_EQ(engine.GetDurationText(0), "");
     ASSERT_EQ(engine.InitPlayers(4, 0, 0, 0, 0, 0), 4);
     EXPECT_EQ(engine.GetOutputVolume(7), 50);
-    EXPECT_EQ(engine.GetPlayerStatus(4), 0);
+    EXPECT_EQ(engine.GetPlayerStatus(4), PlayerStatus::Empty);
     EXPECT_EQ(engine.GetPosition(-1), 0);
-    EXPECT_EQ(engine.GetProperty(0, 2), 0);
-    engine.SetProperty(0, 2, 1);
-    EXPECT_EQ(engine.GetProperty(0, 2), 1);
+    EXPECT_EQ(engine.GetProperty(0, PlayerProperty::Looping), 0);
+    engine.SetProperty(0, PlayerProperty::Looping, 1);
+    EXPECT_EQ(engine.GetProperty(0, PlayerProperty::Looping), 1);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST(RecordingAudioEngine, RecordsCallsAndKeepsAPlayerModel) {
     fake.SetPosition(0, 70000);
     EXPECT_EQ(fake.calls.mid(0, 6), QStringList({"GetOutputVolume(0)", "InitPlayers(4,0,2,2,2,1)", "LoadSound(0,/music/a.mp3)",
                                                  "SetVolume(1,50)", "SetPitch(0,2.5)", "PlaySound(0)"}));
-    EXPECT_EQ(fake.GetPlayerStatus(0), 1);
+    EXPECT_EQ(fake.GetPlayerStatus(0), PlayerStatus::Playing);
     EXPECT_EQ(fake.GetPosition(0), 65000);  // clamped to the length
     EXPECT_EQ(fake.GetDurationText(0), "01:05:000");
     EXPECT_EQ(fake.player(2).device, 2);
@@ -30,14 +30,14 @@ TEST(RecordingAudioEngine, RecordsCallsAndKeepsAPlayerModel) {
 
     fake.failingPaths.insert("/music/bad.mp3");
     EXPECT_FALSE(fake.LoadSound(0, "/music/bad.mp3"));
-    EXPECT_EQ(fake.GetPlayerStatus(0), 0);
+    EXPECT_EQ(fake.GetPlayerStatus(0), PlayerStatus::Empty);
     EXPECT_FALSE(fake.LastError(0).isEmpty());
 
     RecordingAudioEngine failing;
     failing.initPlayersAnswer = -1;
     EXPECT_EQ(failing.InitPlayers(4, 0, 0, 0, 0, 0), -1);
     failing.PlaySound(0);
-    EXPECT_EQ(failing.GetPlayerStatus(0), 0);
+    EXPECT_EQ(failing.GetPlayerStatus(0), PlayerStatus::Empty);
 }
 
 TEST(RecordingAudioEngine, EventsOnlyWhenAskedOrQueuedWithAutoEvents) {
@@ -51,7 +51,7 @@ TEST(RecordingAudioEngine, EventsOnlyWhenAskedOrQueuedWithAutoEvents) {
     EXPECT_EQ(playing.count(), 0);
     fake.emitSoundDone(1);
     EXPECT_EQ(done.count(), 1);
-    EXPECT_EQ(fake.GetPlayerStatus(1), 3);
+    EXPECT_EQ(fake.GetPlayerStatus(1), PlayerStatus::Stopped);
 
     fake.autoEvents = true;
     fake.PlaySound(1);

@@ -56,7 +56,7 @@ TEST(SoundServer, ToneGoesToItsOutputAndFollowsAMove) {
     QTest::qWait(1500);
     EXPECT_GT(levelOf(paRec), 0.2);
     EXPECT_LT(levelOf(monRec), 0.01);
-    EXPECT_EQ(engine.GetPlayerStatus(0), 1);
+    EXPECT_EQ(engine.GetPlayerStatus(0), PlayerStatus::Playing);
 
     // Moving the player while it plays moves the sound.
     engine.SetOutputDevice(0, mon);
@@ -102,12 +102,12 @@ TEST(NullOutput, PlaysInRealTimeAndEndsOnce) {
     ASSERT_TRUE(engine.LoadSound(2, path));
     engine.PlaySound(2);
     QTest::qWait(200);
-    EXPECT_EQ(engine.GetPlayerStatus(2), 1);
+    EXPECT_EQ(engine.GetPlayerStatus(2), PlayerStatus::Playing);
     EXPECT_GT(engine.GetPosition(2), 50);
     EXPECT_TRUE(QTest::qWaitFor([&] { return done > 0; }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(done, 1);
-    EXPECT_EQ(engine.GetPlayerStatus(2), 3);
+    EXPECT_EQ(engine.GetPlayerStatus(2), PlayerStatus::Stopped);
 }
 
 }  // namespace

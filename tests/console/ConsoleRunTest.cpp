@@ -60,7 +60,7 @@ TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     DeckDisplay& deck1 = decks->display(0);
     ASSERT_TRUE(runUntil([&] { return deck1.lblCurrSongName()->text() == "Beta Sine"; }));
     EXPECT_EQ(deck1.lblCurrArtistName()->text(), "Bob Band");
-    EXPECT_EQ(engine->GetPlayerStatus(0), 3) << "loaded and stopped";
+    EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped) << "loaded and stopped";
     EXPECT_NEAR(engine->GetDuration(0), 6000, 60);
     EXPECT_TRUE(gPLEntries[1].Played);
     EXPECT_EQ(decks->display(1).lblCurrSongName()->text(), "") << "deck 2 untouched";
@@ -68,7 +68,7 @@ TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     // Play: the deck turns to playing and its clock follows the rendered audio.
     QTest::mouseClick(window->imageButton(QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
     play(1500);
-    EXPECT_EQ(engine->GetPlayerStatus(0), 1);
+    EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Playing);
     EXPECT_EQ(deck1.imgPlay()->pictureIndex(), 1) << "the play lamp is lit";
     EXPECT_GE(engine->GetPosition(0), 1400);
     EXPECT_EQ(deck1.positionDigit(5)->CurrDigit(), 1) << "the seconds digit shows 1";
@@ -98,7 +98,7 @@ TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     program->requestClose();
     EXPECT_EQ(dialogs.size(), 1);
     EXPECT_EQ(exits, QList<int>{0});
-    EXPECT_EQ(engine->GetPlayerStatus(0), 3);
+    EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped);
     EXPECT_FALSE(readBytes(errorLogFile()).contains("Pellwick")) << readBytes(errorLogFile()).toStdString();
 }
 
@@ -114,7 +114,7 @@ TEST_F(ConsoleTest, TodaysSavedListIsTheCurrentPlaylistAfterARestart) {
     // The row loads on its deck like any other.
     QTest::mouseClick(views->songCell(1, 1), Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return surface->decks()->display(1).lblCurrSongName()->text() == "Alpha Sine"; }));
-    EXPECT_EQ(engine->GetPlayerStatus(1), 3);
+    EXPECT_EQ(engine->GetPlayerStatus(1), PlayerStatus::Stopped);
     EXPECT_EQ(readBytes(todaysPlaylist()), QByteArray("TRKID12\r\nTRKID1\r\n")) << "the file is kept as it was";
 }
 

@@ -181,7 +181,7 @@ TEST_P(GarbledSettings, ConsoleStartsPlaysAndEnds) {
     runFor(300);
     EXPECT_TRUE(finite) << "the sound holds no NaN or infinity";
     EXPECT_LE(peak, 4.0f);
-    EXPECT_EQ(engine->GetPlayerStatus(0), 1);
+    EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Playing);
     close();
     if (c.logged) {
         EXPECT_TRUE(errorLog().contains(QLatin1String(c.logged))) << errorLog().toStdString();
@@ -348,22 +348,22 @@ TEST_F(HostileInput, TrackFilesThatAreNoPlayableMp3LeaveTheDeckEmptyAndLoadable)
         runFor(100);
         if (bad[i].plays) {
             EXPECT_EQ(deck1.lblCurrSongName()->text(), QString::fromLatin1(bad[i].file));
-            EXPECT_EQ(engine->GetPlayerStatus(0), 3);
+            EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped);
             QTest::mouseClick(window->imageButton(QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
             play(500);
-            EXPECT_EQ(engine->GetPlayerStatus(0), 1);
+            EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Playing);
             surface->decks()->transport().imgStopButt_Click(0);
             runFor(100);
             continue;
         }
-        EXPECT_EQ(engine->GetPlayerStatus(0), 0) << "nothing is loaded";
+        EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Empty) << "nothing is loaded";
         EXPECT_TRUE(errorLog().contains(QString::fromLatin1(bad[i].file))) << errorLog().toStdString();
         // The deck stays loadable: the good track goes on it afterwards.
         views->scrollBar(0)->setValue(0);
         runFor(50);
         QTest::mouseClick(views->songCell(0, 0), Qt::LeftButton);
         ASSERT_TRUE(runUntil([&] { return deck1.lblCurrSongName()->text() == "Alpha Sine"; }));
-        EXPECT_EQ(engine->GetPlayerStatus(0), 3);
+        EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped);
     }
     close();
     EXPECT_EQ(readBytes(catalogueFile()), catalogue);

@@ -221,7 +221,7 @@ TEST_F(SoundServerConsole, DeckOnePlaysOnPAThenOnTheMonitorAfterTheFadeAndSwitch
     QTest::mouseClick(views->songCell(0, 0), Qt::LeftButton);
     DeckDisplay& deck1 = decks->display(0);
     ASSERT_TRUE(runUntil([&] { return deck1.lblCurrSongName()->text() == "Tone Song"; }));
-    ASSERT_TRUE(runUntil([&] { return engine->GetPlayerStatus(0) == 3; })) << "loaded and stopped";
+    ASSERT_TRUE(runUntil([&] { return engine->GetPlayerStatus(0) == PlayerStatus::Stopped; })) << "loaded and stopped";
 
     MonitorRecorder paRec(QStringLiteral("pa_out.monitor"));
     MonitorRecorder monRec(QStringLiteral("monitor_out.monitor"));
@@ -230,7 +230,7 @@ TEST_F(SoundServerConsole, DeckOnePlaysOnPAThenOnTheMonitorAfterTheFadeAndSwitch
 
     // Play: the tone is on PA_Out, not on Monitor_Out.
     QTest::mouseClick(window->imageButton(QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
-    ASSERT_TRUE(runUntil([&] { return engine->GetPlayerStatus(0) == 1; }));
+    ASSERT_TRUE(runUntil([&] { return engine->GetPlayerStatus(0) == PlayerStatus::Playing; }));
     ASSERT_TRUE(waitForTone(paRec, 6000)) << "the tone reaches PA_Out";
     runFor(300);  // the channel's volume glide ends
     const Heard onPA = listen(paRec, monRec, 1500);
@@ -253,10 +253,10 @@ TEST_F(SoundServerConsole, DeckOnePlaysOnPAThenOnTheMonitorAfterTheFadeAndSwitch
     ASSERT_GE(onMonitor.monitor.size(), 10u);
     EXPECT_GT(median(onMonitor.monitor), kHeard) << "heard on Monitor_Out: " << shown(onMonitor.monitor);
     EXPECT_LT(median(onMonitor.pa), kSilent) << "no longer on PA_Out: " << shown(onMonitor.pa);
-    EXPECT_EQ(engine->GetPlayerStatus(0), 1) << "still playing";
+    EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Playing) << "still playing";
 
     QTest::mouseClick(window->imageButton(QStringLiteral("imgStopButt"), 0), Qt::LeftButton);
-    EXPECT_TRUE(runUntil([&] { return engine->GetPlayerStatus(0) == 3; }));
+    EXPECT_TRUE(runUntil([&] { return engine->GetPlayerStatus(0) == PlayerStatus::Stopped; }));
     EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(QLatin1Char('\n')).toStdString();
 }
 

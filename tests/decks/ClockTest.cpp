@@ -22,7 +22,7 @@ protected:
         engine.emitSoundLoaded(deck);
     }
     void playAt(int deck, qint32 ms) {
-        engine.player(deck).status = 1;
+        engine.player(deck).status = PlayerStatus::Playing;
         engine.player(deck).position = ms;
         decks->tmrTimeRefresh_Timer(deck);
     }
@@ -101,7 +101,7 @@ TEST_F(Clock, RefreshDrawsOnlyWhilePlayingOrPaused) {
     engine.player(0).position = 50000;  // stopped
     decks->tmrTimeRefresh_Timer(0);
     EXPECT_EQ(shownPosition(0), "0000000/1");
-    engine.player(0).status = 2;
+    engine.player(0).status = PlayerStatus::Paused;
     decks->tmrTimeRefresh_Timer(0);
     EXPECT_EQ(shownPosition(0), "0000500/1");
 }
@@ -137,7 +137,7 @@ TEST_F(Meter, ReleaseSeeksAPlayingOrPausedDeckOnly) {
     pressAndRelease(100000, 100000);
     EXPECT_TRUE(engine.calls.filter("SetPosition").isEmpty());  // stopped: no seek
 
-    for (int status : {1, 2}) {
+    for (PlayerStatus status : {PlayerStatus::Playing, PlayerStatus::Paused}) {
         engine.player(0).status = status;
         engine.clearCalls();
         pressAndRelease(100000, 100000);
@@ -156,7 +156,7 @@ TEST_F(Meter, ArmedPitchResetTakesTheRangeAndDoesNotSeek) {
     decks->hooks().StartDefBPMGlide = [&](int d, const QString& r) { glide << QStringLiteral("%1:%2").arg(d).arg(r); };
     decks->hooks().StopResetDefBPMTimer = [&](int) { ++held; };
     gDefBPMActive[0] = true;
-    engine.player(0).status = 1;
+    engine.player(0).status = PlayerStatus::Playing;
     engine.clearCalls();
     decks->clock().ProgMeter_MouseDown(0, 60000.0f);
     decks->clock().ProgMeter_MouseUp(0, 90000.0f, 0, 60000.0f);

@@ -59,7 +59,7 @@ TEST_F(Loader, StretchSendsTheSpeedAsTempoAfterTheFile) {
 
 TEST_F(Loader, PlayingOrPausedDeckIsNeverReloaded) {
     decks->loadRecord(0, lineA);
-    for (int status : {1, 2}) {
+    for (PlayerStatus status : {PlayerStatus::Playing, PlayerStatus::Paused}) {
         engine.player(0).status = status;
         engine.clearCalls();
         hookCalls.clear();

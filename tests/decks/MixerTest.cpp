@@ -193,7 +193,7 @@ TEST_F(AutoFade, KnobsStartingApartBothReachTheirEndsBeforeTheFadeEnds) {
 
 TEST_F(AutoFade, PlayingDeckGetsNoPlayAndPausedStaysPausedWithoutStartOnFade) {
     decks->loadRecord(0, lineA);
-    engine.player(0).status = 1;
+    engine.player(0).status = PlayerStatus::Playing;
     engine.clearCalls();
     decks->autoFade().imgAutoFader_MouseUp(0);
     QTRY_VERIFY_WITH_TIMEOUT(!decks->autoFade().busy(), 5000);
@@ -201,11 +201,11 @@ TEST_F(AutoFade, PlayingDeckGetsNoPlayAndPausedStaysPausedWithoutStartOnFade) {
     EXPECT_TRUE(commands().filter("Resume").isEmpty());
 
     gGlobalParams.StartDeckOnFade = kVbFalse;
-    engine.player(0).status = 2;
+    engine.player(0).status = PlayerStatus::Paused;
     decks->autoFade().imgAutoFader_MouseUp(1);
     QTRY_VERIFY_WITH_TIMEOUT(!decks->autoFade().busy(), 5000);
     EXPECT_TRUE(commands().filter("Resume").isEmpty());
-    EXPECT_EQ(engine.player(0).status, 2);
+    EXPECT_EQ(engine.player(0).status, PlayerStatus::Paused);
 }
 
 TEST_F(AutoFade, ClosedWindowEndsTheFadeTheGlideAndTheClock) {

@@ -60,9 +60,9 @@ TEST_F(Routing, SwitchesMoveAStoppedTrackWithoutReloadingIt) {
     gGlobalParams.PreventOutputChgOnPlaying = kVbFalse;
     gGlobalParams.MonVol = 60;
     decks->loadRecord(1, lineB);
-    engine.player(1).status = 1;
+    engine.player(1).status = PlayerStatus::Playing;
     engine.player(1).position = 30000;
-    engine.player(1).status = 3;  // cued and stopped at 30 s
+    engine.player(1).status = PlayerStatus::Stopped;  // cued and stopped at 30 s
     engine.clearCalls();
 
     decks->routing().imgPlayBackMon_Click(1);

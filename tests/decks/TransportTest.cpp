@@ -116,15 +116,15 @@ TEST_F(Transport, TrackEndRewindsAndLeavesTheButtons) {
 
 TEST_F(Transport, PauseLampBlinks) {
     DeckTransport& t = decks->transport();
-    t.SetPlayIcons(0, 2);
+    t.SetPlayIcons(0, PlayIcons::Paused);
     EXPECT_EQ(lamps(0), "001");
     t.tmrPaused_Timer(0);  // flag false: lit again
     EXPECT_EQ(decks->display(0).imgPause()->pictureIndex(), 1);
     t.tmrPaused_Timer(0);
     EXPECT_EQ(decks->display(0).imgPause()->pictureIndex(), 0);
-    t.SetPlayIcons(0, 7);  // an unknown state changes nothing
+    t.SetPlayIcons(0, PlayIcons(7));  // an unknown state changes nothing
     EXPECT_EQ(decks->display(0).imgPause()->pictureIndex(), 0);
-    t.SetPlayIcons(0, -1);
+    t.SetPlayIcons(0, PlayIcons::None);
     EXPECT_EQ(lamps(0), "000");
     EXPECT_FALSE(decks->context().decks[0].tmrPaused.isActive());
 }
@@ -133,8 +133,8 @@ TEST_F(Transport, WindDirectionBelongsToEachDeck) {
     decks->loadRecord(0, lineA);
     decks->loadRecord(1, lineB);
     settle();
-    engine.player(0).status = 1;
-    engine.player(1).status = 1;
+    engine.player(0).status = PlayerStatus::Playing;
+    engine.player(1).status = PlayerStatus::Playing;
     engine.player(0).position = 10000;
     engine.player(1).position = 10000;
 
@@ -170,7 +170,7 @@ TEST_F(Transport, ShortWindPressMakesNoStep) {
 }
 
 TEST_F(Transport, SoundLoadedAppliesTheChannelVolumeOnlyWithAutoLoad) {
-    engine.player(1).status = 3;  // a sound is loaded
+    engine.player(1).status = PlayerStatus::Stopped;  // a sound is loaded
     for (bool autoLoad : {false, true}) {
         gGlobalParams.AutoLoadVolChanges = autoLoad ? kVbTrue : kVbFalse;
         engine.clearCalls();

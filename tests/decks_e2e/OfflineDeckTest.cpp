@@ -128,7 +128,7 @@ TEST_F(OfflineDeck, LoadPlayMixAndRoute) {
     settle();
     EXPECT_GT(level(kMonitorDevice), 0.01);
     EXPECT_LT(level(kPaDevice), 1e-6);
-    EXPECT_EQ(engine->GetPlayerStatus(0), 1);
+    EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Playing);
 
     // The clock follows the engine.
     decks->tmrTimeRefresh_Timer(0);
@@ -140,7 +140,7 @@ TEST_F(OfflineDeck, LoadPlayMixAndRoute) {
 
     // The end of the track rewinds it and shows the stop lamp.
     render(kMonitorDevice, 2 * kRate);
-    EXPECT_EQ(engine->GetPlayerStatus(0), 3);
+    EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped);
     EXPECT_EQ(decks->display(0).imgStop()->pictureIndex(), 1);
     EXPECT_EQ(engine->GetPosition(0), 0);
 }
@@ -156,7 +156,7 @@ TEST_F(OfflineDeck, RoutingAStoppedCuedDeckKeepsItsPlaceAndVolume) {
     decks->routing().imgPlayBackMon_Click(1);
     engine->deliverEvents();
     EXPECT_EQ(loaded, 0);
-    EXPECT_EQ(engine->GetPlayerStatus(1), 3);
+    EXPECT_EQ(engine->GetPlayerStatus(1), PlayerStatus::Stopped);
     EXPECT_EQ(engine->GetPosition(1), 1500);
     // Played from there, it is heard on the monitor only.
     decks->transport().imgPlayButt_Click(1);
@@ -170,12 +170,12 @@ TEST_F(OfflineDeck, MissingFileLeavesTheDeckEmptyAndLoadable) {
     const QString missing = joinRecord({"", "TRKID1", "Gone", "X", "Y", "", "1", "", home.file("gone.mp3"), "75", "0", "", ""});
     decks->loadRecord(0, missing);
     engine->deliverEvents();
-    EXPECT_EQ(engine->GetPlayerStatus(0), 0);
+    EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Empty);
     EXPECT_FALSE(gPLEntries[1].Played);
     EXPECT_EQ(decks->display(0).lblCurrSongName()->text(), "");
     decks->loadRecord(0, line);
     engine->deliverEvents();
-    EXPECT_EQ(engine->GetPlayerStatus(0), 3);
+    EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped);
     EXPECT_TRUE(gPLEntries[1].Played);
 }
 

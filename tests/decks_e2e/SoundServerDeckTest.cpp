@@ -144,7 +144,7 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     EXPECT_GT(monAfter, 0.02);
     EXPECT_NEAR(monHzAfter, 660.0, 10.0);
     EXPECT_LT(paAfter, 0.002);
-    EXPECT_EQ(engine.GetPlayerStatus(0), 1);
+    EXPECT_EQ(engine.GetPlayerStatus(0), PlayerStatus::Playing);
 
     QTest::mouseClick(console.imageButton(QStringLiteral("imgStopButt"), 0), Qt::LeftButton);
     setLoadMP3Hook(nullptr);
