@@ -1,10 +1,6 @@
 #include "audio/AudioEngine.h"
 
-#include <mpg123.h>
-
-#include <QFile>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "audio/TimeText.h"
@@ -17,7 +13,7 @@
 #include "core/Trap.h"
 
 #if VELMORA_HAVE_BPM
-#include "audio/analysis/BpmAnalyzer.h"
+#include "audio/analysis/TempoJobs.h"
 #endif
 #if VELMORA_HAVE_VIEWS
 #include "audio/views/ViewSets.h"
@@ -29,7 +25,6 @@ namespace {
 
 const QString kModule = QStringLiteral("AudioEngine");
 constexpr int kPoolChunks = 256;  // 256 x 128 KiB: the bound on decoded audio held
-const char* const kDefaultDeviceName = "Default output";
 constexpr double kDefaultCentres[10] = {31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
 
 std::unique_ptr<OutputBackend> backendFromEnvironment() {
@@ -49,7 +44,11 @@ float cleanPercent(float v) { return std::isfinite(v) ? std::clamp(v, -90.0f, 10
 AudioEngine::AudioEngine(QObject* parent) : AudioEngine(backendFromEnvironment(), parent) {}
 
 AudioEngine::AudioEngine(std::unique_ptr<OutputBackend> backend, QObject* parent)
-    : AudioEngineInterface(parent), m_mixer(std::make_unique<rt::RtMixer>(kMixRate)), m_backend(std::move(backend)) {
+    : AudioEngineInterface(parent),
+      m_mixer(std::make_unique<rt::RtMixer>(kMixRate)),
+      m_send(*m_mixer),
+      m_backend(std::move(backend)),
+      m_routing(*m_backend) {
     m_worker = std::make_unique<DecodeWorker>(kPlayers, kPoolChunks, m_mixer->readFrames(), m_mixer->hazards(),
                                               m_mixer->useClock());
     m_mixer->setMissCallback([](void* w) { static_cast<DecodeWorker*>(w)->wake(); }, m_worker.get());
@@ -57,18 +56,21 @@ AudioEngine::AudioEngine(std::unique_ptr<OutputBackend> backend, QObject* parent
     m_backend->outputsChanged = [this] { onOutputsChanged(); };
     for (Player& pl : m_players)
         for (int b = 0; b < 10; ++b) pl.bands[size_t(b)].centre = kDefaultCentres[b];
+#if VELMORA_HAVE_BPM
+    m_tempo = std::make_unique<TempoJobs>(this, kPlayers, [this](int p, uint32_t serial, float bpm) {
+        if (serial != m_players[size_t(p)].loadSerial) return;  // the track was replaced
+        Pending pe{Pending::Bpm, p, serial};
+        pe.bpm = bpm;
+        m_pending.push_back(pe);
+    });
+#endif
     m_timer.setInterval(5);
     connect(&m_timer, &QTimer::timeout, this, &AudioEngine::deliverEvents);
 }
 
 AudioEngine::~AudioEngine() {
     m_timer.stop();
-    for (BpmJob& job : m_bpm) {
-        if (job.cancel) job.cancel->store(true);
-        if (job.thread.joinable()) job.thread.join();
-    }
-    for (BpmJob& job : m_finishedBpm)
-        if (job.thread.joinable()) job.thread.join();
+    m_tempo.reset();
     m_spectrum.reset();
     m_oscilloscope.reset();
     // The audio thread stops before the tracks it reads go away.
@@ -79,132 +81,76 @@ AudioEngine::~AudioEngine() {
     m_worker.reset();
 }
 
-// ---- backend and devices ---------------------------------------------------
+// ---- output and devices ----------------------------------------------------
 
-bool AudioEngine::ensureBackend() const {
+bool AudioEngine::connectOutput() {
     if (m_backendStarted) return true;
     if (m_backendFailed) return false;
     QString error;
     if (!m_backend->start(m_mixer.get(), &error)) {
         m_backendFailed = true;
-        m_backendError = error;
         LogError(kModule, QStringLiteral("InitPlayers"), ErrAudio, error);
         return false;
     }
     m_backendStarted = true;
     if (m_backend->realTime()) m_worker->startThread();
-    refreshDevices();
+    m_routing.refreshDevices();
     return true;
 }
 
-// Devices 1.. are the outputs sorted by server name at first sight; outputs
-// seen later are added at the end, so an index never changes within a run.
-void AudioEngine::refreshDevices() const {
-    QList<OutputInfo> outs = m_backend->outputs();
-    std::sort(outs.begin(), outs.end(), [](const OutputInfo& a, const OutputInfo& b) { return a.id < b.id; });
-    for (const OutputInfo& o : outs) {
-        const bool known = std::any_of(m_devices.begin(), m_devices.end(), [&](const Device& d) { return d.id == o.id; });
-        if (known) continue;
-        QString base = o.description.trimmed().isEmpty() ? o.id : o.description.trimmed();
-        QString name = base;
-        auto taken = [&](const QString& n) {
-            return n.compare(QLatin1String(kDefaultDeviceName), Qt::CaseInsensitive) == 0 ||
-                   std::any_of(m_devices.begin(), m_devices.end(), [&](const Device& d) { return d.name == n; });
-        };
-        for (int k = 2; taken(name); ++k) name = base + QStringLiteral(" (%1)").arg(k);
-        m_devices.append({o.id, name});
-    }
-}
-
-QString AudioEngine::resolve(int device) const {
-    if (device == 0) return m_backend->defaultOutput();
-    if (device >= 1 && device <= m_devices.size()) return m_devices[device - 1].id;
-    return QString();
-}
-
-bool AudioEngine::outputPresent(const QString& id) const {
-    if (id.isEmpty()) return false;
-    const QList<OutputInfo> outs = m_backend->outputs();
-    return std::any_of(outs.begin(), outs.end(), [&](const OutputInfo& o) { return o.id == id; });
-}
-
-int AudioEngine::slotFor(const QString& id) {
-    for (int s = 0; s < int(m_slotIds.size()); ++s)
-        if (m_slotIds[size_t(s)] == id) return s;
-    for (int s = 0; s < int(m_slotIds.size()); ++s) {
-        if (!m_slotIds[size_t(s)].isEmpty()) continue;
-        if (!m_backend->openSlot(s, id)) {
-            LogError(kModule, QStringLiteral("SetOutputDevice"), ErrAudio, QStringLiteral("Cannot open output ") + id);
-            return -1;
-        }
-        m_slotIds[size_t(s)] = id;
-        return s;
-    }
-    LogError(kModule, QStringLiteral("SetOutputDevice"), ErrAudio, QStringLiteral("Too many outputs in use"));
-    return -1;
-}
-
-// Sends the player to the mix of the output its device resolves to; a player
-// whose output is gone is silenced, never moved elsewhere.
-void AudioEngine::route(int p) {
+void AudioEngine::route(int p, bool force) {
     Player& pl = m_players[size_t(p)];
-    const QString id = resolve(pl.device);
-    int slot = -1;
-    if (outputPresent(id)) slot = slotFor(id);
+    const QString id = m_routing.resolve(pl.device);
+    int slot = OutputDevices::kNoSlot;
+    if (m_routing.present(id)) slot = m_routing.slotFor(id);
     else
         LogError(kModule, QStringLiteral("SetOutputDevice"), ErrAudio,
                  QStringLiteral("Output of device %1 (%2) is not available; player %3 is silenced")
                      .arg(pl.device)
                      .arg(id.isEmpty() ? QStringLiteral("none") : id)
                      .arg(p));
-    if (slot == pl.slot) return;
+    if (slot == pl.slot && !force) return;
     pl.slot = slot;
-    send(p, rt::Command::Route, 0, 0, 0, 0, slot);
+    m_send.route(p, slot);
 }
 
 void AudioEngine::onOutputsChanged() {
     trapped(kModule, QStringLiteral("OutputsChanged"), [&] {
         if (!m_backendStarted) return;
-        refreshDevices();
+        m_routing.refreshDevices();
         // A mix whose output went away is closed; its players fall silent below.
-        for (int s = 0; s < int(m_slotIds.size()); ++s) {
-            if (m_slotIds[size_t(s)].isEmpty() || outputPresent(m_slotIds[size_t(s)])) continue;
-            LogError(kModule, QStringLiteral("OutputsChanged"), ErrAudio,
-                     QStringLiteral("Output ") + m_slotIds[size_t(s)] + QStringLiteral(" disappeared"));
-            m_backend->closeSlot(s);
-            m_slotIds[size_t(s)].clear();
-            for (int p = 0; p < kPlayers; ++p)
-                if (m_players[size_t(p)].slot == s) m_players[size_t(p)].slot = -2;  // forces a new route below
+        const std::vector<int> closed = m_routing.closeVanished();
+        std::array<bool, kPlayers> lost{};
+        for (int p = 0; p < kPlayers; ++p) {
+            Player& pl = m_players[size_t(p)];
+            if (std::find(closed.begin(), closed.end(), pl.slot) == closed.end()) continue;
+            lost[size_t(p)] = true;
+            pl.slot = OutputDevices::kNoSlot;
         }
         if (!m_initialised) return;
         for (int p = 0; p < kPlayers; ++p) {
-            Player& pl = m_players[size_t(p)];
-            const QString id = resolve(pl.device);
-            const int current = pl.slot >= 0 ? pl.slot : -1;
-            const QString currentId = current >= 0 ? m_slotIds[size_t(current)] : QString();
-            if (pl.slot == -2 || id != currentId) {
-                if (pl.slot == -2) pl.slot = -3;  // differs from every real answer, so route() sends
-                if (outputPresent(id) || pl.slot != -1) route(p);
+            const Player& pl = m_players[size_t(p)];
+            if (lost[size_t(p)]) {
+                route(p, true);
+                continue;
             }
+            // The default output moved, or a player's missing output came back.
+            const QString id = m_routing.resolve(pl.device);
+            const QString current = pl.slot >= 0 ? m_routing.slotOutput(pl.slot) : QString();
+            if (id != current && (m_routing.present(id) || pl.slot != OutputDevices::kNoSlot)) route(p);
         }
     });
 }
 
-int AudioEngine::GetOutputDeviceCount() const {
-    if (!ensureBackend()) return 0;
-    return int(m_devices.size());
-}
+int AudioEngine::GetOutputDeviceCount() const { return m_routing.deviceCount(); }
 
 QString AudioEngine::GetOutputDeviceName(int index) const {
-    if (!ensureBackend()) return QString();
-    if (index == 0) return QLatin1String(kDefaultDeviceName);
-    if (index >= 1 && index <= m_devices.size()) return m_devices[index - 1].name;
-    return QString();
+    return m_backendStarted ? m_routing.deviceName(index) : QString();
 }
 
 void AudioEngine::SetOutputDevice(int p, int device) {
     if (!valid(p)) return;
-    if (device < 0 || device > m_devices.size()) {
+    if (!m_routing.validDevice(device)) {
         LogError(kModule, QStringLiteral("SetOutputDevice"), ErrInvalidArgument,
                  QStringLiteral("No output device %1").arg(device));
         return;
@@ -213,58 +159,38 @@ void AudioEngine::SetOutputDevice(int p, int device) {
     route(p);
 }
 
-// ---- commands --------------------------------------------------------------
-
-uint32_t AudioEngine::send(int p, int type, uint32_t gen, qint64 a, qint64 b, double x, int index) {
-    rt::Command c;
-    c.type = rt::Command::Type(type);
-    c.player = p;
-    c.seq = ++m_seq;
-    c.gen = gen;
-    c.a = a;
-    c.b = b;
-    c.x = x;
-    c.index = index;
-    if (!m_mixer->send(c))
-        LogError(kModule, QStringLiteral("Send"), ErrAudio, QStringLiteral("Audio command queue full; command dropped"));
-    return c.seq;
-}
+// ---- players -----------------------------------------------------------------
 
 void AudioEngine::sendGain(int p) {
     const Player& pl = m_players[size_t(p)];
-    send(p, rt::Command::Gain, 0, 0, 0, (pl.volume / 100.0) * (pl.outputVolume / 100.0));
+    m_send.gain(p, (pl.volume / 100.0) * (pl.outputVolume / 100.0));
 }
 
-void AudioEngine::sendSpeed(int p) {
-    const Player& pl = m_players[size_t(p)];
-    send(p, rt::Command::Speed, 0, 0, 0, pl.speed, pl.speedMode);
+void AudioEngine::sendSpeed(int p, rt::SpeedMode mode, double speed) {
+    Player& pl = m_players[size_t(p)];
+    pl.speedMode = mode;
+    pl.speed = speed;
+    m_send.speed(p, speed, mode);
 }
 
 void AudioEngine::sendBand(int p, int band) {
     const Band& b = m_players[size_t(p)].bands[size_t(band)];
-    rt::Command c;
-    c.type = rt::Command::EqBand;
-    c.player = p;
-    c.seq = ++m_seq;
-    c.a = band;
-    c.band = rt::peakingBand(kMixRate, b.centre, b.semitones / 12.0, b.gainDb);
-    if (!m_mixer->send(c))
-        LogError(kModule, QStringLiteral("SetEQGain"), ErrAudio, QStringLiteral("Audio command queue full; command dropped"));
+    m_send.eqBand(p, band, rt::peakingBand(kMixRate, b.centre, b.semitones / 12.0, b.gainDb));
 }
 
 int AudioEngine::InitPlayers(int count, quintptr, int device0, int device1, int device2, int device3) {
     int made = 0;
     trapped(kModule, QStringLiteral("InitPlayers"), [&] {
         if (count < 1) return;
-        if (!ensureBackend()) return;
+        if (!connectOutput()) return;
         m_initialised = true;
         const int devices[kPlayers] = {device0, device1, device2, device3};
         for (int p = 0; p < kPlayers; ++p) {
             int d = devices[p];
-            if (d < 0 || d > m_devices.size()) {
+            if (!m_routing.validDevice(d)) {
                 LogError(kModule, QStringLiteral("InitPlayers"), ErrInvalidArgument,
                          QStringLiteral("No output device %1 for player %2; the default output is used").arg(d).arg(p));
-                d = 0;
+                d = OutputDevices::kDefaultDevice;
             }
             m_players[size_t(p)].device = d;
             route(p);
@@ -279,8 +205,8 @@ int AudioEngine::InitPlayers(int count, quintptr, int device0, int device1, int 
 void AudioEngine::SetProperty(int p, PlayerProperty property, int value) {
     if (!valid(p) || !isKnownProperty(property)) return;
     m_players[size_t(p)].properties[size_t(property)] = value;
-    if (property == PlayerProperty::Looping) send(p, rt::Command::Loop, 0, 0, 0, 0, value != 0);
-    if (property == PlayerProperty::LevelReports) send(p, rt::Command::Levels, 0, 0, 0, 0, value == 1);
+    if (property == PlayerProperty::Looping) m_send.loop(p, value != 0);
+    if (property == PlayerProperty::LevelReports) m_send.levels(p, value == 1);
 }
 
 int AudioEngine::GetProperty(int p, PlayerProperty property) const {
@@ -288,19 +214,18 @@ int AudioEngine::GetProperty(int p, PlayerProperty property) const {
     return m_players[size_t(p)].properties[size_t(property)];
 }
 
+void AudioEngine::jumpedTo(int p, uint32_t seq, qint64 frame) {
+    Player& pl = m_players[size_t(p)];
+    pl.posSeq = seq;
+    pl.posTarget = frame;
+    pl.parts.restart();
+}
+
 void AudioEngine::setTrack(int p, std::shared_ptr<DecodedTrack> track) {
     Player& pl = m_players[size_t(p)];
-    rt::Command c;
-    c.type = rt::Command::SetTrack;
-    c.player = p;
-    c.seq = ++m_seq;
-    c.gen = ++pl.gen;
-    c.track = track.get();
-    if (!m_mixer->send(c)) LogError(kModule, QStringLiteral("LoadSound"), ErrAudio, QStringLiteral("Audio command queue full"));
-    pl.posSeq = c.seq;
-    pl.posTarget = 0;
-    pl.partsRead = 0xF;
-    if (pl.track) m_retired.push_back({pl.track, p, c.seq});
+    const uint32_t seq = m_send.setTrack(p, ++pl.gen, track.get());
+    jumpedTo(p, seq, 0);
+    if (pl.track) m_retired.push_back({pl.track, p, seq});
     pl.track = std::move(track);
     m_worker->setTrack(p, pl.track);
     ++pl.loadSerial;
@@ -324,7 +249,8 @@ bool AudioEngine::LoadSound(int p, const QString& path) {
         pl.status = PlayerStatus::Stopped;
         pl.lastError.clear();
         queue(Pending::Loaded, p);
-        if (p <= 1) startBpm(p, path);
+        // The decks' tracks are analysed for their tempo.
+        if (p <= 1 && m_tempo) m_tempo->start(p, pl.loadSerial, path);
         ok = true;
     });
     return ok;
@@ -332,61 +258,59 @@ bool AudioEngine::LoadSound(int p, const QString& path) {
 
 QString AudioEngine::LastError(int p) const { return valid(p) ? m_players[size_t(p)].lastError : QString(); }
 
-void AudioEngine::PlaySound(int p) {
-    if (!valid(p) || GetPlayerStatus(p) != PlayerStatus::Stopped) return;
+uint32_t AudioEngine::transport(int p, uint32_t (CommandSender::*command)(int, uint32_t), PlayerStatus to,
+                                Pending::Kind event) {
     Player& pl = m_players[size_t(p)];
-    send(p, rt::Command::Play, ++pl.gen);
-    pl.status = PlayerStatus::Playing;
-    queue(Pending::Playing, p);
+    const uint32_t seq = (m_send.*command)(p, ++pl.gen);
+    pl.status = to;
+    queue(event, p);
+    return seq;
+}
+
+void AudioEngine::PlaySound(int p) {
+    if (valid(p) && statusOf(p) == PlayerStatus::Stopped)
+        transport(p, &CommandSender::play, PlayerStatus::Playing, Pending::Playing);
 }
 
 void AudioEngine::ResumeSound(int p) {
-    if (!valid(p) || GetPlayerStatus(p) != PlayerStatus::Paused) return;
-    Player& pl = m_players[size_t(p)];
-    send(p, rt::Command::Resume, ++pl.gen);
-    pl.status = PlayerStatus::Playing;
-    queue(Pending::Playing, p);
+    if (valid(p) && statusOf(p) == PlayerStatus::Paused)
+        transport(p, &CommandSender::resume, PlayerStatus::Playing, Pending::Playing);
 }
 
 void AudioEngine::PauseSound(int p) {
-    if (!valid(p) || GetPlayerStatus(p) != PlayerStatus::Playing) return;
-    Player& pl = m_players[size_t(p)];
-    send(p, rt::Command::Pause, ++pl.gen);
-    pl.status = PlayerStatus::Paused;
-    queue(Pending::Paused, p);
+    if (valid(p) && statusOf(p) == PlayerStatus::Playing)
+        transport(p, &CommandSender::pause, PlayerStatus::Paused, Pending::Paused);
 }
 
 void AudioEngine::StopSound(int p) {
-    if (!valid(p) || GetPlayerStatus(p) == PlayerStatus::Empty) return;
-    Player& pl = m_players[size_t(p)];
-    send(p, rt::Command::Stop, ++pl.gen);
-    pl.status = PlayerStatus::Stopped;
-    queue(Pending::Stopped, p);
+    if (valid(p) && statusOf(p) != PlayerStatus::Empty)
+        transport(p, &CommandSender::stop, PlayerStatus::Stopped, Pending::Stopped);
 }
 
 void AudioEngine::PlaySoundRange(int p, qint32 startMs, qint32 endMs) {
-    if (!valid(p) || GetPlayerStatus(p) == PlayerStatus::Empty) return;
+    if (!valid(p) || statusOf(p) == PlayerStatus::Empty) return;
     Player& pl = m_players[size_t(p)];
     const qint64 total = pl.track->totalFrames();
     const qint64 a = std::clamp<qint64>(msToFrames(p, startMs), 0, total);
     const qint64 b = std::clamp<qint64>(msToFrames(p, endMs), 0, total);
-    const uint32_t seq = send(p, rt::Command::Range, ++pl.gen, a, b);
-    pl.posSeq = seq;
-    pl.posTarget = a;
-    pl.partsRead = 0xF;
+    jumpedTo(p, m_send.range(p, ++pl.gen, a, b), a);
     m_worker->addHint(p, a);
     pl.status = PlayerStatus::Playing;
     queue(Pending::Playing, p);
 }
 
-PlayerStatus AudioEngine::GetPlayerStatus(int p) const {
-    if (!valid(p)) return PlayerStatus::Empty;
-    Player& pl = m_players[size_t(p)];
-    // The audio thread ended the play this status belongs to: it is stopped now.
-    if (pl.status == PlayerStatus::Playing && m_mixer->published(p).endedGen.load(std::memory_order_acquire) == pl.gen + 1)
-        pl.status = PlayerStatus::Stopped;
+// A play the audio thread has ended is stopped, even before its event is delivered.
+PlayerStatus AudioEngine::statusOf(int p) const {
+    const Player& pl = m_players[size_t(p)];
+    if (pl.status == PlayerStatus::Playing &&
+        m_mixer->published(p).endedGen.load(std::memory_order_acquire) == pl.gen + 1)
+        return PlayerStatus::Stopped;
     return pl.status;
 }
+
+PlayerStatus AudioEngine::GetPlayerStatus(int p) const { return valid(p) ? statusOf(p) : PlayerStatus::Empty; }
+
+// ---- position ----------------------------------------------------------------
 
 qint64 AudioEngine::msToFrames(int p, qint64 ms) const {
     const auto& t = m_players[size_t(p)].track;
@@ -406,29 +330,14 @@ qint32 AudioEngine::durationMs(int p) const {
 qint64 AudioEngine::currentFrames(int p) const {
     const Player& pl = m_players[size_t(p)];
     if (!pl.track) return 0;
-    const rt::PlayerPublished& pub = m_mixer->published(p);
-    // Until the audio thread has applied the last jump, the jump's target is the answer.
-    if (int32_t(pub.ackSeq.load(std::memory_order_acquire) - pl.posSeq) < 0) return pl.posTarget;
-    const qint64 rendered = std::clamp<qint64>(pub.position.load(std::memory_order_acquire), 0, pl.track->totalFrames());
-    // While it plays, the answer is what is heard now, which trails what was
-    // rendered by the output's latency: the audio thread's last reading, moved
-    // on by the time since (real-time outputs only), never past what was rendered.
-    if (GetPlayerStatus(p) != PlayerStatus::Playing) return rendered;
-    const rt::AudibleSnapshot heard = rt::readAudible(pub);
-    if (!heard.valid) return rendered;
-    // The audio thread applies a jump before it next publishes what is heard;
-    // a reading from before the jump would put the position back where it was.
-    if (int32_t(heard.ack - pl.posSeq) < 0) return pl.posTarget;
-    double frame = heard.frame;
-    if (m_backend->realTime() && heard.rate > 0) {
-        const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count();
-        const double age = double(now - heard.ns) * 1e-9;
-        if (age < 0 || age > 0.5) return rendered;  // stale: the output is not being fed
-        frame += heard.rate * age;
-    }
-    return std::clamp<qint64>(qint64(std::floor(frame + 1e-6)), 0, rendered);
+    PositionQuery q;
+    q.totalFrames = pl.track->totalFrames();
+    q.jumpSeq = pl.posSeq;
+    q.jumpTarget = pl.posTarget;
+    q.playing = statusOf(p) == PlayerStatus::Playing;
+    q.realTime = m_backend->realTime();
+    q.nowNs = monotonicNs();
+    return heardFrame(m_mixer->published(p), q);
 }
 
 qint64 AudioEngine::positionFrames(int p) const { return valid(p) ? currentFrames(p) : 0; }
@@ -442,9 +351,7 @@ void AudioEngine::SetPosition(int p, qint32 ms) {
     if (!valid(p) || !m_players[size_t(p)].track) return;
     Player& pl = m_players[size_t(p)];
     const qint64 frame = std::clamp<qint64>(msToFrames(p, std::max<qint64>(ms, 0)), 0, pl.track->totalFrames());
-    pl.posSeq = send(p, rt::Command::Seek, 0, frame);
-    pl.posTarget = frame;
-    pl.partsRead = 0xF;
+    jumpedTo(p, m_send.seek(p, frame), frame);
     m_worker->addHint(p, frame);
 }
 
@@ -463,34 +370,20 @@ QString AudioEngine::GetDurationText(int p) const {
     return audiotext::durationText(durationMs(p));
 }
 
-// The console reads the four parts one after another while the track plays;
-// answering each from its own reading could give 0:59 then 1:00 as "0:00".
-// A round of parts shares one reading: a part asked a second time, or a
-// reading older than a second, or any jump starts a new one.
-qint32 AudioEngine::positionPart(int p, int part) const {
-    Player& pl = m_players[size_t(p)];
-    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch())
-                           .count();
-    if ((pl.partsRead & (1 << part)) || now - pl.partsTakenNs > 1'000'000'000) {
-        pl.partsMs = GetPosition(p);
-        pl.partsRead = 0;
-        pl.partsTakenNs = now;
-    }
-    pl.partsRead |= 1 << part;
-    const audiotext::TimeParts t = audiotext::splitTime(pl.partsMs);
-    const int parts[4] = {t.hours, t.minutes, t.seconds, t.tenths};
-    return parts[part];
+int AudioEngine::positionPart(int p, PositionRound::Part part) const {
+    return m_players[size_t(p)].parts.part(part, monotonicNs(), [&] { return GetPosition(p); });
 }
 
-int AudioEngine::GetPositionHours(int p) const { return valid(p) ? positionPart(p, 0) : 0; }
-int AudioEngine::GetPositionMinutes(int p) const { return valid(p) ? positionPart(p, 1) : 0; }
-int AudioEngine::GetPositionSeconds(int p) const { return valid(p) ? positionPart(p, 2) : 0; }
-int AudioEngine::GetPositionFraction(int p) const { return valid(p) ? positionPart(p, 3) : 0; }
+int AudioEngine::GetPositionHours(int p) const { return valid(p) ? positionPart(p, PositionRound::Hours) : 0; }
+int AudioEngine::GetPositionMinutes(int p) const { return valid(p) ? positionPart(p, PositionRound::Minutes) : 0; }
+int AudioEngine::GetPositionSeconds(int p) const { return valid(p) ? positionPart(p, PositionRound::Seconds) : 0; }
+int AudioEngine::GetPositionFraction(int p) const { return valid(p) ? positionPart(p, PositionRound::Tenths) : 0; }
 
 QString AudioEngine::FormatPositionText(int p, qint32 positionMs, qint32, qint32) const {
     return valid(p) ? audiotext::positionText(positionMs) : QString();
 }
+
+// ---- volume, speed, equaliser ------------------------------------------------
 
 void AudioEngine::SetVolume(int p, int volume) {
     if (!valid(p)) return;
@@ -509,24 +402,17 @@ int AudioEngine::GetOutputVolume(int p) const { return valid(p) ? m_players[size
 void AudioEngine::SetPitch(int p, float percent) {
     if (!valid(p)) return;
     const float v = cleanPercent(percent);
-    m_players[size_t(p)].speedMode = v == 0.0f ? int(rt::SpeedMode::Normal) : int(rt::SpeedMode::Pitch);
-    m_players[size_t(p)].speed = 1.0 + v / 100.0;
-    sendSpeed(p);
+    sendSpeed(p, v == 0.0f ? rt::SpeedMode::Normal : rt::SpeedMode::Pitch, 1.0 + v / 100.0);
 }
 
 void AudioEngine::SetTempo(int p, float percent) {
     if (!valid(p)) return;
-    const float v = cleanPercent(percent);
-    m_players[size_t(p)].speedMode = int(rt::SpeedMode::Tempo);  // 0 % too: see RtMixer::reconfigure
-    m_players[size_t(p)].speed = 1.0 + v / 100.0;
-    sendSpeed(p);
+    // 0 % is a tempo too: see RtMixer::reconfigure
+    sendSpeed(p, rt::SpeedMode::Tempo, 1.0 + cleanPercent(percent) / 100.0);
 }
 
 void AudioEngine::ResetSpeed(int p, int) {
-    if (!valid(p)) return;
-    m_players[size_t(p)].speedMode = int(rt::SpeedMode::Normal);
-    m_players[size_t(p)].speed = 1.0;
-    sendSpeed(p);
+    if (valid(p)) sendSpeed(p, rt::SpeedMode::Normal, 1.0);
 }
 
 void AudioEngine::SetupEQBand(int p, int band, qint32 centreHz, int bandwidth, qint32) {
@@ -548,6 +434,8 @@ void AudioEngine::SetEQGain(int p, int band, int cutDb) {
     m_players[size_t(p)].bands[size_t(band - 1)].gainDb = std::clamp(-double(cutDb), -15.0, 15.0);
     sendBand(p, band - 1);
 }
+
+// ---- views -------------------------------------------------------------------
 
 SpectrumViewInterface* AudioEngine::SpectrumView() {
 #if VELMORA_HAVE_VIEWS
@@ -572,9 +460,9 @@ int AudioEngine::copyRecentSamples(int p, float* dst, int frames) const {
     return n;
 }
 
-bool AudioEngine::isPlayerPlaying(int p) const { return valid(p) && GetPlayerStatus(p) == PlayerStatus::Playing; }
+bool AudioEngine::isPlayerPlaying(int p) const { return valid(p) && statusOf(p) == PlayerStatus::Playing; }
 
-// ---- events ----------------------------------------------------------------
+// ---- events ------------------------------------------------------------------
 
 void AudioEngine::queue(Pending::Kind kind, int p, uint32_t tag) { m_pending.push_back({kind, p, tag}); }
 
@@ -608,7 +496,7 @@ void AudioEngine::deliverEvents() {
                 emit SoundDone(pe.player);
                 break;
             case Pending::Levels:
-                if (pe.tag == pl.gen && GetPlayerStatus(pe.player) == PlayerStatus::Playing)
+                if (pe.tag == pl.gen && statusOf(pe.player) == PlayerStatus::Playing)
                     emit VUMeterValueChange(pe.player, pe.left, pe.right);
                 break;
             case Pending::Bpm:
@@ -620,96 +508,17 @@ void AudioEngine::deliverEvents() {
     m_delivering = false;
 }
 
-// ---- tempo analysis --------------------------------------------------------
+int AudioEngine::analysisThreadsHeld() const { return m_tempo ? m_tempo->threadsHeld() : 0; }
 
-int AudioEngine::analysisThreadsHeld() const {
-    int n = int(m_finishedBpm.size());
-    for (const BpmJob& job : m_bpm) n += job.thread.joinable() ? 1 : 0;
-    return n;
-}
-
-void AudioEngine::startBpm(int p, const QString& path) {
-#if VELMORA_HAVE_BPM
-    // Analyses that were superseded and have ended are joined now, so a long
-    // session of loads does not pile up finished threads.
-    std::erase_if(m_finishedBpm, [](BpmJob& old) {
-        if (!old.done->load()) return false;
-        old.thread.join();
-        return true;
-    });
-    BpmJob& job = m_bpm[size_t(p)];
-    if (job.cancel) job.cancel->store(true);
-    if (job.thread.joinable()) m_finishedBpm.push_back(std::move(job));
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    job.cancel = cancel;
-    job.done = done;
-    const uint32_t serial = m_players[size_t(p)].loadSerial;
-    const QByteArray native = QFile::encodeName(path);
-    job.thread = std::thread([this, p, serial, native, cancel, done] {
-        // Marks the end however the thread leaves.
-        struct DoneOnExit {
-            std::atomic<bool>& flag;
-            ~DoneOnExit() { flag.store(true); }
-        } doneOnExit{*done};
-        double bpm = 0;
-        int err = 0;
-        mpg123_handle* mh = mpg123_new(nullptr, &err);
-        if (mh) {
-            mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_FORCE_STEREO | MPG123_FORCE_FLOAT | MPG123_QUIET, 0);
-            mpg123_format_none(mh);
-            const long* rates = nullptr;
-            size_t count = 0;
-            mpg123_rates(&rates, &count);
-            for (size_t i = 0; i < count; ++i) mpg123_format(mh, rates[i], MPG123_STEREO, MPG123_ENC_FLOAT_32);
-            long rate = 0;
-            int ch = 0, enc = 0;
-            if (mpg123_open(mh, native.constData()) == MPG123_OK && mpg123_getformat(mh, &rate, &ch, &enc) == MPG123_OK) {
-                BpmAnalyzer analyzer{int(rate)};
-                std::vector<float> buf(4096 * 2);
-                while (!cancel->load() && analyzer.wantsMore()) {
-                    size_t done = 0;
-                    const int r = mpg123_read(mh, reinterpret_cast<unsigned char*>(buf.data()), buf.size() * sizeof(float), &done);
-                    if (done > 0) analyzer.feed(buf.data(), done / (2 * sizeof(float)));
-                    if (r == MPG123_NEW_FORMAT) continue;
-                    if (r != MPG123_OK) break;
-                }
-                bpm = analyzer.result();
-            }
-            mpg123_close(mh);
-            mpg123_delete(mh);
-        }
-        if (cancel->load()) return;
-        QMetaObject::invokeMethod(
-            this,
-            [this, p, serial, bpm] {
-                if (serial != m_players[size_t(p)].loadSerial) return;  // the track was replaced
-                Pending pe{Pending::Bpm, p, serial};
-                pe.bpm = float(bpm);
-                m_pending.push_back(pe);
-            },
-            Qt::QueuedConnection);
-    });
-#else
-    Q_UNUSED(p);
-    Q_UNUSED(path);
-#endif
-}
-
-}  // namespace velmora
-
-namespace velmora {
+// ---- offline rendering -------------------------------------------------------
 
 OfflineBackend* AudioEngine::offlineBackend() const {
     return m_backend->realTime() ? nullptr : static_cast<OfflineBackend*>(m_backend.get());
 }
 
 bool AudioEngine::renderOffline(int deviceIndex, float* out, int frames) {
-    if (m_backend->realTime() || !ensureBackend()) return false;
-    const QString id = resolve(deviceIndex);
-    int slot = -1;
-    for (int s = 0; s < int(m_slotIds.size()); ++s)
-        if (!id.isEmpty() && m_slotIds[size_t(s)] == id) slot = s;
+    if (m_backend->realTime() || !connectOutput()) return false;
+    const int slot = m_routing.openSlotOf(m_routing.resolve(deviceIndex));
     // Rendered in short steps, each after the decoder has caught up, so the
     // result does not depend on timing.
     constexpr int kStep = 1024;

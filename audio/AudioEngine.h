@@ -5,11 +5,13 @@
 #include <atomic>
 #include <deque>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "audio/AudioEngineInterface.h"
+#include "audio/engine/CommandSender.h"
 #include "audio/engine/OutputBackend.h"
+#include "audio/engine/OutputDevices.h"
+#include "audio/engine/PlayerPosition.h"
 #include "audio/views/VisualFeed.h"
 
 namespace velmora {
@@ -17,9 +19,7 @@ namespace velmora {
 class DecodedTrack;
 class DecodeWorker;
 class OfflineBackend;
-namespace rt {
-class RtMixer;
-}
+class TempoJobs;
 
 // The console's audio engine: four players mixed into one stream per output in
 // use. Commands come from the UI thread and reach the audio thread through a
@@ -36,6 +36,12 @@ public:
     explicit AudioEngine(QObject* parent = nullptr);
     AudioEngine(std::unique_ptr<OutputBackend> backend, QObject* parent = nullptr);
     ~AudioEngine() override;
+
+    // Connects to the sound output (the sound server, or the null or offline
+    // output the engine was made with) and lists its devices; InitPlayers does
+    // it too. Until then the device list is empty. True once connected; a
+    // failed connection is logged once and not tried again.
+    bool connectOutput();
 
     // Offline rendering (tests, bench): with an offline backend, renders `frames`
     // of the mix of output device `deviceIndex` into `out` (interleaved stereo),
@@ -103,22 +109,18 @@ private:
         QString lastError;
         int volume = 100;
         int outputVolume = 100;
-        int device = 0;
-        int slot = -1;
+        int device = OutputDevices::kDefaultDevice;
+        int slot = OutputDevices::kNoSlot;
         std::array<int, 5> properties{0, 0, 0, 0, 1};
-        int speedMode = 0;  // rt::SpeedMode
+        rt::SpeedMode speedMode = rt::SpeedMode::Normal;
         double speed = 1.0;
         uint32_t gen = 0;        // transport generation: bumped by every accepted transport command
         uint32_t posSeq = 0;     // seq of the last command that set the position
         qint64 posTarget = 0;    // that position, in track frames
         uint32_t loadSerial = 0;
         std::array<Band, 10> bands{};
-        // The position the four position parts are read from: taken by the
-        // first part asked, kept until a part is asked again (or a second has passed), so
-        // one round of hours, minutes, seconds and fraction agrees.
-        qint32 partsMs = 0;
-        int partsRead = 0xF;  // bit per part already answered from partsMs
-        qint64 partsTakenNs = 0;
+        // The reading the four position parts are answered from.
+        mutable PositionRound parts;
     };
     struct Pending {
         enum Kind { Loaded, Playing, Paused, Stopped, Done, Levels, Bpm } kind;
@@ -132,53 +134,42 @@ private:
         int player;
         uint32_t seq;
     };
-    struct BpmJob {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> cancel;
-        std::shared_ptr<std::atomic<bool>> done;  // set by the thread as it ends
-    };
-    struct Device {
-        QString id;
-        QString name;
-    };
 
     bool valid(int p) const { return m_initialised && p >= 0 && p < kPlayers; }
-    bool ensureBackend() const;
-    void refreshDevices() const;
-    QString resolve(int device) const;
-    bool outputPresent(const QString& id) const;
-    int slotFor(const QString& id);
-    void route(int p);
+    // Sends the player to the mix of the output its device resolves to; a
+    // player whose output is gone is silenced, never moved elsewhere. `force`
+    // sends the route even when the slot did not change.
+    void route(int p, bool force = false);
     void onOutputsChanged();
-    uint32_t send(int p, int type, uint32_t gen = 0, qint64 a = 0, qint64 b = 0, double x = 0, int index = 0);
+    // An accepted transport command: a new generation, the command, the new
+    // status and its event.
+    uint32_t transport(int p, uint32_t (CommandSender::*command)(int, uint32_t), PlayerStatus to, Pending::Kind event);
+    PlayerStatus statusOf(int p) const;
     void sendGain(int p);
-    void sendSpeed(int p);
+    void sendSpeed(int p, rt::SpeedMode mode, double speed);
     void sendBand(int p, int band);
     void setTrack(int p, std::shared_ptr<DecodedTrack> track);
-    void startBpm(int p, const QString& path);
+    void jumpedTo(int p, uint32_t seq, qint64 frame);
     qint64 msToFrames(int p, qint64 ms) const;
     qint64 framesToMs(int p, qint64 frames) const;
     qint32 durationMs(int p) const;
     qint64 currentFrames(int p) const;
-    qint32 positionPart(int p, int part) const;
+    int positionPart(int p, PositionRound::Part part) const;
     void queue(Pending::Kind kind, int p, uint32_t tag = 0);
 
     std::unique_ptr<rt::RtMixer> m_mixer;
+    CommandSender m_send;
     std::unique_ptr<DecodeWorker> m_worker;
     std::unique_ptr<OutputBackend> m_backend;
-    mutable bool m_backendStarted = false;
-    mutable bool m_backendFailed = false;
-    mutable QString m_backendError;
+    OutputDevices m_routing;
+    bool m_backendStarted = false;
+    bool m_backendFailed = false;
     bool m_initialised = false;
-    mutable std::array<Player, kPlayers> m_players{};
-    mutable QList<Device> m_devices;  // devices 1.. (0 is the default output)
-    std::array<QString, 8> m_slotIds;
-    uint32_t m_seq = 0;
+    std::array<Player, kPlayers> m_players{};
     std::deque<Pending> m_pending;
     bool m_delivering = false;
     std::vector<Retired> m_retired;
-    std::array<BpmJob, kPlayers> m_bpm;
-    std::vector<BpmJob> m_finishedBpm;  // superseded analyses, joined once they end
+    std::unique_ptr<TempoJobs> m_tempo;
     QTimer m_timer;
     std::unique_ptr<SpectrumViewInterface> m_spectrum;
     std::unique_ptr<OscilloscopeViewInterface> m_oscilloscope;

@@ -83,7 +83,9 @@ public:
     virtual void SetupEQBand(int player, int band, qint32 centreHz, int bandwidthSemitones, qint32 reserved) = 0;
     virtual void SetEQGain(int player, int band, int cutDb) = 0;
 
-    virtual int GetOutputDeviceCount() const = 0;  // devices 0..count are valid
+    // Devices 0..count are valid; they are listed once the engine is connected
+    // to its output (InitPlayers connects), none before.
+    virtual int GetOutputDeviceCount() const = 0;
     virtual QString GetOutputDeviceName(int index) const = 0;
     virtual void SetOutputDevice(int player, int device) = 0;
 

@@ -75,32 +75,32 @@ QString RecordingAudioEngine::LastError(int p) const {
     return (p >= 0 && p < kPlayers) ? players[size_t(p)].lastError : QString();
 }
 
+void RecordingAudioEngine::transport(const QString& name, int p, bool (*accepts)(PlayerStatus), PlayerStatus to,
+                                     void (RecordingAudioEngine::*signal)(int)) {
+    record(name, {p});
+    if (!valid(p) || !accepts(player(p).status)) return;
+    player(p).status = to;
+    queue(signal, p);
+}
+
 void RecordingAudioEngine::PlaySound(int p) {
-    record(QStringLiteral("PlaySound"), {p});
-    if (!valid(p) || player(p).status != PlayerStatus::Stopped) return;
-    player(p).status = PlayerStatus::Playing;
-    queue(&RecordingAudioEngine::SoundPlaying, p);
+    transport(QStringLiteral("PlaySound"), p, [](PlayerStatus s) { return s == PlayerStatus::Stopped; },
+              PlayerStatus::Playing, &RecordingAudioEngine::SoundPlaying);
 }
 
 void RecordingAudioEngine::ResumeSound(int p) {
-    record(QStringLiteral("ResumeSound"), {p});
-    if (!valid(p) || player(p).status != PlayerStatus::Paused) return;
-    player(p).status = PlayerStatus::Playing;
-    queue(&RecordingAudioEngine::SoundPlaying, p);
+    transport(QStringLiteral("ResumeSound"), p, [](PlayerStatus s) { return s == PlayerStatus::Paused; },
+              PlayerStatus::Playing, &RecordingAudioEngine::SoundPlaying);
 }
 
 void RecordingAudioEngine::PauseSound(int p) {
-    record(QStringLiteral("PauseSound"), {p});
-    if (!valid(p) || player(p).status != PlayerStatus::Playing) return;
-    player(p).status = PlayerStatus::Paused;
-    queue(&RecordingAudioEngine::SoundPaused, p);
+    transport(QStringLiteral("PauseSound"), p, [](PlayerStatus s) { return s == PlayerStatus::Playing; },
+              PlayerStatus::Paused, &RecordingAudioEngine::SoundPaused);
 }
 
 void RecordingAudioEngine::StopSound(int p) {
-    record(QStringLiteral("StopSound"), {p});
-    if (!valid(p) || player(p).status == PlayerStatus::Empty) return;
-    player(p).status = PlayerStatus::Stopped;
-    queue(&RecordingAudioEngine::SoundStopped, p);
+    transport(QStringLiteral("StopSound"), p, [](PlayerStatus s) { return s != PlayerStatus::Empty; },
+              PlayerStatus::Stopped, &RecordingAudioEngine::SoundStopped);
 }
 
 void RecordingAudioEngine::PlaySoundRange(int p, qint32 startMs, qint32 endMs) {

@@ -101,6 +101,10 @@ private:
     bool valid(int p) const { return initialised && p >= 0 && p < kPlayers; }
     void record(const QString& name, const QList<QVariant>& args) const;
     void queue(void (RecordingAudioEngine::*signal)(int), int p);
+    // Records the call; when the player's status is one `accepts`, moves it to
+    // `to` and queues `signal`.
+    void transport(const QString& name, int p, bool (*accepts)(PlayerStatus), PlayerStatus to,
+                   void (RecordingAudioEngine::*signal)(int));
     mutable QStringList* m_log;  // points at `calls`, so const getters can record too
 };
 

@@ -7,24 +7,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "audio/engine/Mp3Decoder.h"
+
 namespace velmora {
-
-namespace {
-
-// The library is set up once for the whole process.
-bool libraryReady() {
-    static const bool ok = mpg123_init() == MPG123_OK;
-    return ok;
-}
-
-}  // namespace
 
 std::shared_ptr<DecodedTrack> DecodedTrack::open(const QString& path, ChunkPool* pool, QString* error) {
     auto fail = [&](const QString& why) {
         if (error) *error = why;
         return std::shared_ptr<DecodedTrack>();
     };
-    if (!libraryReady()) return fail(QStringLiteral("The MP3 decoder could not be started"));
+    if (!mp3LibraryReady()) return fail(QStringLiteral("The MP3 decoder could not be started"));
     if (path.isEmpty()) return fail(QStringLiteral("No file name given"));
     const QFileInfo info(path);
     if (!info.exists()) return fail(QStringLiteral("File not found: ") + path);
@@ -34,15 +26,8 @@ std::shared_ptr<DecodedTrack> DecodedTrack::open(const QString& path, ChunkPool*
     std::shared_ptr<DecodedTrack> t(new DecodedTrack);
     t->m_path = path;
     t->m_pool = pool;
-    int err = MPG123_OK;
-    t->m_mh = mpg123_new(nullptr, &err);
+    t->m_mh = newMp3Decoder();
     if (!t->m_mh) return fail(QStringLiteral("The MP3 decoder could not be created"));
-    mpg123_param(t->m_mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_FORCE_STEREO | MPG123_FORCE_FLOAT | MPG123_QUIET, 0);
-    mpg123_format_none(t->m_mh);
-    const long* rates = nullptr;
-    size_t rateCount = 0;
-    mpg123_rates(&rates, &rateCount);
-    for (size_t i = 0; i < rateCount; ++i) mpg123_format(t->m_mh, rates[i], MPG123_STEREO, MPG123_ENC_FLOAT_32);
 
     const QByteArray native = QFile::encodeName(path);
     if (mpg123_open(t->m_mh, native.constData()) != MPG123_OK)
@@ -72,10 +57,7 @@ std::shared_ptr<DecodedTrack> DecodedTrack::open(const QString& path, ChunkPool*
 DecodedTrack::~DecodedTrack() {
     for (int i = 0; i < m_chunkCount; ++i)
         if (Chunk* c = m_table[size_t(i)].exchange(nullptr)) m_pool->give(c);
-    if (m_mh) {
-        mpg123_close(m_mh);
-        mpg123_delete(m_mh);
-    }
+    deleteMp3Decoder(m_mh);
 }
 
 bool DecodedTrack::readFrames(int64_t frame, float* out, int frames, ReadHazard& hazard, uint32_t useStamp) {

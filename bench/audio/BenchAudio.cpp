@@ -23,6 +23,7 @@
 
 #include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
+#include "audio/engine/Mp3Decoder.h"
 #include "audio/engine/NullBackends.h"
 #include "audio/rt/Scaler.h"
 
@@ -105,9 +106,9 @@ double mixCpu(AudioEngine& e, const QString& deck1, const QString& deck2, const 
 // decoded, so the resampler counts as engine overhead (a stricter figure).
 double bareCpu(const QString& deck1, const QString& deck2, const QString& jingle, int seconds, bool withVarispeed) {
     const double c0 = cpuSeconds();
+    // Decoders set up as the engine's own.
     auto open = [](const QString& path) {
-        mpg123_handle* mh = mpg123_new(nullptr, nullptr);
-        mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_FORCE_STEREO | MPG123_FORCE_FLOAT | MPG123_QUIET, 0);
+        mpg123_handle* mh = newMp3Decoder();
         mpg123_open(mh, QFile::encodeName(path).constData());
         return mh;
     };
@@ -145,7 +146,7 @@ double bareCpu(const QString& deck1, const QString& deck2, const QString& jingle
         else read(b, 4586);
         read(j, 4410);
     }
-    for (auto* mh : {a, b, j}) mpg123_close(mh), mpg123_delete(mh);
+    for (auto* mh : {a, b, j}) deleteMp3Decoder(mh);
     return cpuSeconds() - c0;
 }
 
@@ -207,13 +208,12 @@ int main(int argc, char** argv) {
     std::vector<double> loads, scans;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer t;
-        mpg123_handle* mh = mpg123_new(nullptr, nullptr);
+        mpg123_handle* mh = newMp3Decoder();
         t.start();
         mpg123_open(mh, QFile::encodeName(path("ten.mp3")).constData());
         mpg123_scan(mh);
         scans.push_back(double(t.nsecsElapsed()));
-        mpg123_close(mh);
-        mpg123_delete(mh);
+        deleteMp3Decoder(mh);
 
         AudioEngine e(std::make_unique<OfflineBackend>());
         e.InitPlayers(4, 0, 0, 0, 0, 0);

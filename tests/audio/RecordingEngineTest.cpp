@@ -8,6 +8,7 @@
 #include "audio/RecordingAudioEngine.h"
 
 using velmora::AudioEngineInterface;
+using velmora::PlayerStatus;
 using velmora::RecordingAudioEngine;
 
 TEST(RecordingAudioEngine, RecordsCallsAndKeepsAPlayerModel) {

@@ -37,6 +37,7 @@ TEST(SoundServer, ToneGoesToItsOutputAndFollowsAMove) {
     ASSERT_TRUE(writeMp3(path, sineSignal(44100, 1000, 0.5, 30 * 44100), {}));
 
     AudioEngine engine(std::make_unique<PulseBackend>(100));
+    engine.connectOutput();
     const int pa = deviceNamed(engine, "PA_Out");
     const int mon = deviceNamed(engine, "Monitor_Out");
     ASSERT_GT(pa, 0);

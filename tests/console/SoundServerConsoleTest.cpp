@@ -175,6 +175,7 @@ TEST_F(SoundServerConsole, DeckOnePlaysOnPAThenOnTheMonitorAfterTheFadeAndSwitch
     int pa = -1, mon = -1;
     {
         AudioEngine probe;
+        probe.connectOutput();
         pa = deviceNamed(probe, QStringLiteral("PA_Out"));
         mon = deviceNamed(probe, QStringLiteral("Monitor_Out"));
     }

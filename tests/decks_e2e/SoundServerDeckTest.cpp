@@ -64,6 +64,7 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     writeBytes(catalogueFile(), (line + "\r\n").toUtf8());
 
     AudioEngine engine;
+    engine.connectOutput();
     const int pa = deviceNamed(engine, QStringLiteral("PA_Out"));
     const int mon = deviceNamed(engine, QStringLiteral("Monitor_Out"));
     ASSERT_GT(pa, 0);

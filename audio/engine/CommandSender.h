@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+
+#include "audio/rt/RtMixer.h"
+
+namespace velmora {
+
+// Builds the commands the UI thread sends to the audio thread, one builder per
+// kind, and numbers them. Each answers the command's sequence number (what the
+// audio thread acknowledges once it has applied it). A command that does not
+// fit in the queue is dropped and logged.
+class CommandSender {
+public:
+    explicit CommandSender(rt::RtMixer& mixer) : m_mixer(mixer) {}
+
+    uint32_t setTrack(int player, uint32_t gen, DecodedTrack* track);
+    uint32_t play(int player, uint32_t gen) { return transport(rt::Command::Play, player, gen); }
+    uint32_t resume(int player, uint32_t gen) { return transport(rt::Command::Resume, player, gen); }
+    uint32_t pause(int player, uint32_t gen) { return transport(rt::Command::Pause, player, gen); }
+    uint32_t stop(int player, uint32_t gen) { return transport(rt::Command::Stop, player, gen); }
+    // Plays track frames [from, to) from `from` on.
+    uint32_t range(int player, uint32_t gen, int64_t from, int64_t to);
+    uint32_t seek(int player, int64_t frame);
+    uint32_t gain(int player, double gain);
+    uint32_t speed(int player, double factor, rt::SpeedMode mode);
+    uint32_t eqBand(int player, int band, const rt::BandCoefficients& coefficients);
+    // Sends the player to device mix `slot`; OutputDevices::kNoSlot silences it.
+    uint32_t route(int player, int slot);
+    uint32_t loop(int player, bool on);
+    uint32_t levels(int player, bool on);
+
+private:
+    uint32_t transport(rt::Command::Type type, int player, uint32_t gen);
+    rt::Command make(rt::Command::Type type, int player);
+    uint32_t push(const rt::Command& c, const char* proc, const char* text);
+    uint32_t push(const rt::Command& c) { return push(c, "Send", "Audio command queue full; command dropped"); }
+
+    rt::RtMixer& m_mixer;
+    uint32_t m_seq = 0;
+};
+
+}  // namespace velmora

@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+
+#include "audio/TimeText.h"
+
+namespace velmora {
+
+namespace rt {
+struct PlayerPublished;
+}
+
+// Nanoseconds on the monotonic clock the audio thread stamps its readings with.
+int64_t monotonicNs();
+
+// What the UI side knows of a player when it asks where the player is.
+struct PositionQuery {
+    int64_t totalFrames = 0;
+    uint32_t jumpSeq = 0;     // the command that last set the position
+    int64_t jumpTarget = 0;   // the position it set, in track frames
+    bool playing = false;
+    bool realTime = true;     // the output plays in real time (not offline)
+    int64_t nowNs = 0;
+};
+
+// The track frame being heard now. Until the audio thread has applied the last
+// jump, the jump's target; while the player plays on a real-time output, the
+// audio thread's last reading of what is heard, moved on by the time since and
+// never past what was rendered; otherwise what was rendered.
+int64_t heardFrame(const rt::PlayerPublished& published, const PositionQuery& query);
+
+// The console reads the four position parts (hours, minutes, seconds, tenths)
+// one after another while the track plays; answering each from its own reading
+// could give 0:59 then 1:00 as "0:00". A round of parts shares one reading: a
+// part asked a second time, a reading older than a second, or a jump (restart())
+// starts a new one.
+class PositionRound {
+public:
+    enum Part { Hours, Minutes, Seconds, Tenths };
+    template <typename Read>
+    int part(Part which, int64_t nowNs, Read readMs) {
+        if ((m_read & (1 << which)) || nowNs - m_takenNs > 1'000'000'000) {
+            m_parts = audiotext::splitTime(readMs());
+            m_read = 0;
+            m_takenNs = nowNs;
+        }
+        m_read |= 1 << which;
+        const int parts[4] = {m_parts.hours, m_parts.minutes, m_parts.seconds, m_parts.tenths};
+        return parts[which];
+    }
+    void restart() { m_read = 0xF; }
+
+private:
+    audiotext::TimeParts m_parts{};
+    int m_read = 0xF;  // bit per part already answered from this reading
+    int64_t m_takenNs = 0;
+};
+
+}  // namespace velmora
