@@ -153,24 +153,25 @@ QString RecordingAudioEngine::GetDurationText(int p) const {
     return audiotext::durationText(players[size_t(p)].status != PlayerStatus::Empty ? players[size_t(p)].duration : 0);
 }
 
+int RecordingAudioEngine::positionPart(const QString& name, int p, int audiotext::TimeParts::*part) const {
+    record(name, {p});
+    return valid(p) ? audiotext::splitTime(players[size_t(p)].position).*part : 0;
+}
+
 int RecordingAudioEngine::GetPositionHours(int p) const {
-    record(QStringLiteral("GetPositionHours"), {p});
-    return valid(p) ? audiotext::splitTime(players[size_t(p)].position).hours : 0;
+    return positionPart(QStringLiteral("GetPositionHours"), p, &audiotext::TimeParts::hours);
 }
 
 int RecordingAudioEngine::GetPositionMinutes(int p) const {
-    record(QStringLiteral("GetPositionMinutes"), {p});
-    return valid(p) ? audiotext::splitTime(players[size_t(p)].position).minutes : 0;
+    return positionPart(QStringLiteral("GetPositionMinutes"), p, &audiotext::TimeParts::minutes);
 }
 
 int RecordingAudioEngine::GetPositionSeconds(int p) const {
-    record(QStringLiteral("GetPositionSeconds"), {p});
-    return valid(p) ? audiotext::splitTime(players[size_t(p)].position).seconds : 0;
+    return positionPart(QStringLiteral("GetPositionSeconds"), p, &audiotext::TimeParts::seconds);
 }
 
 int RecordingAudioEngine::GetPositionFraction(int p) const {
-    record(QStringLiteral("GetPositionFraction"), {p});
-    return valid(p) ? audiotext::splitTime(players[size_t(p)].position).tenths : 0;
+    return positionPart(QStringLiteral("GetPositionFraction"), p, &audiotext::TimeParts::tenths);
 }
 
 QString RecordingAudioEngine::FormatPositionText(int p, qint32 positionMs, qint32 a, qint32 b) const {

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "audio/AudioEngineInterface.h"
+#include "audio/TimeText.h"
 
 namespace velmora {
 
@@ -105,6 +106,8 @@ private:
     // `to` and queues `signal`.
     void transport(const QString& name, int p, bool (*accepts)(PlayerStatus), PlayerStatus to,
                    void (RecordingAudioEngine::*signal)(int));
+    // Records the call and answers one part of the position.
+    int positionPart(const QString& name, int p, int audiotext::TimeParts::*part) const;
     mutable QStringList* m_log;  // points at `calls`, so const getters can record too
 };
 

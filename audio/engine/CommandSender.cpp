@@ -66,21 +66,9 @@ uint32_t CommandSender::eqBand(int player, int band, const rt::BandCoefficients&
     return push(c, "SetEQGain", "Audio command queue full; command dropped");
 }
 
-uint32_t CommandSender::route(int player, int slot) {
-    rt::Command c = make(rt::Command::Route, player);
-    c.index = slot;
-    return push(c);
-}
-
-uint32_t CommandSender::loop(int player, bool on) {
-    rt::Command c = make(rt::Command::Loop, player);
-    c.index = on ? 1 : 0;
-    return push(c);
-}
-
-uint32_t CommandSender::levels(int player, bool on) {
-    rt::Command c = make(rt::Command::Levels, player);
-    c.index = on ? 1 : 0;
+uint32_t CommandSender::withIndex(rt::Command::Type type, int player, int index) {
+    rt::Command c = make(type, player);
+    c.index = index;
     return push(c);
 }
 

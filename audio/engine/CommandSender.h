@@ -25,12 +25,13 @@ public:
     uint32_t speed(int player, double factor, rt::SpeedMode mode);
     uint32_t eqBand(int player, int band, const rt::BandCoefficients& coefficients);
     // Sends the player to device mix `slot`; OutputDevices::kNoSlot silences it.
-    uint32_t route(int player, int slot);
-    uint32_t loop(int player, bool on);
-    uint32_t levels(int player, bool on);
+    uint32_t route(int player, int slot) { return withIndex(rt::Command::Route, player, slot); }
+    uint32_t loop(int player, bool on) { return withIndex(rt::Command::Loop, player, on ? 1 : 0); }
+    uint32_t levels(int player, bool on) { return withIndex(rt::Command::Levels, player, on ? 1 : 0); }
 
 private:
     uint32_t transport(rt::Command::Type type, int player, uint32_t gen);
+    uint32_t withIndex(rt::Command::Type type, int player, int index);
     rt::Command make(rt::Command::Type type, int player);
     uint32_t push(const rt::Command& c, const char* proc, const char* text);
     uint32_t push(const rt::Command& c) { return push(c, "Send", "Audio command queue full; command dropped"); }
