@@ -84,14 +84,14 @@ TEST_F(Transport, PlayOnAPausedDeckResumesIt) {
     settle();
     click("imgPauseButt", 0);
     settle();
-    ASSERT_EQ(engine.player(0).status, 2);
+    ASSERT_EQ(engine.player(0).status, PlayerStatus::Paused);
 
     engine.clearCalls();
     click("imgPlayButt", 0);
     settle();
     EXPECT_TRUE(engine.hasCall("ResumeSound(0)"));
     EXPECT_TRUE(commands().filter("PlaySound").isEmpty());  // the engine would refuse it
-    EXPECT_EQ(engine.player(0).status, 1);
+    EXPECT_EQ(engine.player(0).status, PlayerStatus::Playing);
     EXPECT_EQ(lamps(0), "010");
     EXPECT_FALSE(decks->context().decks[0].tmrPaused.isActive());
 }
