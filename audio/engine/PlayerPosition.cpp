@@ -25,7 +25,7 @@ int64_t heardFrame(const rt::PlayerPublished& pub, const PositionQuery& q) {
     if (int32_t(heard.ack - q.jumpSeq) < 0) return q.jumpTarget;
     double frame = heard.frame;
     if (q.realTime && heard.rate > 0) {
-        const double age = double(q.nowNs - heard.ns) * 1e-9;
+        const double age = double(monotonicNs() - heard.ns) * 1e-9;
         if (age < 0 || age > 0.5) return rendered;  // stale: the output is not being fed
         frame += heard.rate * age;
     }

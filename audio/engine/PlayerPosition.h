@@ -19,12 +19,12 @@ struct PositionQuery {
     int64_t jumpTarget = 0;   // the position it set, in track frames
     bool playing = false;
     bool realTime = true;     // the output plays in real time (not offline)
-    int64_t nowNs = 0;
 };
 
 // The track frame being heard now. Until the audio thread has applied the last
 // jump, the jump's target; while the player plays on a real-time output, the
-// audio thread's last reading of what is heard, moved on by the time since and
+// audio thread's last reading of what is heard, moved on by the time since (the
+// clock is read after the reading, so the time since is never negative) and
 // never past what was rendered; otherwise what was rendered.
 int64_t heardFrame(const rt::PlayerPublished& published, const PositionQuery& query);
 
