@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/TimeText.h"
+#include "audio/analysis/TempoJobs.h"
 #include "audio/engine/DecodeWorker.h"
 #include "audio/engine/DecodedTrack.h"
 #include "audio/engine/NullBackends.h"
@@ -12,9 +13,6 @@
 #include "core/ErrorLog.h"
 #include "core/Trap.h"
 
-#if VELMORA_HAVE_BPM
-#include "audio/analysis/TempoJobs.h"
-#endif
 #if VELMORA_HAVE_VIEWS
 #include "audio/views/ViewSets.h"
 #endif
@@ -56,14 +54,12 @@ AudioEngine::AudioEngine(std::unique_ptr<OutputBackend> backend, QObject* parent
     m_backend->outputsChanged = [this] { onOutputsChanged(); };
     for (Player& pl : m_players)
         for (int b = 0; b < 10; ++b) pl.bands[size_t(b)].centre = kDefaultCentres[b];
-#if VELMORA_HAVE_BPM
     m_tempo = std::make_unique<TempoJobs>(this, kPlayers, [this](int p, uint32_t serial, float bpm) {
         if (serial != m_players[size_t(p)].loadSerial) return;  // the track was replaced
         Pending pe{Pending::Bpm, p, serial};
         pe.bpm = bpm;
         m_pending.push_back(pe);
     });
-#endif
     m_timer.setInterval(5);
     connect(&m_timer, &QTimer::timeout, this, &AudioEngine::deliverEvents);
 }
@@ -250,7 +246,7 @@ bool AudioEngine::LoadSound(int p, const QString& path) {
         pl.lastError.clear();
         queue(Pending::Loaded, p);
         // The decks' tracks are analysed for their tempo.
-        if (p <= 1 && m_tempo) m_tempo->start(p, pl.loadSerial, path);
+        if (p <= 1) m_tempo->start(p, pl.loadSerial, path);
         ok = true;
     });
     return ok;
@@ -336,7 +332,6 @@ qint64 AudioEngine::currentFrames(int p) const {
     q.jumpTarget = pl.posTarget;
     q.playing = statusOf(p) == PlayerStatus::Playing;
     q.realTime = m_backend->realTime();
-    q.nowNs = monotonicNs();
     return heardFrame(m_mixer->published(p), q);
 }
 
@@ -508,7 +503,7 @@ void AudioEngine::deliverEvents() {
     m_delivering = false;
 }
 
-int AudioEngine::analysisThreadsHeld() const { return m_tempo ? m_tempo->threadsHeld() : 0; }
+int AudioEngine::analysisThreadsHeld() const { return m_tempo->threadsHeld(); }
 
 // ---- offline rendering -------------------------------------------------------
 
