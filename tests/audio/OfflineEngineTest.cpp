@@ -588,7 +588,7 @@ TEST_F(OfflineEngine, EdgesNeverStepFurtherThanTheToneItself) {
         {"range end", [](AudioEngine& e, auto&) { e.PlaySoundRange(0, 1000, 1100); }, 1100 * kRate / 1000},
         {"loop end",
          [](AudioEngine& e, auto&) {
-             e.SetProperty(0, 2, 1);
+             e.SetProperty(0, PlayerProperty::Looping, 1);
              e.PlaySoundRange(0, 1000, 1070);
          },
          -1},
