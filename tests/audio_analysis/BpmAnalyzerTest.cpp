@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace velmora {
 namespace {
@@ -52,14 +55,29 @@ TEST_P(BpmAccuracy, FindsTempoWithinFiveHundredths) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    PatternsAndTempos, BpmAccuracy,
+    EveryPatternAndTempo, BpmAccuracy,
     ::testing::Values(TempoCase{BeatPattern::Click, 70.0, 44100}, TempoCase{BeatPattern::Click, 128.0, 48000},
                       TempoCase{BeatPattern::Kick, 84.2, 44100}, TempoCase{BeatPattern::Kick, 173.7, 32000},
                       TempoCase{BeatPattern::FullKit, 97.3, 48000}, TempoCase{BeatPattern::FullKit, 140.0, 44100},
                       TempoCase{BeatPattern::FullKit, 180.0, 44100}, TempoCase{BeatPattern::HalfTime, 74.37, 44100},
                       TempoCase{BeatPattern::HalfTime, 104.96, 32000}, TempoCase{BeatPattern::HalfTime, 160.5, 48000},
                       TempoCase{BeatPattern::Syncopated, 122.44, 44100}, TempoCase{BeatPattern::Syncopated, 166.14, 44100},
-                      TempoCase{BeatPattern::Syncopated, 179.25, 48000}));
+                      TempoCase{BeatPattern::Syncopated, 179.25, 48000}),
+    // "…/OfAHalfTimeBeatAt104_96BpmSampledAt32000Hz"
+    [](const ::testing::TestParamInfo<TempoCase>& info) {
+        std::string pattern;
+        bool upper = true;
+        for (char ch : beatPatternName(info.param.pattern)) {
+            if (!std::isalnum(static_cast<unsigned char>(ch))) {
+                upper = true;
+                continue;
+            }
+            pattern += upper ? char(std::toupper(static_cast<unsigned char>(ch))) : ch;
+            upper = false;
+        }
+        std::string bpm = QString::number(info.param.bpm).replace(QLatin1Char('.'), QLatin1Char('_')).toStdString();
+        return "OfA" + pattern + "BeatAt" + bpm + "BpmSampledAt" + std::to_string(info.param.rate) + "Hz";
+    });
 
 // Off-beat tracks whose beat period falls between analysis bins, where only a
 // correct sub-bin refinement of the autocorrelation peaks lands within 0.05 BPM.
