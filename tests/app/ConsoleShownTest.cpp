@@ -97,7 +97,7 @@ TEST_F(AppTest, IdleConsoleAfterStartUpScreenshot) {
     // the title strip and menu bar), the title strip near black.
     EXPECT_EQ(QColor(shot.pixel(1, 300)), QColor(26, 26, 26));
     EXPECT_EQ(QColor(shot.pixel(200, 10)), QColor(0x14, 0x14, 0x14));
-    const QString path = QStringLiteral(VELMORA_APP_SHOT_DIR) + QStringLiteral("/idle-console-after-startup.png");
+    const QString path = test::picturePath(QStringLiteral("idle-console-after-startup.png"));
     EXPECT_TRUE(shot.save(path)) << path.toStdString();
 }
 #endif

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/CatalogueLine.h"
 #include "common/TestEnv.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
@@ -16,8 +17,8 @@ inline const QByteArray kSep1252("\xA6\xB2\xA6");
 // A full catalogue line (UTF-8, no line end) with the given id number, title,
 // artist and category.
 inline QByteArray catLine(int id, const QString& song, const QString& artist, const QString& category) {
-    return makeNewTrackLine(id, song, artist, category, QString(), QStringLiteral("1/2/2024 10:11:12"),
-                            QStringLiteral("/music/%1.mp3").arg(id))
+    return TrackRecord().id(trackId(id)).song(song).artist(artist).category(category).rating(QStringLiteral("0"))
+        .dateAdded(QStringLiteral("1/2/2024 10:11:12")).filePath(QStringLiteral("/music/%1.mp3").arg(id)).line()
         .toUtf8();
 }
 

@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(PellwickHostile, GarbledLinesAreRefusedOneByOneAndTheServerGoesOn) {
-    const QByteArray original = utf8Lines({trackLine("TRKID1", {"One"}), trackLine("TRKID2", {"Two"})});
+    const QByteArray original = utf8Lines({catalogueLine("TRKID1", {"One"}), catalogueLine("TRKID2", {"Two"})});
     writeBytes(catalogue(), original);
     const QByteArray refused[] = {
         "{\"op\":\"save\",\"index\":1,\"trackId\":\"TRKID1\",\"detail\":\"\xC2\xA6\xC2\xB2\xC2\xA6TRKID1\xFF\xFE\"}\n",
@@ -45,7 +45,7 @@ TEST_F(PellwickHostile, GarbledLinesAreRefusedOneByOneAndTheServerGoesOn) {
     for (const QByteArray& line : refused) p.send(line);
     // A line past the limit, sent in pieces, is one failure and is skipped whole,
     // even where a piece of it looks like a request.
-    const QByteArray good = pellwick::saveCommandLine({1, "TRKID1", trackLine("TRKID1", {"hidden in a long line"})});
+    const QByteArray good = pellwick::saveCommandLine({1, "TRKID1", catalogueLine("TRKID1", {"hidden in a long line"})});
     p.send(QByteArray(3 * 1024 * 1024, ' '));
     p.send(good.chopped(1));
     p.send(QByteArray(3 * 1024 * 1024, ' ') + "\n");
@@ -59,11 +59,11 @@ TEST_F(PellwickHostile, GarbledLinesAreRefusedOneByOneAndTheServerGoesOn) {
     EXPECT_EQ(readBytes(catalogue()), original);
 
     // Still serving: the next request is written.
-    const QString fixed = trackLine("TRKID2", {"Two, fixed"});
+    const QString fixed = catalogueLine("TRKID2", {"Two, fixed"});
     p.save(5, "TRKID2", fixed);
     ASSERT_TRUE(p.waitForEvents(std::size(refused) + 3));
     EXPECT_EQ(p.answers().back().kind, Event::Saved);
-    EXPECT_EQ(readBytes(catalogue()), utf8Lines({trackLine("TRKID1", {"One"}), fixed}));
+    EXPECT_EQ(readBytes(catalogue()), utf8Lines({catalogueLine("TRKID1", {"One"}), fixed}));
     EXPECT_TRUE(p.closeAndWait());
     EXPECT_EQ(p.process().exitCode(), 0);
 }
@@ -73,7 +73,7 @@ TEST_F(PellwickHostile, GarbledLinesAreRefusedOneByOneAndTheServerGoesOn) {
 TEST_F(PellwickHostile, ALineHoldingBareCarriageReturnsIsNeverReplacedWhole) {
     const QByteArray crOnly = kSep + "TRKID1" + kSep + "One\r" + kSep + "TRKID2" + kSep + "Two\r" + kSep + "TRKID3" +
                               kSep + "Three\r";
-    const QByteArray nulInside = utf8Lines({trackLine("TRKID4", {"Four"})}) + kSep + "TRKID5" + kSep +
+    const QByteArray nulInside = utf8Lines({catalogueLine("TRKID4", {"Four"})}) + kSep + "TRKID5" + kSep +
                                  QByteArray("Fi\0ve\r\n", 7) + kSep + "TRKID6" + kSep + "Six\r\n";
     struct Case {
         QByteArray bytes;
@@ -87,7 +87,7 @@ TEST_F(PellwickHostile, ALineHoldingBareCarriageReturnsIsNeverReplacedWhole) {
         PellwickHarness p;
         ASSERT_TRUE(p.start());
         p.init(catalogue());
-        const QString detail = trackLine(c.trackId, {"New"});
+        const QString detail = catalogueLine(c.trackId, {"New"});
         p.save(1, c.trackId, detail);
         ASSERT_TRUE(p.waitForEvents(2));
         const QByteArray after = readBytes(catalogue());
@@ -105,13 +105,13 @@ TEST_F(PellwickHostile, ALineHoldingBareCarriageReturnsIsNeverReplacedWhole) {
 // A catalogue of UTF-8 lines with one Windows-1252 line: rewriting it as
 // Windows-1252 whole would break every UTF-8 separator, so it is refused.
 TEST_F(PellwickHostile, MixedEncodingCatalogueIsRefusedAndKept) {
-    const QByteArray mixed = utf8Lines({trackLine("TRKID1", {"Caf\u00E9"}), trackLine("TRKID2", {"Two"})}) +
+    const QByteArray mixed = utf8Lines({catalogueLine("TRKID1", {"Caf\u00E9"}), catalogueLine("TRKID2", {"Two"})}) +
                              "\xA6\xB2\xA6TRKID3\xA6\xB2\xA6Na\xEFve\r\n";
     writeBytes(catalogue(), mixed);
     PellwickHarness p;
     ASSERT_TRUE(p.start());
     p.init(catalogue());
-    p.save(1, "TRKID2", trackLine("TRKID2", {"Two, fixed"}));
+    p.save(1, "TRKID2", catalogueLine("TRKID2", {"Two, fixed"}));
     ASSERT_TRUE(p.waitForEvents(2));
     EXPECT_EQ(p.answers()[0].kind, Event::Failure);
     EXPECT_TRUE(p.answers()[0].reason.contains(QStringLiteral("mixes UTF-8 and Windows-1252"))) << p.answers()[0].reason.toStdString();

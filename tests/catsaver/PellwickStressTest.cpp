@@ -23,10 +23,10 @@ using velmora::pellwick::Event;
 
 namespace {
 
-QString idOf(int n) { return QStringLiteral("TRKID%1").arg(n); }
+QString idOf(int n) { return trackId(n); }
 QString lineFor(int n, const QString& title) {
-    return trackLine(idOf(n), {title, QStringLiteral("Artïst %1").arg(n), "Cat", "", "3", "01.01.2024",
-                               QStringLiteral("/music/%1.mp3").arg(n), "75", "0", "0~0~0~0~0~0~0~0~0~0", "0~0~0~0~0~0~0~0~0~0"});
+    return TrackRecord().id(idOf(n)).song(title).artist(QStringLiteral("Artïst %1").arg(n)).category("Cat")
+        .dateAdded("01.01.2024").filePath(QStringLiteral("/music/%1.mp3").arg(n)).line();
 }
 
 TEST(PellwickStressTest, SavesAndConcurrentLockedAppendsLoseNoLine) {
@@ -121,7 +121,7 @@ TEST(PellwickStressTest, SigkillAtRandomMomentsLeavesEveryLineOldOrNew) {
     p.init(catalogue);
     const QString last = lineFor(1, "after the kills");
     p.save(1, idOf(1), last);
-    ASSERT_TRUE(p.waitForEvents(2, 3000));
+    ASSERT_TRUE(p.waitForEvents(2));
     EXPECT_EQ(p.answers()[0].kind, Event::Saved);
     EXPECT_TRUE(readBytes(catalogue).startsWith(last.toUtf8() + "\r\n"));
 }

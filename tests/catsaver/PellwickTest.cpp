@@ -20,10 +20,10 @@ namespace {
 // A catalogue where a short id (TRKID1) also stands inside another track's
 // field, a line occurs twice and the last line has no line end.
 struct SampleCatalogue {
-    QString trk12 = trackLine("TRKID12", {"TRKID1", "Sigur Rós", "Post-rock", "", "5", "01.02.2003", "/m/ágætis.mp3", "75", "0", "0~0~0~0~0~0~0~0~0~0", "0~0~0~0~0~0~0~0~0~0"});
-    QString trk1 = trackLine("TRKID1", {"Café del Mar", "Björk", "Chill", "", "4", "02.02.2003", "/m/café.mp3", "75", "120", "0~0~0~0~0~0~0~0~0~0", "0~0~0~0~0~0~0~0~0~0"});
-    QString trk10 = trackLine("TRKID10", {"日本の歌", "Ünïcødé", "J-Pop", "", "3", "03.02.2003", "/m/歌.mp3", "80", "128.5", "1~2~3~4~5~6~7~8~9~10", "0~0~0~0~0~0~0~0~0~0"});
-    QString trk7 = trackLine("TRKID7", {"Last € line", "Ärzte", "Rock", "", "2", "04.02.2003", "/m/last.mp3", "75", "0", "0~0~0~0~0~0~0~0~0~0", "0~0~0~0~0~0~0~0~0~0"});
+    QString trk12 = catalogueLine("TRKID12", {"TRKID1", "Sigur Rós", "Post-rock", "", "5", "01.02.2003", "/m/ágætis.mp3", "75", "0", "0~0~0~0~0~0~0~0~0~0", "0~0~0~0~0~0~0~0~0~0"});
+    QString trk1 = catalogueLine("TRKID1", {"Café del Mar", "Björk", "Chill", "", "4", "02.02.2003", "/m/café.mp3", "75", "120", "0~0~0~0~0~0~0~0~0~0", "0~0~0~0~0~0~0~0~0~0"});
+    QString trk10 = catalogueLine("TRKID10", {"日本の歌", "Ünïcødé", "J-Pop", "", "3", "03.02.2003", "/m/歌.mp3", "80", "128.5", "1~2~3~4~5~6~7~8~9~10", "0~0~0~0~0~0~0~0~0~0"});
+    QString trk7 = catalogueLine("TRKID7", {"Last € line", "Ärzte", "Rock", "", "2", "04.02.2003", "/m/last.mp3", "75", "0", "0~0~0~0~0~0~0~0~0~0", "0~0~0~0~0~0~0~0~0~0"});
     QStringList lines() const { return {trk12, trk1, trk10, trk10, trk7}; }
     QByteArray bytes() const { return utf8Lines(lines(), /*lastLineEnd=*/false); }
 };
@@ -50,10 +50,10 @@ TEST_F(PellwickTest, ReplacesOnlyTheLineWhoseIdFieldMatchesByteForByte) {
         QString newLine;
         QStringList expected;
     };
-    const QString new1 = trackLine("TRKID1", {"Café del Mar (longer remix title)", "Björk", "Chill", "", "5", "02.02.2003", "/m/café.mp3", "60", "121", "0~0~0~0~0~0~0~0~0~0", "1000~0~0~0~0~0~0~0~0~0"});
-    const QString new10 = trackLine("TRKID10", {"歌", "Ü", "J", "", "1", "03.02.2003", "/m/歌.mp3", "80", "0", "0", "0"});
-    const QString new12 = trackLine("TRKID12", {"Renamed", "Sigur Rós", "Post-rock", "", "5", "01.02.2003", "/m/ágætis.mp3", "75", "0", "0~0~0~0~0~0~0~0~0~0", "0~0~0~0~0~0~0~0~0~0"});
-    const QString new7 = trackLine("TRKID7", {"Last € line, edited", "Ärzte", "Rock", "", "2", "04.02.2003", "/m/last.mp3", "75", "0", "0~0~0~0~0~0~0~0~0~0", "0~0~0~0~0~0~0~0~0~0"});
+    const QString new1 = catalogueLine("TRKID1", {"Café del Mar (longer remix title)", "Björk", "Chill", "", "5", "02.02.2003", "/m/café.mp3", "60", "121", "0~0~0~0~0~0~0~0~0~0", "1000~0~0~0~0~0~0~0~0~0"});
+    const QString new10 = catalogueLine("TRKID10", {"歌", "Ü", "J", "", "1", "03.02.2003", "/m/歌.mp3", "80", "0", "0", "0"});
+    const QString new12 = catalogueLine("TRKID12", {"Renamed", "Sigur Rós", "Post-rock", "", "5", "01.02.2003", "/m/ágætis.mp3", "75", "0", "0~0~0~0~0~0~0~0~0~0", "0~0~0~0~0~0~0~0~0~0"});
+    const QString new7 = catalogueLine("TRKID7", {"Last € line, edited", "Ärzte", "Rock", "", "2", "04.02.2003", "/m/last.mp3", "75", "0", "0~0~0~0~0~0~0~0~0~0", "0~0~0~0~0~0~0~0~0~0"});
     const std::vector<Case> cases = {
         // TRKID1 stands first in the TRKID12 line's song name: only its own line changes.
         {"TRKID1", new1, {s.trk12, new1, s.trk10, s.trk10, s.trk7}},
@@ -99,7 +99,7 @@ TEST_F(PellwickTest, UnknownIdIsEntryNotFoundAndLeavesTheFileUntouched) {
         writeBytes(catalogue(), c.bytes);
         const FileIdentity before = identityOf(catalogue());
         PellwickHarness p;
-        const auto answers = runSaves(p, {{3, c.id, trackLine(c.id, {"x"})}}, 1);
+        const auto answers = runSaves(p, {{3, c.id, catalogueLine(c.id, {"x"})}}, 1);
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_EQ(answers[0].kind, Event::Failure);
         EXPECT_EQ(answers[0].reason, QStringLiteral("Entry Not Found"));
@@ -114,11 +114,11 @@ TEST_F(PellwickTest, UnknownIdIsEntryNotFoundAndLeavesTheFileUntouched) {
 TEST_F(PellwickTest, BurstForThreeTracksLandsAllThreeAndTheNewestPerTrack) {
     const SampleCatalogue s;
     writeBytes(catalogue(), s.bytes());
-    const QString first1 = trackLine("TRKID1", {"first edit"});
-    const QString new1 = trackLine("TRKID1", {"second edit"});
-    const QString new10 = trackLine("TRKID10", {"ten"});
-    const QString new12 = trackLine("TRKID12", {"twelve"});
-    const QString missing = trackLine("TRKID99", {"nowhere"});
+    const QString first1 = catalogueLine("TRKID1", {"first edit"});
+    const QString new1 = catalogueLine("TRKID1", {"second edit"});
+    const QString new10 = catalogueLine("TRKID10", {"ten"});
+    const QString new12 = catalogueLine("TRKID12", {"twelve"});
+    const QString missing = catalogueLine("TRKID99", {"nowhere"});
     PellwickHarness p;
     // All within the 100 ms window; the one failure holds back none of the others.
     const auto answers = runSaves(p, {{1, "TRKID1", first1}, {2, "TRKID10", new10}, {9, "TRKID99", missing}, {3, "TRKID12", new12}, {4, "TRKID1", new1}}, 4);
@@ -145,7 +145,7 @@ TEST_F(PellwickTest, ReleaseWritesWhatIsPendingBeforeExiting) {
     for (const Case& c : {Case{"stdin closed", 0}, Case{"SIGTERM", SIGTERM}, Case{"SIGINT", SIGINT}, Case{"SIGHUP", SIGHUP}}) {
         SCOPED_TRACE(c.name);
         writeBytes(catalogue(), s.bytes());
-        const QString new10 = trackLine("TRKID10", {c.name});
+        const QString new10 = catalogueLine("TRKID10", {c.name});
         PellwickHarness p;
         // A signal is handled while both requests are still unread in the pipe.
         if (c.signal != 0) p.holdInputUntilSignal();
@@ -153,10 +153,10 @@ TEST_F(PellwickTest, ReleaseWritesWhatIsPendingBeforeExiting) {
         p.init(catalogue());
         p.save(5, "TRKID10", new10);
         if (c.signal == 0) {
-            EXPECT_TRUE(p.closeAndWait(2000));
+            EXPECT_TRUE(p.closeAndWait());
         } else {
             ::kill(pid_t(p.process().processId()), c.signal);
-            EXPECT_TRUE(p.waitForExit(2000));
+            EXPECT_TRUE(p.waitForExit());
         }
         EXPECT_EQ(p.process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.process().exitCode(), 0);
@@ -208,7 +208,7 @@ TEST_F(PellwickTest, RefusesBadRequestsAndKeepsRunning) {
     EXPECT_EQ(identityOf(catalogue()), before);
 
     // Still running: a good request afterwards is written.
-    const QString new1 = trackLine("TRKID1", {"after refusals"});
+    const QString new1 = catalogueLine("TRKID1", {"after refusals"});
     p.save(2, "TRKID1", new1);
     ASSERT_TRUE(p.waitForEvents(refused.size() + 2));
     EXPECT_EQ(p.answers().back().kind, Event::Saved);
@@ -219,13 +219,13 @@ TEST_F(PellwickTest, MissingCatalogueIsAFailureAndIsNeverCreated) {
     PellwickHarness p;
     ASSERT_TRUE(p.start());
     // Before any init.
-    p.save(1, "TRKID1", trackLine("TRKID1", {"x"}));
+    p.save(1, "TRKID1", catalogueLine("TRKID1", {"x"}));
     ASSERT_TRUE(p.waitForEvents(2));
     EXPECT_EQ(p.answers()[0].kind, Event::Failure);
     EXPECT_TRUE(p.answers()[0].reason.contains("init missing"));
 
     p.init(catalogue());
-    p.save(2, "TRKID1", trackLine("TRKID1", {"y"}));
+    p.save(2, "TRKID1", catalogueLine("TRKID1", {"y"}));
     ASSERT_TRUE(p.waitForEvents(3));
     EXPECT_EQ(p.answers()[1].kind, Event::Failure);
     EXPECT_EQ(p.answers()[1].index, 2);
@@ -234,8 +234,8 @@ TEST_F(PellwickTest, MissingCatalogueIsAFailureAndIsNeverCreated) {
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 
     // Once the catalogue is there, the same server writes to it.
-    const QString line = trackLine("TRKID1", {"z"});
-    writeBytes(catalogue(), utf8Lines({trackLine("TRKID1", {"old"})}));
+    const QString line = catalogueLine("TRKID1", {"z"});
+    writeBytes(catalogue(), utf8Lines({catalogueLine("TRKID1", {"old"})}));
     p.save(3, "TRKID1", line);
     ASSERT_TRUE(p.waitForEvents(4));
     EXPECT_EQ(p.answers()[2].kind, Event::Saved);
@@ -247,12 +247,12 @@ TEST_F(PellwickTest, LegacyCatalogueIsConvertedWholeOnItsFirstRewrite) {
     const QByteArray sep("\xA6\xB2\xA6");
     const QByteArray legacy = sep + "TRKID1" + sep + "Caf\xE9\r\n" + sep + "TRKID2" + sep + "5 \x80\n" + sep + "TRKID3" + sep + "na\xEFve\r\n";
     writeBytes(catalogue(), legacy);
-    const QString new2 = trackLine("TRKID2", {"10 €"});
+    const QString new2 = catalogueLine("TRKID2", {"10 €"});
     PellwickHarness p;
     const auto answers = runSaves(p, {{1, "TRKID2", new2}}, 1);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].kind, Event::Saved);
-    EXPECT_EQ(readBytes(catalogue()), utf8Lines({trackLine("TRKID1", {"Café"}), new2, trackLine("TRKID3", {"naïve"})}));
+    EXPECT_EQ(readBytes(catalogue()), utf8Lines({catalogueLine("TRKID1", {"Café"}), new2, catalogueLine("TRKID3", {"naïve"})}));
 }
 
 TEST_F(PellwickTest, UpperHalfWindows1252LineSurvivesRewritesByteForByte) {

@@ -33,18 +33,18 @@ TEST(RuskelCatEnd, SignalledPellwickWritesItsRequestAndEndsWithoutAFailureRecord
     for (const int sig : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(sig);
         TempHome home;
-        const QString line1 = trackLine("TRKID1", {"One"});
+        const QString line1 = catalogueLine("TRKID1", {"One"});
         writeBytes(catalogueFile(), utf8Lines({line1}));
         RuskelCat cat(nullptr, pellwickPath());
         ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
-        const QString edited = trackLine("TRKID1", {"One (edit)"});
+        const QString edited = catalogueLine("TRKID1", {"One (edit)"});
         QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
         cat.SaveCatalog(1, "TRKID1", edited);
-        ASSERT_TRUE(saved.wait(5000));
+        ASSERT_TRUE(saved.wait(kGenerousWaitMs));
         const qint64 firstPid = cat.serverProcessId();
 
         ::kill(pid_t(firstPid), sig);
-        QTRY_VERIFY_WITH_TIMEOUT(!cat.isRunning(), 5000);
+        ASSERT_TRUE(test::waitUntil([&] { return !cat.isRunning(); }));
         cat.Release();
         EXPECT_FALSE(errorLog().contains("Pellwick")) << errorLog().toStdString();
         EXPECT_EQ(readBytes(catalogueFile()), utf8Lines({edited}));
@@ -54,7 +54,7 @@ TEST(RuskelCatEnd, SignalledPellwickWritesItsRequestAndEndsWithoutAFailureRecord
         ASSERT_TRUE(again.InitializeRuskel(catalogueFile()));
         QSignalSpy savedAgain(&again, &RuskelCat::CatalogSaved);
         again.SaveCatalog(1, "TRKID1", line1);
-        ASSERT_TRUE(savedAgain.wait(5000));
+        ASSERT_TRUE(savedAgain.wait(kGenerousWaitMs));
         again.Release();
     }
 }
@@ -63,12 +63,12 @@ TEST(RuskelCatEnd, CleanEndWithUnansweredRequestsIsLoggedUnlessTheConsoleIsEndin
     for (const bool consoleEnding : {false, true}) {
         SCOPED_TRACE(consoleEnding ? "console ending" : "console running");
         TempHome home;
-        writeBytes(catalogueFile(), utf8Lines({trackLine("TRKID1", {"One"})}));
+        writeBytes(catalogueFile(), utf8Lines({catalogueLine("TRKID1", {"One"})}));
         RuskelCat cat(nullptr, silentServer(home));
         ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
         cat.setShuttingDown(consoleEnding);
-        cat.SaveCatalog(1, "TRKID1", trackLine("TRKID1", {"One (edit)"}));
-        QTRY_VERIFY_WITH_TIMEOUT(!cat.isRunning(), 5000);
+        cat.SaveCatalog(1, "TRKID1", catalogueLine("TRKID1", {"One (edit)"}));
+        ASSERT_TRUE(test::waitUntil([&] { return !cat.isRunning(); }));
         EXPECT_EQ(cat.unansweredCount(), 1);
         EXPECT_EQ(errorLog().contains("Pellwick ended with exit code 0 (1 unanswered request(s))"), !consoleEnding)
             << errorLog().toStdString();
@@ -77,12 +77,12 @@ TEST(RuskelCatEnd, CleanEndWithUnansweredRequestsIsLoggedUnlessTheConsoleIsEndin
 
 TEST(RuskelCatEnd, KilledPellwickIsStillLoggedWhileTheConsoleIsEnding) {
     TempHome home;
-    writeBytes(catalogueFile(), utf8Lines({trackLine("TRKID1", {"One"})}));
+    writeBytes(catalogueFile(), utf8Lines({catalogueLine("TRKID1", {"One"})}));
     RuskelCat cat(nullptr, pellwickPath());
     ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
     cat.setShuttingDown(true);
     ::kill(pid_t(cat.serverProcessId()), SIGKILL);
-    QTRY_VERIFY_WITH_TIMEOUT(!cat.isRunning(), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return !cat.isRunning(); }));
     EXPECT_TRUE(errorLog().contains("Pellwick stopped unexpectedly")) << errorLog().toStdString();
 }
 

@@ -2,7 +2,6 @@
 // restart and re-send, the forwarder and the CatalogSaved handler.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -25,8 +24,8 @@ class RuskelCatTest : public ::testing::Test {
 protected:
     TempHome home;
     QString catalogue = catalogueFile();
-    QString line1 = trackLine("TRKID1", {"One", "Ärtist", "Pop", "", "3"});
-    QString line2 = trackLine("TRKID2", {"Two", "Bänd", "Rock", "", "4"});
+    QString line1 = catalogueLine("TRKID1", {"One", "Ärtist", "Pop", "", "3"});
+    QString line2 = catalogueLine("TRKID2", {"Two", "Bänd", "Rock", "", "4"});
 
     void SetUp() override {
         ResetModuleState();
@@ -43,10 +42,10 @@ TEST_F(RuskelCatTest, SaveThroughTheForwarderReachesFileAndPlaylistEntry) {
     connectCatalogSavedHandler(cat);
     QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
     ASSERT_TRUE(cat.InitializeRuskel(catalogue));
-    const QString new2 = trackLine("TRKID2", {"Two (edit)", "Bänd", "Rock", "", "5"});
+    const QString new2 = catalogueLine("TRKID2", {"Two (edit)", "Bänd", "Rock", "", "5"});
     SaveCatalog(&cat, 2, "TRKID2", new2);
     EXPECT_EQ(cat.unansweredCount(), 1);
-    ASSERT_TRUE(saved.wait(5000));
+    ASSERT_TRUE(saved.wait(kGenerousWaitMs));
     EXPECT_EQ(saved.at(0).at(0).toInt(), 2);
     EXPECT_EQ(saved.at(0).at(1).toString(), new2);
     EXPECT_EQ(gPLEntries[2].Detail, new2);
@@ -58,8 +57,8 @@ TEST_F(RuskelCatTest, FailureIsSignalledAndLogged) {
     RuskelCat cat(nullptr, pellwickPath());
     QSignalSpy failed(&cat, &RuskelCat::CatalogSaveFailure);
     ASSERT_TRUE(cat.InitializeRuskel(catalogue));
-    cat.SaveCatalog(7, "TRKID9", trackLine("TRKID9", {"gone"}));
-    ASSERT_TRUE(failed.wait(5000));
+    cat.SaveCatalog(7, "TRKID9", catalogueLine("TRKID9", {"gone"}));
+    ASSERT_TRUE(failed.wait(kGenerousWaitMs));
     EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("Entry Not Found"));
     EXPECT_EQ(cat.unansweredCount(), 0);  // answered: it is not sent again
     EXPECT_TRUE(errorLog().contains("Entry Not Found (track TRKID9, playlist index 7)"));
@@ -70,12 +69,10 @@ TEST_F(RuskelCatTest, ReleaseWritesAPendingRequest) {
     RuskelCat cat(nullptr, pellwickPath());
     QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
     ASSERT_TRUE(cat.InitializeRuskel(catalogue));
-    const QString new1 = trackLine("TRKID1", {"released"});
+    const QString new1 = catalogueLine("TRKID1", {"released"});
     cat.SaveCatalog(1, "TRKID1", new1);
-    QElapsedTimer clock;
-    clock.start();
     cat.Release();
-    EXPECT_LT(clock.elapsed(), RuskelCat::kExitTimeoutMs);
+    EXPECT_FALSE(errorLog().contains("did not end within")) << "Pellwick ended by itself, it was not stopped";
     EXPECT_FALSE(cat.isRunning());
     EXPECT_EQ(saved.size(), 1);
     EXPECT_EQ(readBytes(catalogue), utf8Lines({new1, line2}));
@@ -89,11 +86,11 @@ TEST_F(RuskelCatTest, AHandlerMayReleaseFromInsideTheSavedSignal) {
         cat.Release();
     });
     ASSERT_TRUE(cat.InitializeRuskel(catalogue));
-    const QString new1 = trackLine("TRKID1", {"a"});
-    const QString new2 = trackLine("TRKID2", {"b"});
+    const QString new1 = catalogueLine("TRKID1", {"a"});
+    const QString new2 = catalogueLine("TRKID2", {"b"});
     cat.SaveCatalog(1, "TRKID1", new1);
     cat.SaveCatalog(2, "TRKID2", new2);
-    QTRY_VERIFY_WITH_TIMEOUT(!cat.isRunning(), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return !cat.isRunning(); }));
     QTest::qWait(50);  // lets the deferred deletion run
     EXPECT_GE(calls, 1);
     EXPECT_EQ(readBytes(catalogue), utf8Lines({new1, new2}));
@@ -109,20 +106,20 @@ TEST_F(RuskelCatTest, RequestsOfADeadPellwickAreSentToTheRestartedOne) {
         QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
         ASSERT_TRUE(cat.InitializeRuskel(catalogue));
         const qint64 firstPid = cat.serverProcessId();
-        const QString new1 = trackLine("TRKID1", {"before the crash"});
+        const QString new1 = catalogueLine("TRKID1", {"before the crash"});
         cat.SaveCatalog(1, "TRKID1", new1);
         ::kill(pid_t(firstPid), SIGKILL);  // the request is still in the console's write buffer
-        QTRY_VERIFY_WITH_TIMEOUT(!cat.isRunning(), 5000);
+        ASSERT_TRUE(test::waitUntil([&] { return !cat.isRunning(); }));
         EXPECT_EQ(readBytes(catalogue), utf8Lines({line1, line2}));
         EXPECT_EQ(cat.unansweredCount(), 1);
         EXPECT_TRUE(errorLog().contains("Pellwick stopped unexpectedly"));
 
-        const QString new2 = trackLine("TRKID2", {"after the crash"});
+        const QString new2 = catalogueLine("TRKID2", {"after the crash"});
         if (viaNextRequest) {
             cat.SaveCatalog(2, "TRKID2", new2);
             EXPECT_TRUE(cat.isRunning());
             EXPECT_NE(cat.serverProcessId(), firstPid);
-            QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 5000);
+            ASSERT_TRUE(test::waitUntil([&] { return saved.size() == 2; }));
             EXPECT_EQ(readBytes(catalogue), utf8Lines({new1, new2}));
         } else {
             cat.Release();
@@ -145,15 +142,16 @@ TEST_F(RuskelCatTest, AServerThatCannotStartOrNeverSaysReadyIsLoggedAndRetried) 
         SCOPED_TRACE(c.logged);
         RuskelCat cat(nullptr, c.program);
         cat.setReadyTimeoutMs(300);
-        QElapsedTimer clock;
-        clock.start();
         EXPECT_FALSE(cat.InitializeRuskel(catalogue));
         EXPECT_FALSE(cat.isRunning());
         EXPECT_EQ(cat.serverProcessId(), 0);  // the silent one was stopped
         cat.SaveCatalog(1, "TRKID1", line1);  // tries again, and keeps the request
-        EXPECT_LT(clock.elapsed(), 3000);
         EXPECT_EQ(cat.unansweredCount(), 1);
         EXPECT_EQ(errorLog().count(c.logged), 2);
+        // A silent program is given up on after the shorter wait that was set, not the default one.
+        if (c.program == script) {
+            EXPECT_EQ(errorLog().count("did not report ready within 300 ms"), 2) << errorLog().toStdString();
+        }
     }
 }
 
@@ -166,8 +164,8 @@ TEST_F(RuskelCatTest, ProgramComesFromTheEnvironmentOrTheConsoleFolder) {
 }
 
 TEST_F(RuskelCatTest, CatalogSavedStoresOnlyIntoTheEntryOfTheSameTrack) {
-    const QString new1 = trackLine("TRKID1", {"confirmed"});
-    const QString new3 = trackLine("TRKID3", {"other"});
+    const QString new1 = catalogueLine("TRKID1", {"confirmed"});
+    const QString new3 = catalogueLine("TRKID3", {"other"});
     struct Case {
         qint32 index;
         QString detail;

@@ -10,16 +10,14 @@
 #include <vector>
 
 #include "catsaver/Protocol.h"
+#include "common/CatalogueLine.h"
+#include "common/TestEnv.h"
 #include "core/files/LineFormat.h"
 
 namespace velmora::test {
 
 inline QString pellwickPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/pellwick"); }
 
-// A catalogue line with the given id and fields 2.. (UTF-8 text, no line end).
-inline QString trackLine(const QString& id, const QStringList& rest) {
-    return kFieldSeparator + id + kFieldSeparator + rest.join(kFieldSeparator);
-}
 inline QByteArray utf8Lines(const QStringList& lines, bool lastLineEnd = true) {
     QByteArray out;
     for (int i = 0; i < lines.size(); ++i) {
@@ -64,19 +62,19 @@ public:
     // Starts the program and waits for its "ready".
     bool start() {
         m_process.start();
-        if (!m_process.waitForStarted(5000)) return false;
-        return waitForEvents(1, 5000) && m_events.front().kind == pellwick::Event::Ready;
+        if (!m_process.waitForStarted(kGenerousWaitMs)) return false;
+        return waitForEvents(1) && m_events.front().kind == pellwick::Event::Ready;
     }
     void send(const QByteArray& line) {
         m_process.write(line);
-        m_process.waitForBytesWritten(2000);
+        m_process.waitForBytesWritten(kGenerousWaitMs);
     }
     void init(const QString& catalogFile) { send(pellwick::initCommandLine(catalogFile)); }
     void save(qint32 index, const QString& trackId, const QString& detail) {
         send(pellwick::saveCommandLine({index, trackId, detail}));
     }
     // Waits until `count` events (the "ready" included) have arrived in all.
-    bool waitForEvents(size_t count, int timeoutMs = 5000) {
+    bool waitForEvents(size_t count, int timeoutMs = kGenerousWaitMs) {
         QDeadlineTimer deadline(timeoutMs);
         while (m_events.size() < count) {
             collect();
@@ -91,13 +89,13 @@ public:
         return true;
     }
     // Closes standard input (the release) and waits for the exit.
-    bool closeAndWait(int timeoutMs = 5000) {
+    bool closeAndWait(int timeoutMs = kGenerousWaitMs) {
         m_process.closeWriteChannel();
         const bool ended = m_process.waitForFinished(timeoutMs);
         collect();
         return ended;
     }
-    bool waitForExit(int timeoutMs = 5000) {
+    bool waitForExit(int timeoutMs = kGenerousWaitMs) {
         const bool ended = m_process.waitForFinished(timeoutMs);
         collect();
         return ended;

@@ -25,6 +25,13 @@ TempHome::~TempHome() {
     if (m_hadConfig) qputenv("XDG_CONFIG_HOME", m_oldConfig); else qunsetenv("XDG_CONFIG_HOME");
 }
 
+QString picturePath(const QString& fileName) {
+    QString folder = qEnvironmentVariable("VELMORA_TEST_PICTURES");
+    if (folder.isEmpty()) folder = QStringLiteral(VELMORA_TEST_PICTURE_DIR);
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + fileName;
+}
+
 QByteArray readBytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};

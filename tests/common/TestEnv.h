@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace velmora::test {
 
@@ -23,6 +24,22 @@ private:
     QByteArray m_oldHome, m_oldConfig;
     bool m_hadHome, m_hadConfig;
 };
+
+// Where a test writes a picture for people to look at: the folder named by
+// VELMORA_TEST_PICTURES, else the build tree's "test-pictures" folder; made if
+// missing. Never the source tree or the working folder.
+QString picturePath(const QString& fileName);
+
+// How long a test waits for something that should happen soon: long enough for a
+// sanitizer build on a machine loaded by other work; a condition that holds
+// arrives long before, so a passing test never waits this long.
+inline constexpr int kGenerousWaitMs = 30000;
+
+// Runs the event loop until `done()` holds; false when the deadline passed first.
+template <class Pred>
+bool waitUntil(Pred done, int timeoutMs = kGenerousWaitMs) {
+    return QTest::qWaitFor(done, timeoutMs);
+}
 
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);

@@ -15,6 +15,7 @@
 #include "app/wiring/ShellConsoleSurface.h"
 #include "audio/AudioEngine.h"
 #include "catalogue/ui/InputBox.h"
+#include "common/CatalogueLine.h"
 #include "common/TestEnv.h"
 #include "core/Clock.h"
 #include "core/ModuleState.h"
@@ -61,8 +62,7 @@ protected:
     QString addTrack(const QString& id, const QString& title, const QString& artist, double hz) {
         const QString mp3 = home.file(id + QStringLiteral(".mp3"));
         EXPECT_TRUE(writeMp3(mp3, sineSignal(44100, hz, 0.5, 6 * 44100), {}));
-        const QString line = joinRecord({"", id, title, artist, "Test", "", "3", "01/01/2026", mp3, "75", "0",
-                                         "0~0~0~0~0~0~0~0~0~0", "0~0~0~0~0~0~0~0~0~0"});
+        const QString line = TrackRecord().id(id).song(title).artist(artist).filePath(mp3).line();
         catalogueLines << line;
         writeBytes(catalogueFile(), (catalogueLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
         return line;

@@ -78,7 +78,7 @@ TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     // The look of a console playing a track, for the eye.
     const QImage shot = window->grab().toImage();
     EXPECT_EQ(shot.size(), window->size());
-    EXPECT_TRUE(shot.save(QStringLiteral(VELMORA_CONSOLE_SHOT_DIR "/console-playing.png")));
+    EXPECT_TRUE(shot.save(test::picturePath(QStringLiteral("console-playing.png"))));
 
     // A double click on the title asks for the new one; Pellwick writes it.
     answerNextInputBox(QStringLiteral("Beta Sine (Live)"));

@@ -103,42 +103,42 @@ TEST_P(GarbledCatalogue, ConsoleRunsSearchesAndKeepsEveryByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, GarbledCatalogue,
+    EveryDamage, GarbledCatalogue,
     ::testing::Values(
-        CatalogueCase{"Empty", [](const QByteArray&) { return QByteArray(); }, false},
-        CatalogueCase{"Folder", nullptr, false},
-        CatalogueCase{"BinaryJunkAroundALine",
+        CatalogueCase{"WhenItIsEmpty", [](const QByteArray&) { return QByteArray(); }, false},
+        CatalogueCase{"WhenAFolderStandsInItsPlace", nullptr, false},
+        CatalogueCase{"WhenBinaryJunkSurroundsALine",
                       [](const QByteArray& good) {
                           return junkBytes(65536, 7) + "\r\n" + good + "\r\n" + junkBytes(4096, 8);
                       },
                       false},
-        CatalogueCase{"NulBytes",
+        CatalogueCase{"WhenItHoldsNulBytes",
                       [](const QByteArray& good) {
                           return QByteArray("\0\0\0\r\n", 5) + good + "\r\n" + kSep + "TRKID2" + kSep +
                                  QByteArray("Nul\0Title", 9) + kSep + "Bo\r\n";
                       },
                       true},
-        CatalogueCase{"TenMegabyteLine",
+        CatalogueCase{"WhenItHoldsATenMegabyteLine",
                       [](const QByteArray& good) { return good + "\r\n" + QByteArray(10 * 1024 * 1024, 'x'); }, true},
-        CatalogueCase{"TooFewFields",
+        CatalogueCase{"WhenLinesHaveTooFewFields",
                       [](const QByteArray& good) {
                           return "just text\r\n" + kSep + "TRKID5\r\n" + kSep + "TRKID6" + kSep + "Only Title\r\n\r\n" +
                                  good + "\r\n";
                       },
                       true},
-        CatalogueCase{"MixedEncodings",
+        CatalogueCase{"WhenItMixesTwoEncodings",
                       [](const QByteArray& good) {
                           return good + "\r\n" + kSep + "TRKID2" + kSep + "Caf\xC3\xA9" + kSep + "Z\r\n" + "\xA6\xB2\xA6" +
                                  "TRKID3\xA6\xB2\xA6" + "Na\xEFve\xA6\xB2\xA6Y\r\n";
                       },
                       true},
-        CatalogueCase{"CarriageReturnOnly",
+        CatalogueCase{"WhenLinesEndInACarriageReturnOnly",
                       [](const QByteArray& good) {
                           return good + "\r" + kSep + "TRKID2" + kSep + "Beta" + kSep + "B\r" + kSep + "TRKID3" + kSep +
                                  "Gamma" + kSep + "C\r";
                       },
                       true},
-        CatalogueCase{"ByteOrderMark", [](const QByteArray& good) { return "\xEF\xBB\xBF" + good + "\r\n"; }, true}),
+        CatalogueCase{"WhenItStartsWithAByteOrderMark", [](const QByteArray& good) { return "\xEF\xBB\xBF" + good + "\r\n"; }, true}),
     [](const ::testing::TestParamInfo<CatalogueCase>& info) { return std::string(info.param.name); });
 
 // ---- the settings store -----------------------------------------------------
@@ -194,26 +194,26 @@ TEST_P(GarbledSettings, ConsoleStartsPlaysAndEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, GarbledSettings,
+    EveryDamage, GarbledSettings,
     ::testing::Values(
-        SettingsCase{"BinaryJunk", junkBytes(8192, 3), nullptr, false},
-        SettingsCase{"WrongTypes",
+        SettingsCase{"WhenTheyAreBinaryJunk", junkBytes(8192, 3), nullptr, false},
+        SettingsCase{"WhenValuesHaveTheWrongTypes",
                      "[Notes]\nMine=keep me\n[GlobalParams]\nMonVol=loud\nStartDeckOnFade=perhaps\nJogInterval=1e999\n"
                      "BPMBeats=-3\nSpeed=fast\n[VUMeterSettings]\nLEDSize=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5QJunk)\n"
                      "LEDPitch=@ByteArray(\\xff)\n[EQParams]\nFrequency1=1,2,3\n",
                      "Type mismatch", true},
-        SettingsCase{"HugeNumbers",
+        SettingsCase{"WhenNumbersAreHuge",
                      "[Notes]\nMine=keep me\n[GlobalParams]\nMonVol=99999999999999999999\nJogInterval=1e308\n"
                      "[VUMeterSettings]\nLEDSize=40000\nBackColor=-2147483649\n[EQParams]\nFrequency1=1e30\n"
                      "Bandwidth1=-1e30\n[Hardware]\nOutputDeck1PA=99999\n",
                      "Type mismatch", true},
-        SettingsCase{"AbsurdButInRange",
+        SettingsCase{"WhenValuesAreAbsurdButInRange",
                      "[GlobalParams]\nMonVol=-32768\nJogInterval=0\nTrkEndWrnPrd=-1\nBPMBeats=0\nSpeed=99\n"
                      "[VUMeterSettings]\nLEDSize=0\nLEDPitch=0\n[VUVolSettings]\nLEDSize=-5\nLEDPitch=-7\n"
                      "[EQParams]\nFrequency1=0\nFrequency2=-100\nFrequency10=32767\nBandwidth1=0\nBandwidth2=-5\n"
                      "Bandwidth3=32767\n",
                      nullptr, false},
-        SettingsCase{"MissingSectionsAndStrayKeys",
+        SettingsCase{"WhenSectionsAreMissingAndKeysStray",
                      "MonVol=3\n[]\n=\n[Hardware]\nOutputDeck1PA=7\nOutputMonitor=-1\n[[GlobalParams]\nMonVol=1\n",
                      nullptr, false}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
@@ -324,10 +324,9 @@ TEST_F(HostileInput, TrackFilesThatAreNoPlayableMp3LeaveTheDeckEmptyAndLoadable)
     QByteArray playlist("TRKID1\r\n");
     int n = 2;
     for (const Bad& b : bad) {
-        const QString id = QStringLiteral("TRKID%1").arg(n++);
-        lines << joinRecord({"", id, QString::fromLatin1(b.file), "X", "Test", "", "3", "01/01/2026",
-                             home.file(QString::fromLatin1(b.file)), "75", "0", "0~0~0~0~0~0~0~0~0~0",
-                             "0~0~0~0~0~0~0~0~0~0"});
+        const QString id = trackId(n++);
+        lines << TrackRecord().id(id).song(QString::fromLatin1(b.file)).artist("X")
+            .filePath(home.file(QString::fromLatin1(b.file))).line();
         playlist += id.toUtf8() + "\r\n";
     }
     const QByteArray catalogue = joinLinesCrLf(lines).toUtf8();

@@ -186,8 +186,7 @@ TEST_F(SoundServerConsole, DeckOnePlaysOnPAThenOnTheMonitorAfterTheFadeAndSwitch
 
     const QString mp3 = home.file(QStringLiteral("tone.mp3"));
     ASSERT_TRUE(writeMp3(mp3, sineSignal(kRate, kToneHz, kToneAmplitude, 20 * kRate), {}));
-    const QString line = joinRecord({"", "TRKID1", "Tone Song", "Tess Tone", "Test", "", "3", "01/01/2026", mp3, "75",
-                                     "0", "0~0~0~0~0~0~0~0~0~0", "0~0~0~0~0~0~0~0~0~0"});
+    const QString line = TrackRecord().id("TRKID1").song("Tone Song").artist("Tess Tone").filePath(mp3).line();
     writeBytes(catalogueFile(), (line + QStringLiteral("\r\n")).toUtf8());
 
     ASSERT_NO_FATAL_FAILURE(start());

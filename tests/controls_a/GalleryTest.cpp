@@ -15,7 +15,7 @@ using namespace velmora;
 using namespace velmora::test;
 
 // Paints the faders, the cross-fader and the meters in a few states side by side
-// into controls_a_gallery.png in the build folder, to look at the skin.
+// into controls_a_gallery.png in the test pictures folder, to look at the skin.
 TEST(KnobControlsGallery, WritesAPictureOfTheFadersAndMetersInSeveralStates) {
     QImage sheet(760, 300, QImage::Format_RGB32);
     sheet.fill(QColor(70, 72, 76));
@@ -73,7 +73,7 @@ TEST(KnobControlsGallery, WritesAPictureOfTheFadersAndMetersInSeveralStates) {
     place(right, 200, 180);
     p.end();
 
-    const QString path = QDir::current().filePath(QStringLiteral("controls_a_gallery.png"));
+    const QString path = picturePath(QStringLiteral("controls_a_gallery.png"));
     ASSERT_TRUE(sheet.save(path));
     const QImage back(path);
     ASSERT_EQ(back.size(), sheet.size());

@@ -29,7 +29,7 @@ TEST(HFader, KnobFollowsOnEverySecondQualifyingStepAndRaisesOnlyChanges) {
     HFader f;
     f.setCurrPitch(0);
     QSignalSpy changed(&f, &HFader::PitchChanged);
-    pressAt(f, onKnob(f, 5.0));  // grab point 5
+    press(f, onKnob(f, 5.0));  // grab point 5
     moveTo(f, onKnob(f, 7.0));   // toggle false: the knob stays, value 0 is not new
     EXPECT_DOUBLE_EQ(f.knobLeft(), -5.0);
     EXPECT_TRUE(changed.isEmpty());
@@ -41,14 +41,14 @@ TEST(HFader, KnobFollowsOnEverySecondQualifyingStepAndRaisesOnlyChanges) {
     EXPECT_DOUBLE_EQ(f.knobLeft(), -3.0);
     EXPECT_EQ(raisedValues(changed), (QList<float>{3.0f, 2.0f}));
     EXPECT_FLOAT_EQ(f.CurrPitch(), 2.0f);
-    releaseAt(f, onKnob(f, 4.0));
+    release(f, onKnob(f, 4.0));
     EXPECT_FALSE(f.isDragging());
 }
 
 TEST(HFader, MoveWithinATenthOfAUnitChangesNothing) {
     HFader f;
     f.setCurrPitch(0);
-    pressAt(f, onKnob(f, 5.0));
+    press(f, onKnob(f, 5.0));
     moveTo(f, onKnob(f, 7.0));   // counts: toggle becomes true
     moveTo(f, onKnob(f, 7.04));  // same X to one decimal: ignored, toggle stays true
     moveTo(f, onKnob(f, 8.0));   // so this step moves the knob
@@ -70,7 +70,7 @@ TEST(HFader, OnlyTheLeftButtonAloneDragsButEveryMoveIsReported) {
         f.setCurrPitch(10);
         QSignalSpy changed(&f, &HFader::PitchChanged);
         QSignalSpy moves(&f, &HFader::MouseMove);
-        pressAt(f, onKnob(f, 5.0), c.press);
+        press(f, onKnob(f, 5.0), c.press);
         for (double x : {7.0, 9.0, 3.0, 8.0}) moveTo(f, onKnob(f, x, 2.0), c.held);
         EXPECT_DOUBLE_EQ(f.knobLeft(), 5.0) << c.mask;
         EXPECT_TRUE(changed.isEmpty()) << c.mask;
@@ -97,7 +97,7 @@ TEST(HFader, EndStopsClampTheValueThenPinTheKnobAndEndTheDrag) {
         HFader f;
         f.setCurrPitch(c.start);
         QSignalSpy changed(&f, &HFader::PitchChanged);
-        pressAt(f, onKnob(f, 5.0));
+        press(f, onKnob(f, 5.0));
         for (double x : c.steps) moveTo(f, onKnob(f, x));
         EXPECT_EQ(raisedValues(changed), c.raised) << c.start;
         EXPECT_DOUBLE_EQ(f.knobLeft(), c.finalLeft) << c.start;
@@ -116,7 +116,7 @@ TEST(HFader, OwnerMayPlaceTheKnobFromItsHandlerAndTheDragGoesOnFromThere) {
     QObject::connect(&f, &HFader::PitchChanged, &f, [&f](float v) {
         if (v > 49) f.setCurrPitch(49);
     });
-    pressAt(f, onKnob(f, 5.0));
+    press(f, onKnob(f, 5.0));
     for (int i = 0; i < 12; ++i) moveTo(f, onKnob(f, i % 2 ? 9.0 : 8.0));
     EXPECT_LE(f.knobLeft(), 44.0);
     EXPECT_LE(f.CurrPitch(), 49.0f);
@@ -155,7 +155,7 @@ TEST(HFader, MovesBesideTheKnobAreNotTheFadersAndAPressBesideItDoesNotDrag) {
     QSignalSpy changed(&f, &HFader::PitchChanged);
     moveTo(f, QPointF(5, 5), Qt::NoButton);
     EXPECT_TRUE(moves.isEmpty());
-    pressAt(f, QPointF(5, 5));
+    press(f, QPointF(5, 5));
     moveTo(f, onKnob(f, 7.0));
     moveTo(f, onKnob(f, 9.0));
     EXPECT_TRUE(moves.isEmpty());

@@ -144,8 +144,7 @@ TEST(MouseMasks, ImageButtonSignalsCarryTheSharedMasks) {
     QObject::connect(&button, &ImageButton::mouseMove, [&](int b, int s, QPoint) { seen.emplace_back(b, s); });
     QObject::connect(&button, &ImageButton::mouseUp, [&](int b, int s, QPoint) { seen.emplace_back(b, s); });
     const auto send = [&](QEvent::Type t, Qt::MouseButton b, Qt::MouseButtons held, Qt::KeyboardModifiers k) {
-        QMouseEvent e(t, QPointF(5, 5), button.mapToGlobal(QPointF(5, 5)), b, held, k);
-        QApplication::sendEvent(&button, &e);
+        sendMouse(button, t, QPointF(5, 5), b, held, k);
     };
     send(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, Qt::ShiftModifier | Qt::AltModifier);
     send(QEvent::MouseMove, Qt::NoButton, Qt::MiddleButton | Qt::LeftButton, Qt::ControlModifier);

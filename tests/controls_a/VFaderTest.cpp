@@ -25,14 +25,14 @@ QList<qint16> dragToRow(VFader& f, double targetRow, QList<qint16>* upValue = nu
         raised << v;
     });
     QPointF pos = onKnob(f, 0.0);
-    pressAt(f, pos);
+    press(f, pos);
     const double step = targetRow > pos.y() ? 3.0 : -3.0;
     while ((step > 0 && pos.y() < targetRow) || (step < 0 && pos.y() > targetRow)) {
         pos.ry() += step;
         moveTo(f, pos);
     }
     QSignalSpy up(&f, &VFader::MouseUp);
-    releaseAt(f, pos);
+    release(f, pos);
     if (upValue && up.size() == 1) *upValue << up.at(0).at(4).value<qint16>();
     QObject::disconnect(c);
     return raised;
@@ -106,11 +106,11 @@ TEST(VFader, FirstQualifyingMoveReportsWithoutMovingAndOnlyLeftAloneDrags) {
     // Right, middle or two buttons: nothing, but the release still reports.
     for (auto held : {Qt::MouseButtons(Qt::RightButton), Qt::MouseButtons(Qt::MiddleButton),
                       Qt::MouseButtons(Qt::LeftButton | Qt::RightButton)}) {
-        pressAt(f, onKnob(f, 0.0), Qt::RightButton);
+        press(f, onKnob(f, 0.0), Qt::RightButton);
         moveTo(f, onKnob(f, 2.0), held);
         moveTo(f, onKnob(f, 4.0), held);
         QSignalSpy up(&f, &VFader::MouseUp);
-        releaseAt(f, onKnob(f, 4.0), Qt::RightButton);
+        release(f, onKnob(f, 4.0), Qt::RightButton);
         ASSERT_EQ(up.size(), 1);
         EXPECT_EQ(up.at(0).at(0).value<qint16>(), 2);
         EXPECT_EQ(up.at(0).at(4).value<qint16>(), 75);
@@ -120,7 +120,7 @@ TEST(VFader, FirstQualifyingMoveReportsWithoutMovingAndOnlyLeftAloneDrags) {
 
     // The toggle starts false: the knob stays, but its position differs from the
     // kept one (0), so the volume is reported.
-    pressAt(f, onKnob(f, 0.0));
+    press(f, onKnob(f, 0.0));
     moveTo(f, onKnob(f, 2.0));
     EXPECT_DOUBLE_EQ(f.knobTop(), top);
     ASSERT_EQ(changed.size(), 1);

@@ -1,14 +1,15 @@
 // Lays the eight skinned controls out on one panel in a few states, like a
-// two-deck console, and writes controls_gallery.png next to the test program.
+// two-deck console, and writes controls_gallery.png into the test pictures folder.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QSet>
 
+#include "common/Mouse.h"
+#include "common/TestEnv.h"
 #include "controls/CheckLabel.h"
 #include "controls/DigitalNumeric.h"
 #include "controls/DualHFader.h"
@@ -120,12 +121,8 @@ TEST(ControlsGallery, AllEightControlsOnOneConsole) {
         meter->Prog(warning ? 221700 : 68300);
         if (warning) {
             gDefBPMActive[1] = true;
-            QMouseEvent down(QEvent::MouseButtonPress, QPointF(60, 6), meter->mapToGlobal(QPointF(60, 6)),
-                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(meter, &down);
-            QMouseEvent up(QEvent::MouseButtonRelease, QPointF(150, 6), meter->mapToGlobal(QPointF(150, 6)),
-                           Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(meter, &up);
+            test::press(meter, {60, 6});
+            test::release(meter, {150, 6});
             gDefBPMActive[1] = false;
         }
         controls.push_back(meter);
@@ -190,7 +187,7 @@ TEST(ControlsGallery, AllEightControlsOnOneConsole) {
 
     QCoreApplication::processEvents();
     const QImage image = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/controls_gallery.png");
+    const QString path = test::picturePath(QStringLiteral("controls_gallery.png"));
     ASSERT_TRUE(image.save(path));
 
     // Every control painted something of its own: its area is not one flat colour.

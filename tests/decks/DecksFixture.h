@@ -9,6 +9,7 @@
 #include "controls/HFader.h"
 #include "controls/VFader.h"
 #include "skin/console/ImageButton.h"
+#include "common/CatalogueLine.h"
 #include "common/TestEnv.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
@@ -25,8 +26,8 @@ inline QString deckTrackLine(const QString& id, const QString& song, const QStri
                              const QString& bpm = QStringLiteral("120"),
                              const QString& eq = QStringLiteral("0~0~0~0~0~0~0~0~0~0"),
                              const QString& cues = QStringLiteral("0~0~0~0~0~0~0~0~0~0")) {
-    return joinRecord({QString(), id, song, artist, category, QString(), rating, QStringLiteral("01/02/2024"), path, volume,
-                       bpm, eq, cues});
+    return TrackRecord().id(id).song(song).artist(artist).category(category).rating(rating)
+        .dateAdded(QStringLiteral("01/02/2024")).filePath(path).volume(volume).bpm(bpm).eq(eq).cues(cues).line();
 }
 
 // The console window with the decks built in, on a recording engine, and a

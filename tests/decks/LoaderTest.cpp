@@ -83,7 +83,7 @@ TEST_F(Loader, LoadVolumeOfTheStoredField) {
 
 TEST_F(Loader, VolumeAboveTheFaderGlidesToTheTopAndEnds) {
     decks->loadRecord(0, deckTrackLine("TRKID9", "Loud", "X", "Pop", "1", home.file("l.mp3"), "250"));
-    QTRY_VERIFY_WITH_TIMEOUT(!decks->context().decks[0].tmrVolAdjust.isActive(), 3000);
+    ASSERT_TRUE(test::waitUntil([&] { return !decks->context().decks[0].tmrVolAdjust.isActive(); }));
     EXPECT_EQ(window->vFader1(0)->CurrVolume(), 100);
     // The player gets the volume once, when the glide ends: 50 % of 100.
     EXPECT_EQ(engine.calls.filter("SetVolume(0,").size(), 1);
@@ -146,7 +146,7 @@ TEST_F(Loader, LoadedReportOfAReplacedTrackLeavesTheFailedDeckEmpty) {
 }
 
 TEST_F(Loader, RecordMissingAFieldEndsTheLoadLogged) {
-    decks->loadRecord(0, joinRecord({"", "TRKID1", "Short"}));
+    decks->loadRecord(0, catalogueLine("TRKID1", {"Short"}));
     EXPECT_FALSE(commands().filter("LoadSound").size());
     EXPECT_TRUE(errorLog().contains("LoadMP3"));
 }

@@ -7,6 +7,7 @@
 #include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
+#include "common/CatalogueLine.h"
 #include "common/TestEnv.h"
 #include "controls/DualHFader.h"
 #include "controls/DigitalNumeric.h"
@@ -53,8 +54,7 @@ protected:
 
         path = home.file("tone.mp3");
         ASSERT_TRUE(writeMp3(path, sineSignal(kRate, 440, 0.5, 4 * kRate), {}));
-        line = joinRecord({"", "TRKID1", "Tone", "Synth", "Test", "", "3", "01/01/2024", path, "75", "0",
-                           "0~0~0~0~0~0~0~0~0~0", "0~0~0~0~0~0~0~0~0~0"});
+        line = TrackRecord().song("Tone").artist("Synth").dateAdded("01/01/2024").filePath(path).line();
         gPLEntries.push_back({"TRKID1", line, false});
     }
     void TearDown() override {
@@ -167,7 +167,8 @@ TEST_F(OfflineDeck, RoutingAStoppedCuedDeckKeepsItsPlaceAndVolume) {
 }
 
 TEST_F(OfflineDeck, MissingFileLeavesTheDeckEmptyAndLoadable) {
-    const QString missing = joinRecord({"", "TRKID1", "Gone", "X", "Y", "", "1", "", home.file("gone.mp3"), "75", "0", "", ""});
+    const QString missing = TrackRecord().song("Gone").artist("X").category("Y").rating("1").dateAdded("")
+        .filePath(home.file("gone.mp3")).eq("").cues("").line();
     decks->loadRecord(0, missing);
     engine->deliverEvents();
     EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Empty);

@@ -11,6 +11,7 @@
 #include "audio/AudioEngine.h"
 #include "catalogue/ui/InstallSearchArea.h"
 #include "catalogue/ui/ResultGrid.h"
+#include "common/CatalogueLine.h"
 #include "common/SoundServerRecording.h"
 #include "common/TestEnv.h"
 #include "controls/DualHFader.h"
@@ -59,8 +60,7 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
 
     const QString mp3 = home.file("sine.mp3");
     ASSERT_TRUE(writeMp3(mp3, sineSignal(44100, 660, 0.5, 20 * 44100), {}));
-    const QString line = joinRecord({"", "TRKID1", "Sine Song", "Tester", "Test", "", "3", "01/01/2026", mp3, "75", "0",
-                                     "0~0~0~0~0~0~0~0~0~0", "0~0~0~0~0~0~0~0~0~0"});
+    const QString line = TrackRecord().song("Sine Song").artist("Tester").filePath(mp3).line();
     writeBytes(catalogueFile(), (line + "\r\n").toUtf8());
 
     AudioEngine engine;
@@ -100,27 +100,27 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     // Search and add.
     QTest::keyClicks(search->criteriaBox(), QStringLiteral("Sine"));
     QTest::mouseClick(console.imageButton(QStringLiteral("cmdSearch")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!search->isSearching() && search->tracksFoundLabel()->text().contains("1"), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return !search->isSearching() && search->tracksFoundLabel()->text().contains("1"); }));
     ResultCell* hit = search->grid().cell(ResultGrid::ColSong, 1);
     ASSERT_TRUE(hit);
     QTest::mouseDClick(hit, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(int(gPLEntries.size()), 2, 3000);
+    ASSERT_TRUE(test::waitUntil([&] { return int(gPLEntries.size()) == 2; }));
 
     // Load on deck 1 from playlist view 1, then play.
     PlaylistViews* views = playlistViews();
     ASSERT_TRUE(views);
     QTest::mouseClick(views->songCell(0, 0), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(decks->display(0).imgStop()->pictureIndex(), 1, 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return decks->display(0).imgStop()->pictureIndex() == 1; }));
     EXPECT_EQ(decks->display(0).lblCurrSongName()->text(), "Sine Song");
     EXPECT_TRUE(gPLEntries[1].Played);
-    QTRY_VERIFY_WITH_TIMEOUT(!decks->context().decks[0].tmrVolAdjust.isActive(), 3000);
+    ASSERT_TRUE(test::waitUntil([&] { return !decks->context().decks[0].tmrVolAdjust.isActive(); }));
 
     MonitorRecorder paRec(QStringLiteral("pa_out.monitor"));
     MonitorRecorder monRec(QStringLiteral("monitor_out.monitor"));
     ASSERT_TRUE(paRec.started());
     ASSERT_TRUE(monRec.started());
     QTest::mouseClick(console.imageButton(QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(decks->display(0).imgPlay()->pictureIndex(), 1, 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return decks->display(0).imgPlay()->pictureIndex() == 1; }));
     QTest::qWait(600);
     paRec.drain();
     monRec.drain();
@@ -133,7 +133,7 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
 
     // The cross-fader towards deck 2 (its auto-fade button), then deck 1 to the monitor.
     QTest::mouseClick(console.imageButton(QStringLiteral("imgAutoFader"), 1), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(int(console.crossFader()->CurrVolume(0)), 0, 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return int(console.crossFader()->CurrVolume(0)) == 0; }));
     QTest::mouseClick(console.imageButton(QStringLiteral("imgPlayBackMon"), 0), Qt::LeftButton);
     EXPECT_EQ(console.imageButton(QStringLiteral("imgPlayBackMon"), 0)->tag(), "1");
     QTest::qWait(600);

@@ -7,6 +7,7 @@
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/files/DataFolder.h"
+#include "common/CatalogueLine.h"
 #include "core/files/LineFormat.h"
 #include "playlists/PlaylistModel.h"
 #include "playlists/Playlists.h"
@@ -16,10 +17,9 @@ namespace velmora::test {
 // A catalogue line of track `number` with the fields the playlist shows.
 inline QString trackLine(int number, const QString& song, const QString& artist = QStringLiteral("Artist"),
                          const QString& category = QStringLiteral("HOUSE"), const QString& bpm = QStringLiteral("120")) {
-    const QString zeros = QStringLiteral("0~0~0~0~0~0~0~0~0~0");
-    return joinRecord({QString(), QStringLiteral("TRKID%1").arg(number), song, artist, category, QString(),
-                       QStringLiteral("3"), QStringLiteral("01/02/2026"), QStringLiteral("/music/%1.mp3").arg(number),
-                       QStringLiteral("75"), bpm, zeros, zeros});
+    return TrackRecord().id(trackId(number)).song(song).artist(artist).category(category)
+        .dateAdded(QStringLiteral("01/02/2026")).filePath(QStringLiteral("/music/%1.mp3").arg(number)).bpm(bpm)
+        .line();
 }
 
 // A fresh data folder, empty playlist and start-up settings for every test.

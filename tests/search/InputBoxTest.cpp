@@ -56,9 +56,9 @@ QWidget* entryOf(InputBox* box) {
 // The ways out of the box: 0 click OK, 1 Enter, 2 click Cancel, 3 Esc.
 void finish(InputBox* box, int way) {
     switch (way) {
-        case 0: clickOn(box->button(0)); break;
+        case 0: click(box->button(0)); break;
         case 1: keyUp(entryOf(box), Qt::Key_Return); break;
-        case 2: clickOn(box->button(1)); break;
+        case 2: click(box->button(1)); break;
         default: keyUp(entryOf(box), Qt::Key_Escape); break;
     }
 }
@@ -201,16 +201,16 @@ TEST(InputBox, ButtonsTurnRedUnderThePointerAndWhiteOverTheBackground) {
     WhenOpen w([&](InputBox* box) {
         auto colour = [](QLabel* l) { return l->palette().color(QPalette::WindowText); };
         EXPECT_EQ(colour(box->button(0)), white);
-        moveOver(box->button(0));
+        hover(box->button(0));
         EXPECT_EQ(colour(box->button(0)), red);
         EXPECT_EQ(colour(box->button(1)), white);
-        moveOver(box->button(1));
+        hover(box->button(1));
         EXPECT_EQ(colour(box->button(0)), white);
         EXPECT_EQ(colour(box->button(1)), red);
-        moveOver(box->captionLabel());  // the prompt changes nothing
-        moveOver(box->textEntry());
+        hover(box->captionLabel());  // the prompt changes nothing
+        hover(box->textEntry());
         EXPECT_EQ(colour(box->button(1)), red);
-        moveOver(box, Qt::NoButton, QPoint(2, box->height() - 3));  // the bare background
+        hover(box, QPoint(2, box->height() - 3));  // the bare background
         EXPECT_EQ(colour(box->button(0)), white);
         EXPECT_EQ(colour(box->button(1)), white);
         finish(box, 2);
@@ -225,8 +225,7 @@ TEST(InputBox, TheBackgroundIsTheConsolesBandGradient) {
     QImage shown;
     WhenOpen w([&](InputBox* box) {
         shown = box->canvas().image();
-        if (const QString dir = qEnvironmentVariable("VELMORA_SHOT_DIR"); !dir.isEmpty())
-            box->grab().save(dir + QStringLiteral("/input_box.png"));
+        box->grab().save(picturePath(QStringLiteral("input_box.png")));
         finish(box, 2);
     });
     InputBox::GetInput(value, QStringLiteral("New Song Name"), QStringLiteral("Old Title"));

@@ -95,7 +95,7 @@ TEST(SearchArea, ScrollingShowsTheHitsFromThePositionAndClearsHighlightAndPin) {
     ConsoleWithSearch c;
     numberedTracks(12);
     c.search(kArtist, QStringLiteral("fire"));
-    moveOver(c.cell(ResultGrid::ColSong, 2));
+    hover(c.cell(ResultGrid::ColSong, 2));
     press(c.cell(ResultGrid::ColSong, 2));
     release(c.cell(ResultGrid::ColSong, 2));
     ASSERT_TRUE(c.area->resultRowPinned());
@@ -123,7 +123,7 @@ TEST(SearchArea, ASearchWithoutHitsEmptiesTheGridAndAddsNothing) {
     numberedTracks(10);
     c.search(kArtist, QStringLiteral("fire"));
     c.area->scrollBar()->setValue(2);
-    moveOver(c.cell(ResultGrid::ColSong, 1));
+    hover(c.cell(ResultGrid::ColSong, 1));
     c.search(kSong, QStringLiteral("no such song"));
     EXPECT_EQ(gSearchResults, QStringList{QString()});
     EXPECT_EQ(c.area->tracksFoundLabel()->text(), QStringLiteral("Found: 0"));
@@ -137,7 +137,7 @@ TEST(SearchArea, ASearchWithoutHitsEmptiesTheGridAndAddsNothing) {
     // Row 1 is still highlighted but shows nothing: neither Add nor a drag acts on it.
     ASSERT_EQ(c.area->highlightedRow(), 1);
     c.area->cmdAdd_Click();
-    doubleClickOn(c.cell(ResultGrid::ColSong, 1));
+    doubleClick(c.cell(ResultGrid::ColSong, 1));
     EXPECT_TRUE(c.added.isEmpty());
     int drags = 0;
     c.area->setDragStarter([&](ResultCell*, QMimeData* data) {
@@ -145,7 +145,7 @@ TEST(SearchArea, ASearchWithoutHitsEmptiesTheGridAndAddsNothing) {
         delete data;
     });
     press(c.cell(ResultGrid::ColArtist, 1));
-    moveOver(c.cell(ResultGrid::ColArtist, 1), Qt::LeftButton, QPoint(40, 8));
+    moveTo(c.cell(ResultGrid::ColArtist, 1), QPoint(40, 8), Qt::LeftButton);
     EXPECT_EQ(drags, 0);
 }
 
@@ -154,7 +154,7 @@ TEST(SearchArea, HoverPinAndAddActOnTheRightRow) {
     const QStringList lines = numberedTracks(6);
     c.search(kArtist, QStringLiteral("fire"));
 
-    moveOver(c.cell(ResultGrid::ColRating, 3));
+    hover(c.cell(ResultGrid::ColRating, 3));
     EXPECT_EQ(c.area->highlightedRow(), 3);
     for (int col = 0; col < ResultGrid::ColumnCount; ++col) {
         EXPECT_TRUE(c.cell(col, 3)->isBold());
@@ -162,24 +162,23 @@ TEST(SearchArea, HoverPinAndAddActOnTheRightRow) {
         EXPECT_EQ(c.cell(col, 2)->textColor(), colorFromBgr(0x00C800));
     }
     // The header is never highlighted and a press on it leaves the pin alone.
-    moveOver(c.cell(ResultGrid::ColSong, 0));
+    hover(c.cell(ResultGrid::ColSong, 0));
     EXPECT_EQ(c.area->highlightedRow(), 3);
     press(c.cell(ResultGrid::ColSong, 0));
     EXPECT_FALSE(c.area->resultRowPinned());
-    sendMouse(c.cell(ResultGrid::ColSong, 0), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
-              QPoint(-20, -20));  // released off the header: no click, no sort
+    release(c.cell(ResultGrid::ColSong, 0), QPoint(-20, -20));  // released off the header: no click, no sort
 
     // A press on a song cell pins; moves elsewhere leave the pinned row; Add adds it and unpins.
     press(c.cell(ResultGrid::ColSong, 3));
     release(c.cell(ResultGrid::ColSong, 3));
     EXPECT_TRUE(c.area->resultRowPinned());
-    moveOver(c.cell(ResultGrid::ColArtist, 5));
+    hover(c.cell(ResultGrid::ColArtist, 5));
     c.area->MouseOverResultsLabel(-1);  // the console's hover reset
     EXPECT_EQ(c.area->highlightedRow(), 3);
     c.console->imageButton(QStringLiteral("cmdAdd"))->clicked();
     EXPECT_EQ(c.added, QStringList{lines[2]});
     EXPECT_FALSE(c.area->resultRowPinned());
-    moveOver(c.cell(ResultGrid::ColArtist, 5));
+    hover(c.cell(ResultGrid::ColArtist, 5));
     EXPECT_EQ(c.area->highlightedRow(), 5);
 
     // A press on another row's song cell only unpins; the highlight then follows the pointer.
@@ -200,26 +199,26 @@ TEST(SearchArea, ADoubleClickOnASongCellTogglesThePinOnceAndAddsTheHighlightedRo
     ConsoleWithSearch c;
     const QStringList lines = numberedTracks(3);
     c.search(kArtist, QStringLiteral("fire"));
-    moveOver(c.cell(ResultGrid::ColSong, 2));
-    doubleClickOn(c.cell(ResultGrid::ColSong, 2));
+    hover(c.cell(ResultGrid::ColSong, 2));
+    doubleClick(c.cell(ResultGrid::ColSong, 2));
     EXPECT_EQ(c.added, QStringList{lines[1]});
     EXPECT_FALSE(c.area->resultRowPinned());
 
     // On a row without a result the add does nothing, so the one toggle of the press shows.
-    moveOver(c.cell(ResultGrid::ColSong, 6));
-    doubleClickOn(c.cell(ResultGrid::ColSong, 6));
+    hover(c.cell(ResultGrid::ColSong, 6));
+    doubleClick(c.cell(ResultGrid::ColSong, 6));
     EXPECT_TRUE(c.area->resultRowPinned());
     EXPECT_EQ(c.added.size(), 1);
 
     // Only the song column adds on a double click.
     press(c.cell(ResultGrid::ColSong, 6));  // unpin
-    moveOver(c.cell(ResultGrid::ColArtist, 1));
-    doubleClickOn(c.cell(ResultGrid::ColArtist, 1));
+    hover(c.cell(ResultGrid::ColArtist, 1));
+    doubleClick(c.cell(ResultGrid::ColArtist, 1));
     EXPECT_EQ(c.added.size(), 1);
 
     // A double click on the "Song Name" header sorts once (descending, on its
     // click) and then adds the highlighted row, which now shows the sorted record.
-    doubleClickOn(c.cell(ResultGrid::ColSong, 0));
+    doubleClick(c.cell(ResultGrid::ColSong, 0));
     EXPECT_FALSE(gSortAscending);
     EXPECT_EQ(c.songCaptions().mid(0, 3), (QStringList{"Song 03", "Song 02", "Song 01"}));
     EXPECT_EQ(c.added, (QStringList{lines[1], lines[2]}));
@@ -256,8 +255,8 @@ TEST(SearchArea, ADragWithTheLeftButtonCarriesTheRowsRecordUnderThePrivateType) 
         const qsizetype before = carried.size();
         ResultCell* cell = c.cell(k.column, k.row);
         press(cell, k.buttons & Qt::LeftButton ? Qt::LeftButton : Qt::RightButton);
-        moveOver(cell, k.buttons, QPoint(30, 8));
-        moveOver(cell, k.buttons, QPoint(40, 9));  // one drag per press
+        moveTo(cell, QPoint(30, 8), k.buttons);
+        moveTo(cell, QPoint(40, 9), k.buttons);  // one drag per press
         EXPECT_EQ(carried.size() - before, k.drags ? 1 : 0) << "column " << k.column << " row " << k.row;
     }
     EXPECT_EQ(carried, (QStringList{lines[1], lines[3]}));
@@ -373,11 +372,10 @@ TEST(SearchArea, TheResultListShowsHeadersCountAndRowsInTheirColours) {
     ConsoleWithSearch c;
     numberedTracks(12);
     c.search(kArtist, QStringLiteral("fire"));
-    moveOver(c.cell(ResultGrid::ColSong, 2));
+    hover(c.cell(ResultGrid::ColSong, 2));
     QWidget* box = c.console->area(QStringLiteral("picSearchResults"));
     const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    if (const QString dir = qEnvironmentVariable("VELMORA_SHOT_DIR"); !dir.isEmpty())
-        shot.save(dir + QStringLiteral("/search_results.png"));
+    shot.save(picturePath(QStringLiteral("search_results.png")));
     // Counts the pixels of a band of the box (twips from its top) that look like `want`.
     auto count = [&](int topTwips, int heightTwips, auto want) {
         int n = 0;

@@ -2,13 +2,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <ostream>
 
 #include "catalogue/ui/InstallSearchArea.h"
+#include "common/CatalogueLine.h"
+#include "common/Mouse.h"
 #include "common/TestEnv.h"
 #include "core/ModuleState.h"
 #include "core/Units.h"
@@ -38,12 +39,9 @@ struct Track {
 };
 
 inline QString trackLine(const Track& t) {
-    QStringList f = splitRecord(makeNewTrackLine(t.id, t.song, t.artist, t.category, QString(),
-                                                 QStringLiteral("1/2/2024 10:11:12"),
-                                                 QStringLiteral("/music/%1.mp3").arg(t.id)));
-    f[FieldRating] = t.rating;
-    f[FieldBPM] = t.bpm;
-    return joinRecord(f);
+    return TrackRecord().id(trackId(t.id)).song(t.song).artist(t.artist).category(t.category).rating(t.rating)
+        .dateAdded(QStringLiteral("1/2/2024 10:11:12")).filePath(QStringLiteral("/music/%1.mp3").arg(t.id)).bpm(t.bpm)
+        .line();
 }
 
 inline void writeCatalogue(const QStringList& lines) {
@@ -98,30 +96,6 @@ struct ConsoleWithSearch {
 inline int logRecordsFor(const QString& procName) {
     const QString log = QString::fromUtf8(readBytes(errorLogFile()));
     return static_cast<int>(log.count(QStringLiteral("ProcedureName: ") + procName + QStringLiteral("\r\n")));
-}
-
-inline void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
-                      QPoint local = QPoint(3, 3)) {
-    QMouseEvent ev(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &ev);
-}
-inline void moveOver(QWidget* w, Qt::MouseButtons buttons = Qt::NoButton, QPoint local = QPoint(3, 3)) {
-    sendMouse(w, QEvent::MouseMove, Qt::NoButton, buttons, local);
-}
-inline void press(QWidget* w, Qt::MouseButton b = Qt::LeftButton) { sendMouse(w, QEvent::MouseButtonPress, b, b); }
-inline void release(QWidget* w, Qt::MouseButton b = Qt::LeftButton) {
-    sendMouse(w, QEvent::MouseButtonRelease, b, Qt::NoButton);
-}
-inline void clickOn(QWidget* w) {
-    press(w);
-    release(w);
-}
-// The events a double click delivers: press, release, double click, release.
-inline void doubleClickOn(QWidget* w) {
-    press(w);
-    release(w);
-    sendMouse(w, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
-    release(w);
 }
 
 }  // namespace velmora::test

@@ -30,7 +30,7 @@ struct Sorted {
         c.area->searchModeList()->setCurrentIndex(kGetAll);
         c.area->cboSearchFor_Click();
     }
-    void clickHeader(int column) { clickOn(c.cell(column, 0)); }
+    void clickHeader(int column) { click(c.cell(column, 0)); }
     QStringList ids() {
         QStringList out;
         for (qsizetype i = 1; i < gSearchResults.size(); ++i) out << trackIdOfLine(gSearchResults[i]);
@@ -85,7 +85,7 @@ TEST(ResultSorting, TheDirectionAlternatesAcrossColumnsAndASearchRestartsIt) {
 TEST(ResultSorting, ClicksOnRowsDoNotSortAndAnEmptyListOnlyFlipsTheDirection) {
     ConsoleWithSearch c;
     writeTracks(kFixture);
-    clickOn(c.cell(ResultGrid::ColSong, 0));  // before any search
+    click(c.cell(ResultGrid::ColSong, 0));  // before any search
     EXPECT_TRUE(gSortAscending);
     EXPECT_EQ(gSearchResults.size(), 1);
     EXPECT_TRUE(c.songCaption(1).isEmpty());
@@ -93,8 +93,8 @@ TEST(ResultSorting, ClicksOnRowsDoNotSortAndAnEmptyListOnlyFlipsTheDirection) {
     c.area->searchModeList()->setCurrentIndex(kGetAll);
     c.area->cboSearchFor_Click();
     const QStringList found = gSearchResults;
-    clickOn(c.cell(ResultGrid::ColSong, 2));
-    clickOn(c.cell(ResultGrid::ColRating, 1));
+    click(c.cell(ResultGrid::ColSong, 2));
+    click(c.cell(ResultGrid::ColRating, 1));
     EXPECT_EQ(gSearchResults, found);
     EXPECT_TRUE(gSortAscending);
 }
@@ -107,10 +107,10 @@ TEST(ResultSorting, ASortKeepsTheScrollPositionAndThePin) {
     c.area->searchModeList()->setCurrentIndex(kGetAll);
     c.area->cboSearchFor_Click();
     c.area->scrollBar()->setValue(5);
-    moveOver(c.cell(ResultGrid::ColSong, 2));
+    hover(c.cell(ResultGrid::ColSong, 2));
     press(c.cell(ResultGrid::ColSong, 2));
     release(c.cell(ResultGrid::ColSong, 2));
-    clickOn(c.cell(ResultGrid::ColSong, 0));  // descending: T20 first
+    click(c.cell(ResultGrid::ColSong, 0));  // descending: T20 first
     EXPECT_EQ(c.area->scrollBar()->value(), 5);
     EXPECT_EQ(c.songCaptions(), (QStringList{"T15", "T14", "T13", "T12", "T11", "T10", "T09", "T08"}));
     EXPECT_TRUE(c.area->resultRowPinned());
@@ -126,7 +126,7 @@ TEST(ResultSorting, ARecordTooShortForTheFieldLeavesTheListAsItWas) {
     c.area->searchModeList()->setCurrentIndex(kGetAll);
     c.area->cboSearchFor_Click();
     const QStringList found = gSearchResults;
-    clickOn(c.cell(ResultGrid::ColBpm, 0));
+    click(c.cell(ResultGrid::ColBpm, 0));
     EXPECT_EQ(gSearchResults, found);
     EXPECT_FALSE(gSortAscending);  // the direction flipped before the failure
     EXPECT_EQ(logRecordsFor(QStringLiteral("SortResults")), 1);

@@ -5,7 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "MouseUtil.h"
+#include "common/Mouse.h"
+#include "common/TestEnv.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
 #include "controls/VEQFader.h"
@@ -178,9 +179,7 @@ TEST(ConsoleWindow, DragFollowsTheLeftButtonOnly) {
     // The offscreen platform refuses a system move: the window follows the pointer's travel.
     test::sendMouse(title, QEvent::MouseButtonPress, {20, 5}, Qt::LeftButton, Qt::LeftButton);
     const QPoint pressGlobal = title->mapToGlobal(QPoint(20, 5));
-    QMouseEvent move(QEvent::MouseMove, QPointF(50, 25), QPointF(pressGlobal + QPoint(30, 20)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(title, &move);
+    test::sendMouse(title, QEvent::MouseMove, {50, 25}, pressGlobal + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
     EXPECT_FALSE(w.windowDrag().systemMoveActive());
     EXPECT_EQ(w.pos(), start + QPoint(30, 20));
     // The title strip itself drags as well.
@@ -188,9 +187,7 @@ TEST(ConsoleWindow, DragFollowsTheLeftButtonOnly) {
     const QPoint before = w.pos();
     test::sendMouse(strip, QEvent::MouseButtonPress, {700, 5}, Qt::LeftButton, Qt::LeftButton);
     const QPoint g = strip->mapToGlobal(QPoint(700, 5));
-    QMouseEvent move2(QEvent::MouseMove, QPointF(690, 5), QPointF(g + QPoint(-10, 7)), Qt::NoButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(strip, &move2);
+    test::sendMouse(strip, QEvent::MouseMove, {690, 5}, g + QPoint(-10, 7), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(w.pos(), before + QPoint(-10, 7));
 }
 
@@ -250,7 +247,7 @@ TEST(ConsoleWindow, MenuBarOpensMenusUnderTheLabels) {
     EXPECT_EQ(menu->geometry(), QRect(104, 88, 73, 29));
     EXPECT_FALSE(menu->panel(QStringLiteral("picFileMenu"))->isHidden());
     menu->close();
-    QTRY_VERIFY(!menu);
+    ASSERT_TRUE(test::waitUntil([&] { return !menu; }));
     // "Help" answers a click only.
     auto* help = w.label(QStringLiteral("lblHelpMenu"));
     test::click(help, Qt::RightButton);
@@ -288,6 +285,6 @@ TEST(ConsoleWindow, IdleConsoleScreenshot) {
     // The gradient shows on the background, the title strip is near black.
     EXPECT_EQ(QColor(shot.pixel(1, 300)).red(), 26);
     EXPECT_EQ(QColor(shot.pixel(200, 10)), QColor(0x14, 0x14, 0x14));
-    const QString path = QStringLiteral(VELMORA_SHELL_SHOT_DIR) + QStringLiteral("/idle-console.png");
+    const QString path = test::picturePath(QStringLiteral("idle-console.png"));
     EXPECT_TRUE(shot.save(path)) << path.toStdString();
 }

@@ -4,7 +4,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "MouseUtil.h"
+#include "common/Mouse.h"
+#include "common/TestEnv.h"
 #include "controls/VEQFader.h"
 #include "core/Units.h"
 #include "skin/console/LabelButton.h"
@@ -213,7 +214,7 @@ TEST(PopUpMenu, ClosesWhenItLosesActivation) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(menu));
     EXPECT_TRUE(menu->isActiveWindow());
     other.activateWindow();
-    QTRY_VERIFY(!menu);
+    ASSERT_TRUE(test::waitUntil([&] { return !menu; }));
     // The next opening starts afresh: every panel hidden but its own, shading drawn.
     PopUpMenuWindow* again = new PopUpMenuWindow(kColors);
     again->GetHelpMenu(0, 0);
@@ -230,14 +231,14 @@ TEST(PopUpMenu, HiddenMenuGoesWhenADialogTakesTheActivation) {
     QWidget dialog;
     dialog.show();
     dialog.activateWindow();
-    QTRY_VERIFY(!menu);
+    ASSERT_TRUE(test::waitUntil([&] { return !menu; }));
 }
 
 TEST(PopUpMenu, SharedInstanceLivesUntilItCloses) {
     QPointer<PopUpMenuWindow> a = PopUpMenuWindow::shared(kColors);
     EXPECT_EQ(PopUpMenuWindow::shared(kColors), a.data());
     a->close();
-    QTRY_VERIFY(!a);
+    ASSERT_TRUE(test::waitUntil([&] { return !a; }));
     PopUpMenuWindow* b = PopUpMenuWindow::shared(kColors);
     EXPECT_NE(b, nullptr);
     delete b;

@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <QSignalSpy>
 
-#include "MouseUtil.h"
+#include "common/Mouse.h"
+#include "common/TestEnv.h"
 #include "skin/console/ConsoleSkin.h"
 #include "skin/console/ImageButton.h"
 
@@ -209,5 +210,5 @@ TEST(ConsoleSkin, ContactSheetForTheEye) {
     p.drawPixmap(380, y, skin.windowIcon());
     p.drawPixmap(420, y, skin.handCursorPicture());
     p.end();
-    EXPECT_TRUE(sheet.copy(0, 0, 760, y + 300).save(QStringLiteral(VELMORA_SHELL_SHOT_DIR) + QStringLiteral("/console-skin.png")));
+    EXPECT_TRUE(sheet.copy(0, 0, 760, y + 300).save(test::picturePath(QStringLiteral("console-skin.png"))));
 }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLocale>
 
+#include "common/CatalogueLine.h"
 #include "common/TestEnv.h"
 #include "core/Clock.h"
 #include "core/ModuleState.h"
@@ -21,14 +22,12 @@ int recordsFor(const QString& procName) {
     return static_cast<int>(log.count(QStringLiteral("ProcedureName: ") + procName + QStringLiteral("\r\n")));
 }
 
-QString line(const QStringList& fields) { return joinRecord(fields); }
-
 class ModuleState : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetModuleState();
         // Entry 1 holds four parts: the empty text, an id, a title and an artist.
-        gPLEntries.push_back({QStringLiteral("TRKID1"), line({"", "TRKID1", "Title", "Artist"}), false});
+        gPLEntries.push_back({QStringLiteral("TRKID1"), test::catalogueLine("TRKID1", {"Title", "Artist"}), false});
     }
     void TearDown() override { ResetModuleState(); }
     test::TempHome home;
@@ -76,7 +75,7 @@ TEST_F(ModuleState, FieldReadersFollowTheTableOfIndices) {
 TEST_F(ModuleState, SetReplacesOneFieldAndHandsBackTheLine) {
     QString newRecord = QStringLiteral("caller's");
     SetMP3Parameters(QStringLiteral("1"), 2, QStringLiteral("New Title"), newRecord);
-    const QString expected = line({"", "TRKID1", "New Title", "Artist"});
+    const QString expected = test::catalogueLine("TRKID1", {"New Title", "Artist"});
     EXPECT_EQ(gPLEntries[1].Detail, expected);
     EXPECT_EQ(newRecord, expected);
     EXPECT_EQ(recordsFor(QStringLiteral("SetMP3Parameters")), 0);
@@ -103,7 +102,7 @@ TEST_F(ModuleState, SetKeepsTheLineWholeAndNumbersInTheCLocale) {
     QString newRecord;
     // CR, LF and the separator's first character would split or shift the line.
     SetMP3Parameters(QStringLiteral("1"), 3, QStringLiteral("A\r\nB\u00A6\u00B2\u00A6C"), newRecord);
-    EXPECT_EQ(newRecord, line({"", "TRKID1", "Title", "A  B \u00B2 C"}));
+    EXPECT_EQ(newRecord, test::catalogueLine("TRKID1", {"Title", "A  B \u00B2 C"}));
     EXPECT_EQ(splitRecord(newRecord).size(), 4);
     EXPECT_EQ(recordsFor(QStringLiteral("SetMP3Parameters")), 1);
 

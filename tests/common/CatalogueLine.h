@@ -1,0 +1,63 @@
+#pragma once
+// Catalogue lines for tests, built in one place so that every suite writes the
+// same line format: the line starts with the separator (field 0 is empty), then
+// the track id and the fields in the catalogue's order.
+#include <QString>
+#include <QStringList>
+
+#include "core/files/LineFormat.h"
+
+namespace velmora::test {
+
+// Ten zero EQ bands, or ten unset cue points.
+inline const QString kTenZeros = QStringLiteral("0~0~0~0~0~0~0~0~0~0");
+
+inline QString trackId(qint64 number) { return kTrackIdPrefix + QString::number(number); }
+
+// A line whose fields after field 0 are `id` and then `rest` as given: a short or
+// odd line when the test needs one.
+inline QString catalogueLine(const QString& id, const QStringList& rest = {}) {
+    return joinRecord(QStringList{QString(), id} + rest);
+}
+
+// A whole track's line; each field has a plain default and a test sets the ones
+// it looks at: TrackRecord().id(trackId(3)).song("Night").line().
+class TrackRecord {
+public:
+    TrackRecord& id(const QString& v) { return set(FieldTrackID, v); }
+    TrackRecord& song(const QString& v) { return set(FieldSongName, v); }
+    TrackRecord& artist(const QString& v) { return set(FieldArtistName, v); }
+    TrackRecord& category(const QString& v) { return set(FieldCategory, v); }
+    TrackRecord& year(const QString& v) { return set(FieldYear, v); }
+    TrackRecord& rating(const QString& v) { return set(FieldRating, v); }
+    TrackRecord& dateAdded(const QString& v) { return set(FieldDateAdded, v); }
+    TrackRecord& filePath(const QString& v) { return set(FieldFilePath, v); }
+    TrackRecord& volume(const QString& v) { return set(FieldVolume, v); }
+    TrackRecord& bpm(const QString& v) { return set(FieldBPM, v); }
+    TrackRecord& eq(const QString& v) { return set(FieldEQSettings, v); }
+    TrackRecord& cues(const QString& v) { return set(FieldCuePoints, v); }
+
+    QString line() const { return joinRecord(m_fields); }
+
+private:
+    TrackRecord& set(TrackField field, const QString& v) {
+        m_fields[field] = v;
+        return *this;
+    }
+
+    QStringList m_fields{QString(),
+                         trackId(1),
+                         QStringLiteral("Song"),
+                         QStringLiteral("Artist"),
+                         QStringLiteral("Test"),
+                         QString(),
+                         QStringLiteral("3"),
+                         QStringLiteral("01/01/2026"),
+                         QString(),
+                         QStringLiteral("75"),
+                         QStringLiteral("0"),
+                         kTenZeros,
+                         kTenZeros};
+};
+
+}  // namespace velmora::test
