@@ -185,21 +185,18 @@ TEST_F(AppTest, DataFolderThatCannotBeCreatedEndsTheProgram) {
     EXPECT_TRUE(next.acquire());
 }
 
-TEST_F(AppTest, MeasuredStartUpTimeWithTheRealPauses) {
+// The pauses really wait (the splash stays readable); how long the start-up takes
+// on a machine is measured by the start-up benchmark, not here.
+TEST_F(AppTest, StartUpSleepsThroughItsPausesBeforeShowingAndActivating) {
     TempHome home;
     realPauses = true;
-    QElapsedTimer t;
-    t.start();
     program = std::make_unique<Program>(QStringList{}, services());
     program->Main();
-    const qint64 shownMs = t.elapsed();
-    runUntil([&] { return program->firstActivationDone(); });
-    const qint64 readyMs = t.elapsed();
-    std::printf("start-up: console shown after %lld ms, first activation done after %lld ms\n",
-                static_cast<long long>(shownMs), static_cast<long long>(readyMs));
-    EXPECT_GE(shownMs, 7 * 50);
-    EXPECT_GE(readyMs, 1100);
-    EXPECT_LT(readyMs, 5000);
+    const int shownAfterPausesMs = pausedMs;
+    runUntil([&] { return program->firstActivationDone(); }, 30000);
+    ASSERT_TRUE(program->firstActivationDone());
+    EXPECT_GE(shownAfterPausesMs, 7 * 50);
+    EXPECT_GE(pausedMs, 1100);
 }
 
 }  // namespace

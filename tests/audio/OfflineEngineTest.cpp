@@ -459,10 +459,10 @@ TEST_F(OfflineEngine, RepeatedLoadsReportOneTempoAndKeepNoThreads) {
     const QString path = tone("bpm.mp3", 440, 0.5, kRate);
     QSignalSpy bpm(engine.get(), &AudioEngineInterface::BPMAvailable);
     for (int i = 0; i < 12; ++i) ASSERT_TRUE(engine->LoadSound(0, path));
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(waitUntil([&] {
         engine->deliverEvents();
         return bpm.count() > 0;
-    }, 10000));
+    }));
     QTest::qWait(200);
     engine->deliverEvents();
     EXPECT_EQ(bpm.count(), 1);

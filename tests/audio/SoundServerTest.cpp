@@ -3,7 +3,6 @@
 // from the monitor of the output it is routed to, and only from there.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include "Mp3Fixture.h"
@@ -22,6 +21,18 @@ namespace {
 double levelOf(MonitorRecorder& recorder) {
     const std::vector<float> s = recorder.take(8820);
     return s.empty() ? 0.0 : rms(s.data(), long(s.size() / 2));
+}
+
+// Lets an output play until its monitor has recorded at least `ms` milliseconds
+// more; returns how many it recorded. The sound server's clock, not this
+// process's, so a busy machine does not skew it.
+double recordMs(MonitorRecorder& recorder, double ms) {
+    long frames = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        frames += long(recorder.take().size() / 2);
+        return frames >= long(ms * 44.1);
+    }));
+    return frames / 44.1;
 }
 
 int deviceNamed(const AudioEngine& engine, const QString& name) {
@@ -69,24 +80,23 @@ TEST(SoundServer, ToneGoesToItsOutputAndFollowsAMove) {
     EXPECT_GT(levelOf(monRec), 0.2);
     EXPECT_GT(engine.GetPosition(0), 4000);
 
-    // The position is what is heard: it moves with the clock, a jump reads back
-    // at once and holds until the new place is heard.
-    QElapsedTimer clock;
-    clock.start();
+    // The position is what is heard: it moves with the output's own clock (the
+    // milliseconds its monitor recorded), a jump reads back at once and holds
+    // until the new place is heard.
+    monRec.drain();
     const qint32 before = engine.GetPosition(0);
-    QTest::qWait(1000);
-    EXPECT_NEAR(double(engine.GetPosition(0) - before), double(clock.elapsed()), 60.0);
+    const double playedMs = recordMs(monRec, 1000);
+    EXPECT_NEAR(double(engine.GetPosition(0) - before), playedMs, 60.0);
     engine.SetPosition(0, 20000);
-    clock.restart();
+    monRec.drain();
     EXPECT_EQ(engine.GetPosition(0), 20000);
-    QTest::qWait(300);
+    const double sinceJumpMs = recordMs(monRec, 300);
     // The stream asked for 100 ms of buffering: the new place is heard that much
     // after it is rendered (some tens of ms either way on these machines).
     const qint32 heard = engine.GetPosition(0) - 20000;
-    const qint64 elapsed = clock.elapsed();
     EXPECT_GE(heard, 0);
-    EXPECT_LE(heard, elapsed - 40);
-    EXPECT_GE(heard, elapsed - 250);
+    EXPECT_LE(heard, sinceJumpMs - 40);
+    EXPECT_GE(heard, sinceJumpMs - 250);
 }
 
 TEST(NullOutput, PlaysInRealTimeAndEndsOnce) {
@@ -105,7 +115,7 @@ TEST(NullOutput, PlaysInRealTimeAndEndsOnce) {
     QTest::qWait(200);
     EXPECT_EQ(engine.GetPlayerStatus(2), PlayerStatus::Playing);
     EXPECT_GT(engine.GetPosition(2), 50);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done > 0; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return done > 0; }));
     QTest::qWait(100);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(engine.GetPlayerStatus(2), PlayerStatus::Stopped);

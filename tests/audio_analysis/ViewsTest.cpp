@@ -1,6 +1,7 @@
 #include "audio/views/SpectrumAnalyser.h"
 #include "audio/views/ViewSets.h"
 #include "audio/views/VisualFeed.h"
+#include "common/TestEnv.h"
 #include "core/Units.h"
 
 #include <gtest/gtest.h>
@@ -129,8 +130,7 @@ TEST_F(SpectrumFixture, DrawsNothingWhenStoppedOrDisabled) {
 TEST_F(SpectrumFixture, TimerRunsOnlyWhileAViewIsEnabled) {
     feed.players[0] = {true, 500, 0.5};
     EXPECT_TRUE(views.isRefreshing());
-    QTest::qWait(4 * ViewSetBase::kRefreshMs);
-    EXPECT_GT(countColour(host.image(), QColor(0, 255, 0)), 50);
+    EXPECT_TRUE(test::waitUntil([&] { return countColour(host.image(), QColor(0, 255, 0)) > 50; }));
     views.EnableView(0, 0);
     EXPECT_FALSE(views.isRefreshing());
 }

@@ -72,10 +72,10 @@ TEST(DualHFader, InnerQuarterLinksBothKnobsAndSetsTheFourWayPointer) {
         f.setCurrVolume(1, 70);
         moveTo(f, onKnob(f, c.index, 5.0, c.yTwips), Qt::NoButton);
         EXPECT_EQ(f.cursor().shape(), c.linked ? Qt::SizeAllCursor : Qt::SizeHorCursor) << c.index << c.yTwips;
-        pressAt(f, onKnob(f, c.index, 5.0, c.yTwips));
+        press(f, onKnob(f, c.index, 5.0, c.yTwips));
         EXPECT_EQ(f.isDragging(c.index), true);
         EXPECT_EQ(f.isDragging(1 - c.index), c.linked) << c.index << " " << c.yTwips;
-        releaseAt(f, onKnob(f, c.index, 5.0, c.yTwips));
+        release(f, onKnob(f, c.index, 5.0, c.yTwips));
         EXPECT_FALSE(f.isDragging(0) || f.isDragging(1));
     }
 }
@@ -85,7 +85,7 @@ TEST(DualHFader, LinkedDragRaisesBothKnobsAndDeckTwoFollowsItsKnob) {
     f.setCurrVolume(0, 52);  // Left 43
     f.setCurrVolume(1, 48);  // Left 43
     QSignalSpy changed(&f, &DualHFader::VolumeChanged);
-    pressAt(f, onKnob(f, 0, 5.0, 350));
+    press(f, onKnob(f, 0, 5.0, 350));
     moveTo(f, onKnob(f, 0, 6.0, 350));  // both knobs move one unit: position 50, both levels 50
     EXPECT_EQ(raised(changed), (Raised{{0, 50}, {1, 50}}));
     EXPECT_EQ(f.CurrVolume(0), 50);
@@ -116,7 +116,7 @@ TEST(DualHFader, PushingAKnobAgainstAnEndPinsItRaisesTheEndLevelAndEndsItsDrag) 
         DualHFader f;
         f.setCurrVolume(qint16(c.index), c.level);
         QSignalSpy changed(&f, &DualHFader::VolumeChanged);
-        pressAt(f, onKnob(f, c.index, 5.0, c.pressY));
+        press(f, onKnob(f, c.index, 5.0, c.pressY));
         moveTo(f, onKnob(f, c.index, c.moveX, c.pressY));
         EXPECT_EQ(raised(changed), (Raised{{c.index, c.endLevel}})) << c.index << " " << c.level;
         EXPECT_DOUBLE_EQ(f.knobLeft(c.index), c.pinnedLeft);
@@ -142,9 +142,9 @@ TEST(DualHFader, QuickDragPastAnEndPinsTheKnobWhereItCanBeGrabbedAgain) {
         f.setGeometry(twipsRect(0, 0, 4815, 900));
         f.setCurrVolume(qint16(c.index), 50);
         const QPointF start = onKnob(f, c.index, 5.0, 200);
-        pressAt(f, start);
+        press(f, start);
         for (double dx : {27.0, 87.0, 147.0, 167.0, 187.0}) moveTo(f, start + QPointF(c.direction * dx, 0));
-        releaseAt(f, start + QPointF(c.direction * 187.0, 0));
+        release(f, start + QPointF(c.direction * 187.0, 0));
         EXPECT_DOUBLE_EQ(f.knobLeft(c.index), c.pinnedLeft);
         EXPECT_EQ(f.CurrVolume(qint16(c.index)), c.endLevel);
         EXPECT_FALSE(f.isDragging(c.index));
@@ -152,10 +152,10 @@ TEST(DualHFader, QuickDragPastAnEndPinsTheKnobWhereItCanBeGrabbedAgain) {
         EXPECT_TRUE(QRectF(f.rect()).contains(knob.center())) << "the knob can be grabbed again";
         // And it is: a press on it and a move drag it back inside.
         const QPointF on = onKnob(f, c.index, 5.0, 200);
-        pressAt(f, on);
+        press(f, on);
         moveTo(f, on - QPointF(c.direction * 30.0, 0));
         EXPECT_NE(f.CurrVolume(qint16(c.index)), c.endLevel);
-        releaseAt(f, on - QPointF(c.direction * 30.0, 0));
+        release(f, on - QPointF(c.direction * 30.0, 0));
     }
 }
 
@@ -166,7 +166,7 @@ TEST(DualHFader, RightButtonDragsLikeTheLeftAndMovesWithoutAButtonOnlySetThePoin
     moveTo(f, onKnob(f, 1, 3.0, 200), Qt::NoButton);  // kept as the last x
     EXPECT_TRUE(changed.isEmpty());
     EXPECT_DOUBLE_EQ(f.knobLeft(1), 45.0);
-    pressAt(f, onKnob(f, 1, 5.0, 200), Qt::RightButton);
+    press(f, onKnob(f, 1, 5.0, 200), Qt::RightButton);
     moveTo(f, onKnob(f, 1, 7.0, 200), Qt::RightButton);
     EXPECT_DOUBLE_EQ(f.knobLeft(1), 47.0);
     EXPECT_EQ(raised(changed), (Raised{{1, f.knobPosition(1)}}));
@@ -236,8 +236,8 @@ TEST(DualHFader, DrawDiodeTurnsKnobZerosPositionIntoItsLevel) {
 TEST(DualHFader, RefreshTimerRunsOnceAfterCreationAndWhenEnabled) {
     DualHFader f;
     EXPECT_TRUE(f.refreshTimerActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!f.refreshTimerActive(), 2000);
+    ASSERT_TRUE(test::waitUntil([&] { return !f.refreshTimerActive(); }));
     f.setEnableRefreshTimer(false);  // the value is not consulted
     EXPECT_TRUE(f.refreshTimerActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!f.refreshTimerActive(), 2000);
+    ASSERT_TRUE(test::waitUntil([&] { return !f.refreshTimerActive(); }));
 }

@@ -162,7 +162,7 @@ TEST(VUMeter, ArmedBlindWipesTheBarOnItsOwnButAStillBarStays) {
     fading.draw(100, true);
     still.draw(100, false);
     EXPECT_FALSE(still.m.blindTimerActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!fading.m.blindTimerActive(), 3000);
+    ASSERT_TRUE(test::waitUntil([&] { return !fading.m.blindTimerActive(); }));
     EXPECT_EQ(fading.at(30), kBack);
     EXPECT_EQ(still.at(30), kGreen);
     still.m.CloseBlind();

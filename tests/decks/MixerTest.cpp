@@ -66,8 +66,7 @@ TEST_F(Mixer, GlideAlreadyAtTheTargetEndsOnTheFirstTick) {
 TEST_F(Mixer, FailingGlideStopsAfterOneLoggedTick) {
     decks->context().decks[0].volumeTarget = "loud";
     decks->context().decks[0].tmrVolAdjust.start();
-    QTest::qWait(60);
-    EXPECT_FALSE(decks->context().decks[0].tmrVolAdjust.isActive());
+    EXPECT_TRUE(test::waitUntil([&] { return !decks->context().decks[0].tmrVolAdjust.isActive(); }));
     EXPECT_EQ(errorLog().count("tmrVolAdjust_Timer"), 1);
 }
 
@@ -146,7 +145,7 @@ TEST_F(AutoFade, FadeToDeckTwoSwitchesItToPAStartsItAndEndsAtTheEnds) {
     EXPECT_EQ(window->imageButton("imgAutoFader", 0)->pictureIndex(), 4);
     EXPECT_EQ(decks->autoFade().target(), 1);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!decks->autoFade().busy(), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return !decks->autoFade().busy(); }));
     EXPECT_EQ(window->crossFader()->CurrVolume(0), 0);
     EXPECT_EQ(window->crossFader()->CurrVolume(1), 100);
     EXPECT_EQ(engine.calls.filter("SetVolume(0,").last(), "SetVolume(0,0)");
@@ -154,7 +153,7 @@ TEST_F(AutoFade, FadeToDeckTwoSwitchesItToPAStartsItAndEndsAtTheEnds) {
 
     // And back to deck 1.
     decks->autoFade().imgAutoFader_MouseUp(0);
-    QTRY_VERIFY_WITH_TIMEOUT(!decks->autoFade().busy(), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return !decks->autoFade().busy(); }));
     EXPECT_EQ(window->crossFader()->CurrVolume(0), 100);
     EXPECT_EQ(window->crossFader()->CurrVolume(1), 0);
 }
@@ -196,14 +195,14 @@ TEST_F(AutoFade, PlayingDeckGetsNoPlayAndPausedStaysPausedWithoutStartOnFade) {
     engine.player(0).status = PlayerStatus::Playing;
     engine.clearCalls();
     decks->autoFade().imgAutoFader_MouseUp(0);
-    QTRY_VERIFY_WITH_TIMEOUT(!decks->autoFade().busy(), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return !decks->autoFade().busy(); }));
     EXPECT_TRUE(commands().filter("Play").isEmpty());
     EXPECT_TRUE(commands().filter("Resume").isEmpty());
 
     gGlobalParams.StartDeckOnFade = kVbFalse;
     engine.player(0).status = PlayerStatus::Paused;
     decks->autoFade().imgAutoFader_MouseUp(1);
-    QTRY_VERIFY_WITH_TIMEOUT(!decks->autoFade().busy(), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return !decks->autoFade().busy(); }));
     EXPECT_TRUE(commands().filter("Resume").isEmpty());
     EXPECT_EQ(engine.player(0).status, PlayerStatus::Paused);
 }
@@ -235,7 +234,7 @@ TEST_F(AutoFade, BadDeckIsLoggedAndLeavesNoFadeRunning) {
     EXPECT_TRUE(errorLog().contains("imgAutoFader_MouseUp"));
     decks->autoFade().imgAutoFader_MouseUp(1);
     EXPECT_TRUE(decks->autoFade().busy());
-    QTRY_VERIFY_WITH_TIMEOUT(!decks->autoFade().busy(), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return !decks->autoFade().busy(); }));
 }
 
 }  // namespace

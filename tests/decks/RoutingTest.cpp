@@ -49,7 +49,7 @@ TEST_F(Routing, MonitorSwitchIsRefusedWhileTheDeckIsFadedIn) {
     EXPECT_TRUE(commands().isEmpty());
     EXPECT_EQ(button("imgPlayBackPA", 0)->tag(), "1");
     EXPECT_EQ(button("imgPlayBackMon", 0)->tag(), "0");
-    QTRY_COMPARE_WITH_TIMEOUT(button("imgOutputLED2", 0)->pictureIndex(), 0, 1000);
+    ASSERT_TRUE(test::waitUntil([&] { return button("imgOutputLED2", 0)->pictureIndex() == 0; }));
 
     window->crossFader()->setCurrVolume(0, 49);
     decks->routing().imgPlayBackMon_Click(0);

@@ -144,7 +144,10 @@ TEST_F(Transport, WindDirectionBelongsToEachDeck) {
     QTest::mousePress(button("imgREWButt", 1), Qt::LeftButton);
     EXPECT_EQ(button("imgREWButt", 1)->pictureIndex(), 11);
     engine.clearCalls();
-    QTest::qWait(600);
+    // Held until each deck has stepped twice, however slowly the timers come round.
+    EXPECT_TRUE(test::waitUntil([&] {
+        return engine.calls.filter("StepForward(0)").size() >= 2 && engine.calls.filter("StepBack(1)").size() >= 2;
+    }));
     QTest::mouseRelease(button("imgFFButt", 0), Qt::LeftButton);
     QTest::mouseRelease(button("imgREWButt", 1), Qt::LeftButton);
     EXPECT_GE(engine.calls.filter("StepForward(0)").size(), 2);

@@ -194,7 +194,7 @@ TEST_F(PlaylistMenuTest, RenameByDefaultAsksInTheConsolesInputBox) {
     const QString today = gCurrentPLName;
     openMenu();
     emit option(3)->clicked();
-    QTRY_COMPARE(gCurrentPLName, QStringLiteral("Late Set"));
+    ASSERT_TRUE(test::waitUntil([&] { return gCurrentPLName == QStringLiteral("Late Set"); }));
     EXPECT_EQ(shownDefault, today);
     EXPECT_EQ(playlistBytes(QStringLiteral("Late Set")), QByteArray("TRKID1\r\n"));
 }
