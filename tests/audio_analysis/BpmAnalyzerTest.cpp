@@ -44,6 +44,25 @@ struct TempoCase {
     double seconds = 20;
 };
 
+// A case's name in the test list: "…/OfAHalfTimeBeatAt104_96BpmSampledAt32000Hz",
+// with "For30Seconds" when the track is longer than usual.
+std::string tempoCaseName(const ::testing::TestParamInfo<TempoCase>& info) {
+    std::string pattern;
+    bool upper = true;
+    for (char ch : beatPatternName(info.param.pattern)) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) {
+            upper = true;
+            continue;
+        }
+        pattern += upper ? char(std::toupper(static_cast<unsigned char>(ch))) : ch;
+        upper = false;
+    }
+    const std::string bpm = QString::number(info.param.bpm).replace(QLatin1Char('.'), QLatin1Char('_')).toStdString();
+    std::string name = "OfA" + pattern + "BeatAt" + bpm + "BpmSampledAt" + std::to_string(info.param.rate) + "Hz";
+    if (info.param.seconds != 20) name += "For" + std::to_string(int(info.param.seconds)) + "Seconds";
+    return name;
+}
+
 class BpmAccuracy : public ::testing::TestWithParam<TempoCase> {};
 
 // Every pattern over the whole tempo range, with a noise bed and a chord pad,
@@ -63,21 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TempoCase{BeatPattern::HalfTime, 104.96, 32000}, TempoCase{BeatPattern::HalfTime, 160.5, 48000},
                       TempoCase{BeatPattern::Syncopated, 122.44, 44100}, TempoCase{BeatPattern::Syncopated, 166.14, 44100},
                       TempoCase{BeatPattern::Syncopated, 179.25, 48000}),
-    // "…/OfAHalfTimeBeatAt104_96BpmSampledAt32000Hz"
-    [](const ::testing::TestParamInfo<TempoCase>& info) {
-        std::string pattern;
-        bool upper = true;
-        for (char ch : beatPatternName(info.param.pattern)) {
-            if (!std::isalnum(static_cast<unsigned char>(ch))) {
-                upper = true;
-                continue;
-            }
-            pattern += upper ? char(std::toupper(static_cast<unsigned char>(ch))) : ch;
-            upper = false;
-        }
-        std::string bpm = QString::number(info.param.bpm).replace(QLatin1Char('.'), QLatin1Char('_')).toStdString();
-        return "OfA" + pattern + "BeatAt" + bpm + "BpmSampledAt" + std::to_string(info.param.rate) + "Hz";
-    });
+    tempoCaseName);
 
 // Off-beat tracks whose beat period falls between analysis bins, where only a
 // correct sub-bin refinement of the autocorrelation peaks lands within 0.05 BPM.
@@ -86,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TempoCase{BeatPattern::Syncopated, 144.44, 44100}, TempoCase{BeatPattern::Syncopated, 153.32, 44100},
                       TempoCase{BeatPattern::Syncopated, 157.76, 44100, 30}, TempoCase{BeatPattern::Syncopated, 160.35, 48000, 30},
                       TempoCase{BeatPattern::Swung, 144.81, 44100}, TempoCase{BeatPattern::Swung, 148.51, 48000, 30},
-                      TempoCase{BeatPattern::Swung, 160.72, 44100}, TempoCase{BeatPattern::Swung, 162.57, 44100, 30}));
+                      TempoCase{BeatPattern::Swung, 160.72, 44100}, TempoCase{BeatPattern::Swung, 162.57, 44100, 30}),
+    tempoCaseName);
 
 // Tempos an octave apart fold to one value, and every result lies in [87.5, 175).
 TEST(BpmAnalyzerTest, FoldsOctavesIntoOneRange) {

@@ -259,11 +259,11 @@ TEST_F(PellwickTest, UpperHalfWindows1252LineSurvivesRewritesByteForByte) {
     const QByteArray sep("\xA6\xB2\xA6");
     const QByteArray legacy = sep + "TRKID1" + sep + "Up " + cp1252UpperHalfBytes() + "\r\n" + sep + "TRKID2" + sep + "old\r\n";
     writeBytes(catalogue(), legacy);
-    const QString kept = trackLine("TRKID1", {QStringLiteral("Up ") + cp1252UpperHalfText()});
+    const QString kept = catalogueLine("TRKID1", {QStringLiteral("Up ") + cp1252UpperHalfText()});
     // The first rewrite converts the file to UTF-8; the second works on that.
     for (const char* value : {"new", "newer"}) {
         SCOPED_TRACE(value);
-        const QString new2 = trackLine("TRKID2", {QString::fromLatin1(value)});
+        const QString new2 = catalogueLine("TRKID2", {QString::fromLatin1(value)});
         PellwickHarness p;
         const auto answers = runSaves(p, {{1, "TRKID2", new2}}, 1);
         ASSERT_EQ(answers.size(), 1u);
