@@ -12,6 +12,7 @@
 #include "catalogue/ui/InstallSearchArea.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "common/CatalogueLine.h"
+#include "common/Mouse.h"
 #include "common/SoundServerRecording.h"
 #include "common/TestEnv.h"
 #include "controls/DualHFader.h"
@@ -103,7 +104,9 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     ASSERT_TRUE(test::waitUntil([&] { return !search->isSearching() && search->tracksFoundLabel()->text().contains("1"); }));
     ResultCell* hit = search->grid().cell(ResultGrid::ColSong, 1);
     ASSERT_TRUE(hit);
-    QTest::mouseDClick(hit, Qt::LeftButton);
+    // The pointer comes onto the row (which highlights it), then double-clicks.
+    test::hover(hit);
+    test::doubleClick(hit);
     ASSERT_TRUE(test::waitUntil([&] { return int(gPLEntries.size()) == 2; }));
 
     // Load on deck 1 from playlist view 1, then play.
