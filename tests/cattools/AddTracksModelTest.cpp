@@ -20,8 +20,14 @@ using test::writeBytes;
 using test::writeMp3Stub;
 
 QByteArray lineFor(int id, const QString& path, const QString& song = QStringLiteral("Song")) {
-    return makeNewTrackLine(id, song, QStringLiteral("Artist"), QStringLiteral("Pop"), QString(),
-                            QStringLiteral("1/2/2024 10:11:12"), path)
+    return test::TrackRecord()
+        .id(test::trackId(id))
+        .song(song)
+        .category(QStringLiteral("Pop"))
+        .rating(QStringLiteral("0"))
+        .dateAdded(QStringLiteral("1/2/2024 10:11:12"))
+        .filePath(path)
+        .line()
         .toUtf8();
 }
 

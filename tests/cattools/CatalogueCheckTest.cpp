@@ -16,8 +16,14 @@ using test::TempHome;
 using test::writeBytes;
 
 QByteArray lineFor(int id, const QString& path) {
-    return makeNewTrackLine(id, QStringLiteral("Song %1").arg(id), QStringLiteral("Artist"), QStringLiteral("Pop"),
-                            QString(), QStringLiteral("1/2/2024 10:11:12"), path)
+    return test::TrackRecord()
+        .id(test::trackId(id))
+        .song(QStringLiteral("Song %1").arg(id))
+        .category(QStringLiteral("Pop"))
+        .rating(QStringLiteral("0"))
+        .dateAdded(QStringLiteral("1/2/2024 10:11:12"))
+        .filePath(path)
+        .line()
         .toUtf8();
 }
 

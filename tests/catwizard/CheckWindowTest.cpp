@@ -7,6 +7,7 @@
 
 #include "catalogue/ui/ResultGrid.h"
 #include "catalogue/wizard/CatalogueCheckWindow.h"
+#include "common/CatalogueLine.h"
 #include "common/TestEnv.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
@@ -19,8 +20,15 @@ using test::TempHome;
 using test::writeBytes;
 
 QByteArray line(int id, const QString& path) {
-    return makeNewTrackLine(id, QStringLiteral("Song %1").arg(id), QStringLiteral("Artist %1").arg(id),
-                            QStringLiteral("Pop"), QString(), QStringLiteral("1/2/2024 10:11:12"), path)
+    return test::TrackRecord()
+        .id(test::trackId(id))
+        .song(QStringLiteral("Song %1").arg(id))
+        .artist(QStringLiteral("Artist %1").arg(id))
+        .category(QStringLiteral("Pop"))
+        .rating(QStringLiteral("0"))
+        .dateAdded(QStringLiteral("1/2/2024 10:11:12"))
+        .filePath(path)
+        .line()
         .toUtf8();
 }
 

@@ -9,6 +9,7 @@
 #include "catalogue/tools/FileFinder.h"
 #include "catalogue/wizard/AddTracksWizard.h"
 #include "common/FixtureDrive.h"
+#include "common/CatalogueLine.h"
 #include "common/TestEnv.h"
 #include "controls/CheckLabel.h"
 #include "core/ModuleState.h"
@@ -24,6 +25,20 @@ using test::FixtureDrive;
 using test::readBytes;
 using test::TempHome;
 using test::writeBytes;
+
+// A catalogue line by the band "Band", as a new track's line is made.
+QByteArray wizardLine(int id, const QString& song, const QString& category, const QString& path) {
+    return test::TrackRecord()
+        .id(test::trackId(id))
+        .song(song)
+        .artist(QStringLiteral("Band"))
+        .category(category)
+        .rating(QStringLiteral("0"))
+        .dateAdded(QStringLiteral("1/1/2024"))
+        .filePath(path)
+        .line()
+        .toUtf8();
+}
 
 QString shotPath(const QString& name) { return QStringLiteral(VELMORA_CATWIZARD_SHOT_DIR "/") + name; }
 
@@ -76,7 +91,7 @@ TEST_F(WizardTest, AScanListsOnlyFilesTheCatalogueLacksFromTheTickedDriveTypes) 
     const QString held = drive.addTrack("a.mp3", "Held", "Band");
     drive.addTrack("a.mp3.bak.mp3", "New", "Band");
     drive.addTrack("sub/A.MP3", "Other case", "Band");
-    writeBytes(catalogueFile(), makeNewTrackLine(7, "Held", "Band", "Blues", "", "1/1/2024", held).toUtf8() + "\r\n");
+    writeBytes(catalogueFile(), wizardLine(7, "Held", "Blues", held) + "\r\n");
     {
         AddTracksWizard w;
         scan(w);
@@ -139,7 +154,7 @@ TEST_F(WizardTest, CancelScanOrClosingTheWindowStopsARunningScan) {
 TEST_F(WizardTest, AddsTheChosenFilesOnceWithTheirTagOrOwnValues) {
     // Highest id 41; twelve files, one of them without a tag.
     writeBytes(catalogueFile(),
-               makeNewTrackLine(41, "Old", "Band", "Pop", "", "1/1/2024", "/old/old.mp3").toUtf8() + "\r\n");
+               wizardLine(41, "Old", "Pop", "/old/old.mp3") + "\r\n");
     for (int i = 1; i <= 11; ++i)
         drive.addTrack(QStringLiteral("Music/%1.mp3").arg(i, 2, 10, QLatin1Char('0')),
                        QStringLiteral("Title %1").arg(i).toUtf8(), "Band", 17);
