@@ -11,7 +11,7 @@
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "decks/DeckContext.h"
-#include "decks/NumberText.h"
+#include "core/NumberText.h"
 #include "shell/ConsoleWindow.h"
 #include "skin/console/ImageButton.h"
 

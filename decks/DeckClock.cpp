@@ -11,7 +11,7 @@
 #include "core/Units.h"
 #include "decks/DeckContext.h"
 #include "decks/DeckDisplay.h"
-#include "decks/NumberText.h"
+#include "core/NumberText.h"
 
 namespace velmora {
 namespace {

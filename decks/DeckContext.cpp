@@ -2,7 +2,7 @@
 
 #include "core/ModuleState.h"
 #include "core/Trap.h"
-#include "decks/NumberText.h"
+#include "core/NumberText.h"
 
 namespace velmora {
 

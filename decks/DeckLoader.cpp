@@ -17,7 +17,7 @@
 #include "decks/DeckContext.h"
 #include "decks/DeckDisplay.h"
 #include "decks/DeckTransport.h"
-#include "decks/NumberText.h"
+#include "core/NumberText.h"
 #include "shell/ConsoleWindow.h"
 
 namespace velmora {

@@ -5,7 +5,7 @@
 #include "core/files/LineFormat.h"
 #include "decks/DeckContext.h"
 #include "decks/DeckDisplay.h"
-#include "decks/NumberText.h"
+#include "core/NumberText.h"
 
 namespace velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "decks/NumberText.h"
+#include "core/NumberText.h"
 
 #include <QLocale>
 #include <cmath>
