@@ -17,6 +17,9 @@
 #include "core/files/CatalogueLock.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
+#include "core/files/QuotedInput.h"
+#include "core/files/RegularFile.h"
+#include "core/files/TextCodec.h"
 #include "core/files/TextFile.h"
 
 namespace velmora {
@@ -113,10 +116,10 @@ qint64 highestTrackNumber(const QByteArray& bytes) {
         const QString id = catscan::toQString(idField);
         if (!trackNumberOf(id, &number))
             raise(ErrTypeMismatch,
-                  QStringLiteral("Catalogue line %1: track id \"%2\" is not a number").arg(lineNumber).arg(id));
+                  QStringLiteral("Catalogue line %1: track id %2 is not a number").arg(lineNumber).arg(quotedInput(id)));
         if (number > std::numeric_limits<qint32>::max() || number < std::numeric_limits<qint32>::min())
             raise(ErrOverflow,
-                  QStringLiteral("Catalogue line %1: track id \"%2\" is outside 32 bits").arg(lineNumber).arg(id));
+                  QStringLiteral("Catalogue line %1: track id %2 is outside 32 bits").arg(lineNumber).arg(quotedInput(id)));
         highest = std::max(highest, number);
         return true;
     });
@@ -261,10 +264,15 @@ void CatalogClass::DeleteEmptyPlayLists() {
         const QString folder = playlistsFolder();
         const QDir dir(folder);
         if (!dir.exists()) raise(ErrPathNotFound, QStringLiteral("Path not found: %1").arg(folder));
-        const QFileInfoList files =
-            dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Name);
+        // Named pipes, sockets and devices are no playlists: only regular files
+        // that open without waiting and read as empty are deleted.
+        const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
         for (const QFileInfo& file : files) {
-            if (file.size() != 0) continue;
+            QFile reader;
+            if (!openRegularForRead(reader, file.filePath())) continue;
+            char byte = 0;
+            if (reader.read(&byte, 1) != 0) continue;
+            reader.close();
             // A read-only file is not removed (the deletion is not forced); each
             // failure is logged and the walk goes on.
             if (!(file.permissions() & QFileDevice::WriteOwner)) {
@@ -301,7 +309,7 @@ bool CatalogClass::AddMP3DoDB(const QString& filePath, const QString& songName, 
         if (!catscan::isWellFormedUtf8(bytes.constData(), bytes.size())) {
             if (!ensureUtf8File(path, &error)) raise(ErrPathFileAccess, error);
             bytes = catscan::loadCatalogue(path);
-        } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        } else if (withoutByteOrderMark(bytes).size() != bytes.size()) {
             bytes.remove(0, 3);
         }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/Trap.h"
+#include "core/files/RegularFile.h"
 #include "core/files/TextCodec.h"
 #include "core/files/TextFile.h"
 
@@ -17,10 +18,9 @@ bool isMixedEncoding(const QByteArray& bytes) { return velmora::isMixedEncoding(
 QByteArray decodeMixedLines(const QByteArray& bytes) { return velmora::decodeMixedLines(bytes); }
 
 void readRawFile(const QString& path, QByteArray& buffer) {
-    if (!QFileInfo(path).isFile()) raise(ErrPathFileAccess, QStringLiteral("Not a file: %1").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        raise(ErrPathFileAccess, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QFile file;
+    QString error;
+    if (!openRegularForRead(file, path, &error)) raise(ErrPathFileAccess, error);
     // Read straight into the caller's buffer, reusing its memory from an earlier read.
     qsizetype filled = 0;
     buffer.resize(std::max<qsizetype>(file.size(), 1) + 1);
@@ -44,11 +44,9 @@ void loadCatalogue(const QString& path, QByteArray& buffer) {
     QString error;
     if (!createEmptyFileIfMissing(path, &error)) raise(ErrPathNotFound, error);
     readRawFile(path, buffer);
-    if (isWellFormedUtf8(buffer.constData(), buffer.size())) {
-        // A byte-order mark from another editor is not part of the first line.
-        if (buffer.startsWith("\xEF\xBB\xBF")) buffer.remove(0, 3);
-        return;
-    }
+    // A byte-order mark goes before the encoding is decided, in either encoding.
+    if (withoutByteOrderMark(buffer).size() != buffer.size()) buffer.remove(0, 3);
+    if (isWellFormedUtf8(buffer.constData(), buffer.size())) return;
     // A file from Windows is decoded whole; one that mixes the two, line by line.
     buffer = isMixedEncoding(buffer) ? decodeMixedLines(buffer) : decodeWindows1252(buffer).toUtf8();
 }

@@ -7,6 +7,7 @@
 #include "catsaver/CatalogRewrite.h"
 #include "core/files/CatalogueLock.h"
 #include "core/files/LineFormat.h"
+#include "core/files/RegularFile.h"
 #include "core/files/TextCodec.h"
 #include "core/files/TextFile.h"
 
@@ -14,6 +15,12 @@ namespace velmora::pellwick {
 
 namespace {
 const QString kEntryNotFound = QStringLiteral("Entry Not Found");
+
+bool hasBareCarriageReturn(QByteArrayView text) {
+    for (qsizetype i = text.indexOf('\r'); i >= 0; i = text.indexOf('\r', i + 1))
+        if (i + 1 >= text.size() || text[i + 1] != '\n') return true;
+    return false;
+}
 
 bool hasLineBreak(const QString& text) {
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
@@ -91,17 +98,15 @@ std::vector<Catalog::Outcome> Catalog::applyBatch(std::vector<SaveRequest> batch
     CatalogueLock lock(m_catalogFile);
     if (!lock.isLocked()) return failAll(lock.error());
 
-    QFile file(m_catalogFile);
-    if (!file.exists()) return failAll(QStringLiteral("Catalogue not found: %1").arg(m_catalogFile));
-    if (!file.open(QIODevice::ReadOnly))
-        return failAll(QStringLiteral("Cannot read %1: %2").arg(m_catalogFile, file.errorString()));
-    QByteArray original = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return failAll(QStringLiteral("Cannot read %1: %2").arg(m_catalogFile, file.errorString()));
-    file.close();
+    QByteArray original;
+    QString readError;
+    if (!readRegularFile(m_catalogFile, &original, &readError)) return failAll(readError);
 
+    // A byte-order mark at the start goes before the encoding is decided, so a
+    // mark in front of Windows-1252 text never turns into characters.
+    const QByteArrayView body = withoutByteOrderMark(original);
     // A catalogue carried over from Windows is converted whole on its first rewrite.
-    const bool legacy = !isValidUtf8(original);
+    const bool legacy = !isValidUtf8(body.data(), body.size());
     // One that holds UTF-8 lines beside Windows-1252 ones is not: converted
     // whole, every UTF-8 separator would turn into other characters and break
     // its line for good.
@@ -109,7 +114,10 @@ std::vector<Catalog::Outcome> Catalog::applyBatch(std::vector<SaveRequest> batch
         return failAll(QStringLiteral("%1 mixes UTF-8 and Windows-1252 lines; it is left as it is so that no line "
                                       "breaks. Save it as UTF-8 to change tracks again")
                            .arg(m_catalogFile));
-    const QByteArray utf8 = legacy ? decodeWindows1252(original).toUtf8() : original;
+    const QByteArray utf8 = legacy ? decodeWindows1252(body.toByteArray()).toUtf8() : body.toByteArray();
+    // Lines ended by a carriage return alone are one line here: a track not found
+    // in such a file is not said to be missing.
+    const bool crOnlyLineEnds = hasBareCarriageReturn(utf8);
 
     std::vector<LineReplacement> replacements;
     replacements.reserve(outcomes.size());
@@ -122,6 +130,11 @@ std::vector<Catalog::Outcome> Catalog::applyBatch(std::vector<SaveRequest> batch
         else if (replacements[i].bareCarriageReturn)
             outcomes[i].failure = QStringLiteral("The catalogue line of %1 holds a bare carriage return; "
                                                  "its lines cannot be told apart, so it is left as it is")
+                                      .arg(outcomes[i].request.trackId);
+        else if (crOnlyLineEnds)
+            outcomes[i].failure = QStringLiteral("The catalogue's line ends are not understood (a carriage return "
+                                                 "without a line feed); %1 cannot be found in it, and it is left as "
+                                                 "it is")
                                       .arg(outcomes[i].request.trackId);
         else outcomes[i].failure = kEntryNotFound;
     }

@@ -1,6 +1,7 @@
 #include "catsaver/CatalogRewrite.h"
 
 #include "core/files/LineFormat.h"
+#include "core/files/TextCodec.h"
 
 namespace velmora::pellwick {
 
@@ -32,7 +33,7 @@ bool findOldLine(QByteArrayView text, const QByteArray& separator, const QByteAr
 
 QByteArray rewriteCatalogueText(QByteArrayView text, std::vector<LineReplacement>& replacements) {
     static const QByteArray separator = kFieldSeparator.toUtf8();
-    if (text.startsWith("\xEF\xBB\xBF")) text = text.sliced(3);
+    text = withoutByteOrderMark(text);
 
     struct Found {
         QByteArrayView oldLine;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/files/QuotedInput.h"
+
 namespace velmora::pellwick {
 
 namespace {
@@ -80,7 +82,7 @@ Command parseCommand(QByteArrayView line) {
         return command;
     }
     command.error = op.isEmpty() ? QStringLiteral("Malformed message: no op")
-                                 : QStringLiteral("Malformed message: unknown op \"%1\"").arg(op);
+                                 : QStringLiteral("Malformed message: unknown op %1").arg(quotedInput(op));
     return command;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/Trap.h"
 #include "core/Units.h"
+#include "core/files/QuotedInput.h"
 #include "skin/digits/DigitArt.h"
 
 namespace velmora {
@@ -41,7 +42,7 @@ void DigitalNumeric::SetNumberValue(qint32 Col, const QString& No) {
     const int value = No.trimmed().toInt(&ok);
     if (!ok || value < -32768 || value > 32767) {
         trapped(kModule, QStringLiteral("SetNumberValue"),
-                [&] { velmora::raise(ErrTypeMismatch, QStringLiteral("Type mismatch (digit text \"%1\")").arg(No)); });
+                [&] { velmora::raise(ErrTypeMismatch, QStringLiteral("Type mismatch (digit text %1)").arg(quotedInput(No))); });
         return;
     }
     SetNumberValue(Col, static_cast<qint16>(value));

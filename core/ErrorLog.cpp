@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <cstdio>
 
 #include "core/Clock.h"
 #include "core/files/DataFolder.h"
@@ -28,7 +29,15 @@ void LogError(const QString& module, const QString& procName, qint32 errNumber, 
         const QString folder = logsFolder();
         // The Logs folder is made at start-up only; without it the record is lost.
         if (!QFileInfo(folder).isDir()) return;
-        appendText(errorLogFile(), errorRecordText(module, procName, errNumber, errDesc, nowGeneralDateText()));
+        QString error;
+        if (!appendText(errorLogFile(), errorRecordText(module, procName, errNumber, errDesc, nowGeneralDateText()),
+                        &error)) {
+            // Said once a run: something other than a regular file at the log's
+            // name (a pipe would stall every record) or a full disk.
+            static bool told = false;
+            if (!told) std::fprintf(stderr, "velmora: the error log is not written: %s\n", qPrintable(error));
+            told = true;
+        }
     } catch (...) {
         // The logger never fails towards its caller.
     }

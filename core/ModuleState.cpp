@@ -1,8 +1,13 @@
 #include "core/ModuleState.h"
 
+#include <QFile>
+
 #include "core/Trap.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
+#include "core/files/QuotedInput.h"
+#include "core/files/RegularFile.h"
+#include "core/files/TextCodec.h"
 #include "core/files/TextFile.h"
 
 namespace velmora {
@@ -25,7 +30,7 @@ const QString kModGeneral = QStringLiteral("modGeneral");
 qint32 entryNumber(const QString& index) {
     bool ok = false;
     const qint32 n = index.trimmed().toInt(&ok, 10);
-    if (!ok) raise(ErrTypeMismatch, QStringLiteral("Type mismatch: playlist index \"%1\" is not a number").arg(index));
+    if (!ok) raise(ErrTypeMismatch, QStringLiteral("Type mismatch: playlist index %1 is not a number").arg(quotedInput(index)));
     if (n < 0 || static_cast<size_t>(n) >= gPLEntries.size())
         raise(ErrSubscriptOutOfRange,
               QStringLiteral("Subscript out of range: playlist index %1 (entries 0 to %2)").arg(n).arg(gPLEntries.size() - 1));
@@ -102,20 +107,30 @@ QString ExtractField(const QString& index, int field) {
 
 bool ReadGenreTable() {
     return trapped(QStringLiteral("StartupProcs"), QStringLiteral("StartupProcedures"), [] {
+        // A table in the data folder wins; without one, the table installed with
+        // the program (built into it) is read.
         const QString path = genresFile();
-        const TextReadResult file = readTextFile(path);
+        TextReadResult file;
+        if (pathKind(path) == PathKind::Missing) {
+            QFile builtIn(QStringLiteral(":/velmora/Genres.gnr"));
+            if (!builtIn.open(QIODevice::ReadOnly)) raise(ErrFileNotFound, QStringLiteral("File not found: %1").arg(path));
+            file.text = decodeText(builtIn.readAll()).text;
+            file.ok = true;
+        } else {
+            file = readTextFile(path);
+        }
         if (!file.ok) raise(file.exists ? ErrPathFileAccess : ErrFileNotFound, file.error);
         const QStringList lines = splitLines(file.text);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const QStringList parts = splitRecord(lines.at(i));
             if (parts.size() < 2)
                 raise(ErrSubscriptOutOfRange,
-                      QStringLiteral("Genres.gnr line %1 has no separator: \"%2\"").arg(i + 1).arg(lines.at(i)));
+                      QStringLiteral("Genres.gnr line %1 has no separator: %2").arg(i + 1).arg(quotedInput(lines.at(i))));
             bool ok = false;
             const qint32 code = parts.at(0).trimmed().toInt(&ok, 10);
             if (!ok)
                 raise(ErrTypeMismatch,
-                      QStringLiteral("Genres.gnr line %1: \"%2\" is not a genre number").arg(i + 1).arg(parts.at(0)));
+                      QStringLiteral("Genres.gnr line %1: %2 is not a genre number").arg(i + 1).arg(quotedInput(parts.at(0))));
             if (code < 0 || code >= static_cast<qint32>(gGenres.size()))
                 raise(ErrSubscriptOutOfRange,
                       QStringLiteral("Genres.gnr line %1: genre number %2 is outside 0 to 79").arg(i + 1).arg(code));

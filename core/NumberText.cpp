@@ -6,6 +6,7 @@
 
 #include "core/Trap.h"
 #include "core/Units.h"
+#include "core/files/QuotedInput.h"
 
 namespace velmora {
 
@@ -23,7 +24,7 @@ namespace {
 template <class Int>
 Int toInteger(const QString& text) {
     const std::optional<double> v = readFiniteNumber(text);
-    if (!v) raise(ErrTypeMismatch, QStringLiteral("Type mismatch: \"%1\" is not a number").arg(text));
+    if (!v) raise(ErrTypeMismatch, QStringLiteral("Type mismatch: %1 is not a number").arg(quotedInput(text)));
     const double r = roundHalfEven(*v);
     if (r < double(std::numeric_limits<Int>::min()) || r > double(std::numeric_limits<Int>::max()))
         raise(ErrOverflow, QStringLiteral("Overflow: %1").arg(text));

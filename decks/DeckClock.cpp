@@ -9,6 +9,7 @@
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
 #include "core/Units.h"
+#include "core/files/QuotedInput.h"
 #include "decks/DeckContext.h"
 #include "decks/DeckDisplay.h"
 #include "core/NumberText.h"
@@ -29,7 +30,7 @@ QString positionText(float ms) {
 DeckClock::LengthParts DeckClock::splitLengthText(const QString& text) {
     const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() < 3)
-        raise(ErrTypeMismatch, QStringLiteral("Type mismatch: length text \"%1\" has fewer than three parts").arg(text));
+        raise(ErrTypeMismatch, QStringLiteral("Type mismatch: length text %1 has fewer than three parts").arg(quotedInput(text)));
     LengthParts r;
     if (parts.size() == 4) {
         r.hours = toInteger16(parts[0]);
@@ -116,7 +117,7 @@ void DeckClock::SetTimeLabel(int deck, float x) {
     trapped(kModule, QStringLiteral("SetTimeLabel"), [&] {
         const QString text = m_ctx.dj().FormatPositionText(deck, qint32(roundHalfEven(x)), 1, 1);
         const QStringList p = text.split(QLatin1Char(':'));
-        if (p.size() < 4) raise(ErrSubscriptOutOfRange, QStringLiteral("Position text \"%1\" has fewer than four parts").arg(text));
+        if (p.size() < 4) raise(ErrSubscriptOutOfRange, QStringLiteral("Position text %1 has fewer than four parts").arg(quotedInput(text)));
         m_ctx.show(deck).lblSetPos()->setText(p[0] + QLatin1Char(':') + p[1] + QLatin1Char(':') + p[2] + QLatin1Char('.') + p[3]);
     });
 }

@@ -9,6 +9,7 @@
 #include "core/Trap.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
+#include "core/files/QuotedInput.h"
 #include "core/files/TextFile.h"
 
 namespace velmora {
@@ -56,10 +57,10 @@ int PlaylistScrollMaximum(int visible) { return visible - 4 >= 1 ? visible - 4 :
 bool AppendPlaylistTrack(const QString& trackDetail) {
     const QStringList fields = splitRecord(trackDetail);
     if (fields.size() <= FieldTrackID)
-        raise(ErrSubscriptOutOfRange, QStringLiteral("The track record has no track id: \"%1\"").arg(trackDetail));
+        raise(ErrSubscriptOutOfRange, QStringLiteral("The track record has no track id: %1").arg(quotedInput(trackDetail)));
     const QString trackId = fields.at(FieldTrackID);
     if (trackId.trimmed().isEmpty())
-        raise(ErrInvalidArgument, QStringLiteral("The track record has an empty track id: \"%1\"").arg(trackDetail));
+        raise(ErrInvalidArgument, QStringLiteral("The track record has an empty track id: %1").arg(quotedInput(trackDetail)));
     const int n = PlaylistEntryCount();
     if (n >= kMaxPlaylistEntries)
         raise(ErrOverflow, QStringLiteral("Overflow: the playlist already holds %1 entries").arg(n));

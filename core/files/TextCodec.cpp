@@ -184,12 +184,16 @@ QByteArray decodeMixedLines(const QByteArray& bytes) {
     return out;
 }
 
-DecodedText decodeText(const QByteArray& bytes) {
-    if (isValidUtf8(bytes)) {
-        // A byte-order mark from another editor is not part of the first line.
-        const qsizetype bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-        return {QString::fromUtf8(bytes.constData() + bom, bytes.size() - bom), false, false};
-    }
+QByteArrayView withoutByteOrderMark(QByteArrayView bytes) {
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+}
+
+DecodedText decodeText(const QByteArray& raw) {
+    // A byte-order mark from another editor is not part of the first line, in
+    // either encoding: it goes before the bytes are decoded.
+    const QByteArrayView view = withoutByteOrderMark(raw);
+    const QByteArray bytes = view.size() == raw.size() ? raw : view.toByteArray();
+    if (isValidUtf8(bytes)) return {QString::fromUtf8(bytes), false, false};
     if (isMixedEncoding(bytes)) return {QString::fromUtf8(decodeMixedLines(bytes)), true, true};
     return {decodeWindows1252(bytes), true, false};
 }

@@ -31,6 +31,14 @@ bool isMixedEncoding(const QByteArray& bytes);
 // as Windows-1252; the result is UTF-8.
 QByteArray decodeMixedLines(const QByteArray& bytes);
 
+// The bytes after a UTF-8 byte-order mark at their start (all of them when there
+// is none). Every reader of the project's text files drops the mark this way,
+// before deciding the encoding, so a file from another editor that also holds
+// Windows-1252 bytes does not get the mark as "ï»¿" in its first line.
+QByteArrayView withoutByteOrderMark(QByteArrayView bytes);
+
+// Decodes a file's bytes: the byte-order mark dropped, then UTF-8, or each line
+// by its own encoding when the file mixes them, else Windows-1252.
 DecodedText decodeText(const QByteArray& bytes);
 
 }  // namespace velmora

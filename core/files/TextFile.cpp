@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "core/files/RegularFile.h"
 #include "core/files/TextCodec.h"
 
 namespace velmora {
@@ -41,24 +42,19 @@ bool isTemporaryNameOf(const QString& name, const QString& targetName) {
 
 TextReadResult readTextFile(const QString& path) {
     TextReadResult result;
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    const PathKind kind = pathKind(path);
+    if (kind == PathKind::Missing) {
         result.error = QStringLiteral("File not found: %1").arg(path);
         return result;
     }
-    result.exists = info.isFile();
+    result.exists = kind == PathKind::Regular;
     if (!result.exists) {
-        result.error = QStringLiteral("Not a file: %1").arg(path);
+        result.error = QStringLiteral("Not a regular file: %1").arg(path);
         return result;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
-        return result;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+    QByteArray bytes;
+    if (!readRegularFile(path, &bytes, &result.error)) {
+        result.exists = pathKind(path) == PathKind::Regular;
         return result;
     }
     DecodedText decoded = decodeText(bytes);
@@ -127,31 +123,22 @@ bool writeTextFileAtomic(const QString& path, const QString& text, QString* erro
 }
 
 bool ensureUtf8File(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.exists()) return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    if (pathKind(path) == PathKind::Missing) return true;
+    QByteArray bytes;
+    if (!readRegularFile(path, &bytes, error)) return false;
     if (isValidUtf8(bytes)) return true;
-    const QByteArray utf8 = isMixedEncoding(bytes) ? decodeMixedLines(bytes) : decodeWindows1252(bytes).toUtf8();
-    return writeFileAtomic(path, utf8, error);
+    return writeFileAtomic(path, decodeText(bytes).text.toUtf8(), error);
 }
 
 bool appendText(const QString& path, const QString& text, QString* error) {
     if (!ensureUtf8File(path, error)) return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
-        setError(error, QStringLiteral("Cannot append to %1: %2").arg(path, file.errorString()));
-        return false;
-    }
+    QFile file;
+    if (!openRegularForAppend(file, path, error)) return false;
     QByteArray bytes;
     if (file.size() > 0) {
         // Reading needs its own handle position; an append handle always writes at the end.
-        QFile reader(path);
-        if (reader.open(QIODevice::ReadOnly) && reader.seek(reader.size() - 1)) {
+        QFile reader;
+        if (openRegularForRead(reader, path) && reader.seek(reader.size() - 1)) {
             char last = 0;
             if (reader.getChar(&last) && last != '\n') bytes = kCrLf;
         }
@@ -168,16 +155,8 @@ bool appendText(const QString& path, const QString& text, QString* error) {
 }
 
 bool copyFileAtomic(const QString& source, const QString& target, QString* error) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
-        return false;
-    }
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        setError(error, QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
-        return false;
-    }
+    QByteArray bytes;
+    if (!readRegularFile(source, &bytes, error)) return false;
     return writeFileAtomic(target, bytes, error);
 }
 

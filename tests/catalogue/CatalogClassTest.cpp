@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
@@ -375,10 +381,22 @@ TEST_F(Catalogue, DeleteEmptyPlaylistsGoesOnPastFailures) {
     writeBytes(folder + QStringLiteral("/d.plt"), "TRKID1\r\n");
     QDir().mkpath(folder + QStringLiteral("/sub"));
     writeBytes(folder + QStringLiteral("/sub/e.plt"), QByteArray());
+    // A named pipe and a socket look empty but are no playlists: they stay.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe.plt")).constData(), 0600), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray sockPath = QFile::encodeName(folder + QStringLiteral("/socket.plt"));
+    ASSERT_LT(size_t(sockPath.size()), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, sockPath.constData(), size_t(sockPath.size()));
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     CatalogClass cat;
     cat.DeleteEmptyPlayLists();
+    ::close(sock);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"b.plt", "d.plt"}));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/sub/e.plt")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/pipe.plt")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/socket.plt")));
     EXPECT_EQ(logRecordsFor(QStringLiteral("DeleteEmptyPlayLists")), 1);
 
     QDir(folder).removeRecursively();

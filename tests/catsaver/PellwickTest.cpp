@@ -272,4 +272,32 @@ TEST_F(PellwickTest, UpperHalfWindows1252LineSurvivesRewritesByteForByte) {
     }
 }
 
+// A byte-order mark in front of Windows-1252 text is dropped, not converted:
+// TRKID1 on line 1 is found, and no "ï»¿" is written.
+TEST_F(PellwickTest, AByteOrderMarkBeforeWindows1252TextIsDroppedNotConverted) {
+    const QByteArray sep("\xA6\xB2\xA6");
+    writeBytes(catalogue(), "\xEF\xBB\xBF" + sep + "TRKID1" + sep + "Caf\xE9\r\n" + sep + "TRKID2" + sep + "x\r\n");
+    const QString new1 = catalogueLine("TRKID1", {"Café 2"});
+    PellwickHarness p;
+    const auto answers = runSaves(p, {{1, "TRKID1", new1}}, 1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].kind, Event::Saved) << answers[0].reason.toStdString();
+    EXPECT_EQ(readBytes(catalogue()), utf8Lines({new1, catalogueLine("TRKID2", {"x"})}));
+}
+
+// Lines ended by a carriage return alone are not understood as lines: the
+// failure says so instead of "Entry Not Found", and the file stays as it is.
+TEST_F(PellwickTest, CarriageReturnOnlyLineEndsAreReportedAsNotUnderstood) {
+    const QByteArray bytes = utf8Lines({catalogueLine("TRKID1", {"a"}), catalogueLine("TRKID2", {"b"})}).replace("\r\n", "\r");
+    writeBytes(catalogue(), bytes);
+    PellwickHarness p;
+    const auto answers = runSaves(p, {{2, "TRKID2", catalogueLine("TRKID2", {"c"})}}, 1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].kind, Event::Failure);
+    EXPECT_NE(answers[0].reason, QStringLiteral("Entry Not Found"));
+    EXPECT_TRUE(answers[0].reason.contains(QStringLiteral("line ends are not understood"))) << answers[0].reason.toStdString();
+    EXPECT_TRUE(p.closeAndWait());
+    EXPECT_EQ(readBytes(catalogue()), bytes);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
+#include <sys/stat.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/Units.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
+#include "core/files/QuotedInput.h"
 #include "core/files/TextCodec.h"
 #include "core/files/TextFile.h"
 
@@ -245,4 +247,63 @@ TEST(TextFiles, MixedEncodingFileIsReadAndConvertedLineByLine) {
     ASSERT_TRUE(appendText(path, QStringLiteral("x\r\n")));
     EXPECT_EQ(readBytes(path), QByteArray("\xC2\xA6\xC2\xB2\xC2\xA6TRKID1\xC2\xA6\xC2\xB2\xC2\xA6" "caf\xC3\xA9\r\n"
                                           "\xC2\xA6\xC2\xB2\xC2\xA6TRKID2\xC2\xA6\xC2\xB2\xC2\xA6" "caf\xC3\xA9\r\nx\r\n"));
+}
+
+// A byte-order mark at the start of a file is dropped before the encoding is
+// decided: with Windows-1252 bytes later on it must not become "ï»¿" in line 1,
+// neither when read nor when the file is converted before a write.
+TEST(TextFiles, AByteOrderMarkIsDroppedBeforeDecodingInEitherEncoding) {
+    test::TempHome home;
+    const QString path = home.file(QStringLiteral("Catalogs/marked.txt"));
+    const QByteArray line1("\xEF\xBB\xBF\xA6\xB2\xA6TRKID1\xA6\xB2\xA6x\r\n");
+    const QByteArray utf8Line1 = "\xC2\xA6\xC2\xB2\xC2\xA6TRKID1\xC2\xA6\xC2\xB2\xC2\xA6x\r\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"utf-8", "\xEF\xBB\xBF" + utf8Line1 + "caf\xC3\xA9\r\n"},
+        {"windows-1252", line1 + "caf\xE9\r\n"},
+        {"mixed", "\xEF\xBB\xBF" + utf8Line1 + "caf\xE9\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(splitLines(decodeText(c.bytes).text).value(0),
+                  kFieldSeparator + QStringLiteral("TRKID1") + kFieldSeparator + QStringLiteral("x"));
+        writeBytes(path, c.bytes);
+        ASSERT_TRUE(ensureUtf8File(path));
+        EXPECT_FALSE(readBytes(path).contains("\xC3\xAF\xC2\xBB\xC2\xBF")) << "the mark became characters";
+        EXPECT_EQ(splitLines(readTextFile(path).text).value(1), QStringLiteral("caf\u00E9"));
+    }
+}
+
+// A named pipe (no writer) or a device at a file's name is refused at once, by
+// every reader and writer of the file layer, and by the error log.
+TEST(TextFiles, ANamedPipeOrDeviceIsRefusedWithoutWaiting) {
+    test::TempHome home;
+    const QString pipe = home.file(QStringLiteral("Logs/ErrLog.log"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {pipe, QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(path.toStdString());
+        const TextReadResult read = readTextFile(path);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.error, QStringLiteral("Not a regular file: ") + path);
+        QString error;
+        EXPECT_FALSE(ensureUtf8File(path, &error));
+        EXPECT_EQ(error, QStringLiteral("Not a regular file: ") + path);
+        EXPECT_FALSE(copyFileAtomic(path, home.file(QStringLiteral("copy")), &error));
+        EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("copy"))));
+    }
+    EXPECT_FALSE(appendText(pipe, QStringLiteral("x")));
+    LogError(QStringLiteral("frmMain"), QStringLiteral("Form_Load"), 1, QStringLiteral("lost, not stuck"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST(QuotedInputTest, LongInputIsCutTo200CharactersAndSaysItsLength) {
+    EXPECT_EQ(quotedInput(QStringLiteral("abc")), QStringLiteral("\"abc\""));
+    EXPECT_EQ(quotedInput(QString(200, QLatin1Char('x'))), QLatin1Char('"') + QString(200, QLatin1Char('x')) + QLatin1Char('"'));
+    EXPECT_EQ(quotedInput(QString(201, QLatin1Char('x'))),
+              QLatin1Char('"') + QString(200, QLatin1Char('x')) + QStringLiteral("\"... (201 characters in all)"));
 }

@@ -173,9 +173,16 @@ TEST_F(Genres, BadLineStopsReadingAndKeepsWhatWasRead) {
     EXPECT_TRUE(QString::fromUtf8(readBytes(errorLogFile())).contains(QStringLiteral("Module: StartupProcs\r\n")));
 }
 
-TEST_F(Genres, MissingFileLeavesNamesEmptyAndIsNotCreated) {
-    EXPECT_FALSE(ReadGenreTable());
-    for (const QString& name : gGenres) EXPECT_TRUE(name.isEmpty());
+// The table comes with the program: a data folder without one reads the
+// table built into it (the shipped file, name for name) and creates nothing.
+TEST_F(Genres, MissingFileReadsTheTableBuiltIntoTheProgram) {
+    EXPECT_TRUE(ReadGenreTable());
+    const std::array<QString, 80> builtIn = gGenres;
     EXPECT_FALSE(QFile::exists(genresFile()));
-    EXPECT_EQ(failures(), 1);
+    EXPECT_EQ(failures(), 0);
+    ResetModuleState();
+    QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/resources/Genres.gnr"), genresFile());
+    EXPECT_TRUE(ReadGenreTable());
+    EXPECT_EQ(gGenres, builtIn);
+    EXPECT_EQ(builtIn[0], QStringLiteral("Blues"));
 }
