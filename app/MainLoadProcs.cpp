@@ -1,14 +1,18 @@
 #include "app/MainLoadProcs.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "app/ConsoleSurface.h"
 #include "audio/AudioEngineInterface.h"
+#include "core/ErrorLog.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/SettingsStore.h"
 #include "core/Trap.h"
+#include "core/files/QuotedInput.h"
 
 namespace velmora {
 
@@ -30,6 +34,37 @@ qint16 MainLoadProcs::MasterKnobFor(int outputVolume) {
     const float scaled = fraction * 142.0f;
     const qint16 k = toInt16(double(toInt16(scaled, "master knob")) - 90, "master knob");
     return k > 49 ? qint16(49) : k;
+}
+
+void MainLoadProcs::resolveStoredOutputNames() {
+    if (std::all_of(gHardwareNames.begin(), gHardwareNames.end(), [](const QString& n) { return n.isEmpty(); })) return;
+    const int count = m_engine.GetOutputDeviceCount();
+    QStringList names;
+    for (int i = 0; i <= count; ++i) names << m_engine.GetOutputDeviceName(i);
+    for (int o = 0; o < kHardwareOutputs; ++o) {
+        const QString& name = gHardwareNames[size_t(o)];
+        if (name.isEmpty()) continue;
+        const qsizetype found = names.indexOf(name);
+        if (found >= 0) {
+            *hardwareIndexField(o) = qint16(found);
+            continue;
+        }
+        m_missingNames[size_t(o)] = true;
+        LogError(QStringLiteral("MainLoadProcs"), QStringLiteral("FormLoad"), ErrFileNotFound,
+                 QStringLiteral("Output device %1 of Hardware/%2 is not present; device %3 (%4) is used")
+                     .arg(quotedInput(name), QString::fromLatin1(hardwareIndexKey(o)))
+                     .arg(*hardwareIndexField(o))
+                     .arg(quotedInput(names.value(*hardwareIndexField(o)))));
+    }
+}
+
+void MainLoadProcs::learnOutputNames() {
+    for (int o = 0; o < kHardwareOutputs; ++o) {
+        // A device missing now keeps its name, so it wins again once it is back.
+        if (m_missingNames[size_t(o)]) continue;
+        const QString name = m_engine.GetOutputDeviceName(*hardwareIndexField(o));
+        if (!name.isEmpty()) gHardwareNames[size_t(o)] = name;
+    }
 }
 
 MainLoadProcs::Result MainLoadProcs::FormLoad() {
@@ -54,6 +89,7 @@ MainLoadProcs::Result MainLoadProcs::FormLoad() {
         m_console.InitProgressMeters();
 
         ReadHardwareSettings(QStringLiteral("MainLoadProcs"), QStringLiteral("FormLoad"));
+        resolveStoredOutputNames();
         QWidget* w = m_console.window();
         const int made = m_engine.InitPlayers(kPlayerCount, w ? quintptr(w->winId()) : 0, gHardware.OutputDeck1PA,
                                               gHardware.OutputDeck2PA, gHardware.OutputJinglePA,
@@ -62,6 +98,7 @@ MainLoadProcs::Result MainLoadProcs::FormLoad() {
             result = Result::SoundCardFailure;
             return;
         }
+        learnOutputNames();
         for (int p = 0; p < kPlayerCount; ++p) {
             m_engine.SetProperty(p, PlayerProperty::Looping, 0);
             m_engine.SetProperty(p, PlayerProperty::Reserved, 0);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QtGlobal>
+#include <array>
 
 namespace velmora {
 
@@ -25,8 +26,15 @@ public:
     static qint16 MasterKnobFor(int outputVolume);
 
 private:
+    // A stored device name present in the engine's list wins over its stored
+    // index; a missing one leaves the index and is logged.
+    void resolveStoredOutputNames();
+    // The names of the devices the players now use, to be stored beside their indices.
+    void learnOutputNames();
+
     ConsoleSurface& m_console;
     AudioEngineInterface& m_engine;
+    std::array<bool, 4> m_missingNames{};
 };
 
 }  // namespace velmora

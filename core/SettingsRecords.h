@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <QtGlobal>
 #include <array>
 
@@ -65,6 +66,14 @@ extern VUSettings gVUMeterSettings;  // the four wave-level meters
 extern VUSettings gVUVolSettings;    // the two channel-volume meters
 extern GlobalColors gGlobalColors;
 extern Hardware gHardware;
+// The names of the four output devices, stored beside their indices (keys
+// "OutputDeck1PAName" ... "OutputMonitorName"): the server's list changes order
+// when a device comes or goes, and a name present at start-up wins over its index.
+inline constexpr int kHardwareOutputs = 4;
+extern std::array<QString, kHardwareOutputs> gHardwareNames;
+// The index fields in key order: OutputDeck1PA, OutputDeck2PA, OutputJinglePA, OutputMonitor.
+qint16* hardwareIndexField(int output);
+const char* hardwareIndexKey(int output);
 extern GlobalParams gGlobalParams;
 extern std::array<EQBand, kEQBandCount + 1> gEQBands;  // bands 1..10; entry 0 unused
 extern SpeedMethod gSpeedMethod;

@@ -4,13 +4,16 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
-#include <QSettings>
-#include <QStandardPaths>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "core/ErrorLog.h"
+#include "core/SettingsFile.h"
 #include "core/Trap.h"
+#include "core/files/QuotedInput.h"
+#include "core/files/RegularFile.h"
+#include "core/files/TextFile.h"
 
 namespace velmora {
 
@@ -24,18 +27,51 @@ QString configHome() {
     return QDir::homePath() + QStringLiteral("/.config");
 }
 
-QVariant rawValue(QSettings& s, const QString& section, const QString& key) {
-    s.beginGroup(section);
-    QVariant v = s.value(key);
-    s.endGroup();
-    return v;
+// The store as read from its file: empty when there is none, refused when
+// something other than a regular file stands at its name (a pipe would block
+// the start-up for ever).
+struct LoadedStore {
+    SettingsFile file;
+    bool exists = false;
+    QByteArray original;
+    QString error;  // set when the file is there but cannot be read
+};
+
+LoadedStore loadStore() {
+    LoadedStore store;
+    const QString path = SettingsStore::filePath();
+    if (pathKind(path) == PathKind::Missing) return store;
+    store.exists = true;
+    if (!readRegularFile(path, &store.original, &store.error)) return store;
+    store.file = SettingsFile::parse(store.original);
+    return store;
 }
 
-// The INI reader turns a text with commas into a list; rejoin it so the text is
-// seen as stored (it then fails as a number or flag, as it should).
-QString variantText(const QVariant& v) {
-    if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(QStringLiteral(", "));
-    return v.toString();
+bool gProblemsReported = false;
+
+// A store that cannot be read, or holds lines that are not understood, is
+// reported once a run, by its first reader: which lines and what was wrong.
+// The sound lines are still read, and the others are kept at the next write.
+void reportStoreProblems(const LoadedStore& store, const QString& module, const QString& proc) {
+    if (gProblemsReported) return;
+    gProblemsReported = true;
+    const QString path = SettingsStore::filePath();
+    if (!store.error.isEmpty()) {
+        const QString text = QStringLiteral("The settings store is not read: %1").arg(store.error);
+        std::fprintf(stderr, "velmora: %s\n", qPrintable(text));
+        LogError(module, proc, ErrPathFileAccess, text);
+        return;
+    }
+    const auto& problems = store.file.problems();
+    if (problems.empty()) return;
+    constexpr size_t kShown = 20;
+    QString text = QStringLiteral("The settings file %1 has lines that are not understood; they are kept as they are "
+                                  "and the rest is read:")
+                       .arg(path);
+    for (size_t i = 0; i < problems.size() && i < kShown; ++i)
+        text += QStringLiteral("\r\nline %1: %2").arg(problems[i].line).arg(problems[i].what);
+    if (problems.size() > kShown) text += QStringLiteral("\r\n... and %1 more").arg(problems.size() - kShown);
+    LogError(module, proc, ErrTypeMismatch, text);
 }
 
 // How one field is held in memory, so the table below can read and write it.
@@ -164,8 +200,8 @@ void setUpMeters(const std::vector<LevelMeterSetup*>& meters, const VUSettings& 
 
 void logBadValue(const QString& module, const QString& proc, const Step& s, const QString& text, const QString& what) {
     LogError(module, proc, ErrTypeMismatch,
-             QStringLiteral("Type mismatch: %1/%2 holds \"%3\"; %4")
-                 .arg(QString::fromLatin1(s.section), s.key, text, what));
+             QStringLiteral("Type mismatch: %1/%2 holds %3; %4")
+                 .arg(QString::fromLatin1(s.section), s.key, quotedInput(text), what));
 }
 
 // Only plain decimal text: ASCII digits, signs and points (the number reader
@@ -182,10 +218,7 @@ bool isPlainDecimal(const QString& t) {
 QString SettingsStore::filePath() { return configHome() + QStringLiteral("/Velmora/Velmora.conf"); }
 
 std::optional<QString> SettingsStore::read(const QString& section, const QString& key) {
-    QSettings s(filePath(), QSettings::IniFormat);
-    const QVariant v = rawValue(s, section, key);
-    if (!v.isValid()) return std::nullopt;
-    return variantText(v);
+    return loadStore().file.value(section, key);
 }
 
 QString SettingsStore::readOr(const QString& section, const QString& key, const QString& defaultText) {
@@ -196,16 +229,22 @@ void SettingsStore::writeAll(const std::vector<Entry>& entries) {
     const QString path = filePath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         raise(ErrPathNotFound, QStringLiteral("Settings folder cannot be created: %1").arg(QFileInfo(path).absolutePath()));
-    QSettings s(path, QSettings::IniFormat);
-    if (!s.isWritable()) raise(ErrPermissionDenied, QStringLiteral("Settings store is not writable: %1").arg(path));
-    for (const Entry& e : entries) {
-        s.beginGroup(e.section);
-        s.setValue(e.key, e.value);
-        s.endGroup();
+    LoadedStore store = loadStore();
+    if (!store.error.isEmpty()) raise(ErrPermissionDenied, QStringLiteral("Settings are not written: %1").arg(store.error));
+    for (const Entry& e : entries) store.file.setValue(e.section, e.key, e.value);
+    const QByteArray out = store.file.bytes();
+    // Nothing changed: the file keeps its bytes (and its inode).
+    if (store.exists && out == store.original) return;
+    QString error;
+    // A file with lines this program does not understand is kept once, as it
+    // was, before the first rewrite that changes it.
+    if (store.exists && !store.file.problems().empty()) {
+        const QString bak = path + QStringLiteral(".bak");
+        if (pathKind(bak) == PathKind::Missing && !writeFileAtomic(bak, store.original, &error))
+            raise(ErrPermissionDenied, QStringLiteral("The settings file's copy cannot be kept: %1").arg(error));
     }
-    s.sync();
-    if (s.status() != QSettings::NoError)
-        raise(ErrPermissionDenied, QStringLiteral("Settings could not be written to %1").arg(path));
+    if (!writeFileAtomic(path, out, &error))
+        raise(ErrPermissionDenied, QStringLiteral("Settings could not be written: %1").arg(error));
 }
 
 std::optional<qint64> parseStoredInteger(const QString& text, qint64 min, qint64 max) {
@@ -232,7 +271,8 @@ std::optional<VbBool> parseStoredBool(const QString& text) {
 void GetGlobalParameters(const SettingsMeters& meters) {
     const QString module = QStringLiteral("StartupProcs"), proc = QStringLiteral("GetGlobalParameters");
     trapped(module, proc, [&] {
-        QSettings store(SettingsStore::filePath(), QSettings::IniFormat);
+        const LoadedStore store = loadStore();
+        reportStoreProblems(store, module, proc);
         QSet<QString> keysRead;
         for (const Step& s : readOrder()) {
             if (s.kind == Kind::WaveMeters) {
@@ -246,13 +286,13 @@ void GetGlobalParameters(const SettingsMeters& meters) {
             const QString id = QString::fromLatin1(s.section) + QLatin1Char('/') + s.key;
             if (keysRead.contains(id)) continue;  // read already: the first value stands
             keysRead.insert(id);
-            const QVariant v = rawValue(store, QString::fromLatin1(s.section), s.key);
-            if (!v.isValid()) {
+            const std::optional<QString> v = store.file.value(QString::fromLatin1(s.section), s.key);
+            if (!v) {
                 // A second key for a field already read leaves it as read.
                 if (!s.secondKeyOfField) storeField(s, s.defaultText);
                 continue;
             }
-            const QString text = variantText(v);
+            const QString text = *v;
             if (storeField(s, text)) continue;
             if (s.secondKeyOfField) {
                 logBadValue(module, proc, s, text, QStringLiteral("the value read before is kept"));
@@ -272,38 +312,45 @@ void SetGlobalParameters() {
         out.push_back({QString::fromLatin1(s.section), s.key, fieldText(s)});
         if (s.key == QLatin1String("MenuHighlightCol")) {
             const QString hw = QStringLiteral("Hardware");
-            out.push_back({hw, QStringLiteral("OutputDeck1PA"), QString::number(gHardware.OutputDeck1PA)});
-            out.push_back({hw, QStringLiteral("OutputDeck2PA"), QString::number(gHardware.OutputDeck2PA)});
-            out.push_back({hw, QStringLiteral("OutputJinglePA"), QString::number(gHardware.OutputJinglePA)});
-            out.push_back({hw, QStringLiteral("OutputMonitor"), QString::number(gHardware.OutputMonitor)});
+            for (int o = 0; o < kHardwareOutputs; ++o)
+                out.push_back({hw, QString::fromLatin1(hardwareIndexKey(o)), QString::number(*hardwareIndexField(o))});
+            // Each name beside its index; a run that learnt no name leaves the stored one.
+            for (int o = 0; o < kHardwareOutputs; ++o)
+                if (!gHardwareNames[size_t(o)].isEmpty())
+                    out.push_back({hw, QString::fromLatin1(hardwareIndexKey(o)) + QStringLiteral("Name"),
+                                   gHardwareNames[size_t(o)]});
         }
     }
     SettingsStore::writeAll(out);
 }
 
 void ReadHardwareSettings(const QString& logModule, const QString& logProc) {
-    QSettings store(SettingsStore::filePath(), QSettings::IniFormat);
-    const std::pair<const char*, qint16*> devices[] = {{"OutputDeck1PA", &gHardware.OutputDeck1PA},
-                                                        {"OutputDeck2PA", &gHardware.OutputDeck2PA},
-                                                        {"OutputJinglePA", &gHardware.OutputJinglePA},
-                                                        {"OutputMonitor", &gHardware.OutputMonitor}};
-    for (const auto& [key, field] : devices) {
-        const QVariant v = rawValue(store, QStringLiteral("Hardware"), QString::fromLatin1(key));
+    const LoadedStore store = loadStore();
+    reportStoreProblems(store, logModule, logProc);
+    for (int o = 0; o < kHardwareOutputs; ++o) {
+        const char* key = hardwareIndexKey(o);
+        qint16* field = hardwareIndexField(o);
+        gHardwareNames[size_t(o)] =
+            store.file.value(QStringLiteral("Hardware"), QString::fromLatin1(key) + QStringLiteral("Name")).value_or(QString());
+        const std::optional<QString> v = store.file.value(QStringLiteral("Hardware"), QString::fromLatin1(key));
         *field = 0;
-        if (!v.isValid()) continue;
-        const QString text = variantText(v);
+        if (!v) continue;
+        const QString text = *v;
         auto n = parseStoredInteger(text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
         if (n) {
             *field = qint16(*n);
         } else {
             LogError(logModule, logProc, ErrTypeMismatch,
-                     QStringLiteral("Type mismatch: Hardware/%1 holds \"%2\"; device 0 is used")
-                         .arg(QString::fromLatin1(key), text));
+                     QStringLiteral("Type mismatch: Hardware/%1 holds %2; device 0 is used")
+                         .arg(QString::fromLatin1(key), quotedInput(text)));
         }
     }
 }
 
 bool settingsLoaded() { return gSettingsLoaded; }
-void resetSettingsLoadedForTesting() { gSettingsLoaded = false; }
+void resetSettingsLoadedForTesting() {
+    gSettingsLoaded = false;
+    gProblemsReported = false;
+}
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <sys/stat.h>
 
 #include "common/TestEnv.h"
 #include "core/SettingsRecords.h"
@@ -238,6 +239,107 @@ TEST_F(SettingsStoreTest, HardwareDevices) {
     EXPECT_EQ(gHardware.OutputJinglePA, 0) << "beyond 16 bits means device 0";
     EXPECT_EQ(gHardware.OutputMonitor, 0) << "missing means device 0";
     EXPECT_EQ(logRecordsFor(QStringLiteral("FormLoad")), 2);
+}
+
+// A file the store does not fully understand (junk bytes, UTF-16, Windows-1252
+// text, lines that are not key=value) is reported line by line, read as far as
+// it is sound, and at the save keeps every line and comment it did not
+// understand in its place; its original is kept once as ".bak".
+TEST_F(SettingsStoreTest, AFileNotFullyUnderstoodIsReportedReadAsFarAsSoundAndKeptLineForLine) {
+    struct Case {
+        const char* name;
+        QByteArray ini;
+        int badLine;  // the first line reported
+    };
+    const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray::fromRawData(
+        reinterpret_cast<const char*>(u"[GlobalParams]\nMonVol=20\n"), 2 * 25);
+    const Case cases[] = {
+        {"junk", QByteArray("; kept comment\r\n[GlobalParams]\r\nMonVol=12\r\n\x01\x9f\xff") + '\0' + "garbage\r\nJogInterval=7\r\n", 4},
+        {"utf16", utf16, 1},
+        {"windows-1252", QByteArray("[GlobalParams]\nMonVol=12\nNote=caf\xe9\n# comment\nJogInterval=7\n"), 3},
+        {"not key=value", QByteArray("[GlobalParams]\nMonVol=12\njust some words\n[broken\nJogInterval=7"), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSettingsRecords();
+        resetSettingsLoadedForTesting();
+        QFile::remove(SettingsStore::filePath() + QStringLiteral(".bak"));
+        QFile::remove(errorLogFile());
+        storeIni(c.ini);
+        GetGlobalParameters();
+        const QString log = QString::fromUtf8(test::readBytes(errorLogFile()));
+        EXPECT_EQ(logRecordsFor(QStringLiteral("GetGlobalParameters")), 1) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("line %1: ").arg(c.badLine))) << log.toStdString();
+        if (QByteArray(c.name) != "utf16") {
+            EXPECT_EQ(gGlobalParams.MonVol, 12) << "the sound lines are read";
+            EXPECT_EQ(gGlobalParams.JogInterval, 7);
+        }
+
+        gGlobalParams.MonVol = 40;
+        SetGlobalParameters();
+        const QByteArray written = test::readBytes(SettingsStore::filePath());
+        EXPECT_EQ(test::readBytes(SettingsStore::filePath() + QStringLiteral(".bak")), c.ini) << "the original is kept";
+        // Every line of the original is still there, in its order, but the one changed.
+        QList<QByteArray> before = c.ini.split('\n'), after = written.split('\n');
+        qsizetype at = 0;
+        for (const QByteArray& line : before) {
+            if (line.startsWith("MonVol=")) continue;
+            const qsizetype found = after.indexOf(line, at);
+            EXPECT_GE(found, at) << "line lost or moved: " << line.toStdString();
+            if (found >= 0) at = found + 1;
+        }
+        EXPECT_EQ(stored("GlobalParams", "MonVol"), QStringLiteral("40"));
+
+        // The copy is made once: a later save leaves it as it was.
+        gGlobalParams.MonVol = 41;
+        SetGlobalParameters();
+        EXPECT_EQ(test::readBytes(SettingsStore::filePath() + QStringLiteral(".bak")), c.ini);
+        EXPECT_EQ(stored("GlobalParams", "MonVol"), QStringLiteral("41"));
+    }
+}
+
+// What the program writes comes back byte for byte when nothing changed, and a
+// sound file gets no ".bak".
+TEST_F(SettingsStoreTest, AFileWrittenByTheProgramComesBackByteForByte) {
+    GetGlobalParameters();
+    gHardware = {1, 2, 3, 0};
+    SetGlobalParameters();
+    const QByteArray first = test::readBytes(SettingsStore::filePath());
+    ASSERT_FALSE(first.isEmpty());
+    resetSettingsRecords();
+    resetSettingsLoadedForTesting();
+    GetGlobalParameters();
+    ReadHardwareSettings(QStringLiteral("MainLoadProcs"), QStringLiteral("FormLoad"));
+    SetGlobalParameters();
+    EXPECT_EQ(test::readBytes(SettingsStore::filePath()), first);
+    EXPECT_FALSE(QFileInfo::exists(SettingsStore::filePath() + QStringLiteral(".bak")));
+    EXPECT_EQ(logRecordsFor(QStringLiteral("GetGlobalParameters")), 0);
+    // The desktop's settings library reads it as the program does.
+    QSettings q(SettingsStore::filePath(), QSettings::IniFormat);
+    EXPECT_EQ(q.value(QStringLiteral("Hardware/OutputJinglePA")).toString(), QStringLiteral("3"));
+    EXPECT_EQ(q.value(QStringLiteral("GlobalParams/StartDeckOnFade")).toString(), QStringLiteral("True"));
+}
+
+// A huge stored value is quoted in the log by its first 200 characters and its length.
+TEST_F(SettingsStoreTest, AHugeValueIsQuotedShortInTheLog) {
+    const QByteArray huge(1000000, 'x');
+    storeIni("[GlobalParams]\nMonVol=" + huge + "\n");
+    GetGlobalParameters();
+    const QByteArray log = test::readBytes(errorLogFile());
+    EXPECT_LT(log.size(), 2000) << "the value is not copied whole";
+    EXPECT_TRUE(log.contains("\"" + QByteArray(200, 'x') + "\"... (1000000 characters in all)")) << log.left(600).toStdString();
+    EXPECT_EQ(gGlobalParams.MonVol, 75);
+}
+
+// A named pipe at the settings file's name is neither read nor written.
+TEST_F(SettingsStoreTest, ANamedPipeAtTheStoresNameIsRefusedWithoutWaiting) {
+    QDir().mkpath(QFileInfo(SettingsStore::filePath()).absolutePath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(SettingsStore::filePath()).constData(), 0600), 0);
+    GetGlobalParameters();
+    EXPECT_EQ(gGlobalParams.MonVol, 75) << "the defaults apply";
+    EXPECT_TRUE(QString::fromUtf8(test::readBytes(errorLogFile())).contains(QStringLiteral("Not a regular file")));
+    EXPECT_FALSE(trapped(QStringLiteral("frmMain"), QStringLiteral("Form_Unload"), [] { SetGlobalParameters(); }));
+    EXPECT_EQ(QFileInfo(SettingsStore::filePath()).isFile(), false) << "the pipe stays";
 }
 
 }  // namespace
