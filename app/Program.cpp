@@ -31,7 +31,10 @@ const QString kModGeneral = QStringLiteral("modGeneral");
 constexpr int kPlayerCount = 4;
 
 const QString kSoundCardTitle = QStringLiteral("ERROR!");
-const QString kSoundCardText = QStringLiteral("Sound card error.\r\nPlease check your configuration in control panel.");
+// Says what to check on this system; the server's own error is in the log.
+const QString kSoundCardText =
+    QStringLiteral("Sound card error.\r\nNo sound output could be opened: the sound server (PulseAudio or PipeWire) "
+                   "is not running or has no output device.\r\nThe server's own message is in Logs/ErrLog.log.");
 const QString kQuitTitle = QStringLiteral("Velmora");
 const QString kQuitText = QStringLiteral("Some tracks are still playing\r\n\r\nAre you sure you want to quit?");
 
@@ -90,6 +93,10 @@ Program::~Program() {
     m_saveServer.reset();
 }
 
+void Program::lifeStep(const QString& step) {
+    if (m_services.lifeStepSeen) m_services.lifeStepSeen(step);
+}
+
 void Program::yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 void Program::pause(int ms) { m_services.pause(ms); }
 
@@ -110,18 +117,22 @@ int Program::Main() {
         return 0;
     }
 
+    // Until the console is shown, a session end is only noted and run between
+    // the steps below: run from inside the toolkit's own work (the splash's
+    // show, a status text's repaint) it would delete the splash under itself.
+    m_inStartup = true;
     m_splash = new SplashWindow(m_services.splashPicture ? m_services.splashPicture() : QPixmap());
     m_splash->show();
 
     bool ok = trapped(kModGeneral, QStringLiteral("Main"), [&] {
         setSplashStatus(QStringLiteral("Backing up catalog file..."));
-        if (m_ended) return;
+        if (stopHere()) return;
         backupCatalogue();
         setSplashStatus(QStringLiteral("Backing up catalog file... Done"));
-        if (m_ended) return;
+        if (stopHere()) return;
 
         setSplashStatus(QStringLiteral("Check directory structure..."));
-        if (m_ended) return;
+        if (stopHere()) return;
         const QString home = dataFolder();
         if (!QDir().mkpath(home))
             raise(ErrPathNotFound, QStringLiteral("The data folder cannot be created: %1").arg(home));
@@ -133,12 +144,12 @@ int Program::Main() {
                 raise(ErrPathNotFound, QStringLiteral("The folder cannot be created: %1").arg(path));
         }
         setSplashStatus(QStringLiteral("Check directory structure... Done"));
-        if (m_ended) return;
+        if (stopHere()) return;
 
         setSplashStatus(QStringLiteral("Loading controls..."));
-        if (m_ended) return;
+        if (stopHere()) return;
     });
-    if (m_ended) return m_exitCode;
+    if (stopHere()) return m_exitCode;
     if (!ok) {
         // Without its folders the console cannot keep anything: end, leaving no
         // hidden process behind. The log may be unwritable too, so say it here.
@@ -147,7 +158,7 @@ int Program::Main() {
         return m_exitCode;
     }
 
-    if (!formLoad() || m_ended) return m_exitCode;
+    if (!formLoad() || stopHere()) return m_exitCode;
 
     // Named and created after the Load (which sweeps empty playlists) and before
     // the console is shown, so nothing added during start-up lands in a file
@@ -156,16 +167,20 @@ int Program::Main() {
     // A list already saved today is the current playlist again.
     trapped(kModGeneral, QStringLiteral("Main"), [&] { m_console->TodaysPlaylistNamed(); });
 
+    if (stopHere()) return m_exitCode;
     delete m_splash.data();
     QWidget* w = m_console->window();
     w->installEventFilter(this);
     w->show();
     w->activateWindow();
+    lifeStep(QStringLiteral("console shown"));
     // Some platforms never deliver the activation event; the first activation
     // then runs from here, once the event loop turns.
     QTimer::singleShot(0, this, [this] {
         if (!m_ended && !m_firstActivation) formActivate();
     });
+    m_inStartup = false;
+    if (stopHere()) return m_exitCode;
     return 0;
 }
 
@@ -174,7 +189,7 @@ bool Program::formLoad() {
     bool soundCardFailed = false;
     const bool ok = trapped(kFrmMain, QStringLiteral("Form_Load"), [&] {
         setSplashStatus(QStringLiteral("Initializing mixing station..."));
-        if (m_ended) return;
+        if (stopHere()) return;
         deleteEmptyPlayLists();
         if (m_services.createEngine) m_engine = m_services.createEngine();
         if (!m_engine) {
@@ -188,7 +203,7 @@ bool Program::formLoad() {
             return;
         }
         setSplashStatus(QStringLiteral("Initializing mixing station... Done"));
-        if (m_ended) return;
+        if (stopHere()) return;
         m_saveServer = m_services.createSaveServer ? m_services.createSaveServer() : nullptr;
         if (!m_saveServer) raise(ErrCannotCreateObject, QStringLiteral("The save server is not available"));
         // Joined before it starts, so no confirmation can come unheard.
@@ -223,6 +238,7 @@ void Program::formActivate() {
                                          [this] { return !m_ended && !m_shuttingDown; }};
             StartCloseProcs(*m_console, hooks).StartupProcedures();
             if (m_ended || m_shuttingDown) return;
+            lifeStep(QStringLiteral("started"));
         }
         for (int deck = 0; deck < 2; ++deck) m_console->ShowChannelVolumeOnMeter(deck, m_console->ChannelFader(deck));
         yield();
@@ -249,6 +265,7 @@ bool Program::formQueryUnload() {
 void Program::formUnload() {
     if (m_shuttingDown || m_ended) return;
     m_shuttingDown = true;
+    lifeStep(QStringLiteral("shutting down"));
     if (m_saveServer) m_saveServer->ShuttingDown();
     trapped(kFrmMain, QStringLiteral("Form_Unload"), [&] {
         if (m_console && m_console->window()) m_console->window()->hide();
@@ -258,7 +275,8 @@ void Program::formUnload() {
     });
     // Settings go to the store only when they were loaded: a run that ended
     // before the first activation must not overwrite them with zeros.
-    if (settingsLoaded()) trapped(kFrmMain, QStringLiteral("Form_Unload"), [] { SetGlobalParameters(); });
+    if (settingsLoaded() && trapped(kFrmMain, QStringLiteral("Form_Unload"), [] { SetGlobalParameters(); }))
+        lifeStep(QStringLiteral("settings written"));
     finish(0);
 }
 
@@ -269,7 +287,19 @@ void Program::requestClose() {
 
 void Program::endSession() {
     if (m_ended || m_shuttingDown) return;
+    if (m_inStartup) {
+        m_endRequested = true;  // the start-up runs it at its next step
+        return;
+    }
     formUnload();
+}
+
+bool Program::stopHere() {
+    if (m_endRequested && !m_ended && !m_shuttingDown) {
+        m_inStartup = false;
+        formUnload();
+    }
+    return m_ended || m_shuttingDown;
 }
 
 void Program::fatalEnd(int code) { finish(code); }
@@ -285,6 +315,7 @@ void Program::finish(int code) {
         m_console->window()->hide();
     }
     if (m_instance) m_instance->release();
+    lifeStep(QStringLiteral("ended"));
     m_services.exitProgram(code);
 }
 

@@ -29,6 +29,9 @@ struct ProgramServices {
     std::function<void(int code)> exitProgram;
     std::function<void(int ms)> pause;
     std::function<void(const QString& status)> splashStatusSeen;  // optional observer
+    // Optional observer of the program's life: "console shown", "started" (the
+    // first activation done), "shutting down", "settings written", "ended".
+    std::function<void(const QString& step)> lifeStepSeen;
 
     // Real dialogs, QCoreApplication::exit, blocking sleeps, the given factories.
     static ProgramServices standard();
@@ -76,6 +79,10 @@ private:
     void createTodaysPlaylist();
     void fatalEnd(int code);
     void finish(int code);
+    void lifeStep(const QString& step);
+    // Runs a session end noted during the start-up; true when the program is
+    // ending and the start-up stops here.
+    bool stopHere();
 
     QStringList m_arguments;
     ProgramServices m_services;
@@ -87,6 +94,8 @@ private:
     bool m_firstActivation = false;
     bool m_shuttingDown = false;
     bool m_ended = false;
+    bool m_inStartup = false;     // Main is running: a session end waits for its next step
+    bool m_endRequested = false;  // a session end came during the start-up
     bool m_secondInstance = false;
     int m_exitCode = 0;
 };

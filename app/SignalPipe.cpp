@@ -3,7 +3,9 @@
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@ namespace velmora {
 
 namespace {
 int gSignalFds[2] = {-1, -1};
+bool gIgnoring = false;  // the program has ended: the signals stay ignored
 const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void onSignal(int sig) {
@@ -20,6 +23,31 @@ extern "C" void onSignal(int sig) {
     errno = saved;
 }
 }  // namespace
+
+SignalPipe::Deferral::Deferral() {
+    static_assert(sizeof(m_old) >= sizeof(sigset_t));
+    sigset_t set, old;
+    sigemptyset(&set);
+    for (int s : kSignals) sigaddset(&set, s);
+    pthread_sigmask(SIG_BLOCK, &set, &old);
+    std::memcpy(m_old, &old, sizeof old);
+}
+
+void SignalPipe::Deferral::release() const {
+    if (!m_active) return;
+    m_active = false;
+    sigset_t old;
+    std::memcpy(&old, m_old, sizeof old);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void SignalPipe::ignoreFromNowOn() {
+    gIgnoring = true;
+    struct sigaction sa {};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    for (int s : kSignals) ::sigaction(s, &sa, nullptr);
+}
 
 SignalPipe::SignalPipe(QObject* parent) : QObject(parent) {
     if (gSignalFds[0] >= 0) return;  // another instance owns the handlers
@@ -37,7 +65,7 @@ SignalPipe::SignalPipe(QObject* parent) : QObject(parent) {
 SignalPipe::~SignalPipe() {
     if (!m_installed) return;
     struct sigaction sa {};
-    sa.sa_handler = SIG_DFL;
+    sa.sa_handler = gIgnoring ? SIG_IGN : SIG_DFL;
     sigemptyset(&sa.sa_mask);
     for (int s : kSignals) ::sigaction(s, &sa, nullptr);
     delete m_notifier;

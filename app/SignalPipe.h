@@ -15,6 +15,24 @@ public:
     ~SignalPipe() override;
     bool installed() const { return m_installed; }
 
+    // Blocks the three signals for the calling thread (and the threads it
+    // starts) until release() or its end, when pending ones are delivered.
+    class Deferral {
+    public:
+        Deferral();
+        ~Deferral() { release(); }
+        Deferral(const Deferral&) = delete;
+        Deferral& operator=(const Deferral&) = delete;
+        void release() const;
+
+    private:
+        mutable bool m_active = true;
+        unsigned char m_old[128] = {};  // the signal mask before, as the system keeps it
+    };
+
+    // The three signals are ignored from here on (the program has ended).
+    static void ignoreFromNowOn();
+
 signals:
     void sessionEnding(int signalNumber);
 

@@ -1,45 +1,55 @@
 #include "app/SingleInstance.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace velmora {
 
-namespace {
-QString runtimeFolder() {
-    const QByteArray rt = qgetenv("XDG_RUNTIME_DIR");
-    if (!rt.isEmpty() && QFileInfo(QString::fromLocal8Bit(rt)).isDir()) return QString::fromLocal8Bit(rt);
-    return QDir::tempPath();
-}
-}  // namespace
-
 QString SingleInstance::lockPathFor(const QString& dataFolderPath) {
-    // The folder need not exist yet (first start); its absolute, cleaned path names it.
-    QFileInfo info(dataFolderPath);
-    const QString canonical = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
-    const QByteArray hash = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return runtimeFolder() + QStringLiteral("/velmora-") + QString::fromLatin1(hash) + QStringLiteral(".lock");
+    return QDir::cleanPath(dataFolderPath) + QStringLiteral("/Velmora.lock");
 }
 
-SingleInstance::SingleInstance(const QString& dataFolderPath) : m_path(lockPathFor(dataFolderPath)) {}
+SingleInstance::SingleInstance(const QString& dataFolderPath)
+    : m_folder(dataFolderPath), m_path(lockPathFor(dataFolderPath)) {}
 
 SingleInstance::~SingleInstance() { release(); }
 
 bool SingleInstance::acquire() {
     if (m_held) return true;
-    m_lock = std::make_unique<QLockFile>(m_path);
-    // Never stale by age: a running console may hold it for days. A lock whose
-    // process is gone is still detected and removed by QLockFile.
-    m_lock->setStaleLockTime(0);
-    m_held = m_lock->tryLock(0);
-    if (!m_held) m_lock.reset();
-    return m_held;
+    // The first start makes the data folder here; the folder check comes later.
+    if (!QDir().mkpath(m_folder)) {
+        m_held = true;
+        return true;
+    }
+    const QByteArray native = QFile::encodeName(m_path);
+    m_fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (m_fd < 0) {
+        // Not a file we can open (a read-only folder, something else at the
+        // name): no other console is seen, and the folder check speaks for it.
+        m_held = true;
+        return true;
+    }
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool busy = errno == EWOULDBLOCK;
+        ::close(m_fd);
+        m_fd = -1;
+        if (busy) return false;
+        m_held = true;
+        return true;
+    }
+    m_held = true;
+    return true;
 }
 
 void SingleInstance::release() {
-    if (m_lock) m_lock->unlock();
-    m_lock.reset();
+    // The file stays: removing it could let a third console lock a new file
+    // while a second still waits on the old one.
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
     m_held = false;
 }
 

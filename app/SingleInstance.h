@@ -1,19 +1,22 @@
 #pragma once
-#include <QLockFile>
 #include <QString>
-#include <memory>
 
 namespace velmora {
 
-// One console per data folder: a lock file in the runtime directory, named after
-// the data folder, held while the console runs. A lock left by a process that
-// died is taken over.
+// One console per data folder: the lock file "Velmora.lock" in the data folder
+// itself, held with an advisory lock (flock) while the console runs. Every
+// console on that folder meets the same file, whatever its runtime folder or
+// login; the kernel releases the lock when the process ends, however it ends.
 class SingleInstance {
 public:
     explicit SingleInstance(const QString& dataFolderPath);
     ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
 
     // True when this process now holds the lock; false when another console runs.
+    // A data folder that cannot be made yet is no other console: the start-up's
+    // folder check reports it.
     bool acquire();
     void release();
     bool held() const { return m_held; }
@@ -22,8 +25,9 @@ public:
     static QString lockPathFor(const QString& dataFolderPath);
 
 private:
+    QString m_folder;
     QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_fd = -1;
     bool m_held = false;
 };
 

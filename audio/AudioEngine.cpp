@@ -238,7 +238,9 @@ bool AudioEngine::LoadSound(int p, const QString& path) {
             setTrack(p, nullptr);
             pl.status = PlayerStatus::Empty;
             pl.lastError = error;
-            LogError(kModule, QStringLiteral("LoadSound"), ErrAudio, error);
+            // An empty name is how a caller empties the player (the deck does so
+            // for a file it refuses and logs why): nothing to report here.
+            if (!path.isEmpty()) LogError(kModule, QStringLiteral("LoadSound"), ErrAudio, error);
             return;
         }
         setTrack(p, track);

@@ -473,6 +473,18 @@ bool SearchArea::eventFilter(QObject* watched, QEvent* e) {
             }
             case QEvent::FocusIn:
                 trapped(kModule, QStringLiteral("txtSearchCriteria_GotFocus"), [&] { m_txtSearchCriteria->selectAll(); });
+                // A click that brings the focus goes on to place the caret under
+                // the pointer; the whole text is selected again once it is done.
+                m_selectAllOnRelease = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason;
+                break;
+            case QEvent::MouseButtonRelease:
+                if (m_selectAllOnRelease) {
+                    m_selectAllOnRelease = false;
+                    trapped(kModule, QStringLiteral("txtSearchCriteria_GotFocus"), [&] { m_txtSearchCriteria->selectAll(); });
+                }
+                break;
+            case QEvent::FocusOut:
+                m_selectAllOnRelease = false;
                 break;
             case QEvent::MouseMove:
                 if (m_resetHighlights) m_resetHighlights();

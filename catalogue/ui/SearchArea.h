@@ -109,6 +109,7 @@ private:
     QWidget* m_divider = nullptr;
 
     bool m_pinned = false;     // ResultRowPinned
+    bool m_selectAllOnRelease = false;  // the criteria box got the focus by a click still held
     bool m_sorting = false;    // a header click is yielding before its sort
     QPointer<CatalogClass> m_cat;  // the running search's object, owned by its handler
     QPoint m_pressPos;

@@ -111,5 +111,9 @@ protected:
 };
 
 inline const QString kToday = QStringLiteral("20260307");
+// The fatal box when no sound output opens: what to check on this system.
+inline const QString kSoundCardMessage =
+    QStringLiteral("Sound card error.\r\nNo sound output could be opened: the sound server (PulseAudio or PipeWire) "
+                   "is not running or has no output device.\r\nThe server's own message is in Logs/ErrLog.log.");
 
 }  // namespace velmora::test

@@ -120,10 +120,15 @@ TEST_F(AppTest, NoSoundOutputAtAllShowsTheSoundCardErrorAndEnds) {
 
     EXPECT_TRUE(program->ended());
     EXPECT_EQ(exits, QList<int>{1});
-    EXPECT_EQ(dialogs, QStringList{"critical|ERROR!|Sound card error.\r\nPlease check your configuration in control panel."});
+    EXPECT_EQ(dialogs, QStringList{"critical|ERROR!|" + kSoundCardMessage});
     EXPECT_FALSE(program->console()->window()->isVisible());
     EXPECT_TRUE(saveServerLog.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(SettingsStore::filePath()));
+    // The box names what to check here; the log holds the server's own error.
+    EXPECT_FALSE(dialogs.value(0).contains(QStringLiteral("control panel")));
+    EXPECT_TRUE(dialogs.value(0).contains(QStringLiteral("sound server")));
+    const QString log = QString::fromUtf8(readBytes(errorLogFile()));
+    EXPECT_TRUE(log.contains(QStringLiteral("No sound server: "))) << log.toStdString();
     SingleInstance next(home.path());
     EXPECT_TRUE(next.acquire()) << "the instance lock is released";
 }

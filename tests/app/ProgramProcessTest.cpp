@@ -1,39 +1,64 @@
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QSettings>
 #include <QThread>
 #include <csignal>
+#include <sys/stat.h>
 
 #include "AppFixture.h"
+#include "app/SingleInstance.h"
+#include "core/SettingsFile.h"
 
 namespace velmora::test {
 namespace {
 
-// The running program in a fresh data folder, killed if a check fails.
+// The real program in a fresh data folder, on the engine's null output, telling
+// its start-up and shut-down steps on stderr; killed if a check fails.
 struct RunningProgram {
     QProcess p;
+    QByteArray err;  // what it printed on stderr so far
     ~RunningProgram() {
         if (p.state() != QProcess::NotRunning) {
             p.kill();
             p.waitForFinished(5000);
         }
     }
-    // Starts the program on the null output and waits for its first activation
-    // (which ends by reading the genre table, missing here).
-    bool start(const TempHome& home) {
+    void launch() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("VELMORA_AUDIO", "null");
+        env.insert("VELMORA_TRACE_STARTUP", "1");
         env.remove("VELMORA_PELLWICK");
         p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.setProcessChannelMode(QProcess::SeparateChannels);
         p.start(QStringLiteral(VELMORA_BIN_DIR "/velmora"), {});
-        if (!p.waitForStarted(10000)) return false;
+    }
+    // Waits (generously) until the program has printed `step`.
+    bool reached(const QByteArray& step) {
+        const QByteArray line = "velmora: " + step + "\n";
         QElapsedTimer t;
         t.start();
-        while (!readBytes(home.file("Logs/ErrLog.log")).contains("StartupProcedures") && t.elapsed() < 30000)
-            QThread::msleep(50);
-        return readBytes(home.file("Logs/ErrLog.log")).contains("StartupProcedures");
+        while (!err.contains(line) && t.elapsed() < 60000 && p.state() != QProcess::NotRunning) {
+            p.waitForReadyRead(100);
+            err += p.readAllStandardError();
+        }
+        err += p.readAllStandardError();
+        return err.contains(line);
+    }
+    // Starts it and waits for the end of its first activation.
+    bool start() {
+        launch();
+        return p.waitForStarted(10000) && reached("started");
+    }
+    bool finish() {
+        const bool done = p.waitForFinished(60000);
+        err += p.readAllStandardError();
+        return done;
+    }
+    // Never kill(0, …): that would signal the test's own process group.
+    void signal(int sig) {
+        const qint64 pid = p.processId();
+        ASSERT_GT(pid, 0) << "the program is not running";
+        ::kill(pid_t(pid), sig);
     }
     // The program's child processes (its save server).
     QList<qint64> children() const {
@@ -53,41 +78,18 @@ TEST(ProgramProcess, StartsAndEndsCleanlyOnSigterm) {
     GTEST_SKIP() << "the program is built without the audio engine";
 #endif
     TempHome home(false);
-    QProcess p;
-    // A failed check must not leave the console running behind the test.
-    struct KillOnExit {
-        QProcess& process;
-        ~KillOnExit() {
-            if (process.state() != QProcess::NotRunning) {
-                process.kill();
-                process.waitForFinished(5000);
-            }
-        }
-    } killOnExit{p};
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("VELMORA_AUDIO", "null");
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QStringLiteral(VELMORA_BIN_DIR "/velmora"), {});
-    ASSERT_TRUE(p.waitForStarted(10000));
+    RunningProgram program;
+    ASSERT_TRUE(program.start()) << "the console did not come up: " << program.err.toStdString();
+    program.signal(SIGTERM);
+    ASSERT_TRUE(program.finish());
+    EXPECT_EQ(program.p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.p.exitCode(), 0);
 
-    // The first activation ends by reading the genre table, which is missing here.
-    QElapsedTimer t;
-    t.start();
-    while (!readBytes(home.file("Logs/ErrLog.log")).contains("StartupProcedures") && t.elapsed() < 30000)
-        QThread::msleep(50);
-    ASSERT_TRUE(readBytes(home.file("Logs/ErrLog.log")).contains("StartupProcedures"))
-        << "the console did not come up";
-    ::kill(pid_t(p.processId()), SIGTERM);
-    ASSERT_TRUE(p.waitForFinished(15000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
-
-    QSettings s(home.configPath() + "/Velmora/Velmora.conf", QSettings::IniFormat);
-    EXPECT_EQ(s.value("GlobalParams/MonVol").toString(), "75");
-    EXPECT_EQ(s.value("Hardware/OutputDeck1PA").toString(), "0");
-    EXPECT_EQ(QString::fromUtf8(readBytes(home.file("Logs/ErrLog.log"))).count("DateTime: "), 1)
+    const SettingsFile s = SettingsFile::parse(readBytes(home.configPath() + "/Velmora/Velmora.conf"));
+    EXPECT_EQ(s.value("GlobalParams", "MonVol"), QStringLiteral("75"));
+    EXPECT_EQ(s.value("Hardware", "OutputDeck1PA"), QStringLiteral("0"));
+    // The genre table comes with the program: nothing is missing, nothing logged.
+    EXPECT_EQ(QString::fromUtf8(readBytes(home.file("Logs/ErrLog.log"))).count("DateTime: "), 0)
         << readBytes(home.file("Logs/ErrLog.log")).toStdString();
 }
 
@@ -99,17 +101,109 @@ TEST(ProgramProcess, CtrlCThatReachesBothProgramsLeavesNoSaveServerFailure) {
 #endif
     TempHome home(false);
     RunningProgram program;
-    ASSERT_TRUE(program.start(home)) << "the console did not come up";
+    ASSERT_TRUE(program.start()) << "the console did not come up";
     const QList<qint64> servers = program.children();
     ASSERT_EQ(servers.size(), 1) << "the save server runs beside the console";
     ::kill(pid_t(servers[0]), SIGINT);
     QThread::msleep(300);  // the server is gone before the console hears of it
-    ::kill(pid_t(program.p.processId()), SIGINT);
-    ASSERT_TRUE(program.p.waitForFinished(15000));
+    program.signal(SIGINT);
+    ASSERT_TRUE(program.finish());
     EXPECT_EQ(program.p.exitCode(), 0);
     const QString log = QString::fromUtf8(readBytes(home.file("Logs/ErrLog.log")));
     EXPECT_FALSE(log.contains("Pellwick")) << log.toStdString();
-    EXPECT_EQ(log.count("DateTime: "), 1) << "only the missing genre table";
+    EXPECT_EQ(log.count("DateTime: "), 0) << log.toStdString();
+}
+
+// A signal at any moment of the start-up (the splash showing each of its texts),
+// of the run or of the shut-down ends the program the clean way: exit code 0,
+// the data folder's lock released, the settings written once when they were
+// loaded and not at all before.
+TEST(ProgramProcess, ASignalAtAnyMomentEndsTheProgramCleanly) {
+#ifndef VELMORA_PROGRAM_HAS_ENGINE
+    GTEST_SKIP() << "the program is built without the audio engine";
+#endif
+    enum Settings { NotWritten, Written, EitherWay };
+    struct Moment {
+        const char* step;
+        int sig;
+        Settings settings;
+    };
+    const Moment moments[] = {
+        {"Backing up catalog file...", SIGTERM, NotWritten},
+        {"Backing up catalog file... Done", SIGINT, NotWritten},
+        {"Check directory structure...", SIGHUP, NotWritten},
+        {"Check directory structure... Done", SIGTERM, NotWritten},
+        {"Loading controls...", SIGINT, NotWritten},
+        {"Initializing mixing station...", SIGHUP, NotWritten},
+        // The console may be shown and its settings loaded before the signal is read.
+        {"Initializing mixing station... Done", SIGTERM, EitherWay},
+        {"console shown", SIGINT, EitherWay},
+        {"started", SIGHUP, Written},
+        {"shutting down", SIGTERM, Written},  // a second signal while the first is handled
+    };
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.step);
+        TempHome home(false);
+        RunningProgram program;
+        program.launch();
+        ASSERT_TRUE(program.p.waitForStarted(10000));
+        if (QByteArray(m.step) == "shutting down") {
+            // Two signals back to back: the second comes while the first is handled.
+            ASSERT_TRUE(program.reached("started"));
+            program.signal(SIGINT);
+            program.signal(m.sig);
+        } else {
+            ASSERT_TRUE(program.reached(m.step)) << program.err.toStdString();
+            program.signal(m.sig);
+        }
+        ASSERT_TRUE(program.finish()) << "the program did not end";
+        EXPECT_EQ(program.p.exitStatus(), QProcess::NormalExit) << program.err.toStdString();
+        EXPECT_EQ(program.p.exitCode(), 0) << program.err.toStdString();
+        EXPECT_EQ(program.err.count("velmora: ended\n"), 1) << program.err.toStdString();
+        const bool written = QFileInfo::exists(home.configPath() + "/Velmora/Velmora.conf");
+        EXPECT_EQ(program.err.count("velmora: settings written\n"), written ? 1 : 0) << program.err.toStdString();
+        if (m.settings != EitherWay) EXPECT_EQ(written, m.settings == Written);
+        EXPECT_FALSE(QFileInfo::exists(home.file("Catalogs/MP3Tracks.clg.lock")));
+        SingleInstance next(home.path());
+        EXPECT_TRUE(next.acquire()) << "the data folder's lock is released";
+    }
+}
+
+// A named pipe where the error log or the settings file belongs would block the
+// start-up for ever (no writer ever comes). The console opens neither as a
+// file: it says so on stderr (and in the log when the log works), starts, and
+// ends on SIGTERM leaving the pipe in its place.
+TEST(ProgramProcess, ANamedPipeAtTheLogOrSettingsNameIsRefusedAndTheConsoleRuns) {
+#ifndef VELMORA_PROGRAM_HAS_ENGINE
+    GTEST_SKIP() << "the program is built without the audio engine";
+#endif
+    struct Case {
+        const char* name;
+        bool settings;
+    };
+    for (const Case c : {Case{"log", false}, Case{"settings", true}}) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const QString settingsFile = home.configPath() + "/Velmora/Velmora.conf";
+        QDir().mkpath(home.configPath() + "/Velmora");
+        const QString pipe = c.settings ? settingsFile : home.file("Logs/ErrLog.log");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        // A bad stored value gives the start-up something to log.
+        if (!c.settings) writeBytes(settingsFile, "[GlobalParams]\nMonVol=loud\n");
+        RunningProgram program;
+        ASSERT_TRUE(program.start()) << "the start-up hung on the pipe: " << program.err.toStdString();
+        program.signal(SIGTERM);
+        ASSERT_TRUE(program.finish()) << "SIGTERM did not end it";
+        EXPECT_EQ(program.p.exitCode(), 0);
+        EXPECT_TRUE(program.err.contains("Not a regular file: " + QFile::encodeName(pipe))) << program.err.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is left where it was";
+        if (c.settings) {
+            const QString log = QString::fromUtf8(readBytes(home.file("Logs/ErrLog.log")));
+            EXPECT_TRUE(log.contains("Not a regular file: " + pipe)) << log.toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QLockFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "AppFixture.h"
 #include "app/MainLoadProcs.h"
 #include "app/SingleInstance.h"
+#include "core/SettingsFile.h"
 #include "core/files/TextFile.h"
 
 namespace velmora::test {
@@ -19,7 +21,7 @@ TEST_F(AppTest, FirstStartInEmptyFolderCreatesExactlyItsFoldersAndTodaysPlaylist
     ASSERT_TRUE(program->firstActivationDone());
 
     const QStringList expected{"Catalogs", "Catalogs/Jingles", "Catalogs/PlayLists",
-                               "Catalogs/PlayLists/" + kToday + ".plt", "Logs", "Logs/ErrLog.log"};
+                               "Catalogs/PlayLists/" + kToday + ".plt", "Logs", "Velmora.lock"};
     EXPECT_EQ(tree(home.path()), expected);
     EXPECT_EQ(readBytes(home.file("Catalogs/PlayLists/" + kToday + ".plt")).size(), 0);
     EXPECT_EQ(gCurrentPLName, kToday);
@@ -28,10 +30,10 @@ TEST_F(AppTest, FirstStartInEmptyFolderCreatesExactlyItsFoldersAndTodaysPlaylist
                                         "Check directory structure...", "Check directory structure... Done",
                                         "Loading controls...", "Initializing mixing station...",
                                         "Initializing mixing station... Done"}));
-    // The genre table is missing: its reader's record is the log's only one.
-    EXPECT_EQ(logCount("ProcedureName: StartupProcedures"), 1);
-    EXPECT_EQ(logCount("ErrorNumber: 53"), 1);
-    EXPECT_EQ(logCount("DateTime: "), 1) << readBytes(errorLogFile()).toStdString();
+    // No genre table in the data folder: the one built into the program is read,
+    // the controls are enabled, and nothing is logged.
+    EXPECT_FALSE(QFileInfo::exists(errorLogFile())) << readBytes(errorLogFile()).toStdString();
+    EXPECT_EQ(gGenres[0], QStringLiteral("Blues"));
     EXPECT_EQ(saveServerLog, QStringList{"Create " + catalogueFile()});
     EXPECT_TRUE(program->console()->window()->isVisible());
     EXPECT_EQ(program->splash(), nullptr) << "the splash is closed once the console shows";
@@ -89,20 +91,38 @@ TEST_F(AppTest, SecondInstanceEndsWithoutWindowOrFiles) {
     EXPECT_EQ(tree(home.path()), before);
 }
 
+// The lock lives in the data folder itself: a console started with another
+// runtime folder (another login, a sandbox) still finds it held.
 TEST_F(AppTest, TheProgramItselfEndsAtOnceWhenAnotherHoldsTheDataFolder) {
     TempHome home(false);
     SingleInstance holder(home.path());
     ASSERT_TRUE(holder.acquire());
+    const QStringList before = tree(home.path());
+    EXPECT_EQ(before, QStringList{"Velmora.lock"});
+    QTemporaryDir otherRuntime;
     QProcess p;
+    struct KillOnExit {
+        QProcess& process;
+        ~KillOnExit() {
+            if (process.state() != QProcess::NotRunning) {
+                process.kill();
+                process.waitForFinished(5000);
+            }
+        }
+    } killOnExit{p};
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("VELMORA_AUDIO", "null");
+    env.insert("XDG_RUNTIME_DIR", otherRuntime.path());
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(VELMORA_BIN_DIR "/velmora"), {});
-    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_TRUE(p.waitForFinished(20000)) << "the second console runs on the held data folder";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_TRUE(tree(home.path()).isEmpty()) << tree(home.path()).join(' ').toStdString();
+    EXPECT_EQ(tree(home.path()), before);
     holder.release();
+    SingleInstance next(home.path());
+    EXPECT_TRUE(next.acquire()) << "released with the holder";
 }
 
 TEST_F(AppTest, SwitchSPShowsTheDataFolderInTheTitle) {
@@ -161,7 +181,7 @@ TEST_F(AppTest, SoundCardErrorShowsTheBoxAndEndsLeavingNothingBehind) {
     start();
     EXPECT_TRUE(program->ended());
     EXPECT_EQ(exits, QList<int>{1});
-    EXPECT_EQ(dialogs, QStringList{"critical|ERROR!|Sound card error.\r\nPlease check your configuration in control panel."});
+    EXPECT_EQ(dialogs, QStringList{"critical|ERROR!|" + kSoundCardMessage});
     EXPECT_EQ(program->splash(), nullptr);
     EXPECT_FALSE(program->console()->window()->isVisible());
     EXPECT_FALSE(program->firstActivationDone());
@@ -197,6 +217,43 @@ TEST_F(AppTest, StartUpSleepsThroughItsPausesBeforeShowingAndActivating) {
     ASSERT_TRUE(program->firstActivationDone());
     EXPECT_GE(shownAfterPausesMs, 7 * 50);
     EXPECT_GE(pausedMs, 1100);
+}
+
+// The server's list changes order when a device comes or goes: a stored name
+// present in the list wins over its index, a missing one leaves the index (and
+// is logged, and kept for when the device is back), and the shut-down stores the
+// name beside each index.
+TEST_F(AppTest, StoredOutputNamesWinOverTheirIndicesAndAreStoredBesideThem) {
+    TempHome home;
+    QDir().mkpath(QFileInfo(SettingsStore::filePath()).absolutePath());
+    // Written when the list was: Default output, PA_Out, Monitor_Out, USB Phones.
+    writeBytes(SettingsStore::filePath(),
+               "[Hardware]\nOutputDeck1PA=1\nOutputDeck1PAName=PA_Out\nOutputDeck2PA=1\nOutputDeck2PAName=PA_Out\n"
+               "OutputJinglePA=3\nOutputJinglePAName=USB Phones\nOutputMonitor=2\nOutputMonitorName=Monitor_Out\n");
+    start();  // the stand-in's list: Default output, Monitor_Out, PA_Out
+    ASSERT_NE(engine, nullptr);
+    const QString init = "InitPlayers(4," + QString::number(quintptr(program->console()->window()->winId())) + ",2,2,3,1)";
+    EXPECT_GE(engine->calls.indexOf(init), 0) << engine->calls.join(' ').toStdString();
+    EXPECT_EQ(logCount("\"USB Phones\""), 1) << "the missing device is logged";
+    program->endSession();
+
+    const SettingsFile s = SettingsFile::parse(readBytes(SettingsStore::filePath()));
+    EXPECT_EQ(s.value("Hardware", "OutputDeck1PA"), QStringLiteral("2"));
+    EXPECT_EQ(s.value("Hardware", "OutputDeck1PAName"), QStringLiteral("PA_Out"));
+    EXPECT_EQ(s.value("Hardware", "OutputMonitor"), QStringLiteral("1"));
+    EXPECT_EQ(s.value("Hardware", "OutputMonitorName"), QStringLiteral("Monitor_Out"));
+    EXPECT_EQ(s.value("Hardware", "OutputJinglePA"), QStringLiteral("3"));
+    EXPECT_EQ(s.value("Hardware", "OutputJinglePAName"), QStringLiteral("USB Phones"));
+
+    // A first run with indices only learns the names of the devices it uses.
+    program.reset();
+    writeBytes(SettingsStore::filePath(), "[Hardware]\nOutputDeck1PA=2\nOutputMonitor=1\n");
+    start();
+    program->endSession();
+    const SettingsFile t = SettingsFile::parse(readBytes(SettingsStore::filePath()));
+    EXPECT_EQ(t.value("Hardware", "OutputDeck1PAName"), QStringLiteral("PA_Out"));
+    EXPECT_EQ(t.value("Hardware", "OutputDeck2PAName"), QStringLiteral("Default output"));
+    EXPECT_EQ(t.value("Hardware", "OutputMonitorName"), QStringLiteral("Monitor_Out"));
 }
 
 }  // namespace

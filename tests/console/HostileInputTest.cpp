@@ -98,7 +98,7 @@ TEST_P(GarbledCatalogue, ConsoleRunsSearchesAndKeepsEveryByte) {
     } else {
         EXPECT_TRUE(QFileInfo(catalogueFile()).isDir());
         EXPECT_EQ(readBytes(catalogueFile() + QStringLiteral("/inside")), QByteArray("kept"));
-        EXPECT_TRUE(errorLog().contains(QStringLiteral("Not a file"))) << errorLog().toStdString();
+        EXPECT_TRUE(errorLog().contains(QStringLiteral("Not a regular file"))) << errorLog().toStdString();
     }
 }
 
@@ -366,6 +366,9 @@ TEST_F(HostileInput, TrackFilesThatAreNoPlayableMp3LeaveTheDeckEmptyAndLoadable)
     }
     close();
     EXPECT_EQ(readBytes(catalogueFile()), catalogue);
+    // The pipe is refused as what it is; nothing claims a name was missing.
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("Not a regular file: ") + home.file(QStringLiteral("pipe.mp3"))));
+    EXPECT_FALSE(errorLog().contains(QStringLiteral("No file name given"))) << errorLog().toStdString();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QApplication>
+#include <QTest>
 #include <QTimer>
 
 #include "SearchTestKit.h"
@@ -397,4 +399,28 @@ TEST(SearchArea, TheResultListShowsHeadersCountAndRowsInTheirColours) {
         for (int x = twipsToPixels(8160); x < twipsToPixels(9045); ++x)
             white += QColor(shot.pixel(x, y)).lightness() > 200 ? 1 : 0;
     EXPECT_GT(white, 20);
+}
+
+// Focus entering the criteria box selects its whole text, whether it comes by a
+// click (which would otherwise leave the caret under the pointer) or by the keyboard.
+TEST(SearchArea, FocusEnteringTheCriteriaBoxByMouseOrKeyboardSelectsTheWholeText) {
+    ConsoleWithSearch c;
+    c.console->show();
+    QApplication::setActiveWindow(c.console.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.console.get()));
+    QLineEdit* box = c.area->criteriaBox();
+    box->setText(QStringLiteral("Fire and Ice"));
+
+    c.area->searchModeList()->setFocus(Qt::OtherFocusReason);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+    ASSERT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->selectedText(), QStringLiteral("Fire and Ice")) << "a click into the box";
+
+    // A second click, with the focus already there, places the caret as usual.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+    EXPECT_TRUE(box->selectedText().isEmpty());
+
+    c.area->searchModeList()->setFocus(Qt::OtherFocusReason);
+    box->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(box->selectedText(), QStringLiteral("Fire and Ice")) << "Tab into the box";
 }
