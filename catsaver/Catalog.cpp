@@ -27,12 +27,13 @@ bool hasLineBreak(const QString& text) {
 }
 }  // namespace
 
-Catalog::Catalog(int delayMs, QObject* parent) : QObject(parent) {
+Catalog::Catalog(int delayMs, int lockWaitMs, int busyDeadlineMs, QObject* parent)
+    : QObject(parent), m_lockWaitMs(lockWaitMs), m_busyDeadlineMs(busyDeadlineMs) {
     // One shot, started by the first pending request and not restarted by later
     // ones, so a stream of requests cannot postpone the write indefinitely.
     m_timer.setSingleShot(true);
     m_timer.setInterval(delayMs);
-    connect(&m_timer, &QTimer::timeout, this, &Catalog::processPending);
+    connect(&m_timer, &QTimer::timeout, this, [this] { processPending(false); });
 }
 
 void Catalog::InitializeRuskel(const QString& catalogFile) { m_catalogFile = catalogFile; }
@@ -64,13 +65,27 @@ void Catalog::SaveCatalog(qint32 playListIndex, const QString& trackId, const QS
 
 void Catalog::Release() {
     m_timer.stop();
-    processPending();
+    processPending(true);
 }
 
-void Catalog::processPending() {
+void Catalog::processPending(bool lastTry) {
     m_timer.stop();
     if (m_pending.empty()) return;
-    std::vector<Outcome> outcomes = applyBatch(std::exchange(m_pending, {}));
+    bool lockBusy = false;
+    std::vector<Outcome> outcomes = applyBatch(std::exchange(m_pending, {}), &lockBusy);
+    // Another writer (a long run of appends) held the lock all along: nothing
+    // was written, so the requests wait for the next try instead of being lost.
+    // Requests that arrive meanwhile join them, a newer one per track replacing
+    // the older.
+    if (lockBusy && !lastTry && !(m_busySince.isValid() && m_busySince.hasExpired(m_busyDeadlineMs))) {
+        const bool firstBusyTry = !m_busySince.isValid();
+        if (firstBusyTry) m_busySince.start();
+        for (Outcome& o : outcomes) m_pending.push_back(std::move(o.request));
+        if (firstBusyTry) emit CatalogLockBusy(int(m_pending.size()));
+        m_timer.start();
+        return;
+    }
+    m_busySince.invalidate();
     // Reported after the file is committed and the lock released.
     for (const Outcome& o : outcomes) {
         if (o.failure.isEmpty()) emit CatalogSaved(o.request.index, o.request.detail);
@@ -78,7 +93,7 @@ void Catalog::processPending() {
     }
 }
 
-std::vector<Catalog::Outcome> Catalog::applyBatch(std::vector<SaveRequest> batch) {
+std::vector<Catalog::Outcome> Catalog::applyBatch(std::vector<SaveRequest> batch, bool* lockBusy) {
     std::vector<Outcome> outcomes;
     outcomes.reserve(batch.size());
     for (SaveRequest& r : batch) outcomes.push_back({std::move(r), QString()});
@@ -95,8 +110,11 @@ std::vector<Catalog::Outcome> Catalog::applyBatch(std::vector<SaveRequest> batch
     if (!info.exists()) return failAll(QStringLiteral("Catalogue not found: %1").arg(m_catalogFile));
     if (!info.isFile()) return failAll(QStringLiteral("Catalogue is not a file: %1").arg(m_catalogFile));
 
-    CatalogueLock lock(m_catalogFile);
-    if (!lock.isLocked()) return failAll(lock.error());
+    CatalogueLock lock(m_catalogFile, m_lockWaitMs);
+    if (!lock.isLocked()) {
+        *lockBusy = lock.busy();
+        return failAll(lock.error());
+    }
 
     QByteArray original;
     QString readError;

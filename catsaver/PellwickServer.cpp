@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -47,6 +48,12 @@ PellwickServer::PellwickServer(int inputFd, int outputFd, Catalog& catalog, QObj
             [this](qint32 index, const QString& detail) { send(savedEventLine(index, detail)); });
     connect(&m_catalog, &Catalog::CatalogSaveFailure, this,
             [this](const QString& reason, const SaveRequest& request) { send(failureEventLine(reason, request)); });
+    // Not an answer to a request (those come when the wait ends): a note for
+    // whoever reads the console's diagnostics.
+    connect(&m_catalog, &Catalog::CatalogLockBusy, this, [](int waiting) {
+        std::fprintf(stderr, "pellwick: the catalogue is locked by another writer; %d change(s) kept and tried again\n",
+                     waiting);
+    });
 }
 
 PellwickServer::~PellwickServer() = default;
