@@ -339,6 +339,14 @@ qint64 AudioEngine::currentFrames(int p) const {
 
 qint64 AudioEngine::positionFrames(int p) const { return valid(p) ? currentFrames(p) : 0; }
 
+qint64 AudioEngine::renderedFrames(int p) const {
+    if (!valid(p) || !m_players[size_t(p)].track) return 0;
+    const Player& pl = m_players[size_t(p)];
+    const rt::PlayerPublished& pub = m_mixer->published(p);
+    if (int32_t(pub.ackSeq.load(std::memory_order_acquire) - pl.posSeq) < 0) return pl.posTarget;
+    return std::clamp<int64_t>(pub.position.load(std::memory_order_acquire), 0, pl.track->totalFrames());
+}
+
 qint32 AudioEngine::GetPosition(int p) const {
     if (!valid(p)) return 0;
     return qint32(framesToMs(p, currentFrames(p)));

@@ -52,6 +52,9 @@ public:
     void deliverEvents();
     // Track frames of the player's position (exact, for tests).
     qint64 positionFrames(int player) const;
+    // Track frames the player has rendered so far (for tests): what is heard
+    // runs behind it by the output's latency.
+    qint64 renderedFrames(int player) const;
     // Tempo-analysis threads not yet joined (for tests: finished ones are
     // joined at the next load, so this stays small).
     int analysisThreadsHeld() const;

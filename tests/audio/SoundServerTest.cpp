@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
+#include <string>
 
 #include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
@@ -23,16 +25,10 @@ double levelOf(MonitorRecorder& recorder) {
     return s.empty() ? 0.0 : rms(s.data(), long(s.size() / 2));
 }
 
-// Lets an output play until its monitor has recorded at least `ms` milliseconds
-// more; returns how many it recorded. The sound server's clock, not this
-// process's, so a busy machine does not skew it.
-double recordMs(MonitorRecorder& recorder, double ms) {
-    long frames = 0;
-    EXPECT_TRUE(waitUntil([&] {
-        frames += long(recorder.take().size() / 2);
-        return frames >= long(ms * 44.1);
-    }));
-    return frames / 44.1;
+std::string readingsText(const QList<qint32>& readings) {
+    std::string text;
+    for (qint32 ms : readings) text += std::to_string(ms) + " ";
+    return text;
 }
 
 int deviceNamed(const AudioEngine& engine, const QString& name) {
@@ -80,23 +76,30 @@ TEST(SoundServer, ToneGoesToItsOutputAndFollowsAMove) {
     EXPECT_GT(levelOf(monRec), 0.2);
     EXPECT_GT(engine.GetPosition(0), 4000);
 
-    // The position is what is heard: it moves with the output's own clock (the
-    // milliseconds its monitor recorded), a jump reads back at once and holds
-    // until the new place is heard.
-    monRec.drain();
-    const qint32 before = engine.GetPosition(0);
-    const double playedMs = recordMs(monRec, 1000);
-    EXPECT_NEAR(double(engine.GetPosition(0) - before), playedMs, 60.0);
+    // The position is what is heard: a jump reads back at once, and from there
+    // the position never goes back and moves on while the output plays. (How it
+    // trails the render, holds at a jump target and keeps time is checked sample
+    // by sample on the offline output, where no recorder can be late.)
     engine.SetPosition(0, 20000);
-    monRec.drain();
     EXPECT_EQ(engine.GetPosition(0), 20000);
-    const double sinceJumpMs = recordMs(monRec, 300);
-    // The stream asked for 100 ms of buffering: the new place is heard that much
-    // after it is rendered (some tens of ms either way on these machines).
-    const qint32 heard = engine.GetPosition(0) - 20000;
-    EXPECT_GE(heard, 0);
-    EXPECT_LE(heard, sinceJumpMs - 40);
-    EXPECT_GE(heard, sinceJumpMs - 250);
+    QList<qint32> readings{20000};
+    EXPECT_TRUE(waitUntil([&] {
+        readings << engine.GetPosition(0);
+        return readings.back() >= 21000 || readings.back() < readings[readings.size() - 2];
+    }));
+    EXPECT_TRUE(std::is_sorted(readings.begin(), readings.end())) << readingsText(readings);
+    EXPECT_GE(readings.back(), 21000);
+
+    // What is heard trails what was rendered by the stream's buffering (100 ms
+    // asked, the output's own latency added): for a run of readings in a row it
+    // is at least 40 ms behind. An output whose latency were not counted would
+    // be heard where it is rendered, but for a moment at each write.
+    int behindInARow = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        const qint64 heard = engine.positionFrames(0);
+        behindInARow = engine.renderedFrames(0) - heard >= 40 * 44100 / 1000 ? behindInARow + 1 : 0;
+        return behindInARow >= 10;
+    }));
 }
 
 TEST(NullOutput, PlaysInRealTimeAndEndsOnce) {
