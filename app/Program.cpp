@@ -19,9 +19,7 @@
 #include "core/files/DataFolder.h"
 #include "core/files/TextFile.h"
 
-#ifdef VELMORA_HAVE_CATALOGUE
 #include "catalogue/CatalogClass.h"
-#endif
 
 namespace velmora {
 
@@ -43,18 +41,9 @@ const char* const kFolders[] = {"Logs", "Catalogs", "Catalogs/Jingles", "Catalog
 
 QString displayText(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
-// The catalogue backup and the sweep of empty playlists come from the catalogue
-// class; a build without the catalogue skips them.
-void backupCatalogue() {
-#ifdef VELMORA_HAVE_CATALOGUE
-    CatalogClass().BackupCat();
-#endif
-}
-void deleteEmptyPlayLists() {
-#ifdef VELMORA_HAVE_CATALOGUE
-    CatalogClass().DeleteEmptyPlayLists();
-#endif
-}
+// The catalogue backup and the sweep of empty playlists come from the catalogue class.
+void backupCatalogue() { CatalogClass().BackupCat(); }
+void deleteEmptyPlayLists() { CatalogClass().DeleteEmptyPlayLists(); }
 }  // namespace
 
 ProgramServices ProgramServices::standard() {
