@@ -16,9 +16,9 @@ class SaveServerLink;
 
 // What start-up and shut-down drive on the console window (frmMain). The window
 // itself, its drawing and its areas belong to the shell and the subsystems; this
-// is the seam between them and the start-up sequence. The routines that later
-// issues build (the EQ sliders, the tap tempo) are named placeholders here
-// and do nothing yet; the shell's console forwards the rest to the areas.
+// is the seam between them and the start-up sequence: it holds no state of its
+// own, and the shell's console forwards each call to the area that owns it. The
+// EQ sliders and the tap tempo are not built yet; their calls do nothing here.
 class ConsoleSurface {
 public:
     virtual ~ConsoleSurface() = default;
@@ -45,17 +45,18 @@ public:
     virtual QWidget* GraphicHost(int /*deck*/) { return nullptr; }  // picGraphic(deck)
 
     // --- faders and knobs (controls placed without raising their events) ---
-    virtual void SetPitchFader(int deck, float pitch) { m_pitch.at(deck) = pitch; }
-    virtual void SetMasterKnob(qint16 pos) { m_masterKnob = pos; }
-    virtual void SetMonitorKnob(qint16 pos) { m_monitorKnob = pos; }
-    virtual void SetChannelFader(int deck, qint16 level) { m_channel.at(deck) = level; }
-    virtual qint16 ChannelFader(int deck) const { return m_channel.at(deck); }
-    virtual void SetCrossFader(int knob, qint16 level) { m_cross.at(knob) = level; }
+    // Each reading asks the control itself.
+    virtual void SetPitchFader(int deck, float pitch) = 0;
+    virtual void SetMasterKnob(qint16 pos) = 0;
+    virtual void SetMonitorKnob(qint16 pos) = 0;
+    virtual void SetChannelFader(int deck, qint16 level) = 0;
+    virtual void SetCrossFader(int knob, qint16 level) = 0;
     virtual void RefreshFaders() {}
-    float PitchFader(int deck) const { return m_pitch.at(deck); }
-    qint16 MasterKnob() const { return m_masterKnob; }
-    qint16 MonitorKnob() const { return m_monitorKnob; }
-    qint16 CrossFader(int knob) const { return m_cross.at(knob); }
+    virtual float PitchFader(int deck) const = 0;
+    virtual qint16 MasterKnob() const = 0;
+    virtual qint16 MonitorKnob() const = 0;
+    virtual qint16 ChannelFader(int deck) const = 0;
+    virtual qint16 CrossFader(int knob) const = 0;
 
     // --- first activation ---
     virtual SettingsMeters Meters() { return {}; }
@@ -65,7 +66,8 @@ public:
     virtual void LoadPLLabels() {}               // the playlists
     virtual void LoadResultLabels() {}           // the search area
     virtual void PopulateSearchMethodCombo() {}  // the search area
-    virtual void SetEQSliders() {}               // placeholder: EQ issue
+    // Not built yet: the EQ sliders will show the stored band gains.
+    virtual void SetEQSliders() {}
     virtual void SetChannelVolume(int /*deck*/) {}  // the decks
     // The display self-test of one deck: all lit when `lit`, then blank again.
     virtual void DisplaySelfTest(int /*deck*/, bool /*lit*/) {}
@@ -73,7 +75,8 @@ public:
     virtual void SetVolumeMeterBackground(qint32 /*bgr*/) {}
     // GetVolVU(level) shown on VUVol(deck): the decks.
     virtual void ShowChannelVolumeOnMeter(int /*deck*/, qint16 /*faderLevel*/) {}
-    virtual void ResetTapTempo() {}  // placeholder: tap-tempo issue
+    // Not built yet: the tap tempo will drop its taps and hide both tap bars.
+    virtual void ResetTapTempo() {}
     // Every control but timers, lblTime and lblTimeRem; failures are ignored.
     virtual void EnableControls(bool enabled);
 
@@ -84,25 +87,35 @@ public:
 
 protected:
     QLabel* titleLabel() const;
-
-private:
-    std::array<float, 2> m_pitch{};
-    std::array<qint16, 2> m_channel{};
-    std::array<qint16, 2> m_cross{};
-    qint16 m_masterKnob = 0;
-    qint16 m_monitorKnob = 0;
 };
 
-// A bare console window until the shell's window takes its place: the right
-// size, a dark background and the title label, nothing else.
+// A bare console window for a program built without the shell's window (the
+// start-up tests run on it): the right size, a dark background, the title label
+// and the positions of its faders and knobs, nothing else.
 class BasicConsoleSurface : public ConsoleSurface {
 public:
     BasicConsoleSurface();
     ~BasicConsoleSurface() override;
     QWidget* window() override { return m_window.get(); }
 
+    void SetPitchFader(int deck, float pitch) override { m_pitch.at(size_t(deck)) = pitch; }
+    void SetMasterKnob(qint16 pos) override { m_masterKnob = pos; }
+    void SetMonitorKnob(qint16 pos) override { m_monitorKnob = pos; }
+    void SetChannelFader(int deck, qint16 level) override { m_channel.at(size_t(deck)) = level; }
+    void SetCrossFader(int knob, qint16 level) override { m_cross.at(size_t(knob)) = level; }
+    float PitchFader(int deck) const override { return m_pitch.at(size_t(deck)); }
+    qint16 MasterKnob() const override { return m_masterKnob; }
+    qint16 MonitorKnob() const override { return m_monitorKnob; }
+    qint16 ChannelFader(int deck) const override { return m_channel.at(size_t(deck)); }
+    qint16 CrossFader(int knob) const override { return m_cross.at(size_t(knob)); }
+
 private:
     std::unique_ptr<QWidget> m_window;
+    std::array<float, 2> m_pitch{};
+    std::array<qint16, 2> m_channel{};
+    std::array<qint16, 2> m_cross{};
+    qint16 m_masterKnob = 0;
+    qint16 m_monitorKnob = 0;
 };
 
 }  // namespace velmora

@@ -24,6 +24,28 @@ bool isDeck(int player) { return player == 0 || player == 1; }
 
 DeckTransport::DeckTransport(DeckContext& ctx) : m_ctx(ctx) {}
 
+void DeckTransport::RestControlButts(const QString& buttonName, int index) {
+    throttledHoverReset(m_restControlButtsCount, QStringLiteral("RestControlButts"), [&] {
+        AudioEngineInterface& dj = m_ctx.dj();
+        auto spared = [&](const char* name, int d) { return buttonName == QLatin1String(name) && index == d; };
+        auto show = [this](const char* name, int d, const QString& set, int picture) {
+            if (ImageButton* b = m_ctx.window->imageButton(QString::fromLatin1(name), d)) b->showPicture(set, picture);
+        };
+        for (int d = 0; d < kDeckCount; ++d) {
+            const PlayerStatus status = dj.GetPlayerStatus(d);
+            const bool playing = status == PlayerStatus::Playing, paused = status == PlayerStatus::Paused;
+            if (!spared("imgPlayButt", d) && !playing && !paused) show("imgPlayButt", d, kButtons, kPlayNormal);
+            if (!spared("imgPauseButt", d) && !paused) show("imgPauseButt", d, kButtons, kPauseNormal);
+            if (!spared("imgStopButt", d)) show("imgStopButt", d, kButtons, 3);
+            if (!spared("imgRewButt", d)) show("imgREWButt", d, kButtons, 9);
+            if (!spared("imgFFButt", d)) show("imgFFButt", d, kButtons, 12);
+            show("imgBPMTap", d, QStringLiteral("imgBPMTapImg"), 0);
+        }
+        show("imgBPMEquals", 0, QStringLiteral("imgAequalsB"), 0);
+        show("imgBPMEquals", 1, QStringLiteral("imgBequalsA"), 0);
+    });
+}
+
 void DeckTransport::imgPlayButt_Click(int deck) {
     trapped(kModule, QStringLiteral("imgPlayButt_Click"), [&] {
         checkDeck(deck);

@@ -1,5 +1,5 @@
 #pragma once
-#include <QtGlobal>
+#include <QString>
 
 #include "audio/PlayerState.h"
 
@@ -26,6 +26,12 @@ public:
     // -1 start-up (none lit), 0 stopped, 1 playing, 2 paused; other values change nothing.
     void SetPlayIcons(int deck, PlayIcons playStat);
 
+    // The deck's part of the console's hover reset: the transport, tap and
+    // sync buttons get their normal pictures, sparing the named button under
+    // the pointer (name "" for none) and the Play and Pause pictures of a
+    // playing or paused deck. It works on its first call and then on every fourth.
+    void RestControlButts(const QString& buttonName, int index);
+
     void DJ_SoundLoaded(int player);
     void DJ_SoundPlaying(int player);
     void DJ_SoundPaused(int player);
@@ -35,6 +41,7 @@ public:
 private:
     void startWind(int deck, bool forward, const char* procName);
     DeckContext& m_ctx;
+    qint16 m_restControlButtsCount = 0;
 };
 
 }  // namespace velmora

@@ -21,9 +21,7 @@
 #include "shell/ConsoleWindow.h"
 #include "skin/console/ImageButton.h"
 
-#ifdef VELMORA_HAVE_INPUT_BOX
 #include "catalogue/ui/InputBox.h"
-#endif
 
 
 namespace velmora {
@@ -169,6 +167,33 @@ void Decks::ShowChannelVolumeOnMeter(int deck, qint16 faderLevel) {
     trapped(QStringLiteral("frmMain"), QStringLiteral("Form_Activate"), [&] { m_mixer->showOnMeter(deck, faderLevel); });
 }
 
+void Decks::ResetHighlights() {
+    ConsoleWindow* w = m_ctx.window;
+    auto show = [w](const char* name, int index, const char* set, int picture) {
+        if (ImageButton* b = w->imageButton(QString::fromLatin1(name), index))
+            b->showPicture(QString::fromLatin1(set), picture);
+    };
+    for (int d = 0; d < kDeckCount; ++d) {
+        show("imgSpeedMinus", d, "imgSpeedMinusIMG", 0);
+        show("imgSpeedPlus", d, "imgSpeedPlusIMG", 0);
+        show("imgWaveVUElipses", d, "imgElip", 0);
+        show("imgVolVUElipses", d, "imgElipSml", 0);
+        show("imgAutoFader", d, "imgFade", d);
+        show("imgJogL", d, "imgJogLIMG", 0);
+        show("imgJogR", d, "imgJogRIMG", 0);
+        show("imgJogElip", d, "imgCueElipIMG", 0);
+        show("imgCueL", d, "imgCueLIMG", 0);
+        show("imgCueR", d, "imgCueRIMG", 0);
+        show("imgCueElip", d, "imgCueElipIMG", 0);
+    }
+    for (int d = 0; d < kDeckCount; ++d) {
+        m_ctx.decks[size_t(d)].tmrFFRew.stop();
+        m_displays[size_t(d)]->lblSetPos()->setForeColor(kDimColour);
+        m_displays[size_t(d)]->lblSetPos()->setText(QStringLiteral("00:00:00.000"));
+    }
+    m_transport->RestControlButts(QString(), 0);
+}
+
 void Decks::setSaveServer(RuskelCat* ruskelCat) {
     m_ctx.hooks.SaveCatalog = [ruskelCat](qint32 index, const QString& trackId, const QString& detail) {
         SaveCatalog(ruskelCat, index, trackId, detail);
@@ -176,7 +201,6 @@ void Decks::setSaveServer(RuskelCat* ruskelCat) {
 }
 
 std::unique_ptr<Decks> installDecks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hooks) {
-#ifdef VELMORA_HAVE_INPUT_BOX
     QPointer<ConsoleWindow> owner(&window);
     if (!hooks.GetInput)
         hooks.GetInput = [owner](QString& value, const QString& caption, const QString& defaultText) {
@@ -186,8 +210,11 @@ std::unique_ptr<Decks> installDecks(ConsoleWindow& window, AudioEngineInterface&
         hooks.GetCategory = [owner](QString& category, const QString& existing, const QString& caption) {
             return int(InputBox::GetCategory(category, existing, caption, owner.data()));
         };
-#endif
-    return std::make_unique<Decks>(window, engine, std::move(hooks));
+    auto decks = std::make_unique<Decks>(window, engine, std::move(hooks));
+    window.addHoverReset([decks = QPointer<Decks>(decks.get())] {
+        if (decks) decks->ResetHighlights();
+    });
+    return decks;
 }
 
 }  // namespace velmora

@@ -29,6 +29,10 @@ public:
     void tmrTimeRefresh_Timer(int deck);
     // GetVolVU(level) shown on VUVol(deck) in the volume meters' colours.
     void ShowChannelVolumeOnMeter(int deck, qint16 faderLevel);
+    // The decks' part of the console's hover reset: their buttons' normal
+    // pictures, a held wind stopped, the position labels back to their dim zero,
+    // then the transport's RestControlButts.
+    void ResetHighlights();
 
     // Saves go to this client of the save server (frmMain.SaveCatalog's target).
     void setSaveServer(RuskelCat* ruskelCat);
@@ -62,9 +66,10 @@ private:
     std::unique_ptr<TrackDetailEditors> m_editors;
 };
 
-// Builds the decks into the console window and hangs their handlers on it. The
-// input box of the catalogue answers the detail editors unless the hooks name
-// other prompts.
+// Builds the decks into the console window, hangs their handlers on it and adds
+// their part of the hover reset. The input box of the catalogue answers the
+// detail editors unless the hooks name other prompts. See shell/ConsoleArea.h for
+// the way every area is installed.
 std::unique_ptr<Decks> installDecks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hooks = {});
 
 }  // namespace velmora

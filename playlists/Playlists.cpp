@@ -65,6 +65,12 @@ void installPlaylists(ConsoleWindow& console) {
     trapped(kFrmMain, QStringLiteral("installPlaylists"), [&] {
         delete viewsSlot().data();
         viewsSlot() = new PlaylistViews(console);
+        // The views' part of the console's hover reset: no hovered row.
+        console.addHoverReset([views = QPointer<PlaylistViews>(viewsSlot().data())] {
+            if (!views || views != playlistViews()) return;
+            MouseOverPlayList1Label(-1);
+            MouseOverPlayList2Label(-1);
+        });
     });
 }
 
@@ -140,9 +146,7 @@ void MouseOverPlayList2Label(int index) {
 
 void MarkEntriesPlayed(int deck, const QString& trackId) {
     trapped(kFrmMain, QStringLiteral("MarkEntriesPlayed"), [&] {
-        if (deck != 0 && deck != 1) raise(ErrSubscriptOutOfRange, QStringLiteral("No deck %1").arg(deck));
-        const int last = MarkTrackPlayed(trackId);
-        gLoadedEntryIndex[size_t(deck)] = last > 0 ? QString::number(last) : QString();
+        MarkLoadedOnDeck(deck, trackId);
         redrawBoth();
     });
 }

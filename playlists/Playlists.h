@@ -15,7 +15,8 @@ class PopUpMenuWindow;
 
 // Builds both views into the console's "picPlayList1" and "picPlayList2" panels
 // (row 0 of each, its scroll bar and its options opener); rows 1 to 4 come from
-// LoadPLLabels at start-up. One console at a time: a second call replaces the first.
+// LoadPLLabels at start-up; adds the views' part of the console's hover reset.
+// One console at a time: a second call replaces the first.
 void installPlaylists(ConsoleWindow& console);
 // Forgets the installed views (the console is going away). Safe to call twice.
 void uninstallPlaylists();

@@ -275,8 +275,8 @@ void ConsoleWindow::buildButtons() {
         // Routing: the deck starts on its PA output.
         addButton(QStringLiteral("imgOutputLED1"), d, this, t0, 7380, QStringLiteral("imgOutputLEDIMG"), 1);
         addButton(QStringLiteral("imgOutputLED2"), d, this, t0 + 450, 7380, QStringLiteral("imgOutputLEDIMG"), 0);
-        addButton(QStringLiteral("imgPlayBackPA"), d, this, t0, 7530, QStringLiteral("imgOutputPA"), 2)->setTag(QStringLiteral("1"));
-        addButton(QStringLiteral("imgPlayBackMon"), d, this, t0 + 450, 7530, QStringLiteral("imgOutputMon"), 0)->setTag(QStringLiteral("0"));
+        addButton(QStringLiteral("imgPlayBackPA"), d, this, t0, 7530, QStringLiteral("imgOutputPA"), 2);
+        addButton(QStringLiteral("imgPlayBackMon"), d, this, t0 + 450, 7530, QStringLiteral("imgOutputMon"), 0);
 
         const int j0 = d == 0 ? 1980 : 9540;
         const int cueTop = d == 0 ? 7675 : 7680;
@@ -420,7 +420,7 @@ void ConsoleWindow::lblOptionsMenu_MouseUp() {
     trapped(kModule, QStringLiteral("lblOptionsMenu_MouseUp"), [&] { ShowOptionsDialog(); });
 }
 
-// The options dialog is built by its own issue; until then the menu entry does nothing.
+// The options dialog is not built yet: it will show and store the program's options.
 void ConsoleWindow::ShowOptionsDialog() {}
 
 void ConsoleWindow::imgMinimize_Click() {
@@ -434,67 +434,31 @@ void ConsoleWindow::imgCloseApp_Click() {
     trapped(kModule, QStringLiteral("imgCloseApp_Click"), [&] { close(); });
 }
 
-namespace {
-// The throttle both hover resets share: the body runs when the counter is 0,
-// and the counter goes 1, 2, 3, 0. A body that failed leaves the counter, so
-// the next call tries again.
-void throttled(qint16& counter, const QString& procName, const std::function<void()>& body) {
+void throttledHoverReset(qint16& counter, const QString& procName, const std::function<void()>& body) {
     if (counter == 0 && !trapped(QStringLiteral("frmMain"), procName, body)) return;
     counter = counter >= 3 ? 0 : qint16(counter + 1);
 }
-}  // namespace
 
 void ConsoleWindow::ResetHighlights() {
-    throttled(m_resetHighlightsCount, QStringLiteral("ResetHighlights"), [this] {
+    throttledHoverReset(m_resetHighlightsCount, QStringLiteral("ResetHighlights"), [this] {
         auto show = [this](const char* name, int index, const char* set, int picture) {
             if (ImageButton* b = imageButton(QString::fromLatin1(name), index))
                 b->showPicture(QString::fromLatin1(set), picture);
         };
+        show("imgMinimize", 0, "imgMin", 0);
+        show("imgCloseApp", 0, "imgClose", 0);
+        show("imgFeatSel", 0, "imgFeatEQ", m_currentFeature == 0 ? 2 : 0);
+        show("imgFeatSel", 1, "imgJing", m_currentFeature == 1 ? 2 : 0);
+        // The equaliser's and the jingle panel's buttons sit on the window's
+        // feature panels; their areas are not built yet, so the window gives
+        // them their normal pictures until each area resets its own.
         for (int d = 0; d < 2; ++d) {
-            show("imgSpeedMinus", d, "imgSpeedMinusIMG", 0);
-            show("imgSpeedPlus", d, "imgSpeedPlusIMG", 0);
-            show("imgMinimize", 0, "imgMin", 0);
-            show("imgCloseApp", 0, "imgClose", 0);
-            show("imgWaveVUElipses", d, "imgElip", 0);
-            show("imgVolVUElipses", d, "imgElipSml", 0);
-            show("imgAutoFader", d, "imgFade", d);
             show("imgEQFlat", d, "imgFlat", 0);
             show("imgEQElip", d, "imgEQElipses", 0);
             show("imgEQDisp", d, m_oscilloscopeShown[d] ? "imgSpec" : "imgOsc", 0);
-            show("imgJingleSelSet", 0, "imgFlatElips", 0);
-            show("imgFeatSel", 0, "imgFeatEQ", m_currentFeature == 0 ? 2 : 0);
-            show("imgFeatSel", 1, "imgJing", m_currentFeature == 1 ? 2 : 0);
-            show("imgJogL", d, "imgJogLIMG", 0);
-            show("imgJogR", d, "imgJogRIMG", 0);
-            show("imgJogElip", d, "imgCueElipIMG", 0);
-            show("imgCueL", d, "imgCueLIMG", 0);
-            show("imgCueR", d, "imgCueRIMG", 0);
-            show("imgCueElip", d, "imgCueElipIMG", 0);
         }
-        show("cmdSearch", 0, "cmdSearchIMG", 0);
-        show("cmdAdd", 0, "cmdAddIMG", 0);
+        show("imgJingleSelSet", 0, "imgFlatElips", 0);
         for (const auto& reset : m_hoverResets) reset();
-        RestControlButts(QString(), 0);
-    });
-}
-
-void ConsoleWindow::RestControlButts(const QString& buttonName, int index) {
-    throttled(m_restControlButtsCount, QStringLiteral("RestControlButts"), [&] {
-        auto status = [this](int player) { return m_playerStatus ? m_playerStatus(player) : PlayerStatus::Empty; };
-        auto spared = [&](const char* name, int d) { return buttonName == QLatin1String(name) && index == d; };
-        auto show = [this](const char* name, int d, const char* set, int picture) {
-            if (ImageButton* b = imageButton(QString::fromLatin1(name), d)) b->showPicture(QString::fromLatin1(set), picture);
-        };
-        for (int d = 0; d < 2; ++d) {
-            if (!spared("imgPlayButt", d) && status(d) != PlayerStatus::Playing && status(d) != PlayerStatus::Paused) show("imgPlayButt", d, "imgButtImg", 0);
-            if (!spared("imgPauseButt", d) && status(d) != PlayerStatus::Paused) show("imgPauseButt", d, "imgButtImg", 6);
-            if (!spared("imgStopButt", d)) show("imgStopButt", d, "imgButtImg", 3);
-            if (!spared("imgRewButt", d)) show("imgREWButt", d, "imgButtImg", 9);
-            if (!spared("imgFFButt", d)) show("imgFFButt", d, "imgButtImg", 12);
-            show("imgBPMTap", d, "imgBPMTapImg", 0);
-        }
-        show("imgBPMEquals", 0, "imgAequalsB", 0);
-        show("imgBPMEquals", 1, "imgBequalsA", 0);
     });
 }
 

@@ -6,7 +6,6 @@
 #include <functional>
 #include <vector>
 
-#include "audio/PlayerState.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/TwipCanvas.h"
 #include "skin/console/WindowDrag.h"
@@ -104,20 +103,14 @@ public:
     bool oscilloscopeShown(int deck) const { return deck == 0 || deck == 1 ? m_oscilloscopeShown[deck] : false; }
     void setOscilloscopeShown(int deck, bool shown);
 
-    // The hover resets the console's mouse-move handlers call. Each works on its
+    // The hover reset the console's mouse-move handlers call. It works on its
     // first call and then on every fourth, so a stream of mouse moves does not
-    // repaint every button each time. ResetHighlights gives the window's hover
-    // buttons their normal pictures, runs the areas' own hover resets, then
-    // RestControlButts. RestControlButts gives the transport, tap and sync
-    // buttons theirs, sparing the named button under the pointer (name "" for
-    // none) and the Play and Pause pictures of a playing or paused deck.
+    // repaint every button each time: it gives the window's own hover buttons
+    // their normal pictures, then asks each area to reset its own pictures.
     void ResetHighlights();
-    void RestControlButts(const QString& buttonName, int index);
-    // An area's part of ResetHighlights (its hover rows, its position labels).
+    // An area's part of ResetHighlights (its hover rows, its buttons' pictures),
+    // registered by the area's install function; they run in the order added.
     void addHoverReset(std::function<void()> reset) { m_hoverResets.push_back(std::move(reset)); }
-    // Where RestControlButts asks a player's status (1 playing, 2 paused);
-    // without it every player counts as stopped.
-    void setPlayerStatusSource(std::function<PlayerStatus(int player)> status) { m_playerStatus = std::move(status); }
 
     WindowDrag& windowDrag() { return m_drag; }
 
@@ -161,9 +154,7 @@ private:
     WindowDrag m_drag;
     std::function<bool()> m_closeHandler;
     std::vector<std::function<void()>> m_hoverResets;
-    std::function<PlayerStatus(int)> m_playerStatus;
     qint16 m_resetHighlightsCount = 0;
-    qint16 m_restControlButtsCount = 0;
     bool m_hasMenuColors = false;
     MenuColors m_menuColors;
     bool m_centred = false;
@@ -189,5 +180,10 @@ private:
     int m_currentFeature = 0;
     bool m_oscilloscopeShown[2] = {false, false};
 };
+
+// The throttle of the console's hover resets: `body` runs (trapped, under
+// frmMain and `procName`) when `counter` is 0, and the counter goes 1, 2, 3, 0.
+// A body that failed leaves the counter, so the next call tries again.
+void throttledHoverReset(qint16& counter, const QString& procName, const std::function<void()>& body);
 
 }  // namespace velmora

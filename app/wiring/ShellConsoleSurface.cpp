@@ -70,13 +70,6 @@ ShellConsoleSurface::ShellConsoleSurface() : m_window(std::make_unique<ConsoleWi
     m_search = installSearchArea(*m_window);
     m_search->setAddTrackToPlayList([](const QString& record) { AddTrackToPlayList(record); });
     installPlaylists(*m_window);
-    // The console's hover reset clears the hover rows of the result list and
-    // of both playlist views.
-    m_window->addHoverReset([search = QPointer<SearchArea>(m_search)] {
-        if (search) search->MouseOverResultsLabel(-1);
-        MouseOverPlayList1Label(-1);
-        MouseOverPlayList2Label(-1);
-    });
 }
 
 ShellConsoleSurface::~ShellConsoleSurface() {
@@ -98,16 +91,6 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
     hooks.ApplyPL2Results = [] { ApplyPL2Results(); };
     m_decks = installDecks(*m_window, engine, std::move(hooks));
     setLoadMP3Hook([decks = m_decks.get()](int deck, int row) { decks->LoadMP3(deck, row); });
-    m_window->setPlayerStatusSource([&engine](int player) { return engine.GetPlayerStatus(player); });
-    // The decks' part of the hover reset: a held wind stops, the position
-    // labels go back to their dim zero.
-    m_window->addHoverReset([decks = m_decks.get()] {
-        for (int d = 0; d < 2; ++d) {
-            decks->context().decks[size_t(d)].tmrFFRew.stop();
-            decks->display(d).lblSetPos()->setForeColor(kMeterBack);
-            decks->display(d).lblSetPos()->setText(QStringLiteral("00:00:00.000"));
-        }
-    });
 }
 
 void ShellConsoleSurface::SaveServerCreated(SaveServerLink& link) {
@@ -157,33 +140,48 @@ void ShellConsoleSurface::InitProgressMeters() {
 }
 
 void ShellConsoleSurface::SetPitchFader(int deck, float pitch) {
-    ConsoleSurface::SetPitchFader(deck, pitch);
     if (HFader* f = m_window->pitchFader(deck)) f->setCurrPitch(pitch);
 }
 
 void ShellConsoleSurface::SetMasterKnob(qint16 pos) {
-    ConsoleSurface::SetMasterKnob(pos);
     if (HFader* f = m_window->masterVolume()) f->setCurrPitch(pos);
 }
 
 void ShellConsoleSurface::SetMonitorKnob(qint16 pos) {
-    ConsoleSurface::SetMonitorKnob(pos);
     if (HFader* f = m_window->monitorVolume()) f->setCurrPitch(pos);
 }
 
 void ShellConsoleSurface::SetChannelFader(int deck, qint16 level) {
-    ConsoleSurface::SetChannelFader(deck, level);
     if (VFader* f = m_window->vFader1(deck)) f->setCurrVolume(level);
 }
 
-qint16 ShellConsoleSurface::ChannelFader(int deck) const {
-    if (VFader* f = m_window->vFader1(deck)) return f->CurrVolume();
-    return ConsoleSurface::ChannelFader(deck);
+void ShellConsoleSurface::SetCrossFader(int knob, qint16 level) {
+    if (DualHFader* f = m_window->crossFader()) f->setCurrVolume(qint16(knob), level);
 }
 
-void ShellConsoleSurface::SetCrossFader(int knob, qint16 level) {
-    ConsoleSurface::SetCrossFader(knob, level);
-    if (DualHFader* f = m_window->crossFader()) f->setCurrVolume(qint16(knob), level);
+float ShellConsoleSurface::PitchFader(int deck) const {
+    const HFader* f = m_window->pitchFader(deck);
+    return f ? f->CurrPitch() : 0.0f;
+}
+
+qint16 ShellConsoleSurface::MasterKnob() const {
+    const HFader* f = m_window->masterVolume();
+    return f ? qint16(f->CurrPitch()) : 0;
+}
+
+qint16 ShellConsoleSurface::MonitorKnob() const {
+    const HFader* f = m_window->monitorVolume();
+    return f ? qint16(f->CurrPitch()) : 0;
+}
+
+qint16 ShellConsoleSurface::ChannelFader(int deck) const {
+    const VFader* f = m_window->vFader1(deck);
+    return f ? f->CurrVolume() : 0;
+}
+
+qint16 ShellConsoleSurface::CrossFader(int knob) const {
+    const DualHFader* f = m_window->crossFader();
+    return f ? f->CurrVolume(qint16(knob)) : 0;
 }
 
 void ShellConsoleSurface::RefreshFaders() {

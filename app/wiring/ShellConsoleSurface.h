@@ -42,9 +42,13 @@ public:
     void SetMasterKnob(qint16 pos) override;
     void SetMonitorKnob(qint16 pos) override;
     void SetChannelFader(int deck, qint16 level) override;
-    qint16 ChannelFader(int deck) const override;
     void SetCrossFader(int knob, qint16 level) override;
     void RefreshFaders() override;
+    float PitchFader(int deck) const override;
+    qint16 MasterKnob() const override;
+    qint16 MonitorKnob() const override;
+    qint16 ChannelFader(int deck) const override;
+    qint16 CrossFader(int knob) const override;
 
     // --- first activation ---
     SettingsMeters Meters() override;

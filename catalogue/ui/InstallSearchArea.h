@@ -6,12 +6,14 @@
 
 #include "catalogue/ui/SearchArea.h"
 #include "shell/ConsoleWindow.h"
+#include "skin/console/ImageButton.h"
 
 namespace velmora {
 
 // Builds the search bar in the console's "searchBar" area and the result list in
 // "picSearchResults", hooks the Search and Add keys, runs the console's hover
-// reset on mouse moves over the criteria box, and ends a running search when the
+// reset on mouse moves over the criteria box, adds the area's part of that reset
+// (the keys' pictures, the hovered row), and ends a running search when the
 // console closes. The rows and the mode list come later, from the start-up's
 // LoadResultLabels and PopulateSearchMethodCombo. The area lives as long as the
 // console.
@@ -23,6 +25,14 @@ inline SearchArea* installSearchArea(ConsoleWindow& console) {
         if (w) w->ResetHighlights();
     });
     QObject::connect(&console, &ConsoleWindow::closing, area, &SearchArea::EndSearch);
+    // The area's part of the console's hover reset: the Search and Add keys'
+    // normal pictures and no hovered result row.
+    console.addHoverReset([area = QPointer<SearchArea>(area), w = QPointer<ConsoleWindow>(&console)] {
+        if (!area || !w) return;
+        if (ImageButton* b = w->imageButton(QStringLiteral("cmdSearch"))) b->showPicture(QStringLiteral("cmdSearchIMG"), 0);
+        if (ImageButton* b = w->imageButton(QStringLiteral("cmdAdd"))) b->showPicture(QStringLiteral("cmdAddIMG"), 0);
+        area->MouseOverResultsLabel(-1);
+    });
     return area;
 }
 

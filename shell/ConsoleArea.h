@@ -1,0 +1,25 @@
+#pragma once
+// How an area joins the console window. The search area, the playlists and the
+// decks are installed this way, and so is every area added later (the jingles,
+// the dialogs):
+//
+// - One install function, `installX(ConsoleWindow& window, <services>, XHooks hooks = {})`,
+//   builds the area's widgets into the panels the window placed for it, hangs
+//   its handlers on the window's controls and returns the object that owns all
+//   of it (a std::unique_ptr, or a QObject the window's panel owns). Whoever
+//   installs it (the start-up's console, ShellConsoleSurface) keeps that object
+//   and lets it go before the window.
+// - What the area needs of its neighbours comes in one struct of
+//   std::function members, `XHooks` (see DeckHooks in decks/DeckContext.h). Every
+//   hook may be empty, and the area says what an empty hook means. The installer
+//   fills the hooks from the other areas' objects; no area keeps a process-wide
+//   slot for another one.
+// - Every handler runs inside trapped(module, procedure, ...) (core/Trap.h), so a
+//   failure is logged under the handler's own name and never reaches Qt's event
+//   dispatch.
+// - The install function adds the area's part of the console's hover reset with
+//   ConsoleWindow::addHoverReset: the area gives its own buttons their normal
+//   pictures and clears its own hover state. The shell's ResetHighlights names
+//   only the window's own buttons.
+// - A neighbour's picture or state is reached through that neighbour's object,
+//   never by reading the window's controls or the engine's raw numbers for it.
