@@ -230,10 +230,6 @@ void PopUpMenuWindow::wireHandlers() {
             connect(label, &LabelButton::clicked, this, [this, i] { lblJingleMenu_Click(i); });
         } else if (a == QLatin1String("lblJingleSetName")) {
             connect(label, &LabelButton::clicked, this, [this, i] { lblJingleSetName_Click(i); });
-        } else if (a == QLatin1String("lblPLOpts")) {
-            connect(label, &LabelButton::clicked, this, [this, i] { lblPLOpts_Click(i); });
-        } else if (a == QLatin1String("lblPlaylistName")) {
-            connect(label, &LabelButton::clicked, this, [this, i] { lblPlaylistName_Click(i); });
         } else if (a == QLatin1String("lblEQItem")) {
             connect(label, &LabelButton::clicked, this, [this, i] { lblEQItem_Click(i); });
         } else if (a == QLatin1String("lblCueParam")) {
@@ -247,8 +243,6 @@ void PopUpMenuWindow::wireHandlers() {
     connect(m_jogSlider, &VEQFader::EQBandChanged, this, [this] { jogSlider_EQBandChanged(); });
     connect(m_scrollBars.value(QStringLiteral("scrJingleIndex")), &QScrollBar::valueChanged, this,
             [this] { scrJingleIndex_Change(); });
-    connect(m_scrollBars.value(QStringLiteral("scrPlaylistIndex")), &QScrollBar::valueChanged, this,
-            [this] { scrPlaylistIndex_Change(); });
     connect(m_scrollBars.value(QStringLiteral("scrCuesIndex")), &QScrollBar::valueChanged, this,
             [this] { scrCuesIndex_Change(); });
 }
@@ -327,7 +321,6 @@ void PopUpMenuWindow::GetJingleSet(qint32 x, qint32 y) {
 
 void PopUpMenuWindow::GetPlaylistSet(qint32, qint32) {
     trapped(kModule, QStringLiteral("GetPlaylistSet"), [&] {
-        loadPlaylistRows();
         showListBeside(QStringLiteral("picPLMenu"), QStringLiteral("picPlaylists"));
     });
 }
@@ -419,22 +412,21 @@ void PopUpMenuWindow::onFileItemPressed(LabelButton* pressed) {
     });
 }
 
-// Item actions. Each menu's issue fills its own; until then they do nothing.
+// Item actions not built yet: each comes with the area that owns its menu (the
+// File menu's "Quit", the catalogue's wizard and check, the Help menu, the
+// jingle sets, the per-track EQ options, the cue points and the jog interval),
+// which hangs its handlers on the items as the playlists do with theirs.
 void PopUpMenuWindow::lblFileMenItem_MouseUp(int) {}   // "Quit": the File menu's action
 void PopUpMenuWindow::lblMP3Menu_Click(int) {}         // "Add MP3s" / "Test MP3s": the catalogue's wizard and check
 void PopUpMenuWindow::lblHelp_Click(int) {}            // "Help" / "About": the Help menu's actions
 void PopUpMenuWindow::lblJingleMenu_Click(int) {}      // load / save / save as of a jingle set
 void PopUpMenuWindow::lblJingleSetName_Click(int) {}   // loads the jingle set of the row
-void PopUpMenuWindow::lblPLOpts_Click(int) {}          // the playlist options
-void PopUpMenuWindow::lblPlaylistName_Click(int) {}    // loads the playlist of the row
 void PopUpMenuWindow::lblEQItem_Click(int) {}          // toggles a per-track EQ option
 void PopUpMenuWindow::lblCuePoints_ShowList(int) {}    // opens the cue rows beside the cue menu
 void PopUpMenuWindow::lblCueParam_Click(int) {}        // saves or recalls the cue of the row
 void PopUpMenuWindow::scrJingleIndex_Change() {}       // scrolls the jingle-set rows
-void PopUpMenuWindow::scrPlaylistIndex_Change() {}     // scrolls the playlist rows
 void PopUpMenuWindow::scrCuesIndex_Change() {}         // scrolls the cue rows
 void PopUpMenuWindow::jogSlider_EQBandChanged() {}     // sets the jog interval
 void PopUpMenuWindow::loadJingleSetRows() {}           // fills the jingle-set rows from the Jingles folder
-void PopUpMenuWindow::loadPlaylistRows() {}            // fills the playlist rows from the PlayLists folder
 
 }  // namespace velmora

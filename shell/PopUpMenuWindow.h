@@ -97,23 +97,20 @@ private:
     void onFileMenuBackgroundMoved();
     void onFileItemPressed(LabelButton* label);
 
-    // Actions of the items, built by the issues of their menus.
+    // Actions of the items, not built yet (each comes with its menu's area; the
+    // playlists' items get theirs from attachPlaylistMenu).
     void lblFileMenItem_MouseUp(int index);
     void lblMP3Menu_Click(int index);
     void lblHelp_Click(int index);
     void lblJingleMenu_Click(int index);
     void lblJingleSetName_Click(int index);
-    void lblPLOpts_Click(int index);
-    void lblPlaylistName_Click(int index);
     void lblEQItem_Click(int index);
     void lblCuePoints_ShowList(int index);
     void lblCueParam_Click(int index);
     void scrJingleIndex_Change();
-    void scrPlaylistIndex_Change();
     void scrCuesIndex_Change();
     void jogSlider_EQBandChanged();
     void loadJingleSetRows();
-    void loadPlaylistRows();
 
     MenuColors m_colors;
     QHash<QString, PaintedPanel*> m_panels;
