@@ -29,8 +29,7 @@ void AutoCrossFade::imgAutoFader_MouseUp(int deck) {
         m_busy = true;
         m_target = deck;
         m_fadeDone = {false, false};
-        ImageButton* pa = m_ctx.window->imageButton(QStringLiteral("imgPlayBackPA"), deck);
-        if (pa && pa->tag() == QLatin1String("0") && gGlobalParams.SwitchOutputToPAOnPlay)
+        if (m_ctx.deck(deck).output == DeckOutput::Monitor && gGlobalParams.SwitchOutputToPAOnPlay)
             m_ctx.routing->imgPlayBackPA_MouseUp(deck);
         if (m_ctx.dj().GetPlayerStatus(deck) != PlayerStatus::Playing && gGlobalParams.StartDeckOnFade) m_ctx.transport->imgPlayButt_Click(deck);
         m_timer.start();

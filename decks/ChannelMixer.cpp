@@ -9,6 +9,7 @@
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
+#include "core/files/LineFormat.h"
 #include "core/Units.h"
 #include "decks/DeckContext.h"
 #include "core/NumberText.h"
@@ -79,7 +80,7 @@ void ChannelMixer::VFader1_MouseUp(int deck, qint16 currVal) {
         checkDeck(deck);
         const QString index = gLoadedEntryIndex[size_t(deck)];
         QString newRecord;
-        SetMP3Parameters(index, 9, int(currVal), newRecord);
+        SetMP3Parameters(index, FieldVolume, int(currVal), newRecord);
         if (m_ctx.hooks.ApplyPL1Results) m_ctx.hooks.ApplyPL1Results();
         if (m_ctx.hooks.ApplyPL2Results) m_ctx.hooks.ApplyPL2Results();
         if (gGlobalParams.AutoSaveVolChanges) m_ctx.saveEntry(index, newRecord);
@@ -88,7 +89,7 @@ void ChannelMixer::VFader1_MouseUp(int deck, qint16 currVal) {
 
 void ChannelMixer::startGlide(int deck, qint16 target) {
     DeckState& st = m_ctx.deck(deck);
-    st.volumeTarget = QString::number(target);
+    st.volumeTarget = target;
     st.tmrVolAdjust.start();
 }
 
@@ -96,7 +97,8 @@ void ChannelMixer::tmrVolAdjust_Timer(int deck) {
     const bool ok = trapped(kModule, QStringLiteral("tmrVolAdjust_Timer"), [&] {
         DeckState& st = m_ctx.deck(deck);
         VFader& fader = channelFader(m_ctx, deck);
-        const int target = toInteger16(st.volumeTarget);
+        if (!st.volumeTarget) raise(ErrTypeMismatch, QStringLiteral("Type mismatch: the volume glide has no target"));
+        const int target = *st.volumeTarget;
         const int current = fader.CurrVolume();
         if (target == current) {
             st.tmrVolAdjust.stop();
@@ -114,8 +116,7 @@ void ChannelMixer::tmrVolAdjust_Timer(int deck) {
 void ChannelMixer::DualHFader1_VolumeChanged(int deck, qint16 /*newVol*/) {
     trapped(kModule, QStringLiteral("DualHFader1_VolumeChanged"), [&] {
         checkDeck(deck);
-        ImageButton* pa = m_ctx.window->imageButton(QStringLiteral("imgPlayBackPA"), deck);
-        if (pa && pa->tag() == QLatin1String("1")) SetChannelVolume(deck);
+        if (m_ctx.deck(deck).output == DeckOutput::PA) SetChannelVolume(deck);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "decks/DeckContext.h"
 
 #include "core/ModuleState.h"
+#include "core/files/LineFormat.h"
 #include "core/Trap.h"
 #include "core/NumberText.h"
 
@@ -27,7 +28,7 @@ DeckDisplay& DeckContext::show(int d) const {
 
 void DeckContext::saveEntry(const QString& loadedEntryIndex, const QString& newRecord) const {
     const qint32 index = toInteger32(loadedEntryIndex);
-    const QString trackId = ExtractField(loadedEntryIndex, 1).trimmed();
+    const QString trackId = ExtractField(loadedEntryIndex, FieldTrackID).trimmed();
     if (trackId.isEmpty() || newRecord.isEmpty())
         raise(ErrInvalidArgument, QStringLiteral("No track id or line for playlist entry %1; nothing saved").arg(loadedEntryIndex));
     if (!hooks.SaveCatalog) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: the save server"));

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velmora {
 
@@ -27,9 +28,9 @@ inline constexpr qint32 kWarningColour = 0x0000FF;
 inline constexpr qint32 kBarWarningColour = 0x0000C8;
 inline constexpr qint32 kBPMLoadedColour = 0xFFFF00;
 
-// What the decks call in the neighbouring subsystems and in parts built later.
-// Every hook may be left empty; an empty hook does nothing (or, where a result is
-// needed, the decks' own stand-in noted below runs).
+// What the decks call in the neighbouring areas: the console's one way of
+// wiring an area (see installDecks). Every hook may be left empty; an empty hook
+// does nothing (or, where a result is needed, the fallback noted below runs).
 struct DeckHooks {
     // The record (the Tag of lblSongNamePL1/2(row)) of a playlist view's row: view 1
     // for deck 0, view 2 for deck 1. Without it LoadMP3(deck, row) loads nothing.
@@ -45,23 +46,30 @@ struct DeckHooks {
     std::function<int(QString& inputVal, const QString& caption, const QString& defaultText)> GetInput;
     std::function<int(QString& categoryRet, const QString& existingCat, const QString& caption)> GetCategory;
 
-    // Parts built later (named placeholders). Until the equaliser exists, a load
-    // sends the track's stored gains to the engine and stores nothing.
+    // Areas not built yet; each fills its hook when it joins the console.
+    // The equaliser: puts a loaded track's stored gains on the faders and the
+    // player (ApplyEQ), or runs a fader's own handler (EQFaderBandChanged). Until
+    // it exists, a load sends the track's stored gains to the engine and stores
+    // nothing.
     std::function<void(int deck)> ApplyEQ;
     std::function<void(int deck, int band)> EQFaderBandChanged;
-    std::function<void()> ResetEQ;                                  // clears the two view pictures
-    std::function<void(int slot, int state)> ResetJingleButtons;    // the jingle pad
-    std::function<void()> ClearJingleLevels;                        // picJingVU(0..9)
-    std::function<void(int deck)> StopResetDefBPMTimer;             // tmrResetDefBPM(deck)
-    std::function<void(int deck, const QString& range)> StartDefBPMGlide;  // tmrDefBPM(deck)
+    std::function<void()> ResetEQ;                                  // the equaliser: clears the two view pictures
+    std::function<void(int slot, int state)> ResetJingleButtons;    // the jingle pad: its buttons' pictures
+    std::function<void()> ClearJingleLevels;                        // the jingle pad: clears picJingVU(0..9)
+    std::function<void(int deck)> StopResetDefBPMTimer;             // the pitch-reset glide: stops tmrResetDefBPM(deck)
+    std::function<void(int deck, const QString& range)> StartDefBPMGlide;  // the BPM detection of a range: tmrDefBPM(deck)
 };
+
+// Where a deck plays: its own PA output or the monitor output.
+enum class DeckOutput { PA, Monitor };
 
 // One deck's state that lives beside its controls.
 struct DeckState {
     QString loadedRecord;      // lblCurrSongName(deck).Tag: the loaded row's record
     QString bpmTag;            // lblBPM(deck).Tag: the BPM the label shows
-    QString pitchTag = QStringLiteral("0");  // Pitch(deck).Tag
-    QString volumeTarget;      // VFader1(deck).Tag: the glide's target
+    float pitch = 0.0f;        // Pitch(deck).Tag: the pitch the deck last set
+    std::optional<qint16> volumeTarget;  // VFader1(deck).Tag: the glide's target, none before the first glide
+    DeckOutput output = DeckOutput::PA;  // the routing buttons' selection
     int cueIndex = -1;         // CueIndex(deck)
     QString lengthText;        // msLengthText(deck)
     qint32 lengthMs = 0;       // mlLengthMS(deck)

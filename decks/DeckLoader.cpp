@@ -18,6 +18,7 @@
 #include "decks/DeckDisplay.h"
 #include "decks/DeckTransport.h"
 #include "core/NumberText.h"
+#include "playlists/PlaylistModel.h"
 #include "shell/ConsoleWindow.h"
 
 namespace velmora {
@@ -25,9 +26,7 @@ namespace {
 const QString kModule = QStringLiteral("frmMain");
 const QString kProc = QStringLiteral("LoadMP3");
 
-enum Field { kTrackID = 1, kSongName = 2, kArtistName = 3, kCategory = 4, kRating = 6, kFilePath = 8, kVolume = 9, kBPM = 10, kEQ = 11 };
-
-const QString& fieldOf(const QStringList& fields, int field) {
+const QString& fieldOf(const QStringList& fields, TrackField field) {
     if (field >= fields.size())
         raise(ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range: the record has no field %1").arg(field));
     return fields[field];
@@ -69,32 +68,32 @@ void DeckLoader::loadRecord(int deck, const QString& record) {
         dj.SetTempo(deck, 0.0f);
 
         const QStringList fields = splitRecord(record);
-        const qint16 volume = loadVolume(fieldOf(fields, kVolume));
+        const qint16 volume = loadVolume(fieldOf(fields, FieldVolume));
 
         HFader* pitch = m_ctx.window->pitchFader(deck);
         if (pitch) pitch->setCurrPitch(0.0f);
-        st.pitchTag = QStringLiteral("0");
+        st.pitch = 0.0f;
 
         m_ctx.mixer->startGlide(deck, volume);
 
-        const QString& song = fieldOf(fields, kSongName);
+        const QString& song = fieldOf(fields, FieldSongName);
         show.lblCurrSongName()->setText(song);
         show.lblCurrSongName()->setToolTip(song);
-        const QString& artist = fieldOf(fields, kArtistName);
+        const QString& artist = fieldOf(fields, FieldArtistName);
         show.lblCurrArtistName()->setText(artist);
         show.lblCurrArtistName()->setToolTip(artist);
-        const QString& bpm = fieldOf(fields, kBPM);
+        const QString& bpm = fieldOf(fields, FieldBPM);
         show.lblBPM()->setForeColor(kLitColour);
         show.lblBPM()->setText(QStringLiteral("BPM: ") + bpm);
         st.bpmTag = bpm;
-        const QString& rating = fieldOf(fields, kRating);
+        const QString& rating = fieldOf(fields, FieldRating);
         show.lblCurrTrkRating()->setText(QStringLiteral("Rat: ") + rating);
         show.lblCurrTrkRating()->setToolTip(QStringLiteral("Rating: ") + rating);
-        const QString& category = fieldOf(fields, kCategory);
+        const QString& category = fieldOf(fields, FieldCategory);
         show.lblCurrTrkCat()->setText((QStringLiteral("Cat: ") + category).left(10));
         show.lblCurrTrkCat()->setToolTip(QStringLiteral("Category: ") + category);
 
-        const QString& path = fieldOf(fields, kFilePath);
+        const QString& path = fieldOf(fields, FieldFilePath);
         // Only a regular file goes to the engine: opening a named pipe or a
         // device to read can wait for ever, and the console would freeze.
         const QFileInfo file(path);
@@ -119,18 +118,7 @@ void DeckLoader::loadRecord(int deck, const QString& record) {
         else if (gSpeedMethod == SpeedStretch)
             dj.SetTempo(deck, pitchNow);
 
-        // Every entry of the track becomes played; the deck keeps the last one.
-        // With none, the deck names no entry, so later edits cannot reach the
-        // previous track's entry.
-        const QString& trackId = fieldOf(fields, kTrackID);
-        QString loadedIndex;
-        for (size_t i = 1; i < gPLEntries.size(); ++i) {
-            if (gPLEntries[i].TrackID == trackId) {
-                loadedIndex = QString::number(i);
-                gPLEntries[i].Played = true;
-            }
-        }
-        gLoadedEntryIndex[size_t(deck)] = loadedIndex;
+        MarkLoadedOnDeck(deck, fieldOf(fields, FieldTrackID));
 
         for (int band = 1; band <= kEQBandCount; ++band)
             dj.SetupEQBand(deck, band, qint32(gEQBands[size_t(band)].Frequency), gEQBands[size_t(band)].Bandwidth, -1);
@@ -154,7 +142,7 @@ void DeckLoader::applyTrackEQ(int deck, const QStringList& fields) {
     }
     // Until the equaliser is built, the track's stored gains go to the engine and
     // nothing is stored: a load never writes the previous track's EQ into this one.
-    const QStringList gains = fields.size() > kEQ ? fields[kEQ].split(QLatin1Char('~')) : QStringList();
+    const QStringList gains = fields.size() > FieldEQSettings ? fields[FieldEQSettings].split(QLatin1Char('~')) : QStringList();
     for (int band = 1; band <= kEQBandCount; ++band) {
         const std::optional<double> g = band - 1 < gains.size() ? readFiniteNumber(gains[band - 1]) : std::nullopt;
         const int gain = g ? int(std::clamp(roundHalfEven(*g), -15.0, 15.0)) : 0;

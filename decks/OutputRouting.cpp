@@ -25,14 +25,13 @@ ImageButton& button(const DeckContext& ctx, const char* name, int deck) {
     return *b;
 }
 
-// Shows the deck's routing on its two buttons and lamps.
-void showRouting(const DeckContext& ctx, int deck, bool toPA) {
+// Selects the deck's output and shows it on its two buttons and lamps.
+void showRouting(DeckContext& ctx, int deck, bool toPA) {
     ImageButton& pa = button(ctx, "imgPlayBackPA", deck);
     ImageButton& mon = button(ctx, "imgPlayBackMon", deck);
+    ctx.deck(deck).output = toPA ? DeckOutput::PA : DeckOutput::Monitor;
     pa.showPicture(QStringLiteral("imgOutputPA"), toPA ? 2 : 0);
-    pa.setTag(toPA ? QStringLiteral("1") : QStringLiteral("0"));
     mon.showPicture(QStringLiteral("imgOutputMon"), toPA ? 0 : 2);
-    mon.setTag(toPA ? QStringLiteral("0") : QStringLiteral("1"));
     button(ctx, "imgOutputLED1", deck).showPicture(QStringLiteral("imgOutputLEDIMG"), toPA ? 1 : 0);
     button(ctx, "imgOutputLED2", deck).showPicture(QStringLiteral("imgOutputLEDIMG"), toPA ? 0 : 1);
 }
@@ -66,12 +65,12 @@ void OutputRouting::MonVol_PitchChanged(float newVal) {
     });
 }
 
-bool OutputRouting::onPA(int deck) const { return button(m_ctx, "imgPlayBackPA", deck).tag() == QLatin1String("1"); }
+bool OutputRouting::onPA(int deck) const { return m_ctx.deck(deck).output == DeckOutput::PA; }
 
 void OutputRouting::imgPlayBackMon_Click(int deck) {
     trapped(kModule, QStringLiteral("imgPlayBackMon_Click"), [&] {
-        ImageButton& mon = button(m_ctx, "imgPlayBackMon", deck);
-        if (mon.tag() == QLatin1String("1")) return;
+        checkDeck(deck);
+        if (!onPA(deck)) return;
         DualHFader* xf = m_ctx.window->crossFader();
         if (!xf) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: DualHFader1"));
         if (xf->CurrVolume(qint16(deck)) >= 50 && gGlobalParams.PreventOutputChgOnPlaying) {
@@ -94,7 +93,8 @@ void OutputRouting::imgPlayBackMon_Click(int deck) {
 
 void OutputRouting::imgPlayBackPA_MouseUp(int deck) {
     trapped(kModule, QStringLiteral("imgPlayBackPA_MouseUp"), [&] {
-        if (button(m_ctx, "imgPlayBackPA", deck).tag() == QLatin1String("1")) return;
+        checkDeck(deck);
+        if (onPA(deck)) return;
         showRouting(m_ctx, deck, true);
         m_ctx.mixer->SetChannelVolume(deck);
         m_ctx.dj().SetOutputDevice(deck, deck == 0 ? gHardware.OutputDeck1PA : gHardware.OutputDeck2PA);

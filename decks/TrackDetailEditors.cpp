@@ -20,7 +20,7 @@ int TrackDetailEditors::askInput(QString& text, const QString& caption, const QS
     return m_ctx.hooks.GetInput(text, caption, defaultText);
 }
 
-QString TrackDetailEditors::store(int deck, int field, const QString& text) {
+QString TrackDetailEditors::store(int deck, TrackField field, const QString& text) {
     const QString index = gLoadedEntryIndex[size_t(deck)];
     QString newRecord;
     SetMP3Parameters(index, field, text, newRecord);
@@ -29,28 +29,28 @@ QString TrackDetailEditors::store(int deck, int field, const QString& text) {
     return splitRecord(newRecord).value(field);
 }
 
-void TrackDetailEditors::lblCurrSongName_DblClick(int deck) {
-    trapped(kModule, QStringLiteral("lblCurrSongName_DblClick"), [&] {
+void TrackDetailEditors::editName(int deck, const QString& procName, TrackField field,
+                                  DeckLabel* (DeckDisplay::*labelOf)() const, const std::function<QString()>& caption) {
+    trapped(kModule, procName, [&] {
         checkDeck(deck);
-        DeckLabel* label = m_ctx.show(deck).lblCurrSongName();
+        DeckLabel* label = (m_ctx.show(deck).*labelOf)();
+        const QString question = caption();
         QString text;
-        if (askInput(text, QStringLiteral("New Song Name"), label->text()) != kOK) return;
-        text = store(deck, 2, text);
+        if (askInput(text, question, label->text()) != kOK) return;
+        text = store(deck, field, text);
         label->setText(text);
         label->setToolTip(text);
     });
 }
 
+void TrackDetailEditors::lblCurrSongName_DblClick(int deck) {
+    editName(deck, QStringLiteral("lblCurrSongName_DblClick"), FieldSongName, &DeckDisplay::lblCurrSongName,
+             [] { return QStringLiteral("New Song Name"); });
+}
+
 void TrackDetailEditors::lblCurrArtistName_DblClick(int deck) {
-    trapped(kModule, QStringLiteral("lblCurrArtistName_DblClick"), [&] {
-        checkDeck(deck);
-        DeckLabel* label = m_ctx.show(deck).lblCurrArtistName();
-        const QString title = GetMP3Parameters(gLoadedEntryIndex[size_t(deck)], 2);
-        QString text;
-        if (askInput(text, QStringLiteral("New Artist Name for track: ") + title, label->text()) != kOK) return;
-        text = store(deck, 3, text);
-        label->setText(text);
-        label->setToolTip(text);
+    editName(deck, QStringLiteral("lblCurrArtistName_DblClick"), FieldArtistName, &DeckDisplay::lblCurrArtistName, [deck] {
+        return QStringLiteral("New Artist Name for track: ") + GetMP3Parameters(gLoadedEntryIndex[size_t(deck)], FieldSongName);
     });
 }
 
@@ -58,13 +58,13 @@ void TrackDetailEditors::lblCurrTrkCat_DblClick(int deck) {
     trapped(kModule, QStringLiteral("lblCurrTrkCat_DblClick"), [&] {
         checkDeck(deck);
         const QString index = gLoadedEntryIndex[size_t(deck)];
-        const QString title = GetMP3Parameters(index, 2);
-        const QString existing = GetMP3Parameters(index, 4);
+        const QString title = GetMP3Parameters(index, FieldSongName);
+        const QString existing = GetMP3Parameters(index, FieldCategory);
         if (!m_ctx.hooks.GetCategory) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: the input box"));
         QString category = existing;
         // Cancel hands back the old category: only OK counts.
         if (m_ctx.hooks.GetCategory(category, existing, QStringLiteral("Set new category for track: ") + title) != kOK) return;
-        category = store(deck, 4, category);
+        category = store(deck, FieldCategory, category);
         DeckLabel* label = m_ctx.show(deck).lblCurrTrkCat();
         label->setText((QStringLiteral("Cat: ") + category).left(10));
         label->setToolTip(QStringLiteral("Category: ") + category);
@@ -75,13 +75,13 @@ void TrackDetailEditors::lblCurrTrkRating_DblClick(int deck) {
     trapped(kModule, QStringLiteral("lblCurrTrkRating_DblClick"), [&] {
         checkDeck(deck);
         const QString index = gLoadedEntryIndex[size_t(deck)];
-        const QString title = GetMP3Parameters(index, 2);
+        const QString title = GetMP3Parameters(index, FieldSongName);
         QString text;
-        if (askInput(text, QStringLiteral("Enter new rating for track: ") + title, GetMP3Parameters(index, 6)) != kOK) return;
+        if (askInput(text, QStringLiteral("Enter new rating for track: ") + title, GetMP3Parameters(index, FieldRating)) != kOK) return;
         // Stored as typed (trimmed); "inf", "nan", words and empty texts are refused.
         text = text.trimmed();
         if (!isAcceptableRating(text)) return;
-        text = store(deck, 6, text);
+        text = store(deck, FieldRating, text);
         DeckLabel* label = m_ctx.show(deck).lblCurrTrkRating();
         label->setText(QStringLiteral("Rat: ") + text);
         label->setToolTip(QStringLiteral("Rating: ") + text);

@@ -1,9 +1,14 @@
 #pragma once
 #include <QString>
+#include <functional>
+
+#include "core/files/LineFormat.h"
 
 namespace velmora {
 
 struct DeckContext;
+class DeckDisplay;
+class DeckLabel;
 
 // A rating the editor accepts: a finite number in the C locale or the user's.
 bool isAcceptableRating(const QString& text);
@@ -25,8 +30,12 @@ private:
     // value as stored (a CR, LF or separator character typed into the box is kept
     // out of the line). Raises, for the editor's trap, when no entry changed, so
     // the label stays as it was.
-    QString store(int deck, int field, const QString& text);
+    QString store(int deck, TrackField field, const QString& text);
     int askInput(QString& text, const QString& caption, const QString& defaultText) const;
+    // The song and artist editors: the caption (asked first, it may raise),
+    // the input box with the label's text, the store, the label and its tip.
+    void editName(int deck, const QString& procName, TrackField field, DeckLabel* (DeckDisplay::*labelOf)() const,
+                  const std::function<QString()>& caption);
     DeckContext& m_ctx;
 };
 

@@ -85,6 +85,12 @@ int MarkTrackPlayed(const QString& trackId) {
     return last;
 }
 
+void MarkLoadedOnDeck(int deck, const QString& trackId) {
+    if (deck != 0 && deck != 1) raise(ErrSubscriptOutOfRange, QStringLiteral("No deck %1").arg(deck));
+    const int last = MarkTrackPlayed(trackId);
+    gLoadedEntryIndex[size_t(deck)] = last > 0 ? QString::number(last) : QString();
+}
+
 void ClearPlaylistEntries() {
     gPLEntries.assign(1, PlayListEntry{});
     unhookDecks();

@@ -30,6 +30,10 @@ bool AppendPlaylistTrack(const QString& trackDetail);
 
 // Marks every entry of the track played; returns the index of the last one, 0 for none.
 int MarkTrackPlayed(const QString& trackId);
+// A track went onto a deck: every entry of it becomes played and the deck's
+// LoadedEntryIndex names the last of them ("" when none, so the deck's later
+// edits cannot reach the previous track's entry).
+void MarkLoadedOnDeck(int deck, const QString& trackId);
 
 // Empties the list to its placeholder and unhooks both decks from it.
 void ClearPlaylistEntries();

@@ -40,9 +40,9 @@ TEST_F(Loader, LoadsTheRowWithTheCallsInOrder) {
     const DeckState& st = decks->context().decks[0];
     EXPECT_EQ(st.loadedRecord, lineB);
     EXPECT_EQ(st.bpmTag, "120");
-    EXPECT_EQ(st.pitchTag, "0");
+    EXPECT_EQ(st.pitch, 0.0f);
     EXPECT_EQ(st.cueIndex, -1);
-    EXPECT_EQ(st.volumeTarget, "75");
+    EXPECT_EQ(st.volumeTarget, std::optional<qint16>(75));
     EXPECT_EQ(gLoadedEntryIndex[0], "2");
     EXPECT_TRUE(gPLEntries[2].Played);
     EXPECT_FALSE(gPLEntries[1].Played);

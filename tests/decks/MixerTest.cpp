@@ -64,7 +64,7 @@ TEST_F(Mixer, GlideAlreadyAtTheTargetEndsOnTheFirstTick) {
 }
 
 TEST_F(Mixer, FailingGlideStopsAfterOneLoggedTick) {
-    decks->context().decks[0].volumeTarget = "loud";
+    decks->context().decks[0].volumeTarget.reset();
     decks->context().decks[0].tmrVolAdjust.start();
     EXPECT_TRUE(test::waitUntil([&] { return !decks->context().decks[0].tmrVolAdjust.isActive(); }));
     EXPECT_EQ(errorLog().count("tmrVolAdjust_Timer"), 1);

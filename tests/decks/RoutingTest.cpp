@@ -20,6 +20,11 @@ TEST(KnobVolume, MapsTheKnobValueToAVolume) {
     for (const auto& [value, volume] : cases) EXPECT_EQ(knobVolume(value), volume) << value;
 }
 
+TEST_F(Routing, BothDecksStartRoutedToPA) {
+    EXPECT_TRUE(decks->routing().onPA(0));
+    EXPECT_TRUE(decks->routing().onPA(1));
+}
+
 TEST_F(Routing, MasterKnobSetsTheDecksOutputVolumeAndStopsAt49) {
     decks->routing().MstrVol_PitchChanged(52.0f);
     EXPECT_EQ(window->masterVolume()->CurrPitch(), 49.0f);
@@ -47,13 +52,12 @@ TEST_F(Routing, MonitorSwitchIsRefusedWhileTheDeckIsFadedIn) {
     decks->routing().imgPlayBackMon_Click(0);  // cross-fader level 50, stopped deck: refused too
     EXPECT_EQ(button("imgOutputLED2", 0)->pictureIndex(), 2);
     EXPECT_TRUE(commands().isEmpty());
-    EXPECT_EQ(button("imgPlayBackPA", 0)->tag(), "1");
-    EXPECT_EQ(button("imgPlayBackMon", 0)->tag(), "0");
+    EXPECT_TRUE(decks->routing().onPA(0)) << "still on PA, not on the monitor";
     ASSERT_TRUE(test::waitUntil([&] { return button("imgOutputLED2", 0)->pictureIndex() == 0; }));
 
     window->crossFader()->setCurrVolume(0, 49);
     decks->routing().imgPlayBackMon_Click(0);
-    EXPECT_EQ(button("imgPlayBackMon", 0)->tag(), "1");
+    EXPECT_FALSE(decks->routing().onPA(0));
 }
 
 TEST_F(Routing, SwitchesMoveAStoppedTrackWithoutReloadingIt) {
@@ -81,7 +85,7 @@ TEST_F(Routing, SwitchesMoveAStoppedTrackWithoutReloadingIt) {
 
     decks->routing().imgPlayBackPA_MouseUp(1);
     EXPECT_EQ(commands(), QStringList({"SetVolume(1,38)", "SetOutputDevice(1,2)"}));
-    EXPECT_EQ(button("imgPlayBackPA", 1)->tag(), "1");
+    EXPECT_TRUE(decks->routing().onPA(1));
     EXPECT_EQ(button("imgOutputLED1", 1)->pictureIndex(), 1);
     EXPECT_EQ(engine.player(1).position, 30000);
 
@@ -94,9 +98,9 @@ TEST_F(Routing, ButtonsOnTheConsoleDriveTheSwitches) {
     gGlobalParams.PreventOutputChgOnPlaying = kVbFalse;
     window->show();
     QTest::mouseClick(button("imgPlayBackMon", 0), Qt::LeftButton);
-    EXPECT_EQ(button("imgPlayBackMon", 0)->tag(), "1");
+    EXPECT_FALSE(decks->routing().onPA(0));
     QTest::mouseClick(button("imgPlayBackPA", 0), Qt::RightButton);  // any button
-    EXPECT_EQ(button("imgPlayBackPA", 0)->tag(), "1");
+    EXPECT_TRUE(decks->routing().onPA(0));
     EXPECT_EQ(engine.calls.filter("SetOutputDevice"), QStringList({"SetOutputDevice(0,1)", "SetOutputDevice(0,2)"}));
 }
 

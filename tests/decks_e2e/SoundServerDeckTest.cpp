@@ -23,6 +23,7 @@
 #include "core/files/LineFormat.h"
 #include "decks/Decks.h"
 #include "decks/DeckDisplay.h"
+#include "decks/OutputRouting.h"
 #include "playlists/PlaylistViews.h"
 #include "playlists/Playlists.h"
 #include "shell/ConsoleWindow.h"
@@ -138,7 +139,7 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     QTest::mouseClick(console.imageButton(QStringLiteral("imgAutoFader"), 1), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return int(console.crossFader()->CurrVolume(0)) == 0; }));
     QTest::mouseClick(console.imageButton(QStringLiteral("imgPlayBackMon"), 0), Qt::LeftButton);
-    EXPECT_EQ(console.imageButton(QStringLiteral("imgPlayBackMon"), 0)->tag(), "1");
+    EXPECT_FALSE(decks->routing().onPA(0));
     QTest::qWait(600);
     paRec.drain();
     monRec.drain();

@@ -148,9 +148,6 @@ TEST(ConsoleWindow, ImageButtonsShowTheirNormalPictures) {
     // The transport keys are 435 x 345 twips, the auto-fade keys 900 x 345.
     EXPECT_EQ(w.imageButton(QStringLiteral("imgStopButt"), 1)->size(), tw(0, 0, 435, 345).size());
     EXPECT_EQ(w.imageButton(QStringLiteral("imgAutoFader"), 1)->size(), tw(0, 0, 900, 345).size());
-    // Routing state at start: PA on.
-    EXPECT_EQ(w.imageButton(QStringLiteral("imgPlayBackPA"), 0)->tag(), QStringLiteral("1"));
-    EXPECT_EQ(w.imageButton(QStringLiteral("imgPlayBackMon"), 0)->tag(), QStringLiteral("0"));
 }
 
 TEST(ConsoleWindow, TitleStripFollowsTheWindowWidth) {
