@@ -53,7 +53,7 @@ bool isZeroOrEmpty(const QString& index) {
     return t.isEmpty() || t == QLatin1String("0");
 }
 
-QString fieldOfEntry(const QString& index, int field) {
+QString fieldOfEntry(const QString& index, TrackField field) {
     const qint32 n = entryNumber(index);
     const QStringList parts = partsOf(gPLEntries[static_cast<size_t>(n)].Detail);
     checkField(parts, field, n);
@@ -72,14 +72,14 @@ QString valueText(const QVariant& value) {
 
 }  // namespace
 
-QString GetMP3Parameters(const QString& index, int field) {
+QString GetMP3Parameters(const QString& index, TrackField field) {
     QString result;
     if (isZeroOrEmpty(index)) return result;
     trapped(kModGeneral, QStringLiteral("GetMP3Parameters"), [&] { result = fieldOfEntry(index, field); });
     return result;
 }
 
-void SetMP3Parameters(const QString& index, int field, const QVariant& value, QString& newRecord) {
+void SetMP3Parameters(const QString& index, TrackField field, const QVariant& value, QString& newRecord) {
     if (isZeroOrEmpty(index)) return;
     const QString proc = QStringLiteral("SetMP3Parameters");
     trapped(kModGeneral, proc, [&] {
@@ -99,7 +99,7 @@ void SetMP3Parameters(const QString& index, int field, const QVariant& value, QS
     });
 }
 
-QString ExtractField(const QString& index, int field) {
+QString ExtractField(const QString& index, TrackField field) {
     QString result;
     trapped(kModGeneral, QStringLiteral("ExtractField"), [&] { result = fieldOfEntry(index, field); });
     return result;

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include "core/files/LineFormat.h"
 #include <array>
 #include <vector>
 
@@ -36,9 +38,9 @@ extern std::array<QString, 2> gLoadedEntryIndex;  // a deck's LoadedEntryIndex: 
 
 // Field accessors on a playlist entry's line, addressed by the playlist index as
 // text. Each traps its failures (logged under "modGeneral") and returns normally.
-QString GetMP3Parameters(const QString& index, int field);
-void SetMP3Parameters(const QString& index, int field, const QVariant& value, QString& newRecord);
-QString ExtractField(const QString& index, int field);
+QString GetMP3Parameters(const QString& index, TrackField field);
+void SetMP3Parameters(const QString& index, TrackField field, const QVariant& value, QString& newRecord);
+QString ExtractField(const QString& index, TrackField field);
 
 bool ReadGenreTable();    // the genre reader; false after a logged failure
 void ResetModuleState();  // back to program-start state (tests, console load)

@@ -67,8 +67,9 @@ constexpr IdlePicture kIdlePictures[] = {
 }  // namespace
 
 ShellConsoleSurface::ShellConsoleSurface() : m_window(std::make_unique<ConsoleWindow>()) {
-    m_search = installSearchArea(*m_window);
-    m_search->setAddTrackToPlayList([](const QString& record) { AddTrackToPlayList(record); });
+    SearchHooks searchHooks;
+    searchHooks.addTrackToPlayList = [](const QString& record) { AddTrackToPlayList(record); };
+    m_search = installSearchArea(*m_window, std::move(searchHooks));
     installPlaylists(*m_window);
 }
 

@@ -17,13 +17,15 @@ namespace velmora {
 // console closes. The rows and the mode list come later, from the start-up's
 // LoadResultLabels and PopulateSearchMethodCombo. The area lives as long as the
 // console.
-inline SearchArea* installSearchArea(ConsoleWindow& console) {
+inline SearchArea* installSearchArea(ConsoleWindow& console, SearchHooks hooks = {}) {
     auto* area = new SearchArea(console.area(QStringLiteral("searchBar")), console.area(QStringLiteral("picSearchResults")),
                                 console.imageButton(QStringLiteral("cmdSearch")),
                                 console.imageButton(QStringLiteral("cmdAdd")));
-    area->setResetHighlights([w = QPointer<ConsoleWindow>(&console)] {
-        if (w) w->ResetHighlights();
-    });
+    if (!hooks.resetHighlights)
+        hooks.resetHighlights = [w = QPointer<ConsoleWindow>(&console)] {
+            if (w) w->ResetHighlights();
+        };
+    area->hooks() = std::move(hooks);
     QObject::connect(&console, &ConsoleWindow::closing, area, &SearchArea::EndSearch);
     // The area's part of the console's hover reset: the Search and Add keys'
     // normal pictures and no hovered result row.

@@ -17,7 +17,7 @@ struct ColumnDesign {
     const char* caption;
     int left;
     int width;
-    int field;
+    TrackField field;
 };
 
 // Places in twips inside the result box; the header row is 255 twips high.
@@ -128,7 +128,7 @@ ResultGrid::ResultGrid(QWidget* box) : m_box(box) {
     }
 }
 
-int ResultGrid::fieldOf(int column) { return kColumns[column].field; }
+TrackField ResultGrid::fieldOf(int column) { return kColumns[column].field; }
 
 QString ResultGrid::captionOf(int column) { return QString::fromLatin1(kColumns[column].caption); }
 
@@ -160,7 +160,7 @@ bool ResultGrid::fillRow(int row, const QString& record) {
     for (int c = 0; c < ColumnCount; ++c) {
         ResultCell* target = cell(c, row);
         if (!target) return false;
-        const int field = fieldOf(c);
+        const TrackField field = fieldOf(c);
         complete = complete && fields.size() > field;
         target->setTag(record);
         target->setText(fields.value(field));

@@ -7,6 +7,8 @@
 #include <QVector>
 #include <array>
 
+#include "core/files/LineFormat.h"
+
 namespace velmora {
 
 // One cell of a result grid: a label that holds a whole catalogue line as its
@@ -69,7 +71,7 @@ public:
     explicit ResultGrid(QWidget* box);
 
     // The catalogue field a column shows and the header's caption.
-    static int fieldOf(int column);
+    static TrackField fieldOf(int column);
     static QString captionOf(int column);
 
     QWidget* box() const { return m_box; }

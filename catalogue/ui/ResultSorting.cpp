@@ -11,7 +11,7 @@
 
 namespace velmora {
 
-QString resultSortKey(const QString& record, int field, bool numeric) {
+QString resultSortKey(const QString& record, TrackField field, bool numeric) {
     const QStringList fields = splitRecord(record);
     if (field < 0 || field >= fields.size())
         raise(ErrSubscriptOutOfRange,
@@ -21,7 +21,7 @@ QString resultSortKey(const QString& record, int field, bool numeric) {
     return (QStringLiteral("0000000000") + text).right(10);
 }
 
-QStringList sortedResults(const QStringList& records, int field, bool numeric, bool ascending) {
+QStringList sortedResults(const QStringList& records, TrackField field, bool numeric, bool ascending) {
     QCollator collator(regionalLocale());
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     struct Item {

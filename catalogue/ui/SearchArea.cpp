@@ -404,7 +404,7 @@ void SearchArea::addHighlightedRow() {
     // A row that shows no result has nothing to add.
     if (record.isEmpty()) return;
     m_pinned = false;
-    if (m_addTrack) m_addTrack(record);
+    if (m_hooks.addTrackToPlayList) m_hooks.addTrackToPlayList(record);
 }
 
 void SearchArea::cellMouseMove(ResultCell* cell, int buttons, QPoint pos) {
@@ -418,8 +418,8 @@ void SearchArea::cellMouseMove(ResultCell* cell, int buttons, QPoint pos) {
         if ((pos - m_pressPos).manhattanLength() < QApplication::startDragDistance()) return;
         m_dragStartedForPress = true;
         QMimeData* data = makeTrackRecordMime(cell->tag());
-        if (m_startDrag) {
-            m_startDrag(cell, data);
+        if (m_hooks.startDrag) {
+            m_hooks.startDrag(cell, data);
             return;
         }
         auto* drag = new QDrag(cell);
@@ -443,14 +443,14 @@ void SearchArea::HeaderClick(int column, int index) {
         if (window) window->setCursor(Qt::WaitCursor);
         QCoreApplication::processEvents();  // so that the hourglass shows
         if (!self) return;
-        const int field = ResultGrid::fieldOf(column);
+        const TrackField field = ResultGrid::fieldOf(column);
         SortResults(field, field == FieldRating || field == FieldBPM);
     });
     if (window) window->unsetCursor();
     if (self && ownsSort) m_sorting = false;
 }
 
-void SearchArea::SortResults(int field, bool numeric) {
+void SearchArea::SortResults(TrackField field, bool numeric) {
     trapped(kModule, QStringLiteral("SortResults"), [&] {
         gSortAscending = !gSortAscending;
         // A record too short for the field fails here, before anything changes.
@@ -487,7 +487,7 @@ bool SearchArea::eventFilter(QObject* watched, QEvent* e) {
                 m_selectAllOnRelease = false;
                 break;
             case QEvent::MouseMove:
-                if (m_resetHighlights) m_resetHighlights();
+                if (m_hooks.resetHighlights) m_hooks.resetHighlights();
                 break;
             default:
                 break;

@@ -19,6 +19,17 @@ namespace velmora {
 class CatalogClass;
 class ImageButton;
 
+// What the search area calls in its neighbours. Every hook may be left empty.
+struct SearchHooks {
+    // The playlist's AddTrackToPlayList; while empty, adding does nothing.
+    std::function<void(const QString& record)> addTrackToPlayList;
+    // The console's hover reset (ResetHighlights), run on mouse moves over the criteria box.
+    std::function<void()> resetHighlights;
+    // Starts the drag of a result cell carrying `data` (taken over); while
+    // empty, a Qt drag with the grid's drag icon. Tests put a recorder in its place.
+    std::function<void(ResultCell* source, QMimeData* data)> startDrag;
+};
+
 // The catalogue's part of the console: the search bar (mode list, criteria box,
 // category list, Search and Add keys) and the result list (eight rows of five
 // cells under their headers, the "Found:" count and the scroll bar). A search
@@ -45,16 +56,8 @@ public:
     void LoadResultLabels();
     void PopulateSearchMethodCombo();
 
-    // The playlist's AddTrackToPlayList, which the playlists work builds; until the
-    // console sets it, adding does nothing.
-    void setAddTrackToPlayList(std::function<void(const QString& record)> add) { m_addTrack = std::move(add); }
-    // The console's hover reset (ResetHighlights), run on mouse moves over the criteria box.
-    void setResetHighlights(std::function<void()> reset) { m_resetHighlights = std::move(reset); }
-    // Starts the drag of a result cell carrying `data` (taken over); by default a
-    // Qt drag with the grid's drag icon. Tests put a recorder in its place.
-    void setDragStarter(std::function<void(ResultCell* source, QMimeData* data)> start) {
-        m_startDrag = std::move(start);
-    }
+    // What the area calls in its neighbours (see shell/ConsoleArea.h).
+    SearchHooks& hooks() { return m_hooks; }
 
     // The handlers, callable by the console.
     void cboSearchFor_Click();
@@ -89,7 +92,7 @@ private:
     void lblSongName_MouseDown(int index);
     void HeaderClick(int column, int index);
     void addHighlightedRow();
-    void SortResults(int field, bool numeric);
+    void SortResults(TrackField field, bool numeric);
     // The item of the mode list in effect: the selected one, -1 when the typed
     // text names none.
     int selectedModeIndex() const;
@@ -114,9 +117,7 @@ private:
     QPointer<CatalogClass> m_cat;  // the running search's object, owned by its handler
     QPoint m_pressPos;
     bool m_dragStartedForPress = false;
-    std::function<void(const QString&)> m_addTrack;
-    std::function<void()> m_resetHighlights;
-    std::function<void(ResultCell*, QMimeData*)> m_startDrag;
+    SearchHooks m_hooks;
 };
 
 }  // namespace velmora

@@ -83,7 +83,7 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     search->PopulateSearchMethodCombo();
     installPlaylists(console);
     LoadPLLabels();
-    search->setAddTrackToPlayList([](const QString& record) { AddTrackToPlayList(record); });
+    search->hooks().addTrackToPlayList = [](const QString& record) { AddTrackToPlayList(record); };
     DeckHooks hooks;
     hooks.playlistRowRecord = [](int deck, int row) { return PlaylistRowTag(deck, row); };
     hooks.EstablishPLQTY = [] { EstablishPLQTY(); };

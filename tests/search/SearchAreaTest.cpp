@@ -142,10 +142,10 @@ TEST(SearchArea, ASearchWithoutHitsEmptiesTheGridAndAddsNothing) {
     doubleClick(c.cell(ResultGrid::ColSong, 1));
     EXPECT_TRUE(c.added.isEmpty());
     int drags = 0;
-    c.area->setDragStarter([&](ResultCell*, QMimeData* data) {
+    c.area->hooks().startDrag = [&](ResultCell*, QMimeData* data) {
         ++drags;
         delete data;
-    });
+    };
     press(c.cell(ResultGrid::ColArtist, 1));
     moveTo(c.cell(ResultGrid::ColArtist, 1), QPoint(40, 8), Qt::LeftButton);
     EXPECT_EQ(drags, 0);
@@ -232,14 +232,14 @@ TEST(SearchArea, ADragWithTheLeftButtonCarriesTheRowsRecordUnderThePrivateType) 
     c.search(kArtist, QStringLiteral("fire"));
     QStringList carried;
     QList<ResultCell*> sources;
-    c.area->setDragStarter([&](ResultCell* source, QMimeData* data) {
+    c.area->hooks().startDrag = [&](ResultCell* source, QMimeData* data) {
         sources << source;
         QString record;
         EXPECT_TRUE(trackRecordFromMime(data, &record));
         EXPECT_FALSE(data->hasText());  // nothing for other programs' drop targets
         carried << record;
         delete data;
-    });
+    };
     struct Case {
         int column, row;
         Qt::MouseButtons buttons;

@@ -69,7 +69,7 @@ struct ConsoleWithSearch {
         area = installSearchArea(*console);
         area->LoadResultLabels();
         area->PopulateSearchMethodCombo();
-        area->setAddTrackToPlayList([this](const QString& record) { added << record; });
+        area->hooks().addTrackToPlayList = [this](const QString& record) { added << record; };
     }
     ~ConsoleWithSearch() { ResetModuleState(); }
 
