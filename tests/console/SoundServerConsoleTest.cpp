@@ -25,6 +25,8 @@
 #include "audio/AudioEngine.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "catalogue/ui/SearchArea.h"
+#include "decks/Decks.h"
+#include "decks/OutputRouting.h"
 #include "common/SoundServerRecording.h"
 #include "common/TestEnv.h"
 #include "controls/DualHFader.h"
@@ -244,7 +246,7 @@ TEST_F(SoundServerConsole, DeckOnePlaysOnPAThenOnTheMonitorAfterTheFadeAndSwitch
     EXPECT_EQ(window->crossFader()->CurrVolume(1), 100) << "deck 2 faded in";
     ImageButton* monButton = window->imageButton(QStringLiteral("imgPlayBackMon"), 0);
     QTest::mouseClick(monButton, Qt::LeftButton);
-    EXPECT_EQ(monButton->tag(), "1") << "deck 1 is on the monitor";
+    EXPECT_FALSE(surface->decks()->routing().onPA(0)) << "deck 1 is on the monitor";
     ASSERT_TRUE(waitForTone(monRec, 6000)) << "the tone reaches Monitor_Out";
     runFor(300);  // past the move's short fade on both outputs
     const Heard onMonitor = listen(paRec, monRec, 1500);
