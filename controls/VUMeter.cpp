@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "controls/MeterLevel.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "skin/knobs/MouseMasks.h"
@@ -82,8 +83,9 @@ void VUMeter::VU(qint16& VULevel, bool AllowAutoFade, qint32 LowCol, qint32 MidC
         m_blindTimer.stop();
         followSize();
 
-        const qint16 level = toInt16(double(VULevel) + double(m_gain));
+        const qint16 level = toInt16(double(meterLevelWithGain(VULevel, m_gain)));
         VULevel = level;
+        m_drawnLevel = level;
 
         const double sh = scaleHeight();
         const qint16 levelLine = toInt16(sh - double(toInt16(double(level) * m_step)));

@@ -42,6 +42,9 @@ public:
     QVector<int> separatorLinesTwips() const { return m_lineY; }
     QVector<int> separatorWidths() const { return m_lineWidth; }
     qint16 stepHeight() const { return m_step; }
+    // The level of the bar last drawn, gain included (0 before the first).
+    qint16 drawnLevel() const { return m_drawnLevel; }
+    qint16 gain() const { return m_gain; }
     double scaleHeight() const;
     double scaleWidth() const;
 
@@ -72,6 +75,7 @@ private:
     qint16 m_step = 0;
     qint16 m_blindDepth = 0;
     qint16 m_gain = 0;
+    qint16 m_drawnLevel = 0;
 };
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace velmora {
@@ -13,5 +14,13 @@ std::optional<double> readFiniteNumber(const QString& text);
 qint16 toInteger16(const QString& text);
 // The same for 32-bit integers.
 qint32 toInteger32(const QString& text);
+
+// Whole numbers as a "~" list, the way a track's line keeps its EQ gains and cue points.
+template <class Numbers>
+QString joinTildeList(const Numbers& numbers) {
+    QStringList parts;
+    for (auto v : numbers) parts << QString::number(v);
+    return parts.join(QLatin1Char('~'));
+}
 
 }  // namespace velmora
