@@ -440,6 +440,11 @@ void AudioEngine::SetEQGain(int p, int band, int cutDb) {
     sendBand(p, band - 1);
 }
 
+double AudioEngine::eqGainDb(int p, int band) const {
+    if (!valid(p) || band < 1 || band > 10) return 0;
+    return m_players[size_t(p)].bands[size_t(band - 1)].gainDb;
+}
+
 // ---- views -------------------------------------------------------------------
 
 SpectrumViewInterface* AudioEngine::SpectrumView() {

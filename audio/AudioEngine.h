@@ -55,6 +55,9 @@ public:
     // Track frames the player has rendered so far (for tests): what is heard
     // runs behind it by the output's latency.
     qint64 renderedFrames(int player) const;
+    // The gain in dB band 1..10 of the player boosts by (the negated cut it was
+    // sent), for tests; 0 for an unknown player or band.
+    double eqGainDb(int player, int band) const;
     // Tempo-analysis threads not yet joined (for tests: finished ones are
     // joined at the next load, so this stays small).
     int analysisThreadsHeld() const;

@@ -16,6 +16,9 @@ public:
     virtual void AttachWindow(int player, QWidget* host) = 0;
     virtual void EnableView(int player, int enabled) = 0;  // 0 off, 1 on
     virtual void SetBackColour(int player, qint32 bgr) = 0;
+    // Blanks the player's view now (the view draws again at its next refresh
+    // while its player plays).
+    virtual void ClearView(int player) = 0;
 };
 
 class SpectrumViewInterface : public AudioView {

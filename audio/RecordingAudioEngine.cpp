@@ -237,12 +237,12 @@ void RecordingAudioEngine::SetOutputDevice(int p, int device) {
 
 SpectrumViewInterface* RecordingAudioEngine::SpectrumView() {
     record(QStringLiteral("SpectrumView"), {});
-    return nullptr;
+    return &m_spectrum;
 }
 
 OscilloscopeViewInterface* RecordingAudioEngine::OscilloscopeView() {
     record(QStringLiteral("OscilloscopeView"), {});
-    return nullptr;
+    return &m_oscilloscope;
 }
 
 }  // namespace velmora

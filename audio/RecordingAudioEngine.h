@@ -14,6 +14,29 @@ namespace velmora {
 // simple model of each player, and raises events only when a test asks for them
 // (emitSoundLoaded ...), or, with `autoEvents` on, queued after each accepted
 // command, the way the real engine does.
+// The views of the recording engine: each call is noted in the engine's
+// `viewCalls` as "Spectrum.EnableView(0,1)", "Oscilloscope.ClearView(1)".
+class RecordingView : public SpectrumViewInterface, public OscilloscopeViewInterface {
+public:
+    RecordingView(QString name, QStringList& log) : m_name(std::move(name)), m_log(&log) {}
+    void AttachWindow(int player, QWidget*) override { note("AttachWindow", player); }
+    void EnableView(int player, int enabled) override { note("EnableView", player, enabled); }
+    void SetBackColour(int player, qint32 bgr) override { note("SetBackColour", player, bgr); }
+    void ClearView(int player) override { note("ClearView", player); }
+    void SetDisplayMode(int player, int mode) override { note("SetDisplayMode", player, mode); }
+    void SetBarColour(int player, qint32 bgr) override { note("SetBarColour", player, bgr); }
+    void SetPeakColour(int player, qint32 bgr) override { note("SetPeakColour", player, bgr); }
+    void SetLineColour(int player, qint32 bgr) override { note("SetLineColour", player, bgr); }
+
+private:
+    void note(const char* what, int player) { *m_log << QStringLiteral("%1.%2(%3)").arg(m_name, QLatin1String(what)).arg(player); }
+    void note(const char* what, int player, qint32 value) {
+        *m_log << QStringLiteral("%1.%2(%3,%4)").arg(m_name, QLatin1String(what)).arg(player).arg(value);
+    }
+    QString m_name;
+    QStringList* m_log;
+};
+
 class RecordingAudioEngine : public AudioEngineInterface {
     Q_OBJECT
 public:
@@ -40,6 +63,7 @@ public:
 
     // What tests read and set.
     QStringList calls;
+    QStringList viewCalls;  // the views' calls, apart from `calls`
     int initPlayersAnswer = 4;
     QStringList deviceNames{QStringLiteral("Default output"), QStringLiteral("Monitor_Out"), QStringLiteral("PA_Out")};
     qint32 defaultDuration = 180000;      // length given to a loaded file not in `durations`
@@ -109,6 +133,8 @@ private:
     // Records the call and answers one part of the position.
     int positionPart(const QString& name, int p, int audiotext::TimeParts::*part) const;
     mutable QStringList* m_log;  // points at `calls`, so const getters can record too
+    RecordingView m_spectrum{QStringLiteral("Spectrum"), viewCalls};
+    RecordingView m_oscilloscope{QStringLiteral("Oscilloscope"), viewCalls};
 };
 
 }  // namespace velmora

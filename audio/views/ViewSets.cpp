@@ -70,6 +70,12 @@ void ViewSetBase::setBack(int player, qint32 bgr) {
     applyColours(player);
 }
 
+void ViewSetBase::clear(int player) {
+    if (!validPlayer(player)) return;
+    Slot& s = m_slots[player];
+    if (s.widget) refreshWidget(player, s.widget, false, 0);
+}
+
 void ViewSetBase::refresh() {
     const double elapsed = m_sinceRefresh.isValid() ? m_sinceRefresh.restart() / 1000.0 : kRefreshMs / 1000.0;
     if (!m_sinceRefresh.isValid()) m_sinceRefresh.start();

@@ -41,6 +41,7 @@ protected:
     void attachHost(int player, QWidget* host);
     void enable(int player, int enabled);
     void setBack(int player, qint32 bgr);
+    void clear(int player);
     QColor backColour(int player) const { return m_slots[player].back; }
     static bool validPlayer(int player) { return player >= 0 && player < kPlayers; }
     const VisualFeed* feed() const { return m_feed; }
@@ -81,6 +82,7 @@ public:
     void AttachWindow(int player, QWidget* host) override { attachHost(player, host); }
     void EnableView(int player, int enabled) override { enable(player, enabled); }
     void SetBackColour(int player, qint32 bgr) override { setBack(player, bgr); }
+    void ClearView(int player) override { clear(player); }
     void SetDisplayMode(int player, int mode) override;
     void SetBarColour(int player, qint32 bgr) override;
     void SetPeakColour(int player, qint32 bgr) override;
@@ -113,6 +115,7 @@ public:
     void AttachWindow(int player, QWidget* host) override { attachHost(player, host); }
     void EnableView(int player, int enabled) override { enable(player, enabled); }
     void SetBackColour(int player, qint32 bgr) override { setBack(player, bgr); }
+    void ClearView(int player) override { clear(player); }
     void SetLineColour(int player, qint32 bgr) override;
 
 protected:

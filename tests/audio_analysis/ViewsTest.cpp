@@ -228,6 +228,17 @@ TEST_F(ScopeFixture, DrawsTheWaveAsALineOnlyWhilePlaying) {
     EXPECT_TRUE(onlyColour(host.image(), Qt::black));
 }
 
+TEST_F(ScopeFixture, ClearViewBlanksAPlayingViewUntilItsNextRefresh) {
+    feed.players[1] = {true, 440, 0.5};
+    views.refresh();
+    EXPECT_FALSE(onlyColour(host.image(), kBackRgb));
+    views.ClearView(1);
+    EXPECT_TRUE(onlyColour(host.image(), kBackRgb));
+    EXPECT_TRUE(views.isEnabled(1)) << "the view stays on";
+    views.refresh();
+    EXPECT_FALSE(onlyColour(host.image(), kBackRgb)) << "and draws again while its player plays";
+}
+
 // Both views share a deck's box the way the console sets them up; the switch
 // shows exactly the enabled one.
 TEST(ViewSwitchTest, OnlyTheEnabledViewIsShown) {
