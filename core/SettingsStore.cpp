@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -300,6 +301,13 @@ void GetGlobalParameters(const SettingsMeters& meters) {
                 logBadValue(module, proc, s, text, QStringLiteral("the default %1 is used").arg(s.defaultText));
                 storeField(s, s.defaultText);
             }
+        }
+        // The jog step is a number of ms the step panel can show: 0..500.
+        const qint16 jog = std::clamp<qint16>(gGlobalParams.JogInterval, 0, 500);
+        if (jog != gGlobalParams.JogInterval) {
+            LogError(module, proc, ErrOverflow,
+                     QStringLiteral("GlobalParams/JogInterval holds %1; %2 is used").arg(gGlobalParams.JogInterval).arg(jog));
+            gGlobalParams.JogInterval = jog;
         }
     });
     gSettingsLoaded = true;

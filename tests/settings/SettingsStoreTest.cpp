@@ -103,7 +103,9 @@ TEST_F(SettingsStoreTest, ConversionsAndBadValues) {
     const Case cases[] = {
         {"GlobalParams", "JogInterval", "2.5", [] { return gGlobalParams.JogInterval; }, 2, false},
         {"GlobalParams", "JogInterval", "3.5", [] { return gGlobalParams.JogInterval; }, 4, false},
-        {"GlobalParams", "JogInterval", "-7", [] { return gGlobalParams.JogInterval; }, -7, false},
+        {"GlobalParams", "JogInterval", "-7", [] { return gGlobalParams.JogInterval; }, 0, true},  // held within 0..500
+        {"GlobalParams", "JogInterval", "900", [] { return gGlobalParams.JogInterval; }, 500, true},
+        {"GlobalParams", "JogInterval", "500", [] { return gGlobalParams.JogInterval; }, 500, false},
         {"GlobalParams", "PerTrackEQ", "1", [] { return gGlobalParams.PerTrackEQ; }, kVbTrue, false},
         {"GlobalParams", "PerTrackEQ", "0", [] { return gGlobalParams.PerTrackEQ; }, kVbFalse, false},
         {"GlobalParams", "PerTrackEQ", "fAlSe", [] { return gGlobalParams.PerTrackEQ; }, kVbFalse, false},
