@@ -66,7 +66,7 @@ public:
     virtual void LoadPLLabels() {}               // the playlists
     virtual void LoadResultLabels() {}           // the search area
     virtual void PopulateSearchMethodCombo() {}  // the search area
-    // Not built yet: the EQ sliders will show the stored band gains.
+    // Every EQ fader at 0 with its band's frequency as tooltip: the decks.
     virtual void SetEQSliders() {}
     virtual void SetChannelVolume(int /*deck*/) {}  // the decks
     // The display self-test of one deck: all lit when `lit`, then blank again.

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <array>
@@ -18,6 +19,12 @@ class ChannelMixer;
 class AutoCrossFade;
 class OutputRouting;
 class TrackDetailEditors;
+class DeckEqualiser;
+class DeckMeters;
+class DeckViews;
+class DeckCues;
+class DeckJog;
+class PopUpMenuWindow;
 
 inline constexpr int kDeckCount = 2;
 
@@ -46,14 +53,13 @@ struct DeckHooks {
     std::function<int(QString& inputVal, const QString& caption, const QString& defaultText)> GetInput;
     std::function<int(QString& categoryRet, const QString& existingCat, const QString& caption)> GetCategory;
 
+    // Moves the keyboard focus to the search box (txtSearchCriteria).
+    std::function<void()> FocusSearchBox;
+
     // Areas not built yet; each fills its hook when it joins the console.
-    // The equaliser: puts a loaded track's stored gains on the faders and the
-    // player (ApplyEQ), or runs a fader's own handler (EQFaderBandChanged). Until
-    // it exists, a load sends the track's stored gains to the engine and stores
-    // nothing.
-    std::function<void(int deck)> ApplyEQ;
-    std::function<void(int deck, int band)> EQFaderBandChanged;
-    std::function<void()> ResetEQ;                                  // the equaliser: clears the two view pictures
+    // The VU meter settings dialog: opens for the wave-level meters (0) or the
+    // volume meters (1). The meters' settings buttons call it.
+    std::function<void(int whichVU)> DisplayVUSettings;
     std::function<void(int slot, int state)> ResetJingleButtons;    // the jingle pad: its buttons' pictures
     std::function<void()> ClearJingleLevels;                        // the jingle pad: clears picJingVU(0..9)
     std::function<void(int deck)> StopResetDefBPMTimer;             // the pitch-reset glide: stops tmrResetDefBPM(deck)
@@ -100,6 +106,14 @@ struct DeckContext {
     AutoCrossFade* autoFade = nullptr;
     OutputRouting* routing = nullptr;
     TrackDetailEditors* editors = nullptr;
+    DeckEqualiser* equaliser = nullptr;
+    DeckMeters* meters = nullptr;
+    DeckViews* views = nullptr;
+    DeckCues* cues = nullptr;
+    DeckJog* jog = nullptr;
+    // The pop-up window the decks opened last (EQ options, cue menu, jog step);
+    // null once it closed.
+    QPointer<PopUpMenuWindow> popUp;
 
     AudioEngineInterface& dj() const;
     DeckState& deck(int d);

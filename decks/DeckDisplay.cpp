@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <QPainter>
+#include <QScrollBar>
 
 #include "controls/DigitalNumeric.h"
 #include "controls/ProgMeter.h"
@@ -25,6 +26,8 @@ constexpr int kWaveMeterLeft[2] = {4605, 4815};  // left channel, right channel
 constexpr int kWaveMeterTop = 225;
 constexpr int kWaveMeterWidth = 200;
 constexpr int kWaveMeterHeight = 950;
+constexpr int kWaveSettingsTop = 30;  // the settings button above the meters, the gain bar's top
+constexpr int kGainBarLeft = 4440;     // between the status lamps and the meters
 
 DeckLabel* makeLabel(const QString& name, int deck, QWidget* parent, int left, int top, int width, int height,
                      const QString& text, qint32 colour, double points = 8.25, bool bold = false) {
@@ -147,6 +150,20 @@ DeckDisplay::DeckDisplay(int deck, QWidget* trackInfo, QWidget* bpmHolder, QObje
     };
     m_waveL = waveMeter("VUWaveLevelL", 0);
     m_waveR = waveMeter("VUWaveLevelR", 1);
+    m_waveSettings = new ImageButton(trackInfo, QStringLiteral("imgWaveVUElipses"), deck);
+    m_waveSettings->setObjectName(QStringLiteral("imgWaveVUElipses_%1").arg(deck));
+    m_waveSettings->move(twipsToPixels(kWaveMeterLeft[0]), twipsToPixels(kWaveSettingsTop));
+    m_waveSettings->showPicture(QStringLiteral("imgElip"), 0);
+    // The gain runs 0 (thumb at the bottom, the start) to 75 (top), 5 a click, 4 a page.
+    m_gainBar = new QScrollBar(Qt::Vertical, trackInfo);
+    m_gainBar->setObjectName(QStringLiteral("VScroll2_%1").arg(deck));
+    m_gainBar->setRange(0, 75);
+    m_gainBar->setInvertedAppearance(true);
+    m_gainBar->setInvertedControls(true);
+    m_gainBar->setSingleStep(5);
+    m_gainBar->setPageStep(4);
+    m_gainBar->setValue(0);
+    placeTwips(m_gainBar, kGainBarLeft, kWaveSettingsTop, 135, 1150);
 
     QWidget* bpmParent = bpmHolder ? bpmHolder : trackInfo;
     m_bpm = makeLabel(QStringLiteral("lblBPM"), deck, bpmParent, 30, 0, 1185, 225, QStringLiteral("BPM: "), kDimColour, 8.25, true);

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <array>
 
+class QScrollBar;
+
 namespace velmora {
 
 class DigitalNumeric;
@@ -83,6 +85,9 @@ public:
     // The deck's left and right output level meters, at the box's right edge.
     VUMeter* VUWaveLevelL() const { return m_waveL; }
     VUMeter* VUWaveLevelR() const { return m_waveR; }
+    // The wave meters' settings button above them and their gain bar beside them.
+    ImageButton* imgWaveVUElipses() const { return m_waveSettings; }
+    QScrollBar* VScroll2() const { return m_gainBar; }
 
     // The two-character rule of the clock: "00" and the number, cut to its last two.
     static QString twoDigits(int value);
@@ -115,6 +120,8 @@ private:
     ImageButton* m_pause = nullptr;
     VUMeter* m_waveL = nullptr;
     VUMeter* m_waveR = nullptr;
+    ImageButton* m_waveSettings = nullptr;
+    QScrollBar* m_gainBar = nullptr;
 };
 
 }  // namespace velmora

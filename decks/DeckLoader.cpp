@@ -16,6 +16,7 @@
 #include "decks/DeckClock.h"
 #include "decks/DeckContext.h"
 #include "decks/DeckDisplay.h"
+#include "decks/DeckEqualiser.h"
 #include "decks/DeckTransport.h"
 #include "core/NumberText.h"
 #include "playlists/PlaylistModel.h"
@@ -122,32 +123,12 @@ void DeckLoader::loadRecord(int deck, const QString& record) {
 
         for (int band = 1; band <= kEQBandCount; ++band)
             dj.SetupEQBand(deck, band, qint32(gEQBands[size_t(band)].Frequency), gEQBands[size_t(band)].Bandwidth, -1);
-        applyTrackEQ(deck, fields);
+        m_ctx.equaliser->applyOnLoad(deck);
 
         if (m_ctx.hooks.EstablishPLQTY) m_ctx.hooks.EstablishPLQTY();
         if (m_ctx.hooks.ApplyPL1Results) m_ctx.hooks.ApplyPL1Results();
         if (m_ctx.hooks.ApplyPL2Results) m_ctx.hooks.ApplyPL2Results();
     });
-}
-
-void DeckLoader::applyTrackEQ(int deck, const QStringList& fields) {
-    if (gGlobalParams.AutoLoadEQChanges && gGlobalParams.PerTrackEQ) {
-        if (m_ctx.hooks.ApplyEQ) {
-            m_ctx.hooks.ApplyEQ(deck);
-            return;
-        }
-    } else if (m_ctx.hooks.EQFaderBandChanged) {
-        for (int band = 1; band <= kEQBandCount; ++band) m_ctx.hooks.EQFaderBandChanged(deck, band);
-        return;
-    }
-    // Until the equaliser is built, the track's stored gains go to the engine and
-    // nothing is stored: a load never writes the previous track's EQ into this one.
-    const QStringList gains = fields.size() > FieldEQSettings ? fields[FieldEQSettings].split(QLatin1Char('~')) : QStringList();
-    for (int band = 1; band <= kEQBandCount; ++band) {
-        const std::optional<double> g = band - 1 < gains.size() ? readFiniteNumber(gains[band - 1]) : std::nullopt;
-        const int gain = g ? int(std::clamp(roundHalfEven(*g), -15.0, 15.0)) : 0;
-        m_ctx.dj().SetEQGain(deck, band, gain);
-    }
 }
 
 void DeckLoader::showNoTrack(int deck) {

@@ -23,7 +23,6 @@ public:
 
 private:
     void showNoTrack(int deck);
-    void applyTrackEQ(int deck, const QStringList& fields);
     DeckContext& m_ctx;
 };
 

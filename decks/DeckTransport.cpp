@@ -8,6 +8,7 @@
 #include "decks/DeckClock.h"
 #include "decks/DeckContext.h"
 #include "decks/DeckDisplay.h"
+#include "decks/DeckViews.h"
 #include "shell/ConsoleWindow.h"
 #include "skin/console/ImageButton.h"
 
@@ -179,7 +180,7 @@ void DeckTransport::DJ_SoundPaused(int player) {
         if (!isDeck(player)) return;
         if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgPauseButt"), player)) b->showPicture(kButtons, kPausePressed);
         SetPlayIcons(player, PlayIcons::Paused);
-        if (m_ctx.hooks.ResetEQ) m_ctx.hooks.ResetEQ();
+        m_ctx.views->ResetEQ();
         m_ctx.deck(player).tmrTimeRefresh.stop();
     });
 }
@@ -197,7 +198,7 @@ void DeckTransport::DJ_SoundStopped(int player) {
         DeckDisplay& show = m_ctx.show(player);
         show.trackInfo()->update();
         show.progMeter()->Prog(0);
-        if (m_ctx.hooks.ResetEQ) m_ctx.hooks.ResetEQ();
+        m_ctx.views->ResetEQ();
         m_ctx.deck(player).tmrTimeRefresh.stop();
         m_ctx.dj().SetPosition(player, 0);
         m_ctx.clock->SetDigitalTime(player, 0, 0, 0, 0);
@@ -214,7 +215,7 @@ void DeckTransport::DJ_SoundDone(int player) {
         m_ctx.deck(player).tmrTimeRefresh.stop();
         m_ctx.show(player).progMeter()->Prog(0);
         SetPlayIcons(player, PlayIcons::Stopped);
-        if (m_ctx.hooks.ResetEQ) m_ctx.hooks.ResetEQ();
+        m_ctx.views->ResetEQ();
         m_ctx.dj().SetPosition(player, 0);
         m_ctx.clock->SetDigitalTime(player, 0, 0, 0, 0);
     });

@@ -1,21 +1,30 @@
 #include "decks/Decks.h"
 
 #include <QPointer>
+#include <QScrollBar>
 
 #include "audio/AudioEngineInterface.h"
 #include "catsaver/CatalogSaveHooks.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
 #include "controls/ProgMeter.h"
+#include "controls/VEQFader.h"
 #include "controls/VFader.h"
 #include "controls/VUMeter.h"
+#include "core/SettingsRecords.h"
 #include "core/Trap.h"
 #include "decks/AutoCrossFade.h"
 #include "decks/ChannelMixer.h"
 #include "decks/DeckClock.h"
+#include "decks/DeckCues.h"
 #include "decks/DeckDisplay.h"
+#include "decks/DeckEqualiser.h"
+#include "decks/DeckButtons.h"
+#include "decks/DeckJog.h"
 #include "decks/DeckLoader.h"
+#include "decks/DeckMeters.h"
 #include "decks/DeckTransport.h"
+#include "decks/DeckViews.h"
 #include "decks/OutputRouting.h"
 #include "decks/TrackDetailEditors.h"
 #include "shell/ConsoleWindow.h"
@@ -44,6 +53,11 @@ Decks::Decks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hook
     m_autoFade = std::make_unique<AutoCrossFade>(m_ctx);
     m_routing = std::make_unique<OutputRouting>(m_ctx);
     m_editors = std::make_unique<TrackDetailEditors>(m_ctx);
+    m_equaliser = std::make_unique<DeckEqualiser>(m_ctx);
+    m_meters = std::make_unique<DeckMeters>(m_ctx);
+    m_views = std::make_unique<DeckViews>(m_ctx);
+    m_cues = std::make_unique<DeckCues>(m_ctx);
+    m_jog = std::make_unique<DeckJog>(m_ctx);
     m_ctx.clock = m_clock.get();
     m_ctx.transport = m_transport.get();
     m_ctx.loader = m_loader.get();
@@ -51,6 +65,11 @@ Decks::Decks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hook
     m_ctx.autoFade = m_autoFade.get();
     m_ctx.routing = m_routing.get();
     m_ctx.editors = m_editors.get();
+    m_ctx.equaliser = m_equaliser.get();
+    m_ctx.meters = m_meters.get();
+    m_ctx.views = m_views.get();
+    m_ctx.cues = m_cues.get();
+    m_ctx.jog = m_jog.get();
 
     connectTimers();
     connectEngine();
@@ -99,6 +118,8 @@ void Decks::connectEngine() {
     connect(dj, &AudioEngineInterface::SoundPaused, this, [this](int p) { m_transport->DJ_SoundPaused(p); });
     connect(dj, &AudioEngineInterface::SoundStopped, this, [this](int p) { m_transport->DJ_SoundStopped(p); });
     connect(dj, &AudioEngineInterface::SoundDone, this, [this](int p) { m_transport->DJ_SoundDone(p); });
+    connect(dj, &AudioEngineInterface::VUMeterValueChange, this,
+            [this](int p, int l, int r) { m_meters->DJ_VUMeterValueChange(p, l, r); });
 }
 
 void Decks::connectButtons() {
@@ -117,6 +138,29 @@ void Decks::connectButtons() {
         hook("imgPlayBackMon", &ImageButton::clicked, [this, d] { m_routing->imgPlayBackMon_Click(d); });
         hook("imgPlayBackPA", &ImageButton::mouseUp, [this, d] { m_routing->imgPlayBackPA_MouseUp(d); });
         hook("imgAutoFader", &ImageButton::mouseUp, [this, d] { m_autoFade->imgAutoFader_MouseUp(d); });
+        hook("imgEQFlat", &ImageButton::clicked, [this, d] { m_equaliser->imgEQFlat_Click(d); });
+        hook("imgEQFlat", &ImageButton::mouseMove, [this, d](int b) { m_equaliser->imgEQFlat_MouseMove(d, b); });
+        hook("imgEQElip", &ImageButton::mouseUp, [this, d] { m_equaliser->imgEQElip_MouseUp(d); });
+        hook("imgEQElip", &ImageButton::mouseMove, [this, d](int b) { m_equaliser->imgEQElip_MouseMove(d, b); });
+        hook("imgEQDisp", &ImageButton::clicked, [this, d] { m_views->imgEQDisp_Click(d); });
+        hook("imgEQDisp", &ImageButton::mouseMove, [this, d](int b) { m_views->imgEQDisp_MouseMove(d, b); });
+        hook("imgVolVUElipses", &ImageButton::clicked, [this, d] { m_meters->imgVolVUElipses_Click(d); });
+        hook("imgVolVUElipses", &ImageButton::mouseDown, [this, d] { m_meters->imgVolVUElipses_MouseDown(d); });
+        hook("imgVolVUElipses", &ImageButton::mouseMove, [this, d](int b) { m_meters->imgVolVUElipses_MouseMove(d, b); });
+        hook("imgCueL", &ImageButton::mouseUp, [this, d] { m_cues->imgCueL_MouseUp(d); });
+        hook("imgCueR", &ImageButton::mouseUp, [this, d] { m_cues->imgCueR_MouseUp(d); });
+        hook("imgCueElip", &ImageButton::mouseUp, [this, d] { m_cues->imgCueElip_MouseUp(d); });
+        hook("imgJogL", &ImageButton::mouseUp, [this, d] { m_jog->imgJogL_MouseUp(d); });
+        hook("imgJogR", &ImageButton::mouseUp, [this, d] { m_jog->imgJogR_MouseUp(d); });
+        hook("imgJogElip", &ImageButton::mouseUp, [this, d] { m_jog->imgJogElip_MouseUp(d); });
+        // The jog and cue rows' hovers: the hover reset, then the button's hover picture.
+        const std::pair<const char*, const char*> rowHovers[] = {
+            {"imgCueL", "imgCueLIMG"}, {"imgCueR", "imgCueRIMG"}, {"imgCueElip", "imgCueElipIMG"},
+            {"imgJogL", "imgJogLIMG"}, {"imgJogR", "imgJogRIMG"}, {"imgJogElip", "imgCueElipIMG"}};
+        for (const auto& [button, set] : rowHovers)
+            hook(button, &ImageButton::mouseMove, [this, d, button = button, set = set] {
+                showRowHover(m_ctx, button, d, set, QString::fromLatin1(button) + QStringLiteral("_MouseMove"));
+            });
     }
 }
 
@@ -129,6 +173,10 @@ void Decks::connectFaders() {
                     [this, d](qint16, qint16, float, float, qint16 v) { m_mixer->VFader1_MouseUp(d, v); });
         }
     }
+    for (int d = 0; d < kDeckCount; ++d)
+        for (int band = 1; band <= kEQBandCount; ++band)
+            if (VEQFader* f = d == 0 ? w->eqFaderL(band) : w->eqFaderR(band))
+                connect(f, &VEQFader::EQBandChanged, this, [this, d, band] { m_equaliser->EQBandChanged(d, band); });
     if (DualHFader* xf = w->crossFader())
         connect(xf, &DualHFader::VolumeChanged, this, [this](qint16 i, qint16 v) { m_mixer->DualHFader1_VolumeChanged(i, v); });
     if (HFader* k = w->masterVolume()) connect(k, &HFader::PitchChanged, this, [this](float v) { m_routing->MstrVol_PitchChanged(v); });
@@ -153,6 +201,22 @@ void Decks::connectDisplays() {
         connect(show.lblCurrArtistName(), &DeckLabel::mouseMoved, this, [w] { w->ResetHighlights(); });
         connect(show.VUWaveLevelL(), &VUMeter::MouseMove, this, [w] { w->ResetHighlights(); });
         connect(show.VUWaveLevelR(), &VUMeter::MouseMove, this, [w] { w->ResetHighlights(); });
+        // The gain bar: a drag reports Scroll; a click, a key or the thumb's release reports Change.
+        QScrollBar* gain = show.VScroll2();
+        connect(gain, &QScrollBar::sliderMoved, this, [this, d] { m_meters->VScroll2_Scroll(d); });
+        connect(gain, &QScrollBar::sliderReleased, this, [this, d] { m_meters->VScroll2_Change(d); });
+        connect(gain, &QScrollBar::valueChanged, this, [this, d, gain] {
+            if (!gain->isSliderDown()) m_meters->VScroll2_Change(d);
+        });
+        ImageButton* settings = show.imgWaveVUElipses();
+        connect(settings, &ImageButton::clicked, this, [this, d] { m_meters->imgWaveVUElipses_Click(d); });
+        connect(settings, &ImageButton::mouseDown, this, [this, d] { m_meters->imgWaveVUElipses_MouseDown(d); });
+        connect(settings, &ImageButton::mouseMove, this, [this, d](int b) { m_meters->imgWaveVUElipses_MouseMove(d, b); });
+        // The volume meter's own mouse move gives its settings button the normal picture at once.
+        if (VUMeter* vol = w->vuVol(d))
+            connect(vol, &VUMeter::MouseMove, this, [w, d] {
+                if (ImageButton* b = w->imageButton(QStringLiteral("imgVolVUElipses"), d)) b->showPicture(QStringLiteral("imgElipSml"), 0);
+            });
     }
 }
 
@@ -176,7 +240,10 @@ void Decks::ResetHighlights() {
     for (int d = 0; d < kDeckCount; ++d) {
         show("imgSpeedMinus", d, "imgSpeedMinusIMG", 0);
         show("imgSpeedPlus", d, "imgSpeedPlusIMG", 0);
-        show("imgWaveVUElipses", d, "imgElip", 0);
+        m_displays[size_t(d)]->imgWaveVUElipses()->showPicture(QStringLiteral("imgElip"), 0);
+        show("imgEQFlat", d, "imgFlat", 0);
+        show("imgEQElip", d, "imgEQElipses", 0);
+        show("imgEQDisp", d, w->oscilloscopeShown(d) ? "imgSpec" : "imgOsc", 0);
         show("imgVolVUElipses", d, "imgElipSml", 0);
         show("imgAutoFader", d, "imgFade", d);
         show("imgJogL", d, "imgJogLIMG", 0);

@@ -46,6 +46,11 @@ public:
     AutoCrossFade& autoFade() { return *m_autoFade; }
     OutputRouting& routing() { return *m_routing; }
     TrackDetailEditors& editors() { return *m_editors; }
+    DeckEqualiser& equaliser() { return *m_equaliser; }
+    DeckMeters& meters() { return *m_meters; }
+    DeckViews& views() { return *m_views; }
+    DeckCues& cues() { return *m_cues; }
+    DeckJog& jog() { return *m_jog; }
 
 private:
     void connectTimers();
@@ -64,6 +69,11 @@ private:
     std::unique_ptr<AutoCrossFade> m_autoFade;
     std::unique_ptr<OutputRouting> m_routing;
     std::unique_ptr<TrackDetailEditors> m_editors;
+    std::unique_ptr<DeckEqualiser> m_equaliser;
+    std::unique_ptr<DeckMeters> m_meters;
+    std::unique_ptr<DeckViews> m_views;
+    std::unique_ptr<DeckCues> m_cues;
+    std::unique_ptr<DeckJog> m_jog;
 };
 
 // Builds the decks into the console window, hangs their handlers on it and adds

@@ -29,6 +29,10 @@ const QColor kTitleBack = colorFromBgr(0x141414);
 
 // Deck 2's pitch row lies this far right of deck 1's.
 constexpr int kPitchRowOffset = 5220;
+// On the EQ panel, per deck: the fader bank (deck 1 ends at 2475, deck 2 starts
+// at 8880), then the deck's three EQ buttons, then its view box.
+constexpr int kEQButtonsLeft[2] = {2535, 8445};
+constexpr int kGraphicLeft[2] = {2970, 5800};
 
 void placeTwips(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(twipsRect(left, top, width, height));
@@ -204,8 +208,9 @@ void ConsoleWindow::buildAreas() {
     m_areas[QStringLiteral("picJingleLoop")] = {m_jinglePanel};
     connect(m_eqPanel, &PaintedPanel::mouseMoved, this, [this] { ResetHighlights(); });
     // Each deck's view box (spectrum or oscilloscope) between the two fader banks.
-    addArea(QStringLiteral("picGraphic"), 0, m_eqPanel, 2790, 50, 2585, 1230, black);
-    addArea(QStringLiteral("picGraphic"), 1, m_eqPanel, 5975, 50, 2585, 1230, black);
+    // Each deck's EQ buttons stand between its fader bank and its view box.
+    addArea(QStringLiteral("picGraphic"), 0, m_eqPanel, kGraphicLeft[0], 50, 2585, 1230, black);
+    addArea(QStringLiteral("picGraphic"), 1, m_eqPanel, kGraphicLeft[1], 50, 2585, 1230, black);
 
     addArea(QStringLiteral("picPlayList1"), 0, this, 780, 4140, 5055, 855, black);
     addArea(QStringLiteral("picPlayList2"), 0, this, 5940, 4140, 5055, 855, black);
@@ -262,6 +267,14 @@ void ConsoleWindow::buildButtons() {
     // Feature selectors: the equaliser is in view at start.
     addButton(QStringLiteral("imgFeatSel"), 0, this, 120, 2280, QStringLiteral("imgFeatEQ"), 2);
     addButton(QStringLiteral("imgFeatSel"), 1, this, 1020, 2280, QStringLiteral("imgJing"), 0);
+
+    // Each deck's flat, EQ options and view switch buttons on the EQ panel, the
+    // view switch level with the bottom of the view box.
+    for (int d = 0; d < 2; ++d) {
+        addButton(QStringLiteral("imgEQFlat"), d, m_eqPanel, kEQButtonsLeft[d], 60, QStringLiteral("imgFlat"), 0);
+        addButton(QStringLiteral("imgEQElip"), d, m_eqPanel, kEQButtonsLeft[d], 330, QStringLiteral("imgEQElipses"), 0);
+        addButton(QStringLiteral("imgEQDisp"), d, m_eqPanel, kEQButtonsLeft[d], 1100, QStringLiteral("imgOsc"), 0);
+    }
 
     const QString transport = QStringLiteral("imgButtImg");
     for (int d = 0; d < 2; ++d) {
@@ -449,14 +462,8 @@ void ConsoleWindow::ResetHighlights() {
         show("imgCloseApp", 0, "imgClose", 0);
         show("imgFeatSel", 0, "imgFeatEQ", m_currentFeature == 0 ? 2 : 0);
         show("imgFeatSel", 1, "imgJing", m_currentFeature == 1 ? 2 : 0);
-        // The equaliser's and the jingle panel's buttons sit on the window's
-        // feature panels; their areas are not built yet, so the window gives
-        // them their normal pictures until each area resets its own.
-        for (int d = 0; d < 2; ++d) {
-            show("imgEQFlat", d, "imgFlat", 0);
-            show("imgEQElip", d, "imgEQElipses", 0);
-            show("imgEQDisp", d, m_oscilloscopeShown[d] ? "imgSpec" : "imgOsc", 0);
-        }
+        // The jingle panel's button sits on the window's feature panel; its area
+        // is not built yet, so the window gives it its normal picture.
         show("imgJingleSelSet", 0, "imgFlatElips", 0);
         for (const auto& reset : m_hoverResets) reset();
     });

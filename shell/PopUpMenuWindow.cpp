@@ -230,21 +230,14 @@ void PopUpMenuWindow::wireHandlers() {
             connect(label, &LabelButton::clicked, this, [this, i] { lblJingleMenu_Click(i); });
         } else if (a == QLatin1String("lblJingleSetName")) {
             connect(label, &LabelButton::clicked, this, [this, i] { lblJingleSetName_Click(i); });
-        } else if (a == QLatin1String("lblEQItem")) {
-            connect(label, &LabelButton::clicked, this, [this, i] { lblEQItem_Click(i); });
-        } else if (a == QLatin1String("lblCueParam")) {
-            connect(label, &LabelButton::clicked, this, [this, i] { lblCueParam_Click(i); });
         }
     }
     connect(m_panels.value(QStringLiteral("picFileMenu")), &PaintedPanel::mouseMoved, this,
             [this](int) { onFileMenuBackgroundMoved(); });
     connect(m_panels.value(QStringLiteral("picCueMenu")), &PaintedPanel::mouseMoved, this,
             [this](int) { setWindowWidthTwips(m_panels.value(QStringLiteral("picCueMenu"))->width() * kTwipsPerPixel); });
-    connect(m_jogSlider, &VEQFader::EQBandChanged, this, [this] { jogSlider_EQBandChanged(); });
     connect(m_scrollBars.value(QStringLiteral("scrJingleIndex")), &QScrollBar::valueChanged, this,
             [this] { scrJingleIndex_Change(); });
-    connect(m_scrollBars.value(QStringLiteral("scrCuesIndex")), &QScrollBar::valueChanged, this,
-            [this] { scrCuesIndex_Change(); });
 }
 
 LabelButton* PopUpMenuWindow::item(const QString& arrayName, int index) const {
@@ -385,8 +378,8 @@ void PopUpMenuWindow::onItemMoved(LabelButton* label) {
             if (!label->text().trimmed().isEmpty()) HighlightControl(a, i, 0);
         });
     } else if (a == QLatin1String("lblCuePoints")) {
+        // The decks' cue menu hangs its own handler on these items.
         HighlightControl(a, i, 0);
-        lblCuePoints_ShowList(i);
     } else if (a == QLatin1String("lblCueParam")) {
         HighlightControlSaving(a, i, m_cueSaveMode ? 0 : 0xFFFFFF);
     } else if (a == QLatin1String("lblJogMS")) {
@@ -414,19 +407,14 @@ void PopUpMenuWindow::onFileItemPressed(LabelButton* pressed) {
 
 // Item actions not built yet: each comes with the area that owns its menu (the
 // File menu's "Quit", the catalogue's wizard and check, the Help menu, the
-// jingle sets, the per-track EQ options, the cue points and the jog interval),
-// which hangs its handlers on the items as the playlists do with theirs.
+// jingle sets), which hangs its handlers on the items as the playlists and the
+// decks (EQ options, cue points, jog step) do with theirs.
 void PopUpMenuWindow::lblFileMenItem_MouseUp(int) {}   // "Quit": the File menu's action
 void PopUpMenuWindow::lblMP3Menu_Click(int) {}         // "Add MP3s" / "Test MP3s": the catalogue's wizard and check
 void PopUpMenuWindow::lblHelp_Click(int) {}            // "Help" / "About": the Help menu's actions
 void PopUpMenuWindow::lblJingleMenu_Click(int) {}      // load / save / save as of a jingle set
 void PopUpMenuWindow::lblJingleSetName_Click(int) {}   // loads the jingle set of the row
-void PopUpMenuWindow::lblEQItem_Click(int) {}          // toggles a per-track EQ option
-void PopUpMenuWindow::lblCuePoints_ShowList(int) {}    // opens the cue rows beside the cue menu
-void PopUpMenuWindow::lblCueParam_Click(int) {}        // saves or recalls the cue of the row
 void PopUpMenuWindow::scrJingleIndex_Change() {}       // scrolls the jingle-set rows
-void PopUpMenuWindow::scrCuesIndex_Change() {}         // scrolls the cue rows
-void PopUpMenuWindow::jogSlider_EQBandChanged() {}     // sets the jog interval
 void PopUpMenuWindow::loadJingleSetRows() {}           // fills the jingle-set rows from the Jingles folder
 
 }  // namespace velmora

@@ -104,12 +104,7 @@ private:
     void lblHelp_Click(int index);
     void lblJingleMenu_Click(int index);
     void lblJingleSetName_Click(int index);
-    void lblEQItem_Click(int index);
-    void lblCuePoints_ShowList(int index);
-    void lblCueParam_Click(int index);
     void scrJingleIndex_Change();
-    void scrCuesIndex_Change();
-    void jogSlider_EQBandChanged();
     void loadJingleSetRows();
 
     MenuColors m_colors;

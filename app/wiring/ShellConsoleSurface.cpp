@@ -1,5 +1,8 @@
 #include "app/wiring/ShellConsoleSurface.h"
 
+#include <QLineEdit>
+
+
 #include "app/SaveServerLink.h"
 #include "audio/AudioEngineInterface.h"
 #include "catalogue/ui/InstallSearchArea.h"
@@ -13,6 +16,8 @@
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
 #include "decks/DeckDisplay.h"
+
+#include "decks/DeckEqualiser.h"
 #include "decks/Decks.h"
 #include "playlists/Playlists.h"
 #include "skin/console/ImageButton.h"
@@ -90,6 +95,9 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
     hooks.EstablishPLQTY = [] { EstablishPLQTY(); };
     hooks.ApplyPL1Results = [] { ApplyPL1Results(); };
     hooks.ApplyPL2Results = [] { ApplyPL2Results(); };
+    hooks.FocusSearchBox = [search = QPointer<SearchArea>(m_search)] {
+        if (search) search->criteriaBox()->setFocus();
+    };
     m_decks = installDecks(*m_window, engine, std::move(hooks));
     setLoadMP3Hook([decks = m_decks.get()](int deck, int row) { decks->LoadMP3(deck, row); });
 }
@@ -217,6 +225,10 @@ SettingsMeters ShellConsoleSurface::Meters() {
 }
 
 void ShellConsoleSurface::DrawBackgroundAndGrads() { m_window->paintConsoleArtwork(); }
+
+void ShellConsoleSurface::SetEQSliders() {
+    if (m_decks) m_decks->equaliser().SetEQSliders();
+}
 
 void ShellConsoleSurface::LoadPLLabels() { velmora::LoadPLLabels(); }
 void ShellConsoleSurface::LoadResultLabels() { m_search->LoadResultLabels(); }

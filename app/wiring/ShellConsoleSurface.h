@@ -54,6 +54,7 @@ public:
     SettingsMeters Meters() override;
     void DrawBackgroundAndGrads() override;
     void LoadPLLabels() override;
+    void SetEQSliders() override;
     void LoadResultLabels() override;
     void PopulateSearchMethodCombo() override;
     void SetChannelVolume(int deck) override;

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -28,6 +29,16 @@
 namespace velmora::test {
 
 inline const QString kToday = QStringLiteral("20260307");
+
+// The pixels of a widget's picture that are not black.
+inline int litPixels(QWidget* w) {
+    const QImage img = w->grab().toImage();
+    int lit = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) != 0) ++lit;
+    return lit;
+}
 
 // The console as the program assembles it (the program's own service wiring),
 // on the engine's offline backend (or, for a test that asks, on the sound

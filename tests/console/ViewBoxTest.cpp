@@ -7,16 +7,6 @@
 namespace velmora::test {
 namespace {
 
-// Counts the pixels of a widget's picture that are not black.
-int litPixels(QWidget* w) {
-    const QImage img = w->grab().toImage();
-    int lit = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if ((img.pixel(x, y) & 0xFFFFFF) != 0) ++lit;
-    return lit;
-}
-
 TEST_F(ConsoleTest, PlayingDeckDrawsItsSpectrumIntoItsViewBox) {
     addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann Artist"), 440);
     start();

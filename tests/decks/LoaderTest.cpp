@@ -3,6 +3,7 @@
 
 #include "DecksFixture.h"
 #include "controls/HFader.h"
+#include "controls/VEQFader.h"
 #include "controls/VFader.h"
 #include "decks/DeckDisplay.h"
 #include "decks/DeckLoader.h"
@@ -151,39 +152,37 @@ TEST_F(Loader, RecordMissingAFieldEndsTheLoadLogged) {
     EXPECT_TRUE(errorLog().contains("LoadMP3"));
 }
 
-TEST_F(Loader, StoredEqualiserGoesToTheEngineAndNothingIsStored) {
+TEST_F(Loader, StoredEqualiserPlaysAsStoredOnlyWhenTheOptionsSayAndIsNeverStoredByALoad) {
+    // A boost stored in the line is sent as the engine's cut (negated), as the faders send it.
     const QString eqLine = deckTrackLine("TRKID3", "Eq", "X", "Pop", "1", home.file("e.mp3"), "75", "0",
                                          "1~-2~3~-4~5~-6~7~-8~20~x");
     gPLEntries.push_back({"TRKID3", eqLine, false});
-    for (bool perTrack : {true, false}) {
-        gGlobalParams.PerTrackEQ = perTrack ? kVbTrue : kVbFalse;
-        gGlobalParams.AutoLoadEQChanges = kVbTrue;
+    const QStringList stored = {"SetEQGain(1,1,-1)", "SetEQGain(1,2,2)",  "SetEQGain(1,3,-3)", "SetEQGain(1,4,4)",
+                                "SetEQGain(1,5,-5)", "SetEQGain(1,6,6)",  "SetEQGain(1,7,-7)", "SetEQGain(1,8,8)",
+                                "SetEQGain(1,9,-15)", "SetEQGain(1,10,0)"};
+    // Deck 2's faders: band 1 at +8 dB, the rest flat.
+    window->eqFaderR(1)->setCurrGain(50);
+    QStringList faders = {"SetEQGain(1,1,-8)"};
+    for (int b = 2; b <= 10; ++b) faders << QStringLiteral("SetEQGain(1,%1,0)").arg(b);
+    struct Case {
+        bool perTrack, autoSave, autoLoad;
+        bool appliesStored;
+    };
+    for (const Case c : {Case{true, true, true, true}, {true, false, true, true}, {false, true, true, false},
+                         {true, true, false, false}, {false, false, false, false}}) {
+        gGlobalParams.PerTrackEQ = c.perTrack ? kVbTrue : kVbFalse;
+        gGlobalParams.AutoSaveEQChanges = c.autoSave ? kVbTrue : kVbFalse;
+        gGlobalParams.AutoLoadEQChanges = c.autoLoad ? kVbTrue : kVbFalse;
+        window->eqFaderR(1)->setCurrGain(50);
+        for (int b = 2; b <= 10; ++b) window->eqFaderR(b)->setCurrGain(0);
+        engine.player(1).status = PlayerStatus::Empty;
         engine.clearCalls();
         decks->loadRecord(1, eqLine);
-        const QStringList gains = engine.calls.filter("SetEQGain(1,");
-        EXPECT_EQ(gains, QStringList({"SetEQGain(1,1,1)", "SetEQGain(1,2,-2)", "SetEQGain(1,3,3)", "SetEQGain(1,4,-4)",
-                                      "SetEQGain(1,5,5)", "SetEQGain(1,6,-6)", "SetEQGain(1,7,7)", "SetEQGain(1,8,-8)",
-                                      "SetEQGain(1,9,15)", "SetEQGain(1,10,0)"}));
-        EXPECT_EQ(gPLEntries[3].Detail, eqLine);
-        EXPECT_TRUE(saves.isEmpty());
+        const QString label = QStringLiteral("per-track %1, auto-save %2, auto-load %3").arg(c.perTrack).arg(c.autoSave).arg(c.autoLoad);
+        EXPECT_EQ(engine.calls.filter("SetEQGain(1,"), c.appliesStored ? stored : faders) << label.toStdString();
+        EXPECT_EQ(gPLEntries[3].Detail, eqLine) << label.toStdString();
+        EXPECT_TRUE(saves.isEmpty()) << label.toStdString();
     }
-}
-
-TEST_F(Loader, EqualiserHooksRunInPlaceOfTheStandIn) {
-    QStringList eq;
-    decks->hooks().ApplyEQ = [&](int d) { eq << QStringLiteral("ApplyEQ(%1)").arg(d); };
-    decks->hooks().EQFaderBandChanged = [&](int d, int b) { eq << QStringLiteral("Band(%1,%2)").arg(d).arg(b); };
-    gGlobalParams.PerTrackEQ = kVbTrue;
-    gGlobalParams.AutoLoadEQChanges = kVbFalse;
-    decks->loadRecord(0, lineA);
-    ASSERT_EQ(eq.size(), 10);
-    EXPECT_EQ(eq.first(), "Band(0,1)");
-    EXPECT_EQ(eq.last(), "Band(0,10)");
-    eq.clear();
-    gGlobalParams.AutoLoadEQChanges = kVbTrue;
-    decks->loadRecord(0, lineA);
-    EXPECT_EQ(eq, QStringList({"ApplyEQ(0)"}));
-    EXPECT_TRUE(engine.calls.filter("SetEQGain").isEmpty());
 }
 
 TEST_F(Loader, BlankRowLoadsNothing) {

@@ -1,0 +1,51 @@
+#include "decks/DeckViews.h"
+
+#include "audio/AudioEngineInterface.h"
+#include "core/Trap.h"
+#include "decks/DeckButtons.h"
+#include "decks/DeckContext.h"
+#include "shell/ConsoleWindow.h"
+#include "skin/console/ImageButton.h"
+
+namespace velmora {
+namespace {
+const QString kModule = QStringLiteral("frmMain");
+}  // namespace
+
+void DeckViews::imgEQDisp_Click(int deck) {
+    trapped(kModule, QStringLiteral("imgEQDisp_Click"), [&] {
+        checkDeck(deck);
+        ConsoleWindow& w = *m_ctx.window;
+        const bool scope = w.oscilloscopeShown(deck);
+        // The button keeps the icon chosen before the switch until the next hover or reset.
+        if (ImageButton* b = w.imageButton(QStringLiteral("imgEQDisp"), deck))
+            b->showPicture(scope ? QStringLiteral("imgSpec") : QStringLiteral("imgOsc"), 0);
+        OscilloscopeViewInterface* osc = m_ctx.dj().OscilloscopeView();
+        SpectrumViewInterface* spec = m_ctx.dj().SpectrumView();
+        if (!osc || !spec) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: the views"));
+        osc->EnableView(deck, scope ? 0 : 1);
+        spec->EnableView(deck, scope ? 1 : 0);
+        w.setOscilloscopeShown(deck, !scope);
+    });
+}
+
+void DeckViews::imgEQDisp_MouseMove(int deck, int buttons) {
+    trapped(kModule, QStringLiteral("imgEQDisp_MouseMove"), [&] {
+        checkDeck(deck);
+        showButtonHover(m_ctx, "imgEQDisp", deck, m_ctx.window->oscilloscopeShown(deck) ? "imgSpec" : "imgOsc", buttons,
+                        QStringLiteral("imgEQDisp_MouseMove"));
+    });
+}
+
+void DeckViews::ResetEQ() {
+    trapped(kModule, QStringLiteral("ResetEQ"), [&] {
+        AudioEngineInterface& dj = m_ctx.dj();
+        for (int d = 0; d < kDeckCount; ++d) {
+            if (SpectrumViewInterface* spec = dj.SpectrumView()) spec->ClearView(d);
+            if (OscilloscopeViewInterface* osc = dj.OscilloscopeView()) osc->ClearView(d);
+            if (QWidget* box = m_ctx.window->area(QStringLiteral("picGraphic"), d)) box->update();
+        }
+    });
+}
+
+}  // namespace velmora
