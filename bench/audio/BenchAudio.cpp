@@ -2,8 +2,9 @@
 // decode and speed-change calls, load time against a bare scan, and resident
 // memory with two hour-long tracks. Prints one "name: value" line per figure;
 // mix_overhead_ratio_libraries_only is the stricter overhead that counts the
-// engine's own varispeed resampler as overhead too. With the argument "mix"
-// it measures the mix figures alone (for profiling).
+// engine's own varispeed resampler as overhead too; mix_eq_active_over_flat is
+// the mix's cost with every EQ band of both decks active over a flat EQ. With
+// the argument "mix" it measures the mix figures alone (for profiling).
 #include <mpg123.h>
 #include <soundtouch/SoundTouch.h>
 #include <sys/resource.h>
@@ -74,7 +75,10 @@ void pump(AudioEngine& e) {
     e.deliverEvents();
 }
 
-double mixCpu(AudioEngine& e, const QString& deck1, const QString& deck2, const QString& jingle, int seconds) {
+// The CPU seconds of mixing `seconds` of both decks and the jingle; with
+// `eqActive` every EQ band of both decks boosts or cuts, else the EQ is flat.
+double mixCpu(AudioEngine& e, const QString& deck1, const QString& deck2, const QString& jingle, int seconds,
+              bool eqActive = true) {
     // The decks' tempo analysis runs once per load on its own thread and has a
     // figure of its own (bench_bpm); it ends before the mix is timed.
     int bpms = 0;
@@ -88,7 +92,7 @@ double mixCpu(AudioEngine& e, const QString& deck1, const QString& deck2, const 
     e.SetTempo(0, 8.0f);
     e.SetPitch(1, 4.0f);
     for (int p = 0; p < 2; ++p)
-        for (int b = 1; b <= 10; ++b) e.SetEQGain(p, b, (b % 2 ? 3 : -4));
+        for (int b = 1; b <= 10; ++b) e.SetEQGain(p, b, eqActive ? (b % 2 ? 3 : -4) : 0);
     for (int p = 0; p < 3; ++p) e.PlaySound(p);
     std::vector<float> out(2 * 4410);
     const double c0 = cpuSeconds();
@@ -169,21 +173,27 @@ int main(int argc, char** argv) {
     writeMp3(path("jingle.mp3"), musicSignal(70 * kRate, 3), cbr);
     // Mixing speed and overhead.
     constexpr int kSeconds = 60;
-    std::vector<double> mix, bare, bareLibraries;
+    std::vector<double> mix, mixFlat, bare, bareLibraries;
     for (int run = 0; run < 5; ++run) {  // medians of five: the machines are noisy
         AudioEngine e(std::make_unique<OfflineBackend>());
         e.InitPlayers(4, 0, 0, 0, 0, 0);
         mix.push_back(mixCpu(e, path("deck1.mp3"), path("deck2.mp3"), path("jingle.mp3"), kSeconds));
+        AudioEngine flat(std::make_unique<OfflineBackend>());
+        flat.InitPlayers(4, 0, 0, 0, 0, 0);
+        mixFlat.push_back(mixCpu(flat, path("deck1.mp3"), path("deck2.mp3"), path("jingle.mp3"), kSeconds, false));
         bare.push_back(bareCpu(path("deck1.mp3"), path("deck2.mp3"), path("jingle.mp3"), kSeconds, true));
         bareLibraries.push_back(bareCpu(path("deck1.mp3"), path("deck2.mp3"), path("jingle.mp3"), kSeconds, false));
     }
     const double mixX = kSeconds / median(mix);
     const double overhead = median(mix) / median(bare);
     const double overheadLibraries = median(mix) / median(bareLibraries);
+    // The cost of an active EQ on both decks over a flat one (1.00: none).
+    const double eqCost = median(mix) / median(mixFlat);
     if (mixOnly) {
         std::printf("mix_x_realtime: %.1f\n", mixX);
         std::printf("mix_overhead_ratio: %.2f\n", overhead);
         std::printf("mix_overhead_ratio_libraries_only: %.2f\n", overheadLibraries);
+        std::printf("mix_eq_active_over_flat: %.2f\n", eqCost);
         return 0;
     }
 
@@ -257,6 +267,7 @@ int main(int argc, char** argv) {
     std::printf("mix_x_realtime: %.1f\n", mixX);
     std::printf("mix_overhead_ratio: %.2f\n", overhead);
     std::printf("mix_overhead_ratio_libraries_only: %.2f\n", overheadLibraries);
+    std::printf("mix_eq_active_over_flat: %.2f\n", eqCost);
     std::printf("load_ratio: %.2f\n", loadRatio);
     std::printf("rss_mb_two_hour_tracks: %.1f\n", peakRss);
     return 0;
