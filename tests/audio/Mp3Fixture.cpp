@@ -3,8 +3,10 @@
 #include <lame/lame.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace velmora::test {
 
@@ -78,6 +80,24 @@ double measureFrequency(const float* s, long frames, int sampleRate) {
     }
     if (count < 2) return 0;
     return double(count - 1) * sampleRate / double(last - first);
+}
+
+double medianCycleFrequency(const float* s, long frames, int sampleRate) {
+    // Each upward zero crossing is placed between its two samples, so one
+    // cycle's length is not rounded to whole samples.
+    std::vector<double> cycles;
+    double previous = -1;
+    for (long i = 1; i < frames; ++i) {
+        const float a = s[2 * (i - 1)], b = s[2 * i];
+        if (a < 0 && b >= 0) {
+            const double at = double(i - 1) + double(-a) / double(b - a);
+            if (previous >= 0) cycles.push_back(at - previous);
+            previous = at;
+        }
+    }
+    if (cycles.size() < 3) return 0;
+    std::nth_element(cycles.begin(), cycles.begin() + long(cycles.size() / 2), cycles.end());
+    return double(sampleRate) / cycles[cycles.size() / 2];
 }
 
 double rms(const float* s, long frames) {

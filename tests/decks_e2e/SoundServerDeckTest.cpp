@@ -39,7 +39,7 @@ std::pair<double, double> levelAndPitch(MonitorRecorder& recorder) {
     const std::vector<float> s = recorder.take();
     const long frames = long(s.size() / 2);
     if (frames < 4410) return {0.0, 0.0};
-    return {rms(s.data(), frames), measureFrequency(s.data(), frames, 44100)};
+    return {rms(s.data(), frames), medianCycleFrequency(s.data(), frames, 44100)};
 }
 
 int deviceNamed(const AudioEngineInterface& engine, const QString& name) {
