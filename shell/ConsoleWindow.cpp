@@ -267,6 +267,8 @@ void ConsoleWindow::buildButtons() {
     // Feature selectors: the equaliser is in view at start.
     addButton(QStringLiteral("imgFeatSel"), 0, this, 120, 2280, QStringLiteral("imgFeatEQ"), 2);
     addButton(QStringLiteral("imgFeatSel"), 1, this, 1020, 2280, QStringLiteral("imgJing"), 0);
+    for (int i = 0; i < 2; ++i)
+        connect(imageButton(QStringLiteral("imgFeatSel"), i), &ImageButton::mouseDown, this, [this, i] { imgFeatSel_MouseDown(i); });
 
     // Each deck's flat, EQ options and view switch buttons on the EQ panel, the
     // view switch level with the bottom of the view box.
@@ -435,6 +437,33 @@ void ConsoleWindow::lblOptionsMenu_MouseUp() {
 
 // The options dialog is not built yet: it will show and store the program's options.
 void ConsoleWindow::ShowOptionsDialog() {}
+
+void ConsoleWindow::imgFeatSel_MouseDown(int index) {
+    trapped(kModule, QStringLiteral("imgFeatSel_MouseDown"), [&] {
+        if (index != 0 && index != 1) velmora::raise(ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range: imgFeatSel(%1)").arg(index));
+        if (index == m_currentFeature) return;
+        const bool fromEQ = m_currentFeature == 0;
+        imageButton(QStringLiteral("imgFeatSel"), m_currentFeature)
+            ->showPicture(fromEQ ? QStringLiteral("imgFeatEQ") : QStringLiteral("imgJing"), 0);
+        imageButton(QStringLiteral("imgFeatSel"), index)->showPicture(fromEQ ? QStringLiteral("imgJing") : QStringLiteral("imgFeatEQ"), 2);
+        m_currentFeature = index;
+        ShowFeatureScroll(index);
+    });
+}
+
+void ConsoleWindow::ShowFeatureScroll(int index) {
+    trapped(kModule, QStringLiteral("ShowFeatureScroll"), [&] {
+        // The panels go straight to their resting places.
+        if (index == 1) {
+            placeTwips(m_jinglePanel, 0, 0, 11350, 1330);
+            placeTwips(m_eqPanel, 30, 1361, 11350, 1330);
+        } else {
+            placeTwips(m_eqPanel, 0, 0, 11350, 1330);
+            placeTwips(m_jinglePanel, 30, -1330, 11350, 1330);
+        }
+        emit featureShown(index);
+    });
+}
 
 void ConsoleWindow::imgMinimize_Click() {
     trapped(kModule, QStringLiteral("imgMinimize_Click"), [&] {

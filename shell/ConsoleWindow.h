@@ -100,6 +100,11 @@ public:
 
     // The feature panel in view: 0 equaliser, 1 jingles.
     int currentFeature() const { return m_currentFeature; }
+    // A feature selector's press: the selectors' pictures follow and the chosen
+    // panel is shown. The panels change places at once; the slide between them
+    // is not built yet (it will move both through the area while the deck
+    // clocks wait).
+    void imgFeatSel_MouseDown(int index);
     bool oscilloscopeShown(int deck) const { return deck == 0 || deck == 1 ? m_oscilloscopeShown[deck] : false; }
     void setOscilloscopeShown(int deck, bool shown);
 
@@ -119,6 +124,8 @@ signals:
     void activated();
     // The console accepted a close and is closing.
     void closing();
+    // A feature panel came into view (0 equaliser, 1 jingles).
+    void featureShown(int index);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -145,6 +152,7 @@ private:
     void openMenu(QLabel* menuLabel, void (PopUpMenuWindow::*opener)(qint32, qint32), const QString& procName);
 
     // Handlers of the chrome.
+    void ShowFeatureScroll(int index);
     void imgMinimize_Click();
     void imgCloseApp_Click();
     void lblOptionsMenu_MouseUp();

@@ -226,18 +226,12 @@ void PopUpMenuWindow::wireHandlers() {
             connect(label, &LabelButton::clicked, this, [this, i] {
                 trapped(kModule, QStringLiteral("lblHelp_Click"), [&] { lblHelp_Click(i); });
             });
-        } else if (a == QLatin1String("lblJingleMenu")) {
-            connect(label, &LabelButton::clicked, this, [this, i] { lblJingleMenu_Click(i); });
-        } else if (a == QLatin1String("lblJingleSetName")) {
-            connect(label, &LabelButton::clicked, this, [this, i] { lblJingleSetName_Click(i); });
         }
     }
     connect(m_panels.value(QStringLiteral("picFileMenu")), &PaintedPanel::mouseMoved, this,
             [this](int) { onFileMenuBackgroundMoved(); });
     connect(m_panels.value(QStringLiteral("picCueMenu")), &PaintedPanel::mouseMoved, this,
             [this](int) { setWindowWidthTwips(m_panels.value(QStringLiteral("picCueMenu"))->width() * kTwipsPerPixel); });
-    connect(m_scrollBars.value(QStringLiteral("scrJingleIndex")), &QScrollBar::valueChanged, this,
-            [this] { scrJingleIndex_Change(); });
 }
 
 LabelButton* PopUpMenuWindow::item(const QString& arrayName, int index) const {
@@ -304,7 +298,6 @@ void PopUpMenuWindow::showListBeside(const QString& parentName, const QString& l
 
 void PopUpMenuWindow::GetJingleSet(qint32 x, qint32 y) {
     trapped(kModule, QStringLiteral("GetJingleSet"), [&] {
-        loadJingleSetRows();
         if (!m_panels.value(QStringLiteral("picJingleMenu"))->isHidden())
             showListBeside(QStringLiteral("picJingleMenu"), QStringLiteral("picJingleSets"));
         else
@@ -406,15 +399,11 @@ void PopUpMenuWindow::onFileItemPressed(LabelButton* pressed) {
 }
 
 // Item actions not built yet: each comes with the area that owns its menu (the
-// File menu's "Quit", the catalogue's wizard and check, the Help menu, the
-// jingle sets), which hangs its handlers on the items as the playlists and the
-// decks (EQ options, cue points, jog step) do with theirs.
+// File menu's "Quit", the catalogue's wizard and check, the Help menu), which
+// hangs its handlers on the items as the playlists, the decks (EQ options, cue
+// points, jog step) and the jingles do with theirs.
 void PopUpMenuWindow::lblFileMenItem_MouseUp(int) {}   // "Quit": the File menu's action
 void PopUpMenuWindow::lblMP3Menu_Click(int) {}         // "Add MP3s" / "Test MP3s": the catalogue's wizard and check
 void PopUpMenuWindow::lblHelp_Click(int) {}            // "Help" / "About": the Help menu's actions
-void PopUpMenuWindow::lblJingleMenu_Click(int) {}      // load / save / save as of a jingle set
-void PopUpMenuWindow::lblJingleSetName_Click(int) {}   // loads the jingle set of the row
-void PopUpMenuWindow::scrJingleIndex_Change() {}       // scrolls the jingle-set rows
-void PopUpMenuWindow::loadJingleSetRows() {}           // fills the jingle-set rows from the Jingles folder
 
 }  // namespace velmora

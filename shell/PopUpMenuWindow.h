@@ -45,6 +45,7 @@ public:
     // Declared with a result that is never set; callers ignore it.
     QVariant GetJingleMenu(qint32 x, qint32 y);
     // The jingle-set list: beside the jingle menu when that is shown, else alone at X, Y.
+    // The jingles' menu actions fill its rows when it opens.
     void GetJingleSet(qint32 x, qint32 y);
     // The playlist list, always beside the playlist options panel.
     void GetPlaylistSet(qint32 x, qint32 y);
@@ -97,15 +98,11 @@ private:
     void onFileMenuBackgroundMoved();
     void onFileItemPressed(LabelButton* label);
 
-    // Actions of the items, not built yet (each comes with its menu's area; the
-    // playlists' items get theirs from attachPlaylistMenu).
+    // Actions of the items, not built yet (each comes with its menu's area, as
+    // the playlists', the decks' and the jingles' items get theirs).
     void lblFileMenItem_MouseUp(int index);
     void lblMP3Menu_Click(int index);
     void lblHelp_Click(int index);
-    void lblJingleMenu_Click(int index);
-    void lblJingleSetName_Click(int index);
-    void scrJingleIndex_Change();
-    void loadJingleSetRows();
 
     MenuColors m_colors;
     QHash<QString, PaintedPanel*> m_panels;

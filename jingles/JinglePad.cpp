@@ -1,0 +1,226 @@
+#include "jingles/JinglePad.h"
+
+#include <algorithm>
+
+#include "audio/AudioEngineInterface.h"
+#include "core/SettingsRecords.h"
+#include "core/Trap.h"
+#include "core/Units.h"
+#include "jingles/JingleContext.h"
+#include "jingles/JingleEdit.h"
+#include "jingles/JinglePanel.h"
+#include "jingles/JingleProcess.h"
+#include "jingles/JingleSlots.h"
+#include "jingles/ScaledPicture.h"
+#include "shell/ConsoleWindow.h"
+#include "skin/console/ImageButton.h"
+
+namespace velmora {
+namespace {
+const QString kModule = QStringLiteral("frmMain");
+const QString kPads = QStringLiteral("imgJing");
+constexpr int kIdle = 0, kHover = 1, kPlaying = 2;
+const QColor kLevelColour = colorFromBgr(0x0000C8);
+
+void checkSlot(int index) {
+    if (index < 0 || index >= kJingleSlotCount)
+        raise(ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range: jingle pad %1").arg(index));
+}
+
+int percentOf(int level) { return vbRound(double(std::clamp(level, 0, 32767)) / 32767.0 * 100.0); }
+}  // namespace
+
+JinglePad::JinglePad(JingleContext& ctx) : m_ctx(ctx) {
+    // Jingles can be long (a whole track may be cut): the end is timed precisely.
+    m_tmrStopJingle.setTimerType(Qt::PreciseTimer);
+    m_tmrStopJingle.setSingleShot(true);
+    connect(&m_tmrStopJingle, &QTimer::timeout, this, [this] { tmrStopJingle_Timer(); });
+}
+
+JinglePad::~JinglePad() { m_tmrStopJingle.stop(); }
+
+bool JinglePad::playing(int index) const {
+    return index >= 0 && index < kJingleSlotCount && m_ctx.panel->pad(index)->tag() == QLatin1String("1");
+}
+
+void JinglePad::imgJingle_MouseDown(int index) {
+    trapped(kModule, QStringLiteral("imgJingle_MouseDown"), [&] {
+        checkSlot(index);
+        ImageButton* pad = m_ctx.panel->pad(index);
+        StopOtherJingle(index);
+        m_tmrStopJingle.stop();
+        if (pad->tag() == QLatin1String("1")) {
+            // A second press stops it; the pad keeps its playing picture until the mouse moves.
+            PlayJingle(index, false);
+            pad->setTag(QStringLiteral("0"));
+            m_ctx.endActiveJingle();
+            return;
+        }
+        if (m_ctx.editor) m_ctx.editor->StopPlayback();
+        const JingleSlot slot = gJingles[size_t(index)];
+        if (jingleSlotIsEmpty(slot)) {
+            // An empty pad ends a jingle that another pad was playing.
+            if (m_ctx.activeJingle) m_ctx.endActiveJingle();
+            return;
+        }
+        pad->setTag(QStringLiteral("1"));
+        pad->showPicture(kPads, kPlaying);
+        AudioEngineInterface& dj = m_ctx.dj();
+        QString refused;
+        if (!dj.LoadSound(kJinglePlayer, slot.Path)) {
+            refused = QStringLiteral("Cannot load %1: %2").arg(slot.Path, dj.LastError(kJinglePlayer));
+        } else if (const qint32 length = dj.GetDuration(kJinglePlayer); slot.Stop > length) {
+            // A stretch beyond the track's end (an edited set file) cannot be played.
+            refused = QStringLiteral("The stretch %1..%2 ms lies beyond the end of %3 (%4 ms); the slot is now empty")
+                          .arg(slot.Start).arg(slot.Stop).arg(slot.Path).arg(length);
+            if (m_ctx.slotBoxes) m_ctx.slotBoxes->emptySlot(index);
+        }
+        if (!refused.isEmpty()) {
+            pad->setTag(QStringLiteral("0"));
+            pad->showPicture(kPads, kIdle);
+            m_ctx.endActiveJingle();
+            raise(ErrInvalidArgument, refused);
+        }
+        // The new object is made before the old one goes, so the old one clears its own box.
+        m_ctx.activeJingle = std::make_unique<JingleProcess>(m_ctx);
+        m_ctx.activeJingle->Index = index;
+        PlayJingle(index, true);
+        m_tmrStopJingle.start();
+        dj.SetVolume(kJinglePlayer, slot.Vol);
+        m_ctx.activeJingle->BeginJingle(m_ctx.panel->progressBox(index), slot.Stop - slot.Start);
+    });
+}
+
+void JinglePad::PlayJingle(int index, bool play) {
+    trapped(kModule, QStringLiteral("PlayJingle"), [&] {
+        checkSlot(index);
+        if (!play) {
+            m_ctx.dj().StopSound(kJinglePlayer);
+            return;
+        }
+        const JingleSlot& slot = gJingles[size_t(index)];
+        m_ctx.dj().PlaySoundRange(kJinglePlayer, slot.Start, slot.Stop);
+        // A length of 0 or less ends at once; any positive length is timed in full.
+        m_tmrStopJingle.setInterval(int(std::max<qint64>(0, qint64(slot.Stop) - qint64(slot.Start))));
+    });
+}
+
+void JinglePad::StopOtherJingle(int index) {
+    trapped(kModule, QStringLiteral("StopOtherJingle"), [&] {
+        for (int i = 0; i < kJingleSlotCount; ++i) {
+            if (i == index) continue;
+            ImageButton* pad = m_ctx.panel->pad(i);
+            pad->setTag(QStringLiteral("0"));
+            pad->showPicture(kPads, kIdle);
+            if (m_ctx.dj().GetPlayerStatus(kJinglePlayer) == 1) m_ctx.dj().StopSound(kJinglePlayer);
+        }
+    });
+}
+
+void JinglePad::ResetJingleButtons(int index, bool force) {
+    trapped(kModule, QStringLiteral("ResetJingleButtons"), [&] {
+        for (int i = 0; i < kJingleSlotCount; ++i) {
+            if (i == index) continue;
+            ImageButton* pad = m_ctx.panel->pad(i);
+            const QString tag = pad->tag();
+            if ((tag.toInt() == 0 || force) && tag != QLatin1String("1")) pad->showPicture(kPads, kIdle);
+        }
+    });
+}
+
+void JinglePad::tmrStopJingle_Timer() {
+    trapped(kModule, QStringLiteral("tmrStopJingle_Timer"), [&] {
+        StopOtherJingle(-1);
+        m_tmrStopJingle.stop();
+        m_ctx.endActiveJingle();
+    });
+}
+
+void JinglePad::imgJingle_MouseMove(int index, int buttons) {
+    trapped(kModule, QStringLiteral("imgJingle_MouseMove"), [&] {
+        checkSlot(index);
+        ImageButton* pad = m_ctx.panel->pad(index);
+        if (buttons == 1 || pad->tag() != QLatin1String("0")) return;
+        ResetJingleButtons(index, false);
+        pad->showPicture(kPads, kHover);
+    });
+}
+
+void JinglePad::setVolumeFromWedge(int index, double x) {
+    checkSlot(index);
+    const auto v = quint8(std::clamp(vbRound(x), 0, 100));
+    JingleProcess wedge(m_ctx);
+    wedge.SetJingleVol(index, v);
+    gJingles[size_t(index)].Vol = v;
+}
+
+void JinglePad::picJingleVol_MouseDown(int index, int button, double x) {
+    trapped(kModule, QStringLiteral("picJingleVol_MouseDown"), [&] {
+        if (button == 1) setVolumeFromWedge(index, x);
+    });
+}
+
+void JinglePad::picJingleVol_MouseMove(int index, int buttons, double x) {
+    trapped(kModule, QStringLiteral("picJingleVol_MouseMove"), [&] {
+        // A drag past either end keeps the last value inside.
+        const int v = vbRound(x);
+        if (buttons == 1 && v >= 0 && v <= 100) setVolumeFromWedge(index, x);
+    });
+}
+
+void JinglePad::routeTo(bool monitor) {
+    m_ctx.window->ResetHighlights();
+    ImageButton* chosen = monitor ? m_ctx.panel->outputMon() : m_ctx.panel->outputPA();
+    ImageButton* other = monitor ? m_ctx.panel->outputPA() : m_ctx.panel->outputMon();
+    if (chosen->tag() == QLatin1String("1")) return;
+    chosen->showPicture(monitor ? QStringLiteral("imgOutputMon") : QStringLiteral("imgOutputPA"), 2);
+    chosen->setTag(QStringLiteral("1"));
+    other->showPicture(monitor ? QStringLiteral("imgOutputPA") : QStringLiteral("imgOutputMon"), 0);
+    other->setTag(QStringLiteral("0"));
+    m_ctx.dj().SetVolume(kJinglePlayer, gGlobalParams.MonVol);
+    // Back on the PA, the playing pad's own volume returns.
+    if (!monitor)
+        for (int i = 0; i < kJingleSlotCount; ++i)
+            if (playing(i)) m_ctx.dj().SetVolume(kJinglePlayer, gJingles[size_t(i)].Vol);
+    m_ctx.dj().SetOutputDevice(kJinglePlayer, monitor ? gHardware.OutputMonitor : gHardware.OutputJinglePA);
+}
+
+void JinglePad::imgJingleOutputMon_MouseDown() {
+    trapped(kModule, QStringLiteral("imgJingleOutputMon_MouseDown"), [&] { routeTo(true); });
+}
+
+void JinglePad::imgJingleOutputPA_MouseDown() {
+    trapped(kModule, QStringLiteral("imgJingleOutputPA_MouseDown"), [&] { routeTo(false); });
+}
+
+void JinglePad::picJingleLoop_MouseMove() {
+    trapped(kModule, QStringLiteral("picJingleLoop_MouseMove"), [&] {
+        m_ctx.window->ResetHighlights();
+        if (m_loopMoveCount == 0) ResetJingleButtons(-1, false);
+        m_loopMoveCount = m_loopMoveCount >= 3 ? 0 : qint16(m_loopMoveCount + 1);
+    });
+}
+
+void JinglePad::picJingVU_MouseMove() {
+    trapped(kModule, QStringLiteral("picJingVU_MouseMove"), [&] { ResetJingleButtons(-1, true); });
+}
+
+void JinglePad::DJ_VUMeterValueChange(int player, int left, int right) {
+    trapped(kModule, QStringLiteral("DJ_VUMeterValueChange"), [&] {
+        if (player != kJinglePlayer || !m_ctx.activeJingle) return;
+        const int index = m_ctx.activeJingle->Index;
+        checkSlot(index);
+        const double s = percentOf(left) + percentOf(right);  // 0..200
+        ScaledPicture* strip = m_ctx.panel->levelStrip(index);
+        strip->clear();
+        strip->fillBox(127 - s / 2, 0, 127 + s / 2, 50, kLevelColour);
+    });
+}
+
+void JinglePad::ClearJingleLevels() {
+    trapped(kModule, QStringLiteral("ClearJingleLevels"), [&] {
+        for (int i = 0; i < kJingleSlotCount; ++i) m_ctx.panel->levelStrip(i)->clear();
+    });
+}
+
+}  // namespace velmora

@@ -1,0 +1,88 @@
+#include "jingles/JingleSlots.h"
+
+#include "core/Trap.h"
+#include "jingles/JingleContext.h"
+#include "jingles/JingleEdit.h"
+#include "jingles/JinglePanel.h"
+#include "jingles/JingleProcess.h"
+#include "jingles/JingleSetFile.h"
+
+namespace velmora {
+namespace {
+const QString kMenuModule = QStringLiteral("frmPopUpMenus");
+const QString kModule = QStringLiteral("frmMain");
+}  // namespace
+
+JingleSlots::JingleSlots(JingleContext& ctx) : m_ctx(ctx) {}
+
+void JingleSlots::showSlot(int index) {
+    JingleDetailBox* box = m_ctx.panel->detail(index);
+    const JingleSlot& slot = gJingles[size_t(index)];
+    box->setText(slot.Path);
+    box->setCursorPosition(0);
+    box->setToolTip(jingleToolTip(slot));
+}
+
+void JingleSlots::ApplyJingles() {
+    trapped(kModule, QStringLiteral("ApplyJingles"), [&] {
+        JingleProcess wedges(m_ctx);  // one object draws the ten wedges
+        for (int i = 0; i < kJingleSlotCount; ++i) {
+            showSlot(i);
+            wedges.SetJingleVol(i, gJingles[size_t(i)].Vol);
+        }
+    });
+}
+
+void JingleSlots::emptySlot(int index) {
+    gJingles[size_t(index)] = emptyJingleSlot();
+    showSlot(index);
+    JingleProcess(m_ctx).SetJingleVol(index, 0);
+}
+
+void JingleSlots::txtJingleDetail_Click(int index) {
+    trapped(kModule, QStringLiteral("txtJingleDetail_Click"), [&] {
+        if (index < 0 || index >= kJingleSlotCount)
+            raise(ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range: jingle slot %1").arg(index));
+        JingleEdit* editor = m_ctx.editor.get();
+        if (!editor || !editor->applyMode()) return;
+        JingleSlot& slot = gJingles[size_t(index)];
+        slot.Path = editor->msMP3File();
+        slot.Start = editor->mlStart();
+        slot.Stop = editor->mlEnd();
+        slot.Vol = kAssignedJingleVolume;
+        JingleProcess(m_ctx).SetJingleVol(index, kAssignedJingleVolume);
+        showSlot(index);
+        editor->setApplyMode(false);
+    });
+}
+
+void JingleSlots::txtJingleDetail_MouseUp(int index) {
+    if (index < 0 || index >= kJingleSlotCount) return;
+    m_ctx.panel->detail(index)->deselect();
+    if (m_ctx.hooks.FocusSearch) m_ctx.hooks.FocusSearch();
+}
+
+bool JingleSlots::BuildJingleSet(const QString& setName) {
+    return trapped(kMenuModule, QStringLiteral("BuildJingleSet"), [&] {
+        const JingleSetReading reading = readJingleSetFile(setName);
+        for (const QString& note : reading.corrections)
+            LogError(kMenuModule, QStringLiteral("BuildJingleSet"), ErrInvalidArgument,
+                     QStringLiteral("%1: %2").arg(jingleSetFilePath(setName), note));
+        gJingles = reading.table;
+        m_currentSetName = setName;
+        ApplyJingles();
+    });
+}
+
+bool JingleSlots::SaveJingle(const QString& setName) {
+    return trapped(kMenuModule, QStringLiteral("SaveJingle"), [&] {
+        const QString problem = jingleSetNameProblem(setName);
+        if (!problem.isEmpty()) {
+            if (m_ctx.hooks.Notice) m_ctx.hooks.Notice(problem);
+            raise(ErrInvalidArgument, problem);
+        }
+        writeJingleSetFile(setName, gJingles);
+    });
+}
+
+}  // namespace velmora

@@ -1,0 +1,45 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+namespace velmora {
+
+struct JingleContext;
+
+// The slot displays (the text box above each pad): their refresh from the
+// current set, the assignment of the editor's selection to a slot, and reading
+// and writing set files into and out of the slots.
+class JingleSlots : public QObject {
+    Q_OBJECT
+public:
+    explicit JingleSlots(JingleContext& ctx);
+
+    // Shows all ten slots in their boxes and wedges.
+    void ApplyJingles();
+    // Shows one slot's path and tool tip in its box.
+    void showSlot(int index);
+    // Makes a slot empty ("Empty", 0, 0, 0) and shows it.
+    void emptySlot(int index);
+
+    // A click on a slot box stores the editor's selection there while the
+    // editor's apply mode is on; otherwise it does nothing.
+    void txtJingleDetail_Click(int index);
+    void txtJingleDetail_MouseUp(int index);
+
+    // Reads a set into the slots and makes it the current set. Nothing changes
+    // unless the whole file is good. Returns whether it was read.
+    bool BuildJingleSet(const QString& setName);
+    // Writes the slots to a set file; a name that cannot be a file name is
+    // refused with a notice. Returns whether it was written.
+    bool SaveJingle(const QString& setName);
+
+    // The name of the set last read (the jingle panel's Tag): "" until one is
+    // read. Saving under another name does not change it.
+    QString currentSetName() const { return m_currentSetName; }
+
+private:
+    JingleContext& m_ctx;
+    QString m_currentSetName;
+};
+
+}  // namespace velmora
