@@ -19,7 +19,7 @@ void JingleSlots::showSlot(int index) {
     JingleDetailBox* box = m_ctx.panel->detail(index);
     const JingleSlot& slot = gJingles[size_t(index)];
     box->setText(slot.Path);
-    box->setCursorPosition(0);
+    box->setCursorPosition(int(slot.Path.size()));  // a long path shows its file name
     box->setToolTip(jingleToolTip(slot));
 }
 

@@ -19,6 +19,7 @@
 
 #include "decks/DeckEqualiser.h"
 #include "decks/Decks.h"
+#include "jingles/Jingles.h"
 #include "playlists/Playlists.h"
 #include "skin/console/ImageButton.h"
 #include "shell/ConsoleWindow.h"
@@ -83,6 +84,7 @@ ShellConsoleSurface::~ShellConsoleSurface() {
     // decks that are gone.
     setLoadMP3Hook(nullptr);
     m_decks.reset();
+    m_jingles.reset();
     uninstallPlaylists();
     m_window.reset();
 }
@@ -98,6 +100,10 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
     hooks.FocusSearchBox = [search = QPointer<SearchArea>(m_search)] {
         if (search) search->criteriaBox()->setFocus();
     };
+    m_jingles = installJingles(*m_window, engine);
+    // The jingle player's end and stop reach the decks' engine handlers first.
+    hooks.ResetJingleButtons = [jingles = m_jingles.get()](int slot, int state) { jingles->ResetJingleButtons(slot, state != 0); };
+    hooks.ClearJingleLevels = [jingles = m_jingles.get()] { jingles->ClearJingleLevels(); };
     m_decks = installDecks(*m_window, engine, std::move(hooks));
     setLoadMP3Hook([decks = m_decks.get()](int deck, int row) { decks->LoadMP3(deck, row); });
 }

@@ -8,12 +8,14 @@ namespace velmora {
 
 class ConsoleWindow;
 class Decks;
+class Jingles;
 class SearchArea;
 
 // The start-up's hold on the shell's console window and on the areas the
 // subsystems build into it: the search area and the playlist views with the
 // window, the decks once the engine exists, the save server's client once it is
-// created. The start-up's calls on the console go to the area that owns them.
+// created. The decks and the jingles come with the engine. The start-up's calls
+// on the console go to the area that owns them.
 class ShellConsoleSurface : public ConsoleSurface {
 public:
     ShellConsoleSurface();
@@ -23,6 +25,7 @@ public:
     ConsoleWindow* consoleWindow() const { return m_window.get(); }
     SearchArea* searchArea() const { return m_search; }
     Decks* decks() const { return m_decks.get(); }
+    Jingles* jingles() const { return m_jingles.get(); }
 
     // --- joining the console's services ---
     void EngineCreated(AudioEngineInterface& engine) override;
@@ -69,6 +72,7 @@ private:
     std::unique_ptr<ConsoleWindow> m_window;
     SearchArea* m_search = nullptr;  // owned by the window's result panel
     std::unique_ptr<Decks> m_decks;
+    std::unique_ptr<Jingles> m_jingles;
     SaveServerLink* m_saveServer = nullptr;
     std::vector<std::unique_ptr<LevelMeterSetup>> m_meterLinks;
 };
