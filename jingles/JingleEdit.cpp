@@ -132,7 +132,7 @@ void JingleEdit::PlayJingle() {
         m_progTimer.start();
         m_lastTick = m_ctx.now();
         m_previewing = true;
-        m_ctx.dj().SetProperty(kJinglePlayer, 2, 0);
+        m_ctx.dj().SetProperty(kJinglePlayer, PlayerProperty::Looping, 0);
         m_ctx.dj().PlaySoundRange(kJinglePlayer, m_model.start(), m_model.end());
     });
 }
@@ -152,7 +152,7 @@ void JingleEdit::ProgTimer_Timer() {
 
 void JingleEdit::ReStartPlayback() {
     trapped(kModule, QStringLiteral("ReStartPlayback"), [&] {
-        if (!m_previewing || m_ctx.dj().GetPlayerStatus(kJinglePlayer) != 1) return;
+        if (!m_previewing || m_ctx.dj().GetPlayerStatus(kJinglePlayer) != PlayerStatus::Playing) return;
         m_ctx.dj().StopSound(kJinglePlayer);
         DrawJingleTimeFrame(true);
         PlayJingle();
@@ -162,7 +162,7 @@ void JingleEdit::ReStartPlayback() {
 void JingleEdit::StopPlayback() {
     trapped(kModule, QStringLiteral("StopPlayback"), [&] {
         m_progTimer.stop();
-        if (m_previewing && m_ctx.dj().GetPlayerStatus(kJinglePlayer) == 1) m_ctx.dj().StopSound(kJinglePlayer);
+        if (m_previewing && m_ctx.dj().GetPlayerStatus(kJinglePlayer) == PlayerStatus::Playing) m_ctx.dj().StopSound(kJinglePlayer);
         m_previewing = false;
         DrawJingleTimeFrame(true);
         m_model.resetElapsed();

@@ -112,7 +112,7 @@ void JinglePad::StopOtherJingle(int index) {
             ImageButton* pad = m_ctx.panel->pad(i);
             pad->setTag(QStringLiteral("0"));
             pad->showPicture(kPads, kIdle);
-            if (m_ctx.dj().GetPlayerStatus(kJinglePlayer) == 1) m_ctx.dj().StopSound(kJinglePlayer);
+            if (m_ctx.dj().GetPlayerStatus(kJinglePlayer) == PlayerStatus::Playing) m_ctx.dj().StopSound(kJinglePlayer);
         }
     });
 }

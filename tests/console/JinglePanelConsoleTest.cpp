@@ -7,6 +7,7 @@
 
 #include "ConsoleFixture.h"
 #include "catalogue/ui/TrackRecordMime.h"
+#include "common/Mouse.h"
 #include "jingles/JingleEdit.h"
 #include "jingles/JinglePad.h"
 #include "jingles/JinglePanel.h"
@@ -19,11 +20,6 @@
 
 namespace velmora::test {
 namespace {
-
-void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
 
 bool drawn(const ScaledPicture* box, double x, double y) { return box->colourAt(x, y) != box->backColour(); }
 
@@ -44,19 +40,19 @@ TEST_F(ConsoleTest, JinglePanelLoadsASetPlaysAPadAndCutsAJingle) {
     JinglePanel& panel = jingles->panel();
 
     // The feature selector brings the jingle panel in (the panels change places at once).
-    sendMouse(window->imageButton(QStringLiteral("imgFeatSel"), 1), QEvent::MouseButtonPress, QPoint(3, 3), Qt::LeftButton, Qt::LeftButton);
+    press(window->imageButton(QStringLiteral("imgFeatSel"), 1), QPointF(3, 3));
     EXPECT_EQ(window->currentFeature(), 1);
     EXPECT_EQ(window->jinglePanel()->pos(), QPoint(0, 0));
     ASSERT_NE(jingles->editor(), nullptr);
 
     // The jingle menu: its first item lists the sets, a row loads one.
-    sendMouse(panel.selectSet(), QEvent::MouseButtonRelease, QPoint(3, 3), Qt::LeftButton, Qt::NoButton);
+    release(panel.selectSet(), QPointF(3, 3));
     PopUpMenuWindow* menu = PopUpMenuWindow::shared();
     ASSERT_FALSE(menu->panel(QStringLiteral("picJingleMenu"))->isHidden());
-    sendMouse(menu->item(QStringLiteral("lblJingleMenu"), 0), QEvent::MouseMove, QPoint(2, 2), Qt::NoButton, Qt::NoButton);
+    hover(menu->item(QStringLiteral("lblJingleMenu"), 0), QPointF(2, 2));
     LabelButton* row = menu->item(QStringLiteral("lblJingleSetName"), 0);
     ASSERT_EQ(row->text(), QStringLiteral("Friday Night"));
-    sendMouse(row, QEvent::MouseButtonRelease, QPoint(2, 2), Qt::LeftButton, Qt::NoButton);
+    release(row, QPointF(2, 2));
     EXPECT_EQ(panel.detail(0)->text(), splitRecord(ident).value(8));
     EXPECT_EQ(panel.detail(1)->text(), splitRecord(drop).value(8));
     EXPECT_EQ(panel.detail(2)->text(), QString());
@@ -72,19 +68,19 @@ TEST_F(ConsoleTest, JinglePanelLoadsASetPlaysAPadAndCutsAJingle) {
     EXPECT_EQ(panel.trackLabel()->text(), QStringLiteral("Big Drop ~ Bass Crew"));
     ScaledPicture* strip = panel.strip();
     const QPoint from(int(strip->pixelX(1500)), 40), to(int(strip->pixelX(4000)), 40);
-    sendMouse(strip, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
-    sendMouse(strip, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(strip, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    sendMouse(strip, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    hover(strip, from);
+    press(strip, from);
+    moveTo(strip, to);
+    release(strip, to);
     JingleEdit* editor = jingles->editor();
     EXPECT_NEAR(editor->mlStart(), 1500, 100);
     EXPECT_NEAR(editor->mlEnd(), 4000, 100);
     EXPECT_TRUE(drawn(strip, 2500, 90));
 
     // Pad 0 plays its stretch on the jingle player; its bar and level strip follow the sound.
-    sendMouse(panel.pad(0), QEvent::MouseButtonPress, QPoint(4, 4), Qt::LeftButton, Qt::LeftButton);
+    press(panel.pad(0), QPointF(4, 4));
     ASSERT_TRUE(jingles->pad().playing(0));
-    EXPECT_EQ(engine->GetPlayerStatus(2), 1);
+    EXPECT_EQ(engine->GetPlayerStatus(2), PlayerStatus::Playing);
     EXPECT_EQ(engine->GetPosition(2), 1000);
     play(1200);
     ASSERT_TRUE(runUntil([&] { return drawn(panel.progressBox(0), 300, 20); }));
@@ -94,27 +90,27 @@ TEST_F(ConsoleTest, JinglePanelLoadsASetPlaysAPadAndCutsAJingle) {
 
     // The look of the jingle panel at work, for the eye.
     const QImage shot = window->grab().toImage();
-    EXPECT_TRUE(shot.save(QStringLiteral(VELMORA_CONSOLE_SHOT_DIR "/jingle-panel.png")));
+    EXPECT_TRUE(shot.save(picturePath(QStringLiteral("jingle-panel.png"))));
     QWidget* area = window->area(QStringLiteral("picFacilities"));
     const QImage closeUp = area->grab().toImage().scaled(area->size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    EXPECT_TRUE(closeUp.save(QStringLiteral(VELMORA_CONSOLE_SHOT_DIR "/jingle-panel-closeup.png")));
+    EXPECT_TRUE(closeUp.save(picturePath(QStringLiteral("jingle-panel-closeup.png"))));
 
     // Apply mode hands the editor's selection to slot 2.
-    sendMouse(panel.apply(), QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(panel.apply(), QEvent::MouseButtonRelease, QPoint(2, 2), Qt::LeftButton, Qt::NoButton);
-    sendMouse(panel.detail(2), QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(panel.detail(2), QEvent::MouseButtonRelease, QPoint(2, 2), Qt::LeftButton, Qt::NoButton);
+    press(panel.apply(), QPointF(2, 2));
+    release(panel.apply(), QPointF(2, 2));
+    press(panel.detail(2), QPointF(2, 2));
+    release(panel.detail(2), QPointF(2, 2));
     EXPECT_EQ(gJingles[2].Path, splitRecord(drop).value(8));
     EXPECT_EQ(gJingles[2].Vol, 75);
 
     // The second press stops the pad; the editor's track goes back into the jingle player.
-    sendMouse(panel.pad(0), QEvent::MouseButtonPress, QPoint(4, 4), Qt::LeftButton, Qt::LeftButton);
+    press(panel.pad(0), QPointF(4, 4));
     EXPECT_FALSE(jingles->pad().playing(0));
     EXPECT_EQ(engine->GetDuration(2), 6000) << "the editor's track";
     EXPECT_FALSE(drawn(panel.progressBox(0), 300, 20));
 
     // Back to the equaliser: the editor goes with the panel.
-    sendMouse(window->imageButton(QStringLiteral("imgFeatSel"), 0), QEvent::MouseButtonPress, QPoint(3, 3), Qt::LeftButton, Qt::LeftButton);
+    press(window->imageButton(QStringLiteral("imgFeatSel"), 0), QPointF(3, 3));
     EXPECT_EQ(jingles->editor(), nullptr);
     EXPECT_EQ(window->eqPanel()->pos(), QPoint(0, 0));
 }

@@ -1,18 +1,19 @@
 // The jingle editor's selection, view and mouse rules, without widgets or sound.
 #include <gtest/gtest.h>
 
+#include "common/CatalogueLine.h"
 #include "core/files/LineFormat.h"
 #include "jingles/JingleEditModel.h"
 
 using namespace velmora;
+using velmora::test::TrackRecord;
 
 namespace {
 
+// The first `fields` fields of a whole line (field 0, the empty one, counts).
 QString record(int fields) {
-    QStringList f{QString(), QStringLiteral("TRKID7"), QStringLiteral("Song"), QStringLiteral("Artist"),
-                  QStringLiteral("Cat"), QString(), QStringLiteral("3"), QStringLiteral("d"), QStringLiteral("/m/x.mp3"),
-                  QStringLiteral("75"), QStringLiteral("120"), QStringLiteral("0~0"), QStringLiteral("0~0")};
-    return joinRecord(f.mid(0, fields));
+    const QString whole = TrackRecord().song(QStringLiteral("Song")).artist(QStringLiteral("Artist")).filePath(QStringLiteral("/m/x.mp3")).line();
+    return joinRecord(splitRecord(whole).mid(0, fields));
 }
 
 JingleEditModel loaded(qint32 duration = 10000) {

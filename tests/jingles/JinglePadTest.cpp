@@ -164,7 +164,7 @@ TEST_F(JinglePadTest, WedgeDragSetsZeroToHundredAndIgnoresMovesOutside) {
     }
     // Through the real widget: the press lands on the unit under the pointer.
     ScaledPicture* wedge = panel().volumeWedge(4);
-    press(wedge, Qt::LeftButton, QPoint(wedge->width() / 2, 5));
+    press(wedge, QPointF(wedge->width() / 2, 5));
     EXPECT_EQ(gJingles[4].Vol, vbRound(wedge->unitX(wedge->width() / 2)));
 }
 

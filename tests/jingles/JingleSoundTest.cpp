@@ -88,7 +88,7 @@ TEST_F(JingleSoundTest, OfflineSlotPlaysExactlyItsStretchWhileADeckPlaysOn) {
     gJingles[3] = JingleSlot{track, 1000, 3000, 75};
     press(3);
     ASSERT_TRUE(jingles->pad().playing(3));
-    EXPECT_EQ(engine.GetPlayerStatus(2), 1);
+    EXPECT_EQ(engine.GetPlayerStatus(2), PlayerStatus::Playing);
 
     const long jingleFrames = 2 * kRate, rendered = 3 * kRate;
     std::vector<float> pa(size_t(rendered) * 2), mon(size_t(rendered) * 2);
@@ -108,8 +108,8 @@ TEST_F(JingleSoundTest, OfflineSlotPlaysExactlyItsStretchWhileADeckPlaysOn) {
     EXPECT_EQ(peak(pa.data() + 2 * (jingleFrames + kFade), rendered - jingleFrames - kFade), 0.0f) << "and nothing after the stop";
     EXPECT_GT(rms(mon.data(), rendered), 0.1) << "the deck plays on, on its own output";
     EXPECT_NEAR(measureFrequency(mon.data(), rendered, kRate), 440.0, 5.0);
-    EXPECT_EQ(engine.GetPlayerStatus(0), 1);
-    EXPECT_EQ(engine.GetPlayerStatus(2), 3) << "the jingle ended on its stop";
+    EXPECT_EQ(engine.GetPlayerStatus(0), PlayerStatus::Playing);
+    EXPECT_EQ(engine.GetPlayerStatus(2), PlayerStatus::Stopped) << "the jingle ended on its stop";
 }
 
 int deviceNamed(const AudioEngineInterface& engine, const QString& name) {

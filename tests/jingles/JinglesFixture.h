@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "audio/RecordingAudioEngine.h"
+#include "common/CatalogueLine.h"
+#include "common/Mouse.h"
 #include "common/TestEnv.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
@@ -19,7 +21,6 @@
 #include "jingles/Jingles.h"
 #include "jingles/ScaledPicture.h"
 #include "shell/ConsoleWindow.h"
-#include "shell/MouseUtil.h"
 #include "skin/console/ImageButton.h"
 
 // Colours print as "#rrggbb" in failures.
@@ -29,10 +30,7 @@ namespace velmora::test {
 
 // A catalogue line as the result list drags it: fields 1..12.
 inline QString jingleTrackLine(const QString& song, const QString& artist, const QString& path) {
-    return joinRecord({QString(), QStringLiteral("TRKID9"), song, artist, QStringLiteral("Idents"), QString(),
-                       QStringLiteral("3"), QStringLiteral("01/02/2024"), path, QStringLiteral("75"),
-                       QStringLiteral("120"), QStringLiteral("0~0~0~0~0~0~0~0~0~0"),
-                       QStringLiteral("0~0~0~0~0~0~0~0~0~0")});
+    return TrackRecord().id(trackId(9)).song(song).artist(artist).filePath(path).line();
 }
 
 // The console window with the jingles built in, on a recording engine and a
@@ -75,9 +73,6 @@ protected:
     ImageButton* pad(int i) const { return panel().pad(i); }
     void pressPad(int i, Qt::MouseButton button = Qt::LeftButton) {  // a press and its release
         click(pad(i), button, QPoint(5, 5));
-    }
-    void press(QWidget* w, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint(3, 3)) {
-        sendMouse(w, QEvent::MouseButtonPress, at, button, button);
     }
     bool playing(int i) const { return pad(i)->tag() == QLatin1String("1"); }
     QString errorLog() const { return QString::fromUtf8(readBytes(errorLogFile())); }
