@@ -131,6 +131,7 @@ class SoundServerJingle : public JingleSoundTest {};
 TEST_F(SoundServerJingle, PadRoutedToTheMonitorIsHeardOnMonitorOutOnly) {
     if (!soundServerAvailable()) GTEST_SKIP() << "no private sound server (VELMORA_TEST_SOUND_SERVER, PULSE_SERVER)";
     AudioEngine engine;
+    engine.connectOutput();
     const int pa = deviceNamed(engine, QStringLiteral("PA_Out"));
     const int mon = deviceNamed(engine, QStringLiteral("Monitor_Out"));
     ASSERT_GT(pa, 0);
