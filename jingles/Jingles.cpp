@@ -2,7 +2,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -180,11 +179,6 @@ std::unique_ptr<Jingles> installJingles(ConsoleWindow& window, AudioEngineInterf
     if (!hooks.Notice)
         hooks.Notice = [owner](const QString& message) {
             QMessageBox::warning(owner.data(), QStringLiteral("Velmora"), message);
-        };
-    if (!hooks.FocusSearch)
-        hooks.FocusSearch = [owner] {
-            if (auto* box = owner ? owner->findChild<QLineEdit*>(QStringLiteral("txtSearchCriteria")) : nullptr)
-                box->setFocus();
         };
     return std::make_unique<Jingles>(window, engine, std::move(hooks));
 }

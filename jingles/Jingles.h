@@ -51,8 +51,8 @@ private:
 };
 
 // Builds the jingles into the console's jingle panel and hangs their handlers on
-// it. The input box of the catalogue asks for set names and a message box shows
-// notices unless the hooks name others.
+// it (the way shell/ConsoleArea.h describes). The input box of the catalogue asks
+// for set names and a message box shows notices unless the hooks name others.
 std::unique_ptr<Jingles> installJingles(ConsoleWindow& window, AudioEngineInterface& engine, JingleHooks hooks = {});
 
 }  // namespace velmora

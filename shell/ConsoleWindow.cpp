@@ -491,9 +491,6 @@ void ConsoleWindow::ResetHighlights() {
         show("imgCloseApp", 0, "imgClose", 0);
         show("imgFeatSel", 0, "imgFeatEQ", m_currentFeature == 0 ? 2 : 0);
         show("imgFeatSel", 1, "imgJing", m_currentFeature == 1 ? 2 : 0);
-        // The jingle panel's button sits on the window's feature panel; its area
-        // is not built yet, so the window gives it its normal picture.
-        show("imgJingleSelSet", 0, "imgFlatElips", 0);
         for (const auto& reset : m_hoverResets) reset();
     });
 }

@@ -1,11 +1,12 @@
 #include "app/wiring/ShellConsoleSurface.h"
 
 #include <QLineEdit>
-
+#include <QPointer>
 
 #include "app/SaveServerLink.h"
 #include "audio/AudioEngineInterface.h"
 #include "catalogue/ui/InstallSearchArea.h"
+#include "catalogue/ui/SearchArea.h"
 #include "catsaver/CatalogSaveHooks.h"
 #include "controls/DigitalNumeric.h"
 #include "controls/DualHFader.h"
@@ -97,12 +98,17 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
     hooks.EstablishPLQTY = [] { EstablishPLQTY(); };
     hooks.ApplyPL1Results = [] { ApplyPL1Results(); };
     hooks.ApplyPL2Results = [] { ApplyPL2Results(); };
-    hooks.FocusSearchBox = [search = QPointer<SearchArea>(m_search)] {
+    auto focusSearch = [search = QPointer<SearchArea>(m_search)] {
         if (search) search->criteriaBox()->setFocus();
     };
-    m_jingles = installJingles(*m_window, engine);
+    hooks.FocusSearchBox = focusSearch;
+    JingleHooks jingleHooks;
+    jingleHooks.FocusSearch = focusSearch;
+    m_jingles = installJingles(*m_window, engine, std::move(jingleHooks));
     // The jingle player's end and stop reach the decks' engine handlers first.
-    hooks.ResetJingleButtons = [jingles = m_jingles.get()](int slot, int state) { jingles->ResetJingleButtons(slot, state != 0); };
+    hooks.ResetJingleButtons = [jingles = m_jingles.get()](int slot, int state) {
+        jingles->ResetJingleButtons(slot, state != 0);
+    };
     hooks.ClearJingleLevels = [jingles = m_jingles.get()] { jingles->ClearJingleLevels(); };
     m_decks = installDecks(*m_window, engine, std::move(hooks));
     setLoadMP3Hook([decks = m_decks.get()](int deck, int row) { decks->LoadMP3(deck, row); });

@@ -240,6 +240,11 @@ TEST_F(JinglePadTest, HoverAndResetPicturesLeaveThePlayingPad) {
     EXPECT_EQ(pad(3)->pictureIndex(), 0);
     EXPECT_EQ(pad(0)->pictureIndex(), 2) << "a playing pad keeps its picture";
     EXPECT_TRUE(playing(0));
+    // The set-menu button's hover picture goes with the console's hover reset.
+    hover(panel().selectSet());
+    EXPECT_EQ(panel().selectSet()->pictureIndex(), 1);
+    window->ResetHighlights();
+    EXPECT_EQ(panel().selectSet()->pictureIndex(), 0);
 }
 
 }  // namespace
