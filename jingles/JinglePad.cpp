@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/AudioEngineInterface.h"
+#include "controls/MeterLevel.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
 #include "core/Units.h"
@@ -26,8 +27,6 @@ void checkSlot(int index) {
     if (index < 0 || index >= kJingleSlotCount)
         raise(ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range: jingle pad %1").arg(index));
 }
-
-int percentOf(int level) { return vbRound(double(std::clamp(level, 0, 32767)) / 32767.0 * 100.0); }
 }  // namespace
 
 JinglePad::JinglePad(JingleContext& ctx) : m_ctx(ctx) {
@@ -210,7 +209,7 @@ void JinglePad::DJ_VUMeterValueChange(int player, int left, int right) {
         if (player != kJinglePlayer || !m_ctx.activeJingle) return;
         const int index = m_ctx.activeJingle->Index;
         checkSlot(index);
-        const double s = percentOf(left) + percentOf(right);  // 0..200
+        const double s = meterLevel(left) + meterLevel(right);  // 0..200
         ScaledPicture* strip = m_ctx.panel->levelStrip(index);
         strip->clear();
         strip->fillBox(127 - s / 2, 0, 127 + s / 2, 50, kLevelColour);
