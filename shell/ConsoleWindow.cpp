@@ -428,6 +428,7 @@ void ConsoleWindow::openMenu(QLabel* menuLabel, void (PopUpMenuWindow::*opener)(
         auto* menu = new PopUpMenuWindow(menuColors(), this);
         m_lastMenu = menu;
         (menu->*opener)(at.x(), at.y());
+        emit menuOpened(menu);
     });
 }
 

@@ -126,6 +126,9 @@ signals:
     void closing();
     // A feature panel came into view (0 equaliser, 1 jingles).
     void featureShown(int index);
+    // A menu of the menu bar has just opened in a fresh menu window: the areas
+    // whose entries stand in it hang their actions on them.
+    void menuOpened(PopUpMenuWindow* menu);
 
 protected:
     void paintEvent(QPaintEvent*) override;

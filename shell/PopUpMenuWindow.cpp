@@ -220,8 +220,6 @@ void PopUpMenuWindow::wireHandlers() {
             connect(label, &LabelButton::mouseReleased, this, [this, i](int) {
                 trapped(kModule, QStringLiteral("lblFileMenItem_MouseUp"), [&] { lblFileMenItem_MouseUp(i); });
             });
-        } else if (a == QLatin1String("lblMP3Menu")) {
-            connect(label, &LabelButton::clicked, this, [this, i] { lblMP3Menu_Click(i); });
         } else if (a == QLatin1String("lblHelp")) {
             connect(label, &LabelButton::clicked, this, [this, i] {
                 trapped(kModule, QStringLiteral("lblHelp_Click"), [&] { lblHelp_Click(i); });
@@ -403,7 +401,6 @@ void PopUpMenuWindow::onFileItemPressed(LabelButton* pressed) {
 // hangs its handlers on the items as the playlists, the decks (EQ options, cue
 // points, jog step) and the jingles do with theirs.
 void PopUpMenuWindow::lblFileMenItem_MouseUp(int) {}   // "Quit": the File menu's action
-void PopUpMenuWindow::lblMP3Menu_Click(int) {}         // "Add MP3s" / "Test MP3s": the catalogue's wizard and check
 void PopUpMenuWindow::lblHelp_Click(int) {}            // "Help" / "About": the Help menu's actions
 
 }  // namespace velmora

@@ -101,7 +101,6 @@ private:
     // Actions of the items, not built yet (each comes with its menu's area, as
     // the playlists', the decks' and the jingles' items get theirs).
     void lblFileMenItem_MouseUp(int index);
-    void lblMP3Menu_Click(int index);
     void lblHelp_Click(int index);
 
     MenuColors m_colors;

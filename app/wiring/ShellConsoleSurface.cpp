@@ -7,6 +7,7 @@
 #include "audio/AudioEngineInterface.h"
 #include "catalogue/ui/InstallSearchArea.h"
 #include "catalogue/ui/SearchArea.h"
+#include "catalogue/wizard/InstallCatalogueTools.h"
 #include "catsaver/CatalogSaveHooks.h"
 #include "controls/DigitalNumeric.h"
 #include "controls/DualHFader.h"
@@ -78,6 +79,7 @@ ShellConsoleSurface::ShellConsoleSurface() : m_window(std::make_unique<ConsoleWi
     searchHooks.addTrackToPlayList = [](const QString& record) { AddTrackToPlayList(record); };
     m_search = installSearchArea(*m_window, std::move(searchHooks));
     installPlaylists(*m_window);
+    installCatalogueTools(*m_window);
 }
 
 ShellConsoleSurface::~ShellConsoleSurface() {

@@ -1,0 +1,42 @@
+#pragma once
+// Hangs the MP3 menu's entries on the console. Header-only, so that the
+// catalogue's libraries do not depend on the shell's; whoever calls it links
+// the shell already.
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include "catalogue/wizard/CatalogueTools.h"
+#include "shell/ConsoleWindow.h"
+#include "shell/PopUpMenuWindow.h"
+#include "skin/console/LabelButton.h"
+
+namespace velmora {
+
+// Each time the console opens its MP3 menu, a release of any mouse button on
+// "Add MP3s" or "Test MP3s" closes the menu and then, once the menu's handler
+// has ended, runs the entry's action over the console. Returns the object that
+// holds the wiring; the console owns it.
+inline QObject* installCatalogueTools(ConsoleWindow& console, CatalogueToolsHooks hooks = {}) {
+    auto* tools = new QObject(&console);
+    tools->setObjectName(QStringLiteral("catalogueTools"));
+    QObject::connect(&console, &ConsoleWindow::menuOpened, tools,
+                     [tools, owner = QPointer<ConsoleWindow>(&console), hooks](PopUpMenuWindow* menu) {
+                         for (int index = 0; index < 2; ++index) {
+                             LabelButton* entry = menu->item(QStringLiteral("lblMP3Menu"), index);
+                             if (!entry) continue;
+                             QObject::connect(entry, &LabelButton::mouseReleased, tools,
+                                              [tools, menu = QPointer<PopUpMenuWindow>(menu), owner, hooks, index] {
+                                                  if (menu) menu->close();
+                                                  // The menu window goes when it closes: the modal
+                                                  // window runs after its handler has ended.
+                                                  QTimer::singleShot(0, tools, [owner, hooks, index] {
+                                                      if (owner) mp3MenuAction(index, owner, hooks);
+                                                  });
+                                              });
+                         }
+                     });
+    return tools;
+}
+
+}  // namespace velmora
