@@ -16,7 +16,10 @@
 #include "core/SettingsRecords.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
+#include "skin/console/ImageButton.h"
+#include "skin/console/TwipCanvas.h"
 #include "skin/console/LabelButton.h"
+#include "catalogue/tools/AddTracksModel.h"
 
 namespace velmora {
 namespace {
@@ -225,6 +228,25 @@ TEST_F(WizardTest, AddsTheChosenFilesOnceWithTheirTagOrOwnValues) {
     EXPECT_EQ(byPath[untagged][FieldSongName], untagged);
     EXPECT_EQ(byPath[untagged][FieldArtistName], QStringLiteral("NO TAG"));
     EXPECT_EQ(byPath[untagged][FieldCategory], QStringLiteral("NO TAG"));
+}
+
+void moveOver(QWidget* w) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(w->mapToGlobal(QPoint(2, 2))), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);
+}
+
+TEST_F(WizardTest, ALabelButtonLightsUpUnderThePointerAndThePageResetsIt) {
+    AddTracksWizard w;
+    w.show();
+    moveOver(w.lblAddBy(3));
+    EXPECT_EQ(w.lblAddBy(3)->foreColor(), 0x00C800);
+    EXPECT_EQ(w.lblAddBy(0)->foreColor(), 0xFFFFFF);
+    moveOver(w.imgCloseForm());
+    EXPECT_EQ(w.imgCloseForm()->pictureIndex(), 1);
+    moveOver(w.pagePanel(AddTracksWizard::StartPage));
+    EXPECT_EQ(w.lblAddBy(3)->foreColor(), 0xFFFFFF);
+    EXPECT_EQ(w.imgCloseForm()->pictureIndex(), 0);
 }
 
 TEST_F(WizardTest, PicturesOfTheStartAndScanPages) {
