@@ -8,6 +8,7 @@
 #include "catalogue/ui/ResultGrid.h"
 #include "catalogue/wizard/CatalogueCheckWindow.h"
 #include "common/CatalogueLine.h"
+#include "common/Mouse.h"
 #include "common/TestEnv.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
@@ -63,9 +64,9 @@ TEST(CheckWindow, ListsTheMissingFilesAndDeletesExactlyTheirLines) {
     EXPECT_EQ(w.grid().cell(ResultGrid::ColSong, 1)->text(), QStringLiteral("Song 3"));
     EXPECT_EQ(w.grid().cell(ResultGrid::ColSong, 2)->text(), QStringLiteral("Song 6"));
     EXPECT_EQ(w.grid().cell(ResultGrid::ColSong, 3)->text(), QString());
-    EXPECT_TRUE(w.grab().save(QStringLiteral(VELMORA_CATWIZARD_SHOT_DIR "/catalogue-check.png")));
+    EXPECT_TRUE(w.grab().save(test::picturePath(QStringLiteral("catalogue-check.png"))));
 
-    QTest::mouseClick(w.lblButton(0), Qt::LeftButton);
+    test::click(w.lblButton(0), Qt::LeftButton);
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(readBytes(catalogueFile()),
               lines[0] + "\r\n" + lines[1] + "\r\n" + lines[3] + "\r\n" + lines[4] + "\r\n");
@@ -108,7 +109,7 @@ TEST(CheckWindow, CancelDuringTheWalkAsksAndOnYesStopsTheWalkBeforeClosing) {
             if (closings++ == 0) runningWhenClosed = w.checkRunning();
         });
         w.show();
-        QTimer::singleShot(0, &w, [&w] { QTest::mouseClick(w.lblButton(1), Qt::RightButton); });
+        QTimer::singleShot(0, &w, [&w] { test::click(w.lblButton(1), Qt::RightButton); });
         w.tmrStart().stop();
         w.CheckMP3FileExistense();
         EXPECT_EQ(asked, 1);
@@ -121,7 +122,7 @@ TEST(CheckWindow, CancelDuringTheWalkAsksAndOnYesStopsTheWalkBeforeClosing) {
         EXPECT_EQ(w.lblProgress(1)->text().contains(QStringLiteral("Done")), !c.closed);
         if (!c.closed) {
             EXPECT_EQ(w.missingTracks().size(), 42);
-            QTest::mouseClick(w.lblButton(1), Qt::LeftButton);  // after the walk: closes without asking
+            test::click(w.lblButton(1), Qt::LeftButton);  // after the walk: closes without asking
             EXPECT_EQ(asked, 1);
             EXPECT_FALSE(w.isVisible());
         }

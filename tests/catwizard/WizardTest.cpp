@@ -9,6 +9,7 @@
 #include "catalogue/tools/FileFinder.h"
 #include "catalogue/wizard/AddTracksWizard.h"
 #include "common/FixtureDrive.h"
+#include "common/Mouse.h"
 #include "common/CatalogueLine.h"
 #include "common/TestEnv.h"
 #include "controls/CheckLabel.h"
@@ -42,8 +43,6 @@ QByteArray wizardLine(int id, const QString& song, const QString& category, cons
         .line()
         .toUtf8();
 }
-
-QString shotPath(const QString& name) { return QStringLiteral(VELMORA_CATWIZARD_SHOT_DIR "/") + name; }
 
 class WizardTest : public ::testing::Test {
 protected:
@@ -188,15 +187,15 @@ TEST_F(WizardTest, AddsTheChosenFilesOnceWithTheirTagOrOwnValues) {
     const int tagged = w.foundTracks()[1].fullPath() == untagged ? 3 : 2;
     const QString excludedPath = w.foundTracks()[0].fullPath();
     const QString ownPath = w.foundTracks()[size_t(tagged - 1)].fullPath();
-    QTest::mouseClick(w.chlInclude(1), Qt::LeftButton, {}, QPoint(5, 5));
+    test::click(w.chlInclude(1), Qt::LeftButton, QPointF(5, 5));
     EXPECT_FALSE(w.chlInclude(1)->Selected());
     EXPECT_FALSE(w.txtSongName(tagged)->isEnabled());
-    QTest::mouseClick(w.chlUseTag(tagged), Qt::LeftButton, {}, QPoint(5, 5));
+    test::click(w.chlUseTag(tagged), Qt::LeftButton, QPointF(5, 5));
     ASSERT_TRUE(w.txtSongName(tagged)->isEnabled());
     w.txtSongName(tagged)->selectAll();
     QTest::keyClicks(w.txtSongName(tagged), " My Own Title ");
     EXPECT_EQ(w.txtSongName(tagged)->text(), QStringLiteral(" My Own Title "));  // the box keeps what was typed
-    w.grab().save(shotPath("add-tracks-selection-page.png"));
+    w.grab().save(test::picturePath(QStringLiteral("add-tracks-selection-page.png")));
 
     // A second press while the run yields is refused.
     QTimer::singleShot(0, &w, [&w] { w.lblSelectionSum_Click(0); });
@@ -230,21 +229,15 @@ TEST_F(WizardTest, AddsTheChosenFilesOnceWithTheirTagOrOwnValues) {
     EXPECT_EQ(byPath[untagged][FieldCategory], QStringLiteral("NO TAG"));
 }
 
-void moveOver(QWidget* w) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(w->mapToGlobal(QPoint(2, 2))), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &move);
-}
-
 TEST_F(WizardTest, ALabelButtonLightsUpUnderThePointerAndThePageResetsIt) {
     AddTracksWizard w;
     w.show();
-    moveOver(w.lblAddBy(3));
+    test::hover(w.lblAddBy(3));
     EXPECT_EQ(w.lblAddBy(3)->foreColor(), 0x00C800);
     EXPECT_EQ(w.lblAddBy(0)->foreColor(), 0xFFFFFF);
-    moveOver(w.imgCloseForm());
+    test::hover(w.imgCloseForm());
     EXPECT_EQ(w.imgCloseForm()->pictureIndex(), 1);
-    moveOver(w.pagePanel(AddTracksWizard::StartPage));
+    test::hover(w.pagePanel(AddTracksWizard::StartPage));
     EXPECT_EQ(w.lblAddBy(3)->foreColor(), 0xFFFFFF);
     EXPECT_EQ(w.imgCloseForm()->pictureIndex(), 0);
 }
@@ -257,11 +250,11 @@ TEST_F(WizardTest, PicturesOfTheStartAndScanPages) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const QImage start = w.grab().toImage();
     EXPECT_EQ(start.size(), QSize(490, 326));
-    EXPECT_TRUE(start.save(shotPath("add-tracks-start-page.png")));
+    EXPECT_TRUE(start.save(test::picturePath(QStringLiteral("add-tracks-start-page.png"))));
     scan(w);
     const QImage scanned = w.grab().toImage();
     EXPECT_NE(scanned, start);
-    EXPECT_TRUE(scanned.save(shotPath("add-tracks-scan-page.png")));
+    EXPECT_TRUE(scanned.save(test::picturePath(QStringLiteral("add-tracks-scan-page.png"))));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "catalogue/wizard/AddTracksWizard.h"
 #include "catalogue/wizard/CatalogueCheckWindow.h"
 #include "common/FixtureDrive.h"
+#include "common/Mouse.h"
 #include "controls/CheckLabel.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/LabelButton.h"
@@ -42,12 +43,12 @@ protected:
     // Opens the MP3 menu from the console's menu bar and releases the mouse on
     // its entry `index`.
     void chooseMp3Menu(int index) {
-        QTest::mouseClick(window->label(QStringLiteral("lblMP3Menu")), Qt::LeftButton);
+        test::click(window->label(QStringLiteral("lblMP3Menu")), Qt::LeftButton);
         PopUpMenuWindow* menu = window->lastMenu();
         ASSERT_TRUE(menu);
         LabelButton* entry = menu->item(QStringLiteral("lblMP3Menu"), index);
         ASSERT_TRUE(entry);
-        QTest::mouseClick(entry, Qt::LeftButton);
+        test::click(entry, Qt::LeftButton);
     }
 
     // Steps the modal window of type T that the console opens next, once per
@@ -111,20 +112,20 @@ TEST_F(CatalogueToolsTest, AddMp3sThenTestMp3sFromTheMp3Menu) {
     // Add MP3s: scan, Next, exclude one file, type an own title for another, Add.
     ASSERT_NO_FATAL_FAILURE(chooseMp3Menu(0));
     const bool wizardRan = driveNextModal<AddTracksWizard>([&](AddTracksWizard& w) {
-        QTest::mouseClick(w.lblAddBy(0), Qt::LeftButton);
-        QTest::mouseClick(w.lblScan(0), Qt::LeftButton);  // "Begin Scan": runs to its end
+        test::click(w.lblAddBy(0), Qt::LeftButton);
+        test::click(w.lblScan(0), Qt::LeftButton);  // "Begin Scan": runs to its end
         EXPECT_EQ(w.lblCurrScan()->text(), QStringLiteral("4 MP3 files found"));
-        QTest::mouseClick(w.lblScan(0), Qt::LeftButton);  // "Next >>"
+        test::click(w.lblScan(0), Qt::LeftButton);  // "Next >>"
         const int ex = rowOf(w, excluded), own = rowOf(w, renamed);
         EXPECT_TRUE(ex > 0 && own > 0);
         if (ex == 0 || own == 0) return true;
-        QTest::mouseClick(w.chlInclude(ex), Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseClick(w.chlUseTag(own), Qt::LeftButton, {}, QPoint(5, 5));
+        test::click(w.chlInclude(ex), Qt::LeftButton, QPointF(5, 5));
+        test::click(w.chlUseTag(own), Qt::LeftButton, QPointF(5, 5));
         w.txtSongName(own)->selectAll();
         QTest::keyClicks(w.txtSongName(own), QStringLiteral("Zebra Own Title "));
-        QTest::mouseClick(w.lblSelectionSum(0), Qt::LeftButton);  // "Add Tracks", confirmed
+        test::click(w.lblSelectionSum(0), Qt::LeftButton);  // "Add Tracks", confirmed
         EXPECT_EQ(w.lblProcessing()->text(), QStringLiteral("Added 3 MP3s"));
-        QTest::mouseClick(w.lblSelectionSum(1), Qt::LeftButton);  // "Done"
+        test::click(w.lblSelectionSum(1), Qt::LeftButton);  // "Done"
         return true;
     });
     ASSERT_TRUE(wizardRan);
@@ -155,7 +156,7 @@ TEST_F(CatalogueToolsTest, AddMp3sThenTestMp3sFromTheMp3Menu) {
         if (!w.lblButton(0)->isVisible()) return false;  // the walk has not ended yet
         EXPECT_TRUE(w.lblProgress(1)->text().endsWith(QStringLiteral(" Done, there are 1 missing MP3 files.")));
         EXPECT_EQ(w.grid().cell(ResultGrid::ColSong, 1)->text(), QStringLiteral("Kept Song"));
-        QTest::mouseClick(w.lblButton(0), Qt::LeftButton);  // "Delete from Catalog"
+        test::click(w.lblButton(0), Qt::LeftButton);  // "Delete from Catalog"
         return true;
     });
     ASSERT_TRUE(checkRan);
