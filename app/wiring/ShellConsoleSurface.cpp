@@ -79,13 +79,14 @@ ShellConsoleSurface::ShellConsoleSurface() : m_window(std::make_unique<ConsoleWi
     searchHooks.addTrackToPlayList = [](const QString& record) { AddTrackToPlayList(record); };
     m_search = installSearchArea(*m_window, std::move(searchHooks));
     installPlaylists(*m_window);
-    installCatalogueTools(*m_window);
+    m_catalogueTools = installCatalogueTools(*m_window);
 }
 
 ShellConsoleSurface::~ShellConsoleSurface() {
     // The areas go before the window they live in; a row click must not reach
     // decks that are gone.
     setLoadMP3Hook(nullptr);
+    m_catalogueTools.reset();
     m_decks.reset();
     m_jingles.reset();
     uninstallPlaylists();

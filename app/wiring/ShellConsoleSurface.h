@@ -73,6 +73,7 @@ private:
     SearchArea* m_search = nullptr;  // owned by the window's result panel
     std::unique_ptr<Decks> m_decks;
     std::unique_ptr<Jingles> m_jingles;
+    std::unique_ptr<QObject> m_catalogueTools;  // the MP3 menu's entries
     SaveServerLink* m_saveServer = nullptr;
     std::vector<std::unique_ptr<LevelMeterSetup>> m_meterLinks;
 };

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 
 #include "catalogue/wizard/CatalogueTools.h"
 #include "shell/ConsoleWindow.h"
@@ -16,10 +17,11 @@ namespace velmora {
 // Each time the console opens its MP3 menu, a release of any mouse button on
 // "Add MP3s" or "Test MP3s" closes the menu and then, once the menu's handler
 // has ended, runs the entry's action over the console. Returns the object that
-// holds the wiring; the console owns it.
-inline QObject* installCatalogueTools(ConsoleWindow& console, CatalogueToolsHooks hooks = {}) {
-    auto* tools = new QObject(&console);
-    tools->setObjectName(QStringLiteral("catalogueTools"));
+// holds the wiring; the installer keeps it and lets it go before the window.
+inline std::unique_ptr<QObject> installCatalogueTools(ConsoleWindow& console, CatalogueToolsHooks hooks = {}) {
+    auto area = std::make_unique<QObject>();
+    area->setObjectName(QStringLiteral("catalogueTools"));
+    QObject* tools = area.get();
     QObject::connect(&console, &ConsoleWindow::menuOpened, tools,
                      [tools, owner = QPointer<ConsoleWindow>(&console), hooks](PopUpMenuWindow* menu) {
                          for (int index = 0; index < 2; ++index) {
@@ -36,7 +38,7 @@ inline QObject* installCatalogueTools(ConsoleWindow& console, CatalogueToolsHook
                                               });
                          }
                      });
-    return tools;
+    return area;
 }
 
 }  // namespace velmora
