@@ -397,9 +397,9 @@ void PopUpMenuWindow::onFileItemPressed(LabelButton* pressed) {
 }
 
 // Item actions not built yet: each comes with the area that owns its menu (the
-// File menu's "Quit", the catalogue's wizard and check, the Help menu), which
-// hangs its handlers on the items as the playlists, the decks (EQ options, cue
-// points, jog step) and the jingles do with theirs.
+// File menu's "Quit", the Help menu), which hangs its handlers on the items as
+// the playlists, the decks (EQ options, cue points, jog step), the jingles and
+// the catalogue tools (the MP3 menu) do with theirs.
 void PopUpMenuWindow::lblFileMenItem_MouseUp(int) {}   // "Quit": the File menu's action
 void PopUpMenuWindow::lblHelp_Click(int) {}            // "Help" / "About": the Help menu's actions
 

@@ -99,7 +99,7 @@ private:
     void onFileItemPressed(LabelButton* label);
 
     // Actions of the items, not built yet (each comes with its menu's area, as
-    // the playlists', the decks' and the jingles' items get theirs).
+    // the playlists', the decks', the jingles' and the MP3 menu's items get theirs).
     void lblFileMenItem_MouseUp(int index);
     void lblHelp_Click(int index);
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "catalogue/wizard/CatalogueTools.h"
+#include "core/Trap.h"
 #include "shell/ConsoleWindow.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/LabelButton.h"
@@ -27,15 +28,18 @@ inline std::unique_ptr<QObject> installCatalogueTools(ConsoleWindow& console, Ca
                          for (int index = 0; index < 2; ++index) {
                              LabelButton* entry = menu->item(QStringLiteral("lblMP3Menu"), index);
                              if (!entry) continue;
-                             QObject::connect(entry, &LabelButton::mouseReleased, tools,
-                                              [tools, menu = QPointer<PopUpMenuWindow>(menu), owner, hooks, index] {
-                                                  if (menu) menu->close();
-                                                  // The menu window goes when it closes: the modal
-                                                  // window runs after its handler has ended.
-                                                  QTimer::singleShot(0, tools, [owner, hooks, index] {
-                                                      if (owner) mp3MenuAction(index, owner, hooks);
-                                                  });
-                                              });
+                             QObject::connect(
+                                 entry, &LabelButton::mouseReleased, tools,
+                                 [tools, menu = QPointer<PopUpMenuWindow>(menu), owner, hooks, index] {
+                                     trapped(QStringLiteral("frmPopUpMenus"), QStringLiteral("lblMP3Menu_MouseUp"), [&] {
+                                         if (menu) menu->close();
+                                         // The menu window goes when it closes: the modal
+                                         // window runs after its handler has ended.
+                                         QTimer::singleShot(0, tools, [owner, hooks, index] {
+                                             if (owner) mp3MenuAction(index, owner, hooks);
+                                         });
+                                     });
+                                 });
                          }
                      });
     return area;
