@@ -10,12 +10,9 @@
 #include "audio/engine/NullBackends.h"
 #include "audio/engine/PulseBackend.h"
 #include "audio/rt/RtMixer.h"
+#include "audio/views/ViewSets.h"
 #include "core/ErrorLog.h"
 #include "core/Trap.h"
-
-#if VELMORA_HAVE_VIEWS
-#include "audio/views/ViewSets.h"
-#endif
 
 namespace velmora {
 
@@ -448,16 +445,12 @@ double AudioEngine::eqGainDb(int p, int band) const {
 // ---- views -------------------------------------------------------------------
 
 SpectrumViewInterface* AudioEngine::SpectrumView() {
-#if VELMORA_HAVE_VIEWS
     if (!m_spectrum) m_spectrum = std::make_unique<SpectrumViewSet>(static_cast<const VisualFeed*>(this));
-#endif
     return m_spectrum.get();
 }
 
 OscilloscopeViewInterface* AudioEngine::OscilloscopeView() {
-#if VELMORA_HAVE_VIEWS
     if (!m_oscilloscope) m_oscilloscope = std::make_unique<OscilloscopeViewSet>(static_cast<const VisualFeed*>(this));
-#endif
     return m_oscilloscope.get();
 }
 

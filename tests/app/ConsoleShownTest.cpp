@@ -5,17 +5,13 @@
 #include "app/ConsoleSurface.h"
 #include "app/SingleInstance.h"
 
-#ifdef VELMORA_HAVE_APP_SHELL
 #include "app/wiring/ShellConsoleSurface.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
 #include "controls/VFader.h"
 #include "controls/VUMeter.h"
 #include "shell/ConsoleWindow.h"
-#endif
-#ifdef VELMORA_HAVE_REAL_ENGINE
 #include "audio/AudioEngine.h"
-#endif
 
 namespace velmora::test {
 namespace {
@@ -60,7 +56,6 @@ TEST_F(AppTest, WithoutTheSaveServerTheConsoleStartsAndLogsOnce) {
     EXPECT_EQ(exits, QList<int>{0}) << "the shut-down does without it too";
 }
 
-#ifdef VELMORA_HAVE_APP_SHELL
 // The program's own console window through the whole start-up: the idle console
 // as the user first sees it, saved as a picture beside the test program.
 TEST_F(AppTest, IdleConsoleAfterStartUpScreenshot) {
@@ -100,9 +95,7 @@ TEST_F(AppTest, IdleConsoleAfterStartUpScreenshot) {
     const QString path = test::picturePath(QStringLiteral("idle-console-after-startup.png"));
     EXPECT_TRUE(shot.save(path)) << path.toStdString();
 }
-#endif
 
-#ifdef VELMORA_HAVE_REAL_ENGINE
 // No output at all: the sound server's socket is missing. The real engine cannot
 // create its players, so the console shows the sound-card error and ends.
 TEST_F(AppTest, NoSoundOutputAtAllShowsTheSoundCardErrorAndEnds) {
@@ -132,7 +125,6 @@ TEST_F(AppTest, NoSoundOutputAtAllShowsTheSoundCardErrorAndEnds) {
     SingleInstance next(home.path());
     EXPECT_TRUE(next.acquire()) << "the instance lock is released";
 }
-#endif
 
 }  // namespace
 }  // namespace velmora::test

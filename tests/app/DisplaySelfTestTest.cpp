@@ -1,7 +1,6 @@
 // The console's display self-test at the first activation, the position labels'
 // colour after it, the wave-level meters' set-up from the settings and the idle
 // pictures of buttons other areas place on the console.
-#ifdef VELMORA_HAVE_APP_SHELL
 #include <QImage>
 
 #include "AppFixture.h"
@@ -160,4 +159,3 @@ TEST(IdleLook, ButtonsOtherAreasPlaceGetTheirIdlePictures) {
 
 }  // namespace
 }  // namespace velmora::test
-#endif

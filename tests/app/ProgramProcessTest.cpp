@@ -74,9 +74,6 @@ struct RunningProgram {
 // The real program, on the engine's null output: it starts, and a SIGTERM runs
 // the shut-down (settings written, save server released) and ends it cleanly.
 TEST(ProgramProcess, StartsAndEndsCleanlyOnSigterm) {
-#ifndef VELMORA_PROGRAM_HAS_ENGINE
-    GTEST_SKIP() << "the program is built without the audio engine";
-#endif
     TempHome home(false);
     RunningProgram program;
     ASSERT_TRUE(program.start()) << "the console did not come up: " << program.err.toStdString();
@@ -96,9 +93,6 @@ TEST(ProgramProcess, StartsAndEndsCleanlyOnSigterm) {
 // A Ctrl+C in a terminal reaches the console and its save server alike; the
 // server often ends first. Its clean end is its release, not a failure.
 TEST(ProgramProcess, CtrlCThatReachesBothProgramsLeavesNoSaveServerFailure) {
-#ifndef VELMORA_PROGRAM_HAS_ENGINE
-    GTEST_SKIP() << "the program is built without the audio engine";
-#endif
     TempHome home(false);
     RunningProgram program;
     ASSERT_TRUE(program.start()) << "the console did not come up";
@@ -119,9 +113,6 @@ TEST(ProgramProcess, CtrlCThatReachesBothProgramsLeavesNoSaveServerFailure) {
 // the data folder's lock released, the settings written once when they were
 // loaded and not at all before.
 TEST(ProgramProcess, ASignalAtAnyMomentEndsTheProgramCleanly) {
-#ifndef VELMORA_PROGRAM_HAS_ENGINE
-    GTEST_SKIP() << "the program is built without the audio engine";
-#endif
     enum Settings { NotWritten, Written, EitherWay };
     struct Moment {
         const char* step;
@@ -174,9 +165,6 @@ TEST(ProgramProcess, ASignalAtAnyMomentEndsTheProgramCleanly) {
 // file: it says so on stderr (and in the log when the log works), starts, and
 // ends on SIGTERM leaving the pipe in its place.
 TEST(ProgramProcess, ANamedPipeAtTheLogOrSettingsNameIsRefusedAndTheConsoleRuns) {
-#ifndef VELMORA_PROGRAM_HAS_ENGINE
-    GTEST_SKIP() << "the program is built without the audio engine";
-#endif
     struct Case {
         const char* name;
         bool settings;

@@ -45,9 +45,6 @@ TEST_F(AppTest, FirstStartInEmptyFolderCreatesExactlyItsFoldersAndTodaysPlaylist
 }
 
 TEST_F(AppTest, SecondStartKeepsFilledPlaylistsAndSweepsEmptyOnes) {
-#ifndef VELMORA_HAVE_CATALOGUE
-    GTEST_SKIP() << "catalogue class not built";
-#endif
     TempHome home;
     const QByteArray catalogue = FIELD_SEP "TRKID1" FIELD_SEP "Song\r\n";
     writeBytes(home.file("Catalogs/MP3Tracks.clg"), catalogue);
