@@ -1,9 +1,7 @@
 #include "catsaver/CatalogSaveHooks.h"
 
 #include "catsaver/RuskelCat.h"
-#include "core/ModuleState.h"
 #include "core/Trap.h"
-#include "core/files/LineFormat.h"
 
 namespace velmora {
 
@@ -12,17 +10,9 @@ void SaveCatalog(RuskelCat* ruskelCat, qint32 plIndex, const QString& trackId, c
     ruskelCat->SaveCatalog(plIndex, trackId, newDetail);
 }
 
-void RuskelCat_CatalogSaved(qint32 playListIndex, const QString& newDetail) {
-    // Element 0 is the empty placeholder, so entries run from 1.
-    if (playListIndex < 1 || size_t(playListIndex) >= gPLEntries.size()) return;
-    PlayListEntry& entry = gPLEntries[size_t(playListIndex)];
-    const QString trackId = trackIdOfLine(newDetail).trimmed();
-    if (trackId.isEmpty() || entry.TrackID.trimmed() != trackId) return;
-    entry.Detail = newDetail;
-}
-
-void connectCatalogSavedHandler(RuskelCat& ruskelCat) {
-    QObject::connect(&ruskelCat, &RuskelCat::CatalogSaved, &ruskelCat, &RuskelCat_CatalogSaved);
+void connectCatalogSavedHandler(RuskelCat& ruskelCat, CatalogSavedStore store) {
+    if (!store) return;
+    QObject::connect(&ruskelCat, &RuskelCat::CatalogSaved, &ruskelCat, std::move(store));
 }
 
 }  // namespace velmora

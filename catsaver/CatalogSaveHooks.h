@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 namespace velmora {
 
@@ -10,13 +11,12 @@ class RuskelCat;
 // missing server object raises a failure for the caller's trap.
 void SaveCatalog(RuskelCat* ruskelCat, qint32 plIndex, const QString& trackId, const QString& newDetail);
 
-// The console's handler of CatalogSaved: stores the confirmed line as the Detail
-// of playlist entry `playListIndex`, but only while that index lies inside the
-// current playlist and the entry holds the same track (the playlist may have been
-// cleared or reloaded since the request). Redraws nothing.
-void RuskelCat_CatalogSaved(qint32 playListIndex, const QString& newDetail);
+// Where a confirmed line goes: the playlist entry's store, which the playlists own
+// (StoreConfirmedEntryDetail in playlists/PlaylistModel.h).
+using CatalogSavedStore = std::function<void(qint32 playListIndex, const QString& newDetail)>;
 
-// Connects `ruskelCat`'s CatalogSaved to the handler above.
-void connectCatalogSavedHandler(RuskelCat& ruskelCat);
+// The console's handler of CatalogSaved: hands each confirmed line and its
+// playlist index to `store`. An empty store leaves the signal unconnected.
+void connectCatalogSavedHandler(RuskelCat& ruskelCat, CatalogSavedStore store);
 
 }  // namespace velmora

@@ -27,7 +27,7 @@ struct JingleSlot {
 };
 
 // The console's shared state. Everything runs on the UI thread, so none of it is locked.
-extern std::vector<PlayListEntry> gPLEntries;  // element 0 is an empty placeholder
+extern std::vector<PlayListEntry> gPLEntries;  // element 0 is an empty placeholder; read and changed only by playlists/PlaylistModel
 extern QStringList gSearchResults;             // element 0 is an empty placeholder
 extern QString gCurrentPLName;
 extern bool gSortAscending;
@@ -35,12 +35,6 @@ extern std::array<QString, 80> gGenres;
 extern std::array<JingleSlot, 10> gJingles;
 extern std::array<bool, 2> gDefBPMActive;
 extern std::array<QString, 2> gLoadedEntryIndex;  // a deck's LoadedEntryIndex: decimal text, "" none
-
-// Field accessors on a playlist entry's line, addressed by the playlist index as
-// text. Each traps its failures (logged under "modGeneral") and returns normally.
-QString GetMP3Parameters(const QString& index, TrackField field);
-void SetMP3Parameters(const QString& index, TrackField field, const QVariant& value, QString& newRecord);
-QString ExtractField(const QString& index, TrackField field);
 
 bool ReadGenreTable();    // the genre reader; false after a logged failure
 void ResetModuleState();  // back to program-start state (tests, console load)

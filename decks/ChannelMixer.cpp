@@ -13,6 +13,7 @@
 #include "core/Units.h"
 #include "decks/DeckContext.h"
 #include "core/NumberText.h"
+#include "playlists/PlaylistModel.h"
 #include "shell/ConsoleWindow.h"
 #include "skin/console/ImageButton.h"
 

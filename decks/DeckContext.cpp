@@ -4,6 +4,7 @@
 #include "core/files/LineFormat.h"
 #include "core/Trap.h"
 #include "core/NumberText.h"
+#include "playlists/PlaylistModel.h"
 
 namespace velmora {
 

@@ -9,6 +9,7 @@
 #include "decks/DeckClock.h"
 #include "decks/DeckContext.h"
 #include "core/NumberText.h"
+#include "playlists/PlaylistModel.h"
 #include "shell/ConsoleWindow.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/LabelButton.h"

@@ -7,6 +7,7 @@
 #include "core/Trap.h"
 #include "decks/DeckButtons.h"
 #include "decks/DeckContext.h"
+#include "playlists/PlaylistModel.h"
 #include "shell/ConsoleWindow.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/ImageButton.h"

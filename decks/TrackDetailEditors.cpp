@@ -6,6 +6,7 @@
 #include "decks/DeckContext.h"
 #include "decks/DeckDisplay.h"
 #include "core/NumberText.h"
+#include "playlists/PlaylistModel.h"
 
 namespace velmora {
 namespace {

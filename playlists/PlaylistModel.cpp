@@ -102,6 +102,100 @@ void ReplacePlaylistEntries(std::vector<PlayListEntry> entries) {
     unhookDecks();
 }
 
+// ---- one entry by its playlist index ------------------------------------------
+
+namespace {
+
+const QString kModGeneral = QStringLiteral("modGeneral");
+
+// The playlist index as a 32-bit number; surrounding blanks are allowed.
+qint32 entryNumber(const QString& index) {
+    bool ok = false;
+    const qint32 n = index.trimmed().toInt(&ok, 10);
+    if (!ok) raise(ErrTypeMismatch, QStringLiteral("Type mismatch: playlist index %1 is not a number").arg(quotedInput(index)));
+    if (n < 0 || static_cast<size_t>(n) >= gPLEntries.size())
+        raise(ErrSubscriptOutOfRange,
+              QStringLiteral("Subscript out of range: playlist index %1 (entries 0 to %2)").arg(n).arg(gPLEntries.size() - 1));
+    return n;
+}
+
+// An empty line has no parts at all, so every field of it is out of range.
+QStringList partsOf(const QString& detail) { return detail.isEmpty() ? QStringList() : splitRecord(detail); }
+
+void checkField(const QStringList& parts, int field, qint32 entry) {
+    if (field < 0 || field >= parts.size())
+        raise(ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range: field %1 of playlist entry %2 (%3 fields)")
+                                          .arg(field)
+                                          .arg(entry)
+                                          .arg(parts.size()));
+}
+
+bool isZeroOrEmpty(const QString& index) {
+    const QString t = index.trimmed();
+    return t.isEmpty() || t == QLatin1String("0");
+}
+
+QString fieldOfEntry(const QString& index, TrackField field) {
+    const qint32 n = entryNumber(index);
+    const QStringList parts = partsOf(gPLEntries[static_cast<size_t>(n)].Detail);
+    checkField(parts, field, n);
+    return parts.at(field);
+}
+
+// Numbers enter a line in the C locale, as every number in the project's files.
+QString valueText(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::Float: return QString::number(value.toFloat(), 'g', 7);
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default: return value.toString();
+    }
+}
+
+}  // namespace
+
+QString GetMP3Parameters(const QString& index, TrackField field) {
+    QString result;
+    if (isZeroOrEmpty(index)) return result;
+    trapped(kModGeneral, QStringLiteral("GetMP3Parameters"), [&] { result = fieldOfEntry(index, field); });
+    return result;
+}
+
+void SetMP3Parameters(const QString& index, TrackField field, const QVariant& value, QString& newRecord) {
+    if (isZeroOrEmpty(index)) return;
+    const QString proc = QStringLiteral("SetMP3Parameters");
+    trapped(kModGeneral, proc, [&] {
+        const qint32 n = entryNumber(index);
+        PlayListEntry& entry = gPLEntries[static_cast<size_t>(n)];
+        QStringList parts = partsOf(entry.Detail);
+        checkField(parts, field, n);
+        bool changed = false;
+        parts[field] = sanitizeFieldValue(valueText(value), &changed);
+        if (changed)
+            LogError(kModGeneral, proc, ErrInvalidArgument,
+                     QStringLiteral("CR, LF or \"\u00A6\" in the value for field %1 of playlist entry %2 became a space")
+                         .arg(field)
+                         .arg(n));
+        entry.Detail = joinRecord(parts);
+        newRecord = entry.Detail;
+    });
+}
+
+QString ExtractField(const QString& index, TrackField field) {
+    QString result;
+    trapped(kModGeneral, QStringLiteral("ExtractField"), [&] { result = fieldOfEntry(index, field); });
+    return result;
+}
+
+void StoreConfirmedEntryDetail(qint32 playListIndex, const QString& newDetail) {
+    // Element 0 is the empty placeholder, so entries run from 1.
+    if (playListIndex < 1 || playListIndex > PlaylistEntryCount()) return;
+    PlayListEntry& entry = gPLEntries[size_t(playListIndex)];
+    const QString trackId = trackIdOfLine(newDetail).trimmed();
+    if (trackId.isEmpty() || entry.TrackID.trimmed() != trackId) return;
+    entry.Detail = newDetail;
+}
+
 QString playlistFilePath(const QString& name) { return playlistsFolder() + QLatin1Char('/') + name + kExtension; }
 
 QString playlistNameProblem(const QString& name) {

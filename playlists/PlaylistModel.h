@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <vector>
 
 #include "core/ModuleState.h"
@@ -34,6 +35,20 @@ int MarkTrackPlayed(const QString& trackId);
 // LoadedEntryIndex names the last of them ("" when none, so the deck's later
 // edits cannot reach the previous track's entry).
 void MarkLoadedOnDeck(int deck, const QString& trackId);
+
+// Field accessors on a playlist entry's line, addressed by the playlist index as
+// text ("" and "0" name no entry: the getters give "" and the setter does nothing,
+// except ExtractField, which reports them). Each traps its failures (logged under
+// "modGeneral") and returns normally.
+QString GetMP3Parameters(const QString& index, TrackField field);
+void SetMP3Parameters(const QString& index, TrackField field, const QVariant& value, QString& newRecord);
+QString ExtractField(const QString& index, TrackField field);
+
+// The save server confirmed `newDetail` for playlist entry `playListIndex`: stores
+// it as the entry's Detail, but only while that index lies inside the current
+// playlist and the entry holds the same track (the playlist may have been cleared
+// or reloaded since the request). Redraws nothing.
+void StoreConfirmedEntryDetail(qint32 playListIndex, const QString& newDetail);
 
 // Empties the list to its placeholder and unhooks both decks from it.
 void ClearPlaylistEntries();

@@ -22,6 +22,7 @@
 #include "decks/DeckEqualiser.h"
 #include "decks/Decks.h"
 #include "jingles/Jingles.h"
+#include "playlists/PlaylistModel.h"
 #include "playlists/Playlists.h"
 #include "skin/console/ImageButton.h"
 #include "shell/ConsoleWindow.h"
@@ -119,7 +120,7 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
 
 void ShellConsoleSurface::SaveServerCreated(SaveServerLink& link) {
     m_saveServer = &link;
-    if (RuskelCat* cat = link.ruskelCat()) connectCatalogSavedHandler(*cat);
+    if (RuskelCat* cat = link.ruskelCat()) connectCatalogSavedHandler(*cat, &StoreConfirmedEntryDetail);
     // Asked at each save: once the link is released the save fails (and is
     // logged by the editor that asked) instead of reaching a closed server.
     if (m_decks)

@@ -14,6 +14,7 @@
 #include "core/ModuleState.h"
 #include "core/Trap.h"
 #include "core/files/DataFolder.h"
+#include "playlists/PlaylistModel.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -39,7 +40,7 @@ protected:
 
 TEST_F(RuskelCatTest, SaveThroughTheForwarderReachesFileAndPlaylistEntry) {
     RuskelCat cat(nullptr, pellwickPath());
-    connectCatalogSavedHandler(cat);
+    connectCatalogSavedHandler(cat, &StoreConfirmedEntryDetail);
     QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
     ASSERT_TRUE(cat.InitializeRuskel(catalogue));
     const QString new2 = catalogueLine("TRKID2", {"Two (edit)", "Bänd", "Rock", "", "5"});
@@ -176,7 +177,7 @@ TEST_F(RuskelCatTest, CatalogSavedStoresOnlyIntoTheEntryOfTheSameTrack) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.index).arg(c.detail).toStdString());
         gPLEntries[1].Detail = line1;
         gPLEntries[2].Detail = line2;
-        RuskelCat_CatalogSaved(c.index, c.detail);
+        StoreConfirmedEntryDetail(c.index, c.detail);
         EXPECT_EQ(gPLEntries[1].Detail, c.stored ? c.detail : line1);
         EXPECT_EQ(gPLEntries[2].Detail, line2);
         EXPECT_EQ(gPLEntries[0].Detail, QString());

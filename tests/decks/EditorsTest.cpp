@@ -8,6 +8,7 @@
 #include "catsaver/RuskelCat.h"
 #include "decks/DeckDisplay.h"
 #include "decks/TrackDetailEditors.h"
+#include "playlists/PlaylistModel.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -153,7 +154,7 @@ TEST_F(Editors, MissingSaveServerKeepsTheChangeInMemoryAndTheOldLabel) {
 TEST_F(Editors, DoubleClickOnTheLabelOpensTheEditorAndPellwickWritesTheCatalogue) {
     writeBytes(catalogueFile(), (lineA + "\r\n" + lineB + "\r\n").toUtf8());
     RuskelCat cat;
-    connectCatalogSavedHandler(cat);
+    connectCatalogSavedHandler(cat, &StoreConfirmedEntryDetail);
     ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
     decks->setSaveServer(&cat);
     QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);

@@ -13,6 +13,7 @@
 #include "decks/DeckCues.h"
 #include "decks/DeckEqualiser.h"
 #include "decks/DeckJog.h"
+#include "playlists/PlaylistModel.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -47,7 +48,7 @@ TEST_F(OfflineShaping, PerTrackEqComesBackWithTheTrackAndPellwickKeepsIt) {
     gPLEntries.push_back({"TRKID2", other, false});
     writeBytes(catalogueFile(), (line + "\r\n" + other + "\r\n").toUtf8());
     RuskelCat cat;
-    connectCatalogSavedHandler(cat);
+    connectCatalogSavedHandler(cat, &StoreConfirmedEntryDetail);
     ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
     decks->setSaveServer(&cat);
     QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
