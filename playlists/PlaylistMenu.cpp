@@ -1,4 +1,3 @@
-#include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QScrollBar>
@@ -6,7 +5,6 @@
 
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
-#include "playlists/PlaylistInternal.h"
 #include "playlists/PlaylistModel.h"
 #include "playlists/Playlists.h"
 #include "shell/PopUpMenuWindow.h"
@@ -29,7 +27,7 @@ constexpr int kListMinimumUpperBound = 5;
 // rebuilt each time the list panel opens. It lives and dies with its window.
 class PlaylistMenuActions : public QObject {
 public:
-    explicit PlaylistMenuActions(PopUpMenuWindow& menu) : QObject(&menu), m_menu(&menu) {}
+    PlaylistMenuActions(PopUpMenuWindow& menu, Playlists& area) : QObject(&menu), m_menu(&menu), m_area(&area) {}
 
     void attach() {
         for (int i = 0; i < 4; ++i)
@@ -90,15 +88,16 @@ private:
                 m_menu->hide();
                 m_menu->close();
             }
+            if (!m_area) return;
             switch (index) {
             case 0:
-                TogglePlayedShown();
+                m_area->TogglePlayedShown();
                 break;
             case 1:
-                QTimer::singleShot(0, qApp, [] { askClearPlaylist(); });
+                QTimer::singleShot(0, m_area.data(), [area = m_area.data()] { area->askClearPlaylist(); });
                 break;
             case 3:
-                QTimer::singleShot(0, qApp, [] { askPlaylistName(); });
+                QTimer::singleShot(0, m_area.data(), [area = m_area.data()] { area->askPlaylistName(); });
                 break;
             default:
                 break;  // "Load Playlist >" only closes the menu
@@ -109,7 +108,7 @@ private:
     void rowReleased(int row) {
         QString name;
         if (LabelButton* label = m_menu ? m_menu->item(kRows, row) : nullptr) name = label->text();
-        BuildPlaylist(name);
+        if (m_area) m_area->BuildPlaylist(name);
         if (m_menu) m_menu->close();
     }
 
@@ -119,21 +118,22 @@ private:
     }
 
     QPointer<PopUpMenuWindow> m_menu;
+    QPointer<Playlists> m_area;
     QStringList m_list{QString(), QString(), QString(), QString(), QString(), QString()};
 };
 
 }  // namespace
 
-void attachPlaylistMenu(PopUpMenuWindow& menu) {
+void Playlists::attachPlaylistMenu(PopUpMenuWindow& menu) {
     trapped(kModule, QStringLiteral("attachPlaylistMenu"), [&] {
         static const char* const kAttached = "velmoraPlaylistActions";
         if (menu.property(kAttached).toBool()) return;
         menu.setProperty(kAttached, true);
-        (new PlaylistMenuActions(menu))->attach();
+        (new PlaylistMenuActions(menu, *this))->attach();
     });
 }
 
-void SetPLOption(PopUpMenuWindow& menu, qint32 x, qint32 y) {
+void Playlists::SetPLOption(PopUpMenuWindow& menu, qint32 x, qint32 y) {
     trapped(kModule, QStringLiteral("SetPLOption"), [&] {
         attachPlaylistMenu(menu);
         LabelButton* first = menu.item(kOptions, 0);

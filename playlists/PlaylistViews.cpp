@@ -8,7 +8,6 @@
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "core/files/LineFormat.h"
-#include "playlists/PlaylistInternal.h"
 #include "playlists/Playlists.h"
 #include "shell/ConsoleWindow.h"
 #include "shell/PopUpMenuWindow.h"
@@ -64,7 +63,8 @@ void PlaylistCell::setBold(bool on) {
 
 // ---- views -----------------------------------------------------------------
 
-PlaylistViews::PlaylistViews(ConsoleWindow& console) : QObject(&console), m_console(console) {
+PlaylistViews::PlaylistViews(ConsoleWindow& console, Playlists& area)
+    : QObject(&console), m_console(console), m_area(area) {
     setObjectName(QStringLiteral("PlaylistViews"));
     buildView(0, QStringLiteral("picPlayList1"), 4480);
     buildView(1, QStringLiteral("picPlayList2"), 4490);
@@ -249,7 +249,7 @@ void PlaylistViews::openOptions(int view) {
         // A fresh menu window for every press; it deletes itself when it closes.
         auto* menu = new PopUpMenuWindow(m_console.menuColors());
         m_lastMenu = menu;
-        SetPLOption(*menu, at.x(), at.y());
+        m_area.SetPLOption(*menu, at.x(), at.y());
     });
 }
 
@@ -270,9 +270,9 @@ QWidget* PlaylistViews::panel(int view) const { return validView(view) ? m_views
 
 void PlaylistViews::onCellMoved(int view, int row) {
     if (view == 0)
-        MouseOverPlayList1Label(row);
+        m_area.MouseOverPlayList1Label(row);
     else
-        MouseOverPlayList2Label(row);
+        m_area.MouseOverPlayList2Label(row);
     trapped(kModule, QStringLiteral("lblSongNamePL_MouseMove"),
             [&] { m_views[view].opener->showPicture(kOpenerSet, 0); });
 }
@@ -281,15 +281,15 @@ void PlaylistViews::onCellClicked(int view, int row) {
     trapped(kModule, view == 0 ? QStringLiteral("lblSongNamePL1_Click") : QStringLiteral("lblSongNamePL2_Click"), [&] {
         const PlaylistCell* cell = songCell(view, row);
         if (!cell || cell->tag().trimmed().isEmpty()) return;  // an empty row loads nothing
-        callLoadMP3Hook(view, row);
+        m_area.loadRow(view, row);
     });
 }
 
 void PlaylistViews::onScrollChanged(int view) {
     if (view == 0)
-        ApplyPL1Results();
+        m_area.ApplyPL1Results();
     else
-        ApplyPL2Results();
+        m_area.ApplyPL2Results();
     // While the thumb is dragged the focus stays; any other change hands it to the search box.
     if (!m_views[view].bar->isSliderDown()) focusSearchBox();
 }
@@ -302,8 +302,8 @@ void PlaylistViews::focusSearchBox() {
 
 bool PlaylistViews::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::MouseMove) {
-        if (watched == m_views[0].panel) MouseOverPlayList1Label(-1);
-        if (watched == m_views[1].panel) MouseOverPlayList2Label(-1);
+        if (watched == m_views[0].panel) m_area.MouseOverPlayList1Label(-1);
+        if (watched == m_views[1].panel) m_area.MouseOverPlayList2Label(-1);
     }
     return QObject::eventFilter(watched, e);
 }

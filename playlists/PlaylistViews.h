@@ -13,6 +13,7 @@ namespace velmora {
 
 class ConsoleWindow;
 class ImageButton;
+class Playlists;
 
 // One cell of a playlist row (song or artist): a transparent label button of
 // the console whose Tag is the entry's record. Its pointer moves and clicks
@@ -28,8 +29,8 @@ public:
 
 // The two playlist views on the console: rows of song and artist cells with
 // their dividers, a vertical scroll bar counting visible entries scrolled past,
-// and an options opener. They only show gPLEntries; the routines in Playlists.h
-// change the list and call the redraws.
+// and an options opener. They only show the current playlist; their area
+// (Playlists) changes the list and calls the redraws.
 class PlaylistViews : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +39,7 @@ public:
     static constexpr qint32 kUnplayedColor = 0x00C800;
     static constexpr qint32 kPlayedColor = 0x0000C8;
 
-    explicit PlaylistViews(ConsoleWindow& console);
+    PlaylistViews(ConsoleWindow& console, Playlists& area);
     ~PlaylistViews() override;
 
     ConsoleWindow& console() const { return m_console; }
@@ -85,6 +86,7 @@ private:
     static bool validView(int view) { return view == 0 || view == 1; }
 
     ConsoleWindow& m_console;
+    Playlists& m_area;
     View m_views[2];
     std::vector<QPointer<QWidget>> m_created;  // removed from the panels with the views
     QPointer<PopUpMenuWindow> m_lastMenu;

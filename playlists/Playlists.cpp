@@ -2,14 +2,12 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPointer>
 
 #include "catalogue/CatalogClass.h"
 #include "catalogue/ui/InputBox.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
-#include "playlists/PlaylistInternal.h"
 #include "playlists/PlaylistModel.h"
 #include "playlists/PlaylistViews.h"
 #include "shell/ConsoleWindow.h"
@@ -21,80 +19,55 @@ const QString kFrmMain = QStringLiteral("frmMain");
 const QString kMenuModule = QStringLiteral("frmPopUpMenus");
 const QString kStartup = QStringLiteral("StartupProcs");
 
-QPointer<PlaylistViews>& viewsSlot() {
-    static QPointer<PlaylistViews> slot;
-    return slot;
-}
-
-// The console the views live on, as the owner of the modal questions.
-QWidget* playlistViewsOwner() {
-    PlaylistViews* views = viewsSlot();
-    return views ? &views->console() : nullptr;
-}
-
-LoadMP3Hook& loadHook() {
-    static LoadMP3Hook hook;
-    return hook;
-}
-
-int defaultGetInput(QString& value, const QString& caption, const QString& defaultText) {
-    QWidget* owner = playlistViewsOwner();
-    return InputBox::GetInput(value, caption, defaultText, owner);
-}
-
-bool defaultConfirm(const QString& question, const QString& title) {
-    return QMessageBox::question(playlistViewsOwner(), title, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::No;
-}
-
-PlaylistPrompts& promptsSlot() {
-    static PlaylistPrompts prompts{defaultGetInput, defaultConfirm};
-    return prompts;
-}
-
 bool showPlayed() { return gGlobalParams.ShowPlayed != kVbFalse; }
 
-void redrawBoth() {
+}  // namespace
+
+Playlists::Playlists(ConsoleWindow& console, PlaylistHooks hooks)
+    : m_views(new PlaylistViews(console, *this)), m_hooks(std::move(hooks)) {
+    setObjectName(QStringLiteral("Playlists"));
+    QPointer<ConsoleWindow> owner(&console);
+    if (!m_hooks.GetInput)
+        m_hooks.GetInput = [owner](QString& value, const QString& caption, const QString& defaultText) {
+            return int(InputBox::GetInput(value, caption, defaultText, owner.data()));
+        };
+    if (!m_hooks.Confirm)
+        m_hooks.Confirm = [owner](const QString& question, const QString& title) {
+            return QMessageBox::question(owner.data(), title, question, QMessageBox::Yes | QMessageBox::No) !=
+                   QMessageBox::No;
+        };
+}
+
+Playlists::~Playlists() { delete m_views.data(); }
+
+PlaylistViews* Playlists::views() const { return m_views.data(); }
+
+void Playlists::redrawBoth() {
     EstablishPLQTY();
     ApplyPL1Results();
     ApplyPL2Results();
 }
 
-}  // namespace
-
-void installPlaylists(ConsoleWindow& console) {
+std::unique_ptr<Playlists> installPlaylists(ConsoleWindow& console, PlaylistHooks hooks) {
+    std::unique_ptr<Playlists> playlists;
     trapped(kFrmMain, QStringLiteral("installPlaylists"), [&] {
-        delete viewsSlot().data();
-        viewsSlot() = new PlaylistViews(console);
+        playlists = std::make_unique<Playlists>(console, std::move(hooks));
         // The views' part of the console's hover reset: no hovered row.
-        console.addHoverReset([views = QPointer<PlaylistViews>(viewsSlot().data())] {
-            if (!views || views != playlistViews()) return;
-            MouseOverPlayList1Label(-1);
-            MouseOverPlayList2Label(-1);
+        console.addHoverReset([area = QPointer<Playlists>(playlists.get())] {
+            if (!area) return;
+            area->MouseOverPlayList1Label(-1);
+            area->MouseOverPlayList2Label(-1);
         });
     });
+    return playlists;
 }
 
-void uninstallPlaylists() {
-    delete viewsSlot().data();
-    viewsSlot() = nullptr;
+void Playlists::loadRow(int deck, int row) {
+    if (!m_hooks.LoadMP3) return;
+    trapped(kFrmMain, QStringLiteral("LoadMP3"), [&] { m_hooks.LoadMP3(deck, row); });
 }
 
-PlaylistViews* playlistViews() { return viewsSlot(); }
-
-void callLoadMP3Hook(int deck, int row) {
-    if (!loadHook()) return;
-    trapped(kFrmMain, QStringLiteral("LoadMP3"), [&] { loadHook()(deck, row); });
-}
-
-void setLoadMP3Hook(LoadMP3Hook hook) { loadHook() = std::move(hook); }
-
-void setPlaylistPrompts(PlaylistPrompts prompts) {
-    if (!prompts.getInput) prompts.getInput = defaultGetInput;
-    if (!prompts.confirm) prompts.confirm = defaultConfirm;
-    promptsSlot() = std::move(prompts);
-}
-
-void AddTrackToPlayList(const QString& trackDetail) {
+void Playlists::AddTrackToPlayList(const QString& trackDetail) {
     trapped(kFrmMain, QStringLiteral("AddTrackToPlayList"), [&] {
         // An unplayed entry of the same track is already queued: nothing to do.
         if (!AppendPlaylistTrack(trackDetail)) return;
@@ -103,28 +76,28 @@ void AddTrackToPlayList(const QString& trackDetail) {
     });
 }
 
-void EstablishPLQTY() {
+void Playlists::EstablishPLQTY() {
     trapped(kFrmMain, QStringLiteral("EstablishPLQTY"), [&] {
         const int max = PlaylistScrollMaximum(VisiblePlaylistCount(showPlayed()));
-        if (PlaylistViews* views = playlistViews()) views->setScrollMaximum(max);
+        if (PlaylistViews* views = m_views.data()) views->setScrollMaximum(max);
     });
 }
 
-void ApplyPL1Results() {
+void Playlists::ApplyPL1Results() {
     trapped(kFrmMain, QStringLiteral("ApplyPL1Results"), [&] {
-        if (PlaylistViews* views = playlistViews()) views->applyResults(0);
+        if (PlaylistViews* views = m_views.data()) views->applyResults(0);
     });
 }
 
-void ApplyPL2Results() {
+void Playlists::ApplyPL2Results() {
     trapped(kFrmMain, QStringLiteral("ApplyPL2Results"), [&] {
-        if (PlaylistViews* views = playlistViews()) views->applyResults(1);
+        if (PlaylistViews* views = m_views.data()) views->applyResults(1);
     });
 }
 
-void LoadPLLabels() {
+void Playlists::LoadPLLabels() {
     const bool created = trapped(kStartup, QStringLiteral("LoadPLLabels"), [&] {
-        PlaylistViews* views = playlistViews();
+        PlaylistViews* views = m_views.data();
         if (!views) raise(ErrObjectNotSet, QStringLiteral("The playlist views are not installed"));
         views->loadRowLabels();
     });
@@ -132,32 +105,32 @@ void LoadPLLabels() {
     if (created) redrawBoth();
 }
 
-void MouseOverPlayList1Label(int index) {
+void Playlists::MouseOverPlayList1Label(int index) {
     trapped(kFrmMain, QStringLiteral("MouseOverPlayList1Label"), [&] {
-        if (PlaylistViews* views = playlistViews()) views->mouseOverLabel(0, index);
+        if (PlaylistViews* views = m_views.data()) views->mouseOverLabel(0, index);
     });
 }
 
-void MouseOverPlayList2Label(int index) {
+void Playlists::MouseOverPlayList2Label(int index) {
     trapped(kFrmMain, QStringLiteral("MouseOverPlayList2Label"), [&] {
-        if (PlaylistViews* views = playlistViews()) views->mouseOverLabel(1, index);
+        if (PlaylistViews* views = m_views.data()) views->mouseOverLabel(1, index);
     });
 }
 
-void MarkEntriesPlayed(int deck, const QString& trackId) {
+void Playlists::MarkEntriesPlayed(int deck, const QString& trackId) {
     trapped(kFrmMain, QStringLiteral("MarkEntriesPlayed"), [&] {
         MarkLoadedOnDeck(deck, trackId);
         redrawBoth();
     });
 }
 
-QString PlaylistRowTag(int deck, int row) {
-    const PlaylistViews* views = playlistViews();
+QString Playlists::PlaylistRowTag(int deck, int row) const {
+    const PlaylistViews* views = m_views.data();
     const PlaylistCell* cell = views ? views->songCell(deck, row) : nullptr;
     return cell ? cell->tag() : QString();
 }
 
-void BuildPlaylist(const QString& playlistName) {
+void Playlists::BuildPlaylist(const QString& playlistName) {
     trapped(kMenuModule, QStringLiteral("BuildPlaylist"), [&] {
         int missing = 0;
         std::vector<PlayListEntry> entries = ReadPlaylistFile(playlistName, &missing);
@@ -173,7 +146,7 @@ void BuildPlaylist(const QString& playlistName) {
     });
 }
 
-void RestoreCurrentPlaylist() {
+void Playlists::RestoreCurrentPlaylist() {
     trapped(kFrmMain, QStringLiteral("RestoreCurrentPlaylist"), [&] {
         if (gCurrentPLName.isEmpty()) return;
         const QFileInfo file(playlistFilePath(gCurrentPLName));
@@ -181,19 +154,19 @@ void RestoreCurrentPlaylist() {
     });
 }
 
-void TogglePlayedShown() {
+void Playlists::TogglePlayedShown() {
     gGlobalParams.ShowPlayed = showPlayed() ? kVbFalse : kVbTrue;
     redrawBoth();
 }
 
-void ClearPlaylist() {
+void Playlists::ClearPlaylist() {
     // The file and the playlist name stay; the decks keep their tracks but no longer
     // name an entry, so their later edits cannot land on another track's entry.
     ClearPlaylistEntries();
     redrawBoth();
 }
 
-void RenamePlaylistTo(const QString& newName) {
+void Playlists::RenamePlaylistTo(const QString& newName) {
     trapped(kMenuModule, QStringLiteral("RenamePlaylist"), [&] {
         if (newName.isEmpty()) return;
         RenameCurrentPlaylist(newName);
@@ -202,18 +175,18 @@ void RenamePlaylistTo(const QString& newName) {
 
 // ---- the options menu's questions ------------------------------------------
 
-void askClearPlaylist() {
+void Playlists::askClearPlaylist() {
     trapped(kMenuModule, QStringLiteral("lblPLOpts_Click"), [&] {
-        if (promptsSlot().confirm(QStringLiteral("Are you sure you want to clear the playlist?"),
+        if (m_hooks.Confirm(QStringLiteral("Are you sure you want to clear the playlist?"),
                                   QStringLiteral("Please Confirm")))
             ClearPlaylist();
     });
 }
 
-void askPlaylistName() {
+void Playlists::askPlaylistName() {
     trapped(kMenuModule, QStringLiteral("lblPLOpts_Click"), [&] {
         QString name;
-        if (promptsSlot().getInput(name, QStringLiteral("Enter new name for Playlist"), gCurrentPLName) != 1) return;
+        if (m_hooks.GetInput(name, QStringLiteral("Enter new name for Playlist"), gCurrentPLName) != 1) return;
         RenamePlaylistTo(name.trimmed());
     });
 }

@@ -77,20 +77,22 @@ constexpr IdlePicture kIdlePictures[] = {
 
 ShellConsoleSurface::ShellConsoleSurface() : m_window(std::make_unique<ConsoleWindow>()) {
     SearchHooks searchHooks;
-    searchHooks.addTrackToPlayList = [](const QString& record) { AddTrackToPlayList(record); };
+    searchHooks.addTrackToPlayList = [this](const QString& record) {
+        if (m_playlists) m_playlists->AddTrackToPlayList(record);
+    };
     m_search = installSearchArea(*m_window, std::move(searchHooks));
-    installPlaylists(*m_window);
+    m_playlists = installPlaylists(*m_window);
     m_catalogueTools = installCatalogueTools(*m_window);
 }
 
 ShellConsoleSurface::~ShellConsoleSurface() {
     // The areas go before the window they live in; a row click must not reach
     // decks that are gone.
-    setLoadMP3Hook(nullptr);
+    if (m_playlists) m_playlists->hooks().LoadMP3 = nullptr;
     m_catalogueTools.reset();
     m_decks.reset();
     m_jingles.reset();
-    uninstallPlaylists();
+    m_playlists.reset();
     m_window.reset();
 }
 
@@ -98,10 +100,12 @@ QWidget* ShellConsoleSurface::window() { return m_window.get(); }
 
 void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
     DeckHooks hooks;
-    hooks.playlistRowRecord = [](int deck, int row) { return PlaylistRowTag(deck, row); };
-    hooks.EstablishPLQTY = [] { EstablishPLQTY(); };
-    hooks.ApplyPL1Results = [] { ApplyPL1Results(); };
-    hooks.ApplyPL2Results = [] { ApplyPL2Results(); };
+    if (Playlists* playlists = m_playlists.get()) {
+        hooks.playlistRowRecord = [playlists](int deck, int row) { return playlists->PlaylistRowTag(deck, row); };
+        hooks.EstablishPLQTY = [playlists] { playlists->EstablishPLQTY(); };
+        hooks.ApplyPL1Results = [playlists] { playlists->ApplyPL1Results(); };
+        hooks.ApplyPL2Results = [playlists] { playlists->ApplyPL2Results(); };
+    }
     auto focusSearch = [search = QPointer<SearchArea>(m_search)] {
         if (search) search->criteriaBox()->setFocus();
     };
@@ -115,7 +119,8 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
     };
     hooks.ClearJingleLevels = [jingles = m_jingles.get()] { jingles->ClearJingleLevels(); };
     m_decks = installDecks(*m_window, engine, std::move(hooks));
-    setLoadMP3Hook([decks = m_decks.get()](int deck, int row) { decks->LoadMP3(deck, row); });
+    if (m_playlists)
+        m_playlists->hooks().LoadMP3 = [decks = m_decks.get()](int deck, int row) { decks->LoadMP3(deck, row); };
 }
 
 void ShellConsoleSurface::SaveServerCreated(SaveServerLink& link) {
@@ -129,7 +134,9 @@ void ShellConsoleSurface::SaveServerCreated(SaveServerLink& link) {
         };
 }
 
-void ShellConsoleSurface::TodaysPlaylistNamed() { RestoreCurrentPlaylist(); }
+void ShellConsoleSurface::TodaysPlaylistNamed() {
+    if (m_playlists) m_playlists->RestoreCurrentPlaylist();
+}
 
 void ShellConsoleSurface::DrawTrackInfoStuff(int deck, qint32 bgr) {
     if (m_decks) m_decks->DrawTrackInfoStuff(deck, bgr);
@@ -246,7 +253,9 @@ void ShellConsoleSurface::SetEQSliders() {
     if (m_decks) m_decks->equaliser().SetEQSliders();
 }
 
-void ShellConsoleSurface::LoadPLLabels() { velmora::LoadPLLabels(); }
+void ShellConsoleSurface::LoadPLLabels() {
+    if (m_playlists) m_playlists->LoadPLLabels();
+}
 void ShellConsoleSurface::LoadResultLabels() { m_search->LoadResultLabels(); }
 void ShellConsoleSurface::PopulateSearchMethodCombo() { m_search->PopulateSearchMethodCombo(); }
 

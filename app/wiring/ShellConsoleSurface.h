@@ -9,6 +9,7 @@ namespace velmora {
 class ConsoleWindow;
 class Decks;
 class Jingles;
+class Playlists;
 class SearchArea;
 
 // The start-up's hold on the shell's console window and on the areas the
@@ -26,6 +27,7 @@ public:
     SearchArea* searchArea() const { return m_search; }
     Decks* decks() const { return m_decks.get(); }
     Jingles* jingles() const { return m_jingles.get(); }
+    Playlists* playlists() const { return m_playlists.get(); }
 
     // --- joining the console's services ---
     void EngineCreated(AudioEngineInterface& engine) override;
@@ -71,6 +73,7 @@ public:
 private:
     std::unique_ptr<ConsoleWindow> m_window;
     SearchArea* m_search = nullptr;  // owned by the window's result panel
+    std::unique_ptr<Playlists> m_playlists;
     std::unique_ptr<Decks> m_decks;
     std::unique_ptr<Jingles> m_jingles;
     std::unique_ptr<QObject> m_catalogueTools;  // the MP3 menu's entries

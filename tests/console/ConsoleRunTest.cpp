@@ -49,7 +49,7 @@ TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     QTest::mouseClick(beta, Qt::LeftButton);
     ASSERT_EQ(search->highlightedRow(), 2);
     QTest::mouseClick(window->imageButton(QStringLiteral("cmdAdd")), Qt::LeftButton);
-    PlaylistViews* views = playlistViews();
+    PlaylistViews* views = surface->playlists()->views();
     ASSERT_TRUE(views);
     ASSERT_TRUE(runUntil([&] { return views->songCell(0, 0)->text() == "Beta Sine"; }));
     EXPECT_EQ(views->songCell(1, 0)->text(), "Beta Sine") << "both views show the list";
@@ -107,7 +107,7 @@ TEST_F(ConsoleTest, TodaysSavedListIsTheCurrentPlaylistAfterARestart) {
     addTrack(QStringLiteral("TRKID12"), QStringLiteral("Twelve"), QStringLiteral("Tess"), 550);
     writeBytes(todaysPlaylist(), "TRKID12\r\nTRKID1\r\n");
     start();
-    PlaylistViews* views = playlistViews();
+    PlaylistViews* views = surface->playlists()->views();
     ASSERT_TRUE(views);
     EXPECT_EQ(views->songCell(0, 0)->text(), "Twelve");
     EXPECT_EQ(views->songCell(0, 1)->text(), "Alpha Sine");
@@ -153,12 +153,12 @@ TEST_F(ConsoleTest, HoverResetClearsResultAndPlaylistRowsEveryFourthCall) {
     } while (resultHover() != 0 && ++guard < 8);
     ASSERT_EQ(resultHover(), 0);
 
-    PlaylistViews* views = playlistViews();
+    PlaylistViews* views = surface->playlists()->views();
     QList<int> passes;
     for (int call = 1; call <= 9; ++call) {
         search->MouseOverResultsLabel(1);
-        MouseOverPlayList1Label(0);
-        MouseOverPlayList2Label(0);
+        surface->playlists()->MouseOverPlayList1Label(0);
+        surface->playlists()->MouseOverPlayList2Label(0);
         window->ResetHighlights();
         const bool cleared = resultHover() == 0 && !views->songCell(0, 0)->font().bold() && !views->songCell(1, 0)->font().bold();
         if (cleared) passes << call;

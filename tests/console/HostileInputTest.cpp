@@ -162,7 +162,7 @@ TEST_P(GarbledSettings, ConsoleStartsPlaysAndEnds) {
     writeBytes(settingsFile(home), c.ini);
     ASSERT_EQ(readBytes(settingsFile(home)), c.ini);
     start();
-    QTest::mouseClick(playlistViews()->songCell(0, 0), Qt::LeftButton);
+    QTest::mouseClick(surface->playlists()->views()->songCell(0, 0), Qt::LeftButton);
     DeckDisplay& deck1 = surface->decks()->display(0);
     ASSERT_TRUE(runUntil([&] { return deck1.lblCurrSongName()->text() == "Alpha Sine"; }));
     QTest::mouseClick(window->imageButton(QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
@@ -260,7 +260,7 @@ TEST_F(HostileInput, JunkPlaylistsLoadWhatTheyCanAndStayAsTheyWere) {
     for (int i = 0; i < 20000; ++i) today += "TRKID404\r\n";
     writeBytes(todaysPlaylist(), today);
     start();
-    PlaylistViews* views = playlistViews();
+    PlaylistViews* views = surface->playlists()->views();
     ASSERT_TRUE(views);
     EXPECT_EQ(views->songCell(0, 0)->text(), "Alpha Sine");
     EXPECT_EQ(PlaylistEntryCount(), 1) << "only the id found in the catalogue becomes an entry";
@@ -279,7 +279,7 @@ TEST_F(HostileInput, TypedTitleWithTheSeparatorStaysInsideItsOwnField) {
     const QString two = addTrack(QStringLiteral("TRKID2"), QStringLiteral("Beta Sine"), QStringLiteral("Bob"), 660);
     writeBytes(todaysPlaylist(), "TRKID1\r\n");
     start();
-    QTest::mouseClick(playlistViews()->songCell(0, 0), Qt::LeftButton);
+    QTest::mouseClick(surface->playlists()->views()->songCell(0, 0), Qt::LeftButton);
     DeckDisplay& deck1 = surface->decks()->display(0);
     ASSERT_TRUE(runUntil([&] { return deck1.lblCurrSongName()->text() == "Alpha Sine"; }));
     const QString hostile = QStringLiteral("Evil\u00A6\u00B2\u00A6TRKID2\u00A6\u00B2\u00A6../../x");
@@ -333,7 +333,7 @@ TEST_F(HostileInput, TrackFilesThatAreNoPlayableMp3LeaveTheDeckEmptyAndLoadable)
     writeBytes(catalogueFile(), catalogue);
     writeBytes(todaysPlaylist(), playlist);
     start();
-    PlaylistViews* views = playlistViews();
+    PlaylistViews* views = surface->playlists()->views();
     DeckDisplay& deck1 = surface->decks()->display(0);
     for (int i = 0; i < int(std::size(bad)); ++i) {
         SCOPED_TRACE(bad[i].file);

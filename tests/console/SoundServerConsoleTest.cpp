@@ -214,7 +214,7 @@ TEST_F(SoundServerConsole, DeckOnePlaysOnPAThenOnTheMonitorAfterTheFadeAndSwitch
     QTest::mouseClick(hit, Qt::LeftButton);
     ASSERT_EQ(search->highlightedRow(), 1);
     QTest::mouseClick(window->imageButton(QStringLiteral("cmdAdd")), Qt::LeftButton);
-    PlaylistViews* views = playlistViews();
+    PlaylistViews* views = surface->playlists()->views();
     ASSERT_TRUE(views);
     ASSERT_TRUE(runUntil([&] { return views->songCell(0, 0)->text() == "Tone Song"; }));
 

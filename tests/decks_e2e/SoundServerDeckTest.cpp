@@ -81,16 +81,17 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     SearchArea* search = installSearchArea(console);
     search->LoadResultLabels();
     search->PopulateSearchMethodCombo();
-    installPlaylists(console);
-    LoadPLLabels();
-    search->hooks().addTrackToPlayList = [](const QString& record) { AddTrackToPlayList(record); };
+    std::unique_ptr<Playlists> playlists = installPlaylists(console);
+    playlists->LoadPLLabels();
+    search->hooks().addTrackToPlayList = [&playlists](const QString& record) { playlists->AddTrackToPlayList(record); };
     DeckHooks hooks;
-    hooks.playlistRowRecord = [](int deck, int row) { return PlaylistRowTag(deck, row); };
-    hooks.EstablishPLQTY = [] { EstablishPLQTY(); };
-    hooks.ApplyPL1Results = [] { ApplyPL1Results(); };
-    hooks.ApplyPL2Results = [] { ApplyPL2Results(); };
+    Playlists* area = playlists.get();
+    hooks.playlistRowRecord = [area](int deck, int row) { return area->PlaylistRowTag(deck, row); };
+    hooks.EstablishPLQTY = [area] { area->EstablishPLQTY(); };
+    hooks.ApplyPL1Results = [area] { area->ApplyPL1Results(); };
+    hooks.ApplyPL2Results = [area] { area->ApplyPL2Results(); };
     std::unique_ptr<Decks> decks = installDecks(console, engine, hooks);
-    setLoadMP3Hook([&decks](int deck, int row) { decks->LoadMP3(deck, row); });
+    playlists->hooks().LoadMP3 = [&decks](int deck, int row) { decks->LoadMP3(deck, row); };
     console.crossFader()->setCurrVolume(0, 50);
     console.crossFader()->setCurrVolume(1, 50);
     console.vFader1(0)->setCurrVolume(75);
@@ -111,7 +112,7 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     ASSERT_TRUE(test::waitUntil([&] { return int(gPLEntries.size()) == 2; }));
 
     // Load on deck 1 from playlist view 1, then play.
-    PlaylistViews* views = playlistViews();
+    PlaylistViews* views = playlists->views();
     ASSERT_TRUE(views);
     QTest::mouseClick(views->songCell(0, 0), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return decks->display(0).imgStop()->pictureIndex() == 1; }));
@@ -152,9 +153,9 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     EXPECT_EQ(engine.GetPlayerStatus(0), PlayerStatus::Playing);
 
     QTest::mouseClick(console.imageButton(QStringLiteral("imgStopButt"), 0), Qt::LeftButton);
-    setLoadMP3Hook(nullptr);
-    uninstallPlaylists();
+    playlists->hooks().LoadMP3 = nullptr;
     decks.reset();
+    playlists.reset();
     ResetModuleState();
     resetSettingsRecords();
 }

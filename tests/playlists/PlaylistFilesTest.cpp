@@ -10,21 +10,21 @@ namespace {
 using PlaylistFiles = PlaylistTest;
 
 TEST_F(PlaylistFiles, AddingSavesTheFileAtOnceAndDuplicatesOnlyOncePlayed) {
-    AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
+    playlists().AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
     EXPECT_EQ(playlistBytes(gCurrentPLName), QByteArray("TRKID1\r\n"));
-    AddTrackToPlayList(trackLine(12, QStringLiteral("Twelve")));
+    playlists().AddTrackToPlayList(trackLine(12, QStringLiteral("Twelve")));
     EXPECT_EQ(playlistBytes(gCurrentPLName), QByteArray("TRKID1\r\nTRKID12\r\n"));
 
     // Re-adding an unplayed track neither changes the list nor rewrites the file.
     writePlaylist(gCurrentPLName, "sentinel");
-    AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
+    playlists().AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
     EXPECT_EQ(entryIds(), (QStringList{"TRKID1", "TRKID12"}));
     EXPECT_EQ(playlistBytes(gCurrentPLName), QByteArray("sentinel"));
 
     // Once its entry is played the track may be queued again, but only once.
-    MarkEntriesPlayed(0, QStringLiteral("TRKID1"));
-    AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
-    AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
+    playlists().MarkEntriesPlayed(0, QStringLiteral("TRKID1"));
+    playlists().AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
+    playlists().AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
     EXPECT_EQ(entryIds(), (QStringList{"TRKID1", "TRKID12", "TRKID1"}));
     EXPECT_EQ(playlistBytes(gCurrentPLName), QByteArray("TRKID1\r\nTRKID12\r\nTRKID1\r\n"));
     EXPECT_FALSE(gPLEntries[3].Played);
@@ -34,10 +34,10 @@ TEST_F(PlaylistFiles, AddingSavesTheFileAtOnceAndDuplicatesOnlyOncePlayed) {
 }
 
 TEST_F(PlaylistFiles, BadAddsChangeNothingAndAreLogged) {
-    AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
+    playlists().AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
     for (const QString& bad : {QString(), QStringLiteral("no separator"), kFieldSeparator + kFieldSeparator}) {
         SCOPED_TRACE(bad.toStdString());
-        AddTrackToPlayList(bad);
+        playlists().AddTrackToPlayList(bad);
         EXPECT_EQ(entryIds(), QStringList{"TRKID1"});
         EXPECT_EQ(playlistBytes(gCurrentPLName), QByteArray("TRKID1\r\n"));
     }
@@ -45,7 +45,7 @@ TEST_F(PlaylistFiles, BadAddsChangeNothingAndAreLogged) {
 
     // A full list refuses the add with a logged overflow.
     gPLEntries.resize(size_t(kMaxPlaylistEntries) + 1, PlayListEntry{"TRKID9", trackLine(9, "N"), true});
-    AddTrackToPlayList(trackLine(2, QStringLiteral("Two")));
+    playlists().AddTrackToPlayList(trackLine(2, QStringLiteral("Two")));
     EXPECT_EQ(PlaylistEntryCount(), kMaxPlaylistEntries);
     EXPECT_TRUE(errorLog().contains(QStringLiteral("Overflow")));
 }
@@ -54,19 +54,19 @@ TEST_F(PlaylistFiles, ScrollMaximumFollowsTheVisibleCount) {
     const std::pair<int, int> cases[] = {{0, 0}, {1, 0}, {4, 0}, {5, 1}, {9, 5}};
     for (auto [visible, max] : cases) EXPECT_EQ(PlaylistScrollMaximum(visible), max) << visible;
 
-    for (int i = 1; i <= 4; ++i) AddTrackToPlayList(trackLine(i, QStringLiteral("T")));
+    for (int i = 1; i <= 4; ++i) playlists().AddTrackToPlayList(trackLine(i, QStringLiteral("T")));
     addPlayedEntries(2);
     EXPECT_EQ(VisiblePlaylistCount(true), 6);
     EXPECT_EQ(VisiblePlaylistCount(false), 4);
 }
 
 TEST_F(PlaylistFiles, ClearKeepsTheFileAndTheNameAndUnhooksBothDecks) {
-    AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
-    AddTrackToPlayList(trackLine(2, QStringLiteral("Two")));
+    playlists().AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
+    playlists().AddTrackToPlayList(trackLine(2, QStringLiteral("Two")));
     gLoadedEntryIndex = {QStringLiteral("1"), QStringLiteral("2")};
     const QString name = gCurrentPLName;
 
-    ClearPlaylist();
+    playlists().ClearPlaylist();
     EXPECT_EQ(PlaylistEntryCount(), 0);
     EXPECT_EQ(gLoadedEntryIndex[0], QString());
     EXPECT_EQ(gLoadedEntryIndex[1], QString());
@@ -78,7 +78,7 @@ TEST_F(PlaylistFiles, ClearKeepsTheFileAndTheNameAndUnhooksBothDecks) {
     SetMP3Parameters(gLoadedEntryIndex[0], FieldSongName, QStringLiteral("X"), record);
     EXPECT_EQ(record, QStringLiteral("unchanged"));
 
-    AddTrackToPlayList(trackLine(3, QStringLiteral("Three")));
+    playlists().AddTrackToPlayList(trackLine(3, QStringLiteral("Three")));
     EXPECT_EQ(playlistBytes(name), QByteArray("TRKID3\r\n"));
 }
 
@@ -89,9 +89,9 @@ TEST_F(PlaylistFiles, LoadBuildsEntriesOnlyForIdsFoundByTheirIdField) {
     const QByteArray file("TRKID1\r\n\r\nTRKID404\r\n  \r\nTRKID3\r\nTRKID1");  // blank lines, a lost id, no last CR LF
     writePlaylist(QStringLiteral("Friday"), file);
     gLoadedEntryIndex = {QStringLiteral("1"), QStringLiteral("1")};
-    AddTrackToPlayList(trackLine(12, QStringLiteral("Twelve")));
+    playlists().AddTrackToPlayList(trackLine(12, QStringLiteral("Twelve")));
 
-    BuildPlaylist(QStringLiteral("Friday"));
+    playlists().BuildPlaylist(QStringLiteral("Friday"));
     EXPECT_EQ(entryIds(), (QStringList{"TRKID1", "TRKID3", "TRKID1"}));
     EXPECT_EQ(gPLEntries[1].Detail, trackLine(1, QStringLiteral("One")));
     EXPECT_EQ(gPLEntries[2].Detail, trackLine(3, QStringLiteral("Three")));
@@ -105,13 +105,13 @@ TEST_F(PlaylistFiles, LoadBuildsEntriesOnlyForIdsFoundByTheirIdField) {
     // An id whose only catalogue line is a longer id finds nothing.
     writePlaylist(QStringLiteral("Prefix"), "TRKID1\r\n");
     writeCatalogue({trackLine(12, QStringLiteral("Twelve"))});
-    BuildPlaylist(QStringLiteral("Prefix"));
+    playlists().BuildPlaylist(QStringLiteral("Prefix"));
     EXPECT_EQ(PlaylistEntryCount(), 0);
     EXPECT_EQ(gCurrentPLName, QStringLiteral("Prefix"));
 }
 
 TEST_F(PlaylistFiles, FailedLoadKeepsListNameAndDecks) {
-    AddTrackToPlayList(trackLine(5, QStringLiteral("Five")));
+    playlists().AddTrackToPlayList(trackLine(5, QStringLiteral("Five")));
     gLoadedEntryIndex = {QStringLiteral("1"), QString()};
     const QString name = gCurrentPLName;
     writePlaylist(QStringLiteral("NoCatalogue"), "TRKID5\r\n");  // and no catalogue file
@@ -119,7 +119,7 @@ TEST_F(PlaylistFiles, FailedLoadKeepsListNameAndDecks) {
     for (const QString& bad : {QString(), QStringLiteral("Deleted"), QStringLiteral("NoCatalogue"),
                                QStringLiteral("../20260212")}) {
         SCOPED_TRACE(bad.toStdString());
-        BuildPlaylist(bad);
+        playlists().BuildPlaylist(bad);
         EXPECT_EQ(entryIds(), QStringList{"TRKID5"});
         EXPECT_EQ(gCurrentPLName, name);
         EXPECT_EQ(gLoadedEntryIndex[0], QStringLiteral("1"));
@@ -145,31 +145,31 @@ TEST_F(PlaylistFiles, RenameMovesTheFileAndRefusesBadOrTakenNames) {
                                QStringLiteral("party"), QStringLiteral("PARTY"), QStringLiteral("Party")};
     for (const QString& name : refused) {
         SCOPED_TRACE(name.toStdString());
-        RenamePlaylistTo(name);
+        playlists().RenamePlaylistTo(name);
         EXPECT_EQ(gCurrentPLName, today);
         EXPECT_EQ(playlistBytes(today), QByteArray("TRKID1\r\n"));
         EXPECT_EQ(playlistBytes(QStringLiteral("Party")), QByteArray("TRKID2\r\n"));
     }
-    RenamePlaylistTo(QString());  // empty: nothing happens
+    playlists().RenamePlaylistTo(QString());  // empty: nothing happens
     EXPECT_EQ(gCurrentPLName, today);
 
-    RenamePlaylistTo(QStringLiteral("Wedding Smith"));
+    playlists().RenamePlaylistTo(QStringLiteral("Wedding Smith"));
     EXPECT_EQ(gCurrentPLName, QStringLiteral("Wedding Smith"));
     EXPECT_FALSE(QFile::exists(playlistFilePath(today)));
     EXPECT_EQ(playlistBytes(QStringLiteral("Wedding Smith")), QByteArray("TRKID1\r\n"));
 
     // A change of letter case alone is a rename of the same playlist.
-    RenamePlaylistTo(QStringLiteral("WEDDING smith"));
+    playlists().RenamePlaylistTo(QStringLiteral("WEDDING smith"));
     EXPECT_EQ(gCurrentPLName, QStringLiteral("WEDDING smith"));
     EXPECT_EQ(playlistBytes(QStringLiteral("WEDDING smith")), QByteArray("TRKID1\r\n"));
 
     // The list is not written by a rename; the next add writes under the new name.
-    AddTrackToPlayList(trackLine(7, QStringLiteral("Seven")));
+    playlists().AddTrackToPlayList(trackLine(7, QStringLiteral("Seven")));
     EXPECT_EQ(playlistBytes(QStringLiteral("WEDDING smith")), QByteArray("TRKID7\r\n"));
 
     // Without the current file there is nothing to rename.
     QFile::remove(playlistFilePath(gCurrentPLName));
-    RenamePlaylistTo(QStringLiteral("Other"));
+    playlists().RenamePlaylistTo(QStringLiteral("Other"));
     EXPECT_EQ(gCurrentPLName, QStringLiteral("WEDDING smith"));
     EXPECT_FALSE(QFile::exists(playlistFilePath(QStringLiteral("Other"))));
     EXPECT_TRUE(errorLog().contains(QStringLiteral("RenamePlaylist")));
@@ -180,16 +180,16 @@ TEST_F(PlaylistFiles, ARestartKeepsTodaysList) {
                     trackLine(3, QStringLiteral("Three"))});
     writePlaylist(gCurrentPLName, "TRKID2\r\nTRKID1\r\n");
 
-    RestoreCurrentPlaylist();
+    playlists().RestoreCurrentPlaylist();
     EXPECT_EQ(entryIds(), (QStringList{"TRKID2", "TRKID1"}));
-    AddTrackToPlayList(trackLine(3, QStringLiteral("Three")));
+    playlists().AddTrackToPlayList(trackLine(3, QStringLiteral("Three")));
     EXPECT_EQ(playlistBytes(gCurrentPLName), QByteArray("TRKID2\r\nTRKID1\r\nTRKID3\r\n"));
 
     // An empty file of today leaves the list empty (and the name as it is).
     ResetModuleState();
     gCurrentPLName = QStringLiteral("20260213");
     writePlaylist(gCurrentPLName, "");
-    RestoreCurrentPlaylist();
+    playlists().RestoreCurrentPlaylist();
     EXPECT_EQ(PlaylistEntryCount(), 0);
     EXPECT_EQ(gCurrentPLName, QStringLiteral("20260213"));
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <memory>
 
 #include "common/TestEnv.h"
 #include "core/ModuleState.h"
@@ -11,6 +12,7 @@
 #include "core/files/LineFormat.h"
 #include "playlists/PlaylistModel.h"
 #include "playlists/Playlists.h"
+#include "shell/ConsoleWindow.h"
 
 namespace velmora::test {
 
@@ -30,13 +32,30 @@ protected:
         resetSettingsRecords();
         gGlobalParams.ShowPlayed = kVbTrue;
         gCurrentPLName = QStringLiteral("20260212");
-        setLoadMP3Hook({});
-        setPlaylistPrompts({});
     }
     void TearDown() override {
-        uninstallPlaylists();
-        setLoadMP3Hook({});
-        setPlaylistPrompts({});
+        area.reset();
+        console.reset();
+    }
+
+    // The playlists' area on a console of its own, installed at first use.
+    Playlists& playlists() {
+        if (!area) {
+            if (!console) console = std::make_unique<ConsoleWindow>();
+            area = installPlaylists(*console);
+            defaultPrompts = area->hooks();
+        }
+        return *area;
+    }
+    // The options menu's questions; an empty one asks as the area does by default.
+    struct Prompts {
+        decltype(PlaylistHooks::GetInput) getInput;
+        decltype(PlaylistHooks::Confirm) confirm;
+    };
+    void setPlaylistPrompts(Prompts prompts) {
+        PlaylistHooks& hooks = playlists().hooks();
+        hooks.GetInput = prompts.getInput ? prompts.getInput : defaultPrompts.GetInput;
+        hooks.Confirm = prompts.confirm ? prompts.confirm : defaultPrompts.Confirm;
     }
 
     // Writes the catalogue, one line per record, each ended by CR LF.
@@ -60,6 +79,9 @@ protected:
     }
 
     TempHome home;
+    std::unique_ptr<ConsoleWindow> console;
+    std::unique_ptr<Playlists> area;
+    PlaylistHooks defaultPrompts;
 };
 
 }  // namespace velmora::test

@@ -28,7 +28,7 @@ protected:
 
     PopUpMenuWindow* openMenu(qint32 x = 1500, qint32 y = 3000) {
         menu = new PopUpMenuWindow();
-        SetPLOption(*menu, x, y);
+        playlists().SetPLOption(*menu, x, y);
         return menu;
     }
     LabelButton* option(int i) const { return menu->item(QStringLiteral("lblPLOpts"), i); }
@@ -97,7 +97,7 @@ TEST_F(PlaylistMenuTest, TheListShowsSavedPlaylistsInOrderAndScrolls) {
 TEST_F(PlaylistMenuTest, ARowLoadsItsPlaylistAndABlankRowOnlyCloses) {
     writeCatalogue({trackLine(4, QStringLiteral("Four"))});
     writePlaylist(QStringLiteral("Gig"), "TRKID4\r\n");
-    AddTrackToPlayList(trackLine(9, QStringLiteral("Nine")));
+    playlists().AddTrackToPlayList(trackLine(9, QStringLiteral("Nine")));
     const QString today = gCurrentPLName;
 
     openMenu();
@@ -119,7 +119,7 @@ TEST_F(PlaylistMenuTest, ARowLoadsItsPlaylistAndABlankRowOnlyCloses) {
 }
 
 TEST_F(PlaylistMenuTest, ClearAsksFirstAndNoKeepsTheList) {
-    AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
+    playlists().AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
     QStringList asked;
     bool answer = false;
     setPlaylistPrompts({nullptr, [&](const QString& question, const QString& title) {

@@ -20,21 +20,14 @@ class PlaylistViewsTest : public PlaylistTest {
 protected:
     void SetUp() override {
         PlaylistTest::SetUp();
-        console = std::make_unique<ConsoleWindow>();
-        installPlaylists(*console);
-        LoadPLLabels();
-        views = playlistViews();
+        playlists().LoadPLLabels();
+        views = playlists().views();
         ASSERT_NE(views, nullptr);
-    }
-    void TearDown() override {
-        uninstallPlaylists();
-        console.reset();
-        PlaylistTest::TearDown();
     }
 
     void addTracks(int first, int last) {
         for (int i = first; i <= last; ++i)
-            AddTrackToPlayList(trackLine(i, QStringLiteral("Song %1").arg(i), QStringLiteral("Artist %1").arg(i)));
+            playlists().AddTrackToPlayList(trackLine(i, QStringLiteral("Song %1").arg(i), QStringLiteral("Artist %1").arg(i)));
     }
     // The song captions of a view's rows 0..3.
     QStringList songs(int view) const {
@@ -48,7 +41,6 @@ protected:
         EXPECT_EQ(cell->toolTip(), QString());
     }
 
-    std::unique_ptr<ConsoleWindow> console;
     PlaylistViews* views = nullptr;
 };
 
@@ -69,8 +61,8 @@ TEST_F(PlaylistViewsTest, RowsAreCreatedFromRowZeroAtStartUp) {
     EXPECT_EQ(views->panel(0)->objectName(), QStringLiteral("picPlayList1_0"));
     EXPECT_EQ(views->artistCell(1, 3)->objectName(), QStringLiteral("lblArtistNamePL2_3"));
     // Installing again replaces the views instead of stacking a second set of rows.
-    installPlaylists(*console);
-    views = playlistViews();
+    area = installPlaylists(*console);
+    views = area->views();
     EXPECT_EQ(views->panel(0)->findChildren<PlaylistCell*>().size(), 2);
 }
 
@@ -80,7 +72,7 @@ TEST_F(PlaylistViewsTest, EntryWithoutCatalogueLineDoesNotHideTheRest) {
     addTracks(1, 1);
     gPLEntries.push_back(PlayListEntry{QStringLiteral("TRKID77"), QString(), false});
     addTracks(3, 3);
-    ApplyPL1Results();
+    playlists().ApplyPL1Results();
     EXPECT_EQ(songs(0), (QStringList{"Song 1", "", "Song 3", ""}));
     EXPECT_TRUE(readBytes(errorLogFile()).contains("ApplyPL1Results"));
 }
@@ -103,44 +95,44 @@ TEST_F(PlaylistViewsTest, EntriesFillRowsInBothViewsAndEmptyRowsKeepNoTip) {
     // Three entries after a load: row 3 is empty and carries nothing of the old fourth entry.
     writeCatalogue({trackLine(1, "A", "X", QString(), "98.5"), trackLine(2, "B"), trackLine(3, "C")});
     writePlaylist(QStringLiteral("Short"), "TRKID1\r\nTRKID2\r\nTRKID3\r\n");
-    BuildPlaylist(QStringLiteral("Short"));
+    playlists().BuildPlaylist(QStringLiteral("Short"));
     EXPECT_EQ(songs(1), (QStringList{"A", "B", "C", ""}));
     expectRowEmpty(views->songCell(0, 3));
     expectRowEmpty(views->artistCell(1, 3));
     // An empty category leaves two blanks after the first colon.
     EXPECT_EQ(views->songCell(0, 0)->toolTip(), QStringLiteral("Cat:  BPM: 98.5"));
 
-    ClearPlaylist();
+    playlists().ClearPlaylist();
     for (int r = 0; r < 4; ++r) expectRowEmpty(views->artistCell(0, r));
 }
 
 TEST_F(PlaylistViewsTest, PlayedEntriesAreRedAndHideAndShowFromTheMenuAction) {
     addTracks(1, 6);
-    MarkEntriesPlayed(0, QStringLiteral("TRKID2"));
+    playlists().MarkEntriesPlayed(0, QStringLiteral("TRKID2"));
     EXPECT_EQ(gLoadedEntryIndex[0], QStringLiteral("2"));
     for (int view = 0; view < 2; ++view) {
         EXPECT_EQ(views->songCell(view, 1)->foreColor(), 0x0000C8);
         EXPECT_EQ(views->artistCell(view, 1)->foreColor(), 0x0000C8);
         EXPECT_EQ(views->songCell(view, 0)->foreColor(), 0x00C800);
     }
-    MarkEntriesPlayed(1, QStringLiteral("TRKID3"));
+    playlists().MarkEntriesPlayed(1, QStringLiteral("TRKID3"));
     EXPECT_EQ(views->scrollBar(0)->maximum(), 2);
 
-    TogglePlayedShown();  // hide
+    playlists().TogglePlayedShown();  // hide
     EXPECT_EQ(gGlobalParams.ShowPlayed, kVbFalse);
     EXPECT_EQ(songs(0), (QStringList{"Song 1", "Song 4", "Song 5", "Song 6"}));
     EXPECT_EQ(songs(1), songs(0));
     EXPECT_EQ(views->scrollBar(0)->maximum(), 0);
     EXPECT_EQ(views->scrollBar(1)->maximum(), 0);
 
-    TogglePlayedShown();  // show
+    playlists().TogglePlayedShown();  // show
     EXPECT_EQ(songs(0), (QStringList{"Song 1", "Song 2", "Song 3", "Song 4"}));
     EXPECT_EQ(views->scrollBar(1)->maximum(), 2);
 }
 
 TEST_F(PlaylistViewsTest, TheOpenersMenuHidesAndShowsPlayedRows) {
     addTracks(1, 5);
-    MarkEntriesPlayed(0, QStringLiteral("TRKID1"));
+    playlists().MarkEntriesPlayed(0, QStringLiteral("TRKID1"));
     const auto clickFirstItem = [&] {
         emit views->opener(0)->mouseUp(1, 0, QPoint());
         PopUpMenuWindow* menu = views->lastMenu();
@@ -171,9 +163,9 @@ TEST_F(PlaylistViewsTest, AFailedSaveKeepsTheNewEntryAndRedraws) {
 
 TEST_F(PlaylistViewsTest, LoadingATrackMarksEveryEntryOfItPlayed) {
     addTracks(1, 2);
-    MarkEntriesPlayed(0, QStringLiteral("TRKID1"));
+    playlists().MarkEntriesPlayed(0, QStringLiteral("TRKID1"));
     addTracks(1, 1);  // a second entry of track 1, added after the first was played
-    MarkEntriesPlayed(1, QStringLiteral("TRKID1"));
+    playlists().MarkEntriesPlayed(1, QStringLiteral("TRKID1"));
     EXPECT_TRUE(gPLEntries[1].Played);
     EXPECT_FALSE(gPLEntries[2].Played);
     EXPECT_TRUE(gPLEntries[3].Played);
@@ -190,15 +182,15 @@ TEST_F(PlaylistViewsTest, ScrollingFollowsVisibleEntriesPerView) {
     EXPECT_EQ(songs(1), (QStringList{"Song 1", "Song 2", "Song 3", "Song 4"}));  // view 2 stays
 
     // With played entries hidden and the bar at 2, row 0 shows the third unplayed entry.
-    MarkEntriesPlayed(0, QStringLiteral("TRKID1"));
-    MarkEntriesPlayed(0, QStringLiteral("TRKID3"));
-    TogglePlayedShown();
+    playlists().MarkEntriesPlayed(0, QStringLiteral("TRKID1"));
+    playlists().MarkEntriesPlayed(0, QStringLiteral("TRKID3"));
+    playlists().TogglePlayedShown();
     EXPECT_EQ(views->scrollBar(0)->value(), 2);
     EXPECT_EQ(songs(0), (QStringList{"Song 5", "Song 6", "Song 7", "Song 8"}));
 
     // A bar above the new maximum takes it, and its view is redrawn.
     views->scrollBar(1)->setValue(3);
-    ClearPlaylist();
+    playlists().ClearPlaylist();
     addTracks(20, 25);
     EXPECT_EQ(views->scrollBar(1)->maximum(), 2);
     EXPECT_EQ(views->scrollBar(1)->value(), 0);
@@ -220,13 +212,13 @@ TEST_F(PlaylistViewsTest, AScrollBarChangeHandsTheKeyboardToTheSearchBox) {
 
 TEST_F(PlaylistViewsTest, HoverEmboldensOneRowAndRowFourNever) {
     addTracks(1, 5);
-    MouseOverPlayList1Label(2);
+    playlists().MouseOverPlayList1Label(2);
     for (int r = 0; r < 5; ++r) {
         EXPECT_EQ(views->songCell(0, r)->bold(), r == 2) << r;
         EXPECT_EQ(views->artistCell(0, r)->bold(), r == 2) << r;
         EXPECT_FALSE(views->songCell(1, r)->bold());
     }
-    MouseOverPlayList1Label(4);
+    playlists().MouseOverPlayList1Label(4);
     for (int r = 0; r < 5; ++r) EXPECT_FALSE(views->songCell(0, r)->bold());
 
     // A pointer move over a cell highlights its row and puts the opener's normal picture back.
@@ -236,16 +228,16 @@ TEST_F(PlaylistViewsTest, HoverEmboldensOneRowAndRowFourNever) {
     EXPECT_TRUE(views->songCell(1, 3)->bold());
     EXPECT_EQ(views->opener(1)->pictureIndex(), 0);
     // A redraw drops the highlight; so does -1 (the reset of all highlights).
-    ApplyPL2Results();
+    playlists().ApplyPL2Results();
     EXPECT_FALSE(views->songCell(1, 3)->bold());
 }
 
 TEST_F(PlaylistViewsTest, RowClicksLoadTheirViewsDeckAndEmptyRowsNothing) {
     std::vector<std::pair<int, int>> loads;
-    setLoadMP3Hook([&](int deck, int row) {
+    playlists().hooks().LoadMP3 = [&](int deck, int row) {
         loads.emplace_back(deck, row);
-        EXPECT_EQ(PlaylistRowTag(deck, row), gPLEntries[size_t(row) + 1].Detail);
-    });
+        EXPECT_EQ(playlists().PlaylistRowTag(deck, row), gPLEntries[size_t(row) + 1].Detail);
+    };
     addTracks(1, 3);
     console->show();
     QTest::mouseClick(views->songCell(0, 1), Qt::LeftButton);
