@@ -59,6 +59,8 @@ QByteArray SettingsFile::encodeValue(const QString& value) {
         case '\n': out += QStringLiteral("\\n"); break;
         case '\r': out += QStringLiteral("\\r"); break;
         case '\t': out += QStringLiteral("\\t"); break;
+        // A raw NUL would make the whole line unreadable on the next start.
+        case 0: out += QStringLiteral("\\0"); break;
         default: out += c; break;
         }
     }
@@ -138,9 +140,10 @@ std::optional<QString> SettingsFile::value(const QString& section, const QString
 }
 
 QByteArray SettingsFile::lineEnd() const {
-    // New lines follow the file's own line ends.
+    // New lines follow the file's own line ends. A CR alone (a last line ending
+    // in CR) ends no line for any reader, so it is not copied.
     for (const Line& l : m_lines)
-        if (!l.end.isEmpty()) return l.end;
+        if (l.end.endsWith('\n')) return l.end;
     return "\n";
 }
 
@@ -174,14 +177,15 @@ void SettingsFile::setValue(const QString& section, const QString& key, const QS
         if (inSection && l.kind != Kind::Blank) insertAt = i + 1;
     }
     if (insertAt >= 0) {
-        // A last line without a line end gets one before anything follows it.
-        if (m_lines[size_t(insertAt - 1)].end.isEmpty()) m_lines[size_t(insertAt - 1)].end = lineEnd();
+        // A last line without a line end (or with a CR alone) gets one before
+        // anything follows it.
+        if (!m_lines[size_t(insertAt - 1)].end.endsWith('\n')) m_lines[size_t(insertAt - 1)].end = lineEnd();
         m_lines.insert(m_lines.begin() + insertAt, std::move(added));
         return;
     }
     // A new section at the end, a blank line before it as the settings library writes.
     if (!m_lines.empty()) {
-        if (m_lines.back().end.isEmpty()) m_lines.back().end = lineEnd();
+        if (!m_lines.back().end.endsWith('\n')) m_lines.back().end = lineEnd();
         Line blank;
         blank.kind = Kind::Blank;
         blank.end = lineEnd();

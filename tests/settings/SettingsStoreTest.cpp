@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "common/TestEnv.h"
+#include "core/SettingsFile.h"
 #include "core/SettingsRecords.h"
 #include "core/SettingsStore.h"
 #include "core/Trap.h"
@@ -345,3 +346,30 @@ TEST_F(SettingsStoreTest, ANamedPipeAtTheStoresNameIsRefusedWithoutWaiting) {
 }
 
 }  // namespace
+
+// A value set in any file reads back from the written bytes: a NUL inside the
+// value, and a file whose last line ends in a CR alone (inputs the fuzzer found).
+TEST(SettingsFileTest, AValueSetReadsBackFromTheWrittenFile) {
+    struct Case {
+        QByteArray file;
+        QString section;
+        QString value;
+    };
+    const Case cases[] = {
+        {"", QStringLiteral("Options"), QString(QChar(0))},
+        {"", QStringLiteral("Options"), QStringLiteral("a") + QChar(0) + QStringLiteral("b\t\"q\" ")},
+        {"+\r", QStringLiteral("Options"), QString()},
+        {"[Options]\r", QStringLiteral("Options"), QStringLiteral("7")},
+        {"[Options]\r\nOther=1\r", QStringLiteral("Options"), QStringLiteral("7")},
+        {"x=1\r", QStringLiteral("General"), QStringLiteral("7")},
+    };
+    for (const Case& c : cases) {
+        SettingsFile f = SettingsFile::parse(c.file);
+        f.setValue(c.section, QStringLiteral("Value"), c.value);
+        const QByteArray written = f.bytes();
+        const SettingsFile reread = SettingsFile::parse(written);
+        EXPECT_EQ(reread.value(c.section, QStringLiteral("Value")), std::optional<QString>(c.value))
+            << "file " << c.file.toStdString() << " wrote " << written.toStdString();
+        EXPECT_TRUE(reread.problems().empty() || !c.file.isEmpty()) << written.toStdString();
+    }
+}
