@@ -9,6 +9,10 @@ VELMORA_RUNTIME_PACKAGES=(
 VELMORA_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libmp3lame-dev lame pulseaudio
 )
+# What tools/fuzz needs beyond the runtime list: clang and its libFuzzer runtime.
+VELMORA_FUZZ_PACKAGES=(
+  clang libclang-rt-14-dev
+)
 
 # Installs whatever of the given packages is missing (nothing when all are there).
 velmora_install_packages() {

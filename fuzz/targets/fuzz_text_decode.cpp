@@ -1,0 +1,43 @@
+// Decoding a file's bytes: byte-order mark, UTF-8, Windows-1252 and files that
+// mix both line by line.
+#include "FuzzCheck.h"
+#include "core/files/TextCodec.h"
+
+using namespace velmora;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes = fuzz::bytesOf(data, size);
+    const char* raw = bytes.constData();
+
+    // The vectorised check and the portable one agree, and agree with Qt.
+    const bool valid = isValidUtf8(raw, bytes.size());
+    FUZZ_CHECK(valid == isValidUtf8Portable(raw, bytes.size()));
+    FUZZ_CHECK(valid == QUtf8StringView(bytes).isValidUtf8());
+
+    const QByteArrayView body = withoutByteOrderMark(bytes);
+    FUZZ_CHECK(body.size() == bytes.size() || (body.size() == bytes.size() - 3 && bytes.startsWith("\xEF\xBB\xBF")));
+
+    const DecodedText decoded = decodeText(bytes);
+    const bool bodyValid = isValidUtf8(body.data(), body.size());
+    if (bodyValid) {
+        FUZZ_CHECK(!decoded.legacy && !decoded.mixed);
+        FUZZ_CHECK(decoded.text == QString::fromUtf8(body));
+    } else if (!decoded.mixed) {
+        FUZZ_CHECK(decoded.legacy);
+        FUZZ_CHECK(decoded.text == decodeWindows1252(body.toByteArray()));
+    }
+
+    // Whatever was read, its UTF-8 form reads back as the same text.
+    const QByteArray utf8 = decoded.text.toUtf8();
+    FUZZ_CHECK(isValidUtf8(utf8));
+    if (!decoded.text.startsWith(QChar(0xFEFF))) {
+        const DecodedText again = decodeText(utf8);
+        FUZZ_CHECK(!again.legacy && again.text == decoded.text);
+    }
+
+    // Per-line decoding always gives UTF-8, and one line per line.
+    const QByteArray mixed = decodeMixedLines(bytes);
+    FUZZ_CHECK(isValidUtf8(mixed));
+    FUZZ_CHECK(mixed.count('\n') == bytes.count('\n'));
+    return 0;
+}
