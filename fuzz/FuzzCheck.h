@@ -2,6 +2,9 @@
 // What every fuzz target shares: a property check that stops the run (so
 // libFuzzer keeps the input) and the input seen as text.
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -36,6 +39,26 @@ inline QList<QByteArray> partsOf(const QByteArray& bytes, int count) {
     parts.append(bytes.mid(from));
     while (parts.size() < count) parts.append(QByteArray());
     return parts;
+}
+
+}  // namespace velmora::fuzz
+
+namespace velmora::fuzz {
+
+// A data folder of the fuzz run's own (VELMORA_HOME), for the readers that
+// take their files from there.
+inline QString useOwnDataFolder() {
+    char path[] = "/tmp/velmora-fuzz-home.XXXXXX";
+    if (!mkdtemp(path)) std::abort();
+    qputenv("VELMORA_HOME", path);
+    return QString::fromLocal8Bit(path);
+}
+
+// Writes a whole file, creating its folder.
+inline void putFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) std::abort();
 }
 
 }  // namespace velmora::fuzz

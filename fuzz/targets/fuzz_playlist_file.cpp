@@ -1,0 +1,44 @@
+// The playlist file (PlayLists/<name>.plt) against a catalogue: every id line
+// becomes an entry holding that id's catalogue line, or is counted missing;
+// nothing but the documented Failure leaves the reader.
+#include "FuzzCheck.h"
+#include "core/Trap.h"
+#include "core/files/DataFolder.h"
+#include "core/files/LineFormat.h"
+#include "core/files/TextCodec.h"
+#include "core/files/TextFile.h"
+#include "playlists/PlaylistModel.h"
+
+using namespace velmora;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::useOwnDataFolder();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QList<QByteArray> parts = fuzz::partsOf(fuzz::bytesOf(data, size), 2);
+    fuzz::putFile(playlistFilePath(QStringLiteral("Set")), parts.at(0));
+    fuzz::putFile(catalogueFile(), parts.at(1));
+    std::vector<PlayListEntry> entries;
+    int missing = -1;
+    try {
+        entries = ReadPlaylistFile(QStringLiteral("Set"), &missing);
+    } catch (const Failure& failure) {
+        FUZZ_CHECK(!failure.description().isEmpty());
+        return 0;
+    } catch (...) {
+        FUZZ_CHECK(!"the playlist reader threw something other than a Failure");
+    }
+    FUZZ_CHECK(!entries.empty() && entries[0].TrackID.isEmpty());
+    int named = 0;
+    for (const QString& line : splitLines(decodeText(parts.at(0)).text))
+        if (!line.trimmed().isEmpty()) ++named;
+    FUZZ_CHECK(int(entries.size()) - 1 + missing == named);
+    for (size_t i = 1; i < entries.size(); ++i) {
+        FUZZ_CHECK(!entries[i].TrackID.isEmpty() && !entries[i].Played);
+        FUZZ_CHECK(trackIdOfLine(entries[i].Detail) == entries[i].TrackID);
+        FUZZ_CHECK(!entries[i].Detail.contains(QLatin1Char('\n')));
+    }
+    return 0;
+}
