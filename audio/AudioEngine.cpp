@@ -56,13 +56,20 @@ AudioEngine::AudioEngine(std::unique_ptr<OutputBackend> backend, QObject* parent
         Pending pe{Pending::Bpm, p, serial};
         pe.bpm = bpm;
         m_pending.push_back(pe);
+        if (!m_timer.isActive()) m_timer.start();
     });
     m_timer.setInterval(5);
     connect(&m_timer, &QTimer::timeout, this, &AudioEngine::deliverEvents);
+    m_quietTimer.setSingleShot(true);
+    m_quietTimer.setInterval(1000);  // past the last fade and the output's buffer
+    connect(&m_quietTimer, &QTimer::timeout, this, &AudioEngine::quietenIfIdle);
+    m_watch = std::make_unique<OutputWatch>(*m_backend, *m_mixer);
+    m_send.afterPush = [this] { afterCommand(); };
 }
 
 AudioEngine::~AudioEngine() {
     m_timer.stop();
+    m_quietTimer.stop();
     m_tempo.reset();
     m_spectrum.reset();
     m_oscilloscope.reset();
@@ -263,13 +270,15 @@ uint32_t AudioEngine::transport(int p, uint32_t (CommandSender::*command)(int, u
 }
 
 void AudioEngine::PlaySound(int p) {
-    if (valid(p) && statusOf(p) == PlayerStatus::Stopped)
-        transport(p, &CommandSender::play, PlayerStatus::Playing, Pending::Playing);
+    if (!valid(p) || statusOf(p) != PlayerStatus::Stopped) return;
+    wakeOutputs();
+    transport(p, &CommandSender::play, PlayerStatus::Playing, Pending::Playing);
 }
 
 void AudioEngine::ResumeSound(int p) {
-    if (valid(p) && statusOf(p) == PlayerStatus::Paused)
-        transport(p, &CommandSender::resume, PlayerStatus::Playing, Pending::Playing);
+    if (!valid(p) || statusOf(p) != PlayerStatus::Paused) return;
+    wakeOutputs();
+    transport(p, &CommandSender::resume, PlayerStatus::Playing, Pending::Playing);
 }
 
 void AudioEngine::PauseSound(int p) {
@@ -288,6 +297,7 @@ void AudioEngine::PlaySoundRange(int p, qint32 startMs, qint32 endMs) {
     const qint64 total = pl.track->totalFrames();
     const qint64 a = std::clamp<qint64>(msToFrames(p, startMs), 0, total);
     const qint64 b = std::clamp<qint64>(msToFrames(p, endMs), 0, total);
+    wakeOutputs();
     jumpedTo(p, m_send.range(p, ++pl.gen, a, b), a);
     m_worker->addHint(p, a);
     pl.status = PlayerStatus::Playing;
@@ -467,7 +477,68 @@ bool AudioEngine::isPlayerPlaying(int p) const { return valid(p) && statusOf(p) 
 
 // ---- events ------------------------------------------------------------------
 
-void AudioEngine::queue(Pending::Kind kind, int p, uint32_t tag) { m_pending.push_back({kind, p, tag}); }
+void AudioEngine::queue(Pending::Kind kind, int p, uint32_t tag) {
+    m_pending.push_back({kind, p, tag});
+    if (m_initialised && !m_timer.isActive()) m_timer.start();
+}
+
+// ---- outputs at rest and their health ----------------------------------------
+
+// After every command: while the outputs rest no audio thread reads the ring,
+// so the command is applied here and now; the timer that turns what the audio
+// thread reports into signals runs again.
+void AudioEngine::afterCommand() {
+    if (m_quiet) m_backend->applyCommandsWhileQuiet();
+    if (m_initialised && !m_timer.isActive()) m_timer.start();
+}
+
+bool AudioEngine::anyPlayer(bool pausedToo) const {
+    for (int p = 0; p < kPlayers; ++p) {
+        const PlayerStatus st = statusOf(p);
+        if (st == PlayerStatus::Playing || (pausedToo && st == PlayerStatus::Paused)) return true;
+    }
+    return false;
+}
+
+void AudioEngine::wakeOutputs() {
+    m_worker->wake();  // a play head is about to move
+    m_quietTimer.stop();
+    if (!m_quiet) return;
+    m_quiet = false;
+    m_backend->setQuiet(false);
+}
+
+void AudioEngine::quietenIfIdle() {
+    if (!m_initialised || m_quiet || anyPlayer(true)) return;
+    m_quiet = true;
+    m_backend->setQuiet(true);  // also applies what is still queued
+    deliverEvents();
+}
+
+// After the timer's work: with no player playing and nothing left to deliver
+// the timer stops; with none playing or paused the outputs go to rest soon.
+void AudioEngine::settle() {
+    if (!anyPlayer(false) && m_pending.empty() && m_retired.empty()) m_timer.stop();
+    if (anyPlayer(true)) m_quietTimer.stop();
+    else if (!m_quiet && !m_quietTimer.isActive() && m_initialised) m_quietTimer.start();
+}
+
+OutputCounts AudioEngine::outputCounts(int deviceIndex) const {
+    return m_watch->counts(m_routing.openSlotOf(m_routing.resolve(deviceIndex)));
+}
+
+// Logs what went wrong on the outputs in use, by their readable names.
+void AudioEngine::watchOutputs() {
+    std::array<QString, OutputWatch::kSlots> names;
+    for (int s = 0; s < OutputWatch::kSlots && s < OutputDevices::kSlots; ++s) {
+        const QString id = m_routing.slotOutput(s);
+        if (id.isEmpty()) continue;
+        names[size_t(s)] = id;
+        for (int d = 1; d <= m_routing.deviceCount(); ++d)
+            if (m_routing.resolve(d) == id) names[size_t(s)] = m_routing.deviceName(d);
+    }
+    m_watch->poll(names);
+}
 
 void AudioEngine::deliverEvents() {
     if (m_delivering) return;  // a handler that spins the event loop must not re-enter
@@ -507,6 +578,8 @@ void AudioEngine::deliverEvents() {
                 break;
             }
         }
+        watchOutputs();
+        settle();
     });
     m_delivering = false;
 }
@@ -527,7 +600,7 @@ bool AudioEngine::renderOffline(int deviceIndex, float* out, int frames) {
     constexpr int kStep = 1024;
     for (int off = 0; off < frames; off += kStep) {
         const int n = std::min(kStep, frames - off);
-        m_worker->serviceNow();
+        if (static_cast<OfflineBackend*>(m_backend.get())->decodeFirst()) m_worker->serviceNow();
         if (slot >= 0) {
             m_mixer->renderSlot(slot, out + 2 * off, n);
             m_mixer->publishAudible(slot, static_cast<OfflineBackend*>(m_backend.get())->outputLatency(), 0);

@@ -11,6 +11,7 @@
 #include "audio/engine/CommandSender.h"
 #include "audio/engine/OutputBackend.h"
 #include "audio/engine/OutputDevices.h"
+#include "audio/engine/OutputWatch.h"
 #include "audio/engine/PlayerPosition.h"
 #include "audio/views/VisualFeed.h"
 
@@ -61,6 +62,13 @@ public:
     // Tempo-analysis threads not yet joined (for tests: finished ones are
     // joined at the next load, so this stays small).
     int analysisThreadsHeld() const;
+    // What went wrong so far on the output of device `deviceIndex` while it was
+    // in use (zeros for an output never used).
+    OutputCounts outputCounts(int deviceIndex) const;
+    // The outputs rest (see OutputBackend::setQuiet) once no player has played
+    // or paused for a moment; this is the moment's end (the idle timer's work).
+    void quietenIfIdle();
+    bool outputsQuiet() const { return m_quiet; }
 
     int InitPlayers(int count, quintptr windowHandle, int device0, int device1, int device2, int device3) override;
     void SetProperty(int player, PlayerProperty property, int value) override;
@@ -162,6 +170,11 @@ private:
     qint64 currentFrames(int p) const;
     int positionPart(int p, PositionRound::Part part) const;
     void queue(Pending::Kind kind, int p, uint32_t tag = 0);
+    void afterCommand();
+    void wakeOutputs();
+    void settle();
+    bool anyPlayer(bool pausedToo) const;
+    void watchOutputs();
 
     std::unique_ptr<rt::RtMixer> m_mixer;
     CommandSender m_send;
@@ -176,7 +189,10 @@ private:
     bool m_delivering = false;
     std::vector<Retired> m_retired;
     std::unique_ptr<TempoJobs> m_tempo;
-    QTimer m_timer;
+    QTimer m_timer;       // runs while a player plays or events wait
+    QTimer m_quietTimer;  // single shot: the outputs rest when it ends
+    bool m_quiet = false;
+    std::unique_ptr<OutputWatch> m_watch;
     std::unique_ptr<SpectrumViewInterface> m_spectrum;
     std::unique_ptr<OscilloscopeViewInterface> m_oscilloscope;
 };

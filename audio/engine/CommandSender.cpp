@@ -16,6 +16,7 @@ rt::Command CommandSender::make(rt::Command::Type type, int player) {
 uint32_t CommandSender::push(const rt::Command& c, const char* proc, const char* text) {
     if (!m_mixer.send(c))
         LogError(QStringLiteral("AudioEngine"), QString::fromLatin1(proc), ErrAudio, QString::fromLatin1(text));
+    if (afterPush) afterPush();
     return c.seq;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "audio/rt/RtMixer.h"
 
@@ -12,6 +13,9 @@ namespace velmora {
 class CommandSender {
 public:
     explicit CommandSender(rt::RtMixer& mixer) : m_mixer(mixer) {}
+    // Runs after every command is queued (the engine applies it at once while
+    // its outputs rest).
+    std::function<void()> afterPush;
 
     uint32_t setTrack(int player, uint32_t gen, DecodedTrack* track);
     uint32_t play(int player, uint32_t gen) { return transport(rt::Command::Play, player, gen); }

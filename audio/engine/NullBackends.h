@@ -19,6 +19,12 @@ public:
     bool openSlot(int slot, const QString& id) override;
     void closeSlot(int slot) override;
     bool realTime() const override { return false; }
+    void setQuiet(bool quiet) override { m_quiet = quiet; }
+    bool quiet() const { return m_quiet; }
+    // For tests: false renders without letting the decoder catch up first, as
+    // when decoding falls behind.
+    void setDecodeFirst(bool on) { m_decodeFirst = on; }
+    bool decodeFirst() const { return m_decodeFirst; }
 
     // For tests: outputs appear, disappear and the default changes.
     void setOutputs(const QList<OutputInfo>& outputs, const QString& defaultId);
@@ -36,6 +42,8 @@ protected:
     std::array<std::atomic<bool>, 8> m_open{};
     std::array<QString, 8> m_slotOutput;
     int m_latencyFrames = 0;
+    bool m_quiet = false;
+    bool m_decodeFirst = true;
 };
 
 // The same outputs, mixed in real time by a clocked thread and thrown away.

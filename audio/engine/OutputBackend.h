@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 class QObject;
@@ -16,6 +17,13 @@ class RtMixer;
 struct OutputInfo {
     QString id;
     QString description;
+};
+
+// How one output has fared so far: the underflows the sound server reported
+// (it ran out of audio and played silence) and the latency it is fed at now.
+struct OutputHealth {
+    uint32_t underflows = 0;
+    int latencyMs = 0;
 };
 
 // Where the engine's device mixes go: the sound server, a clocked null output
@@ -34,6 +42,16 @@ public:
     // Whether decoding runs on its own thread (false: the caller renders and
     // decodes on demand, for exact tests).
     virtual bool realTime() const { return true; }
+    virtual OutputHealth health(int slot) const {
+        (void)slot;
+        return {};
+    }
+    // While nothing plays the outputs rest (a corked stream costs the sound
+    // server and this process nothing); false wakes them. While quiet, no audio
+    // thread applies the mixer's commands: applyCommandsWhileQuiet does it on
+    // the caller's thread, excluded from the audio thread.
+    virtual void setQuiet(bool quiet) { (void)quiet; }
+    virtual void applyCommandsWhileQuiet() {}
     // Called on the UI thread (through `uiContext`'s event loop) when the
     // outputs or the default change, or an output's stream is lost.
     std::function<void()> outputsChanged;

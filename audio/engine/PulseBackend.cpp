@@ -2,17 +2,30 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <sched.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
 #include <QMetaObject>
-#include <chrono>
 #include <QObject>
+#include <chrono>
+#include <thread>
 
 #include "audio/rt/RtMixer.h"
+#include "core/ErrorLog.h"
+#include "core/Trap.h"
 
 namespace velmora {
 
 namespace {
 constexpr int kRate = 44100;
 constexpr size_t kFrameBytes = 2 * sizeof(float);
+
+constexpr int kRealtimePriority = 10;  // below the sound server's own threads
 
 pa_sample_spec mixSpec(int rate) {
     pa_sample_spec spec{};
@@ -21,9 +34,52 @@ pa_sample_spec mixSpec(int rate) {
     spec.rate = uint32_t(rate);
     return spec;
 }
+
+// Everything left to the server except the target length, which sets the latency.
+pa_buffer_attr bufferAttr(int latencyMs, const pa_sample_spec& spec) {
+    pa_buffer_attr attr;
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(latencyMs) * 1000, &spec));
+    attr.prebuf = uint32_t(-1);
+    attr.minreq = uint32_t(-1);
+    attr.fragsize = uint32_t(-1);
+    return attr;
+}
+
+// Through the desktop's real-time service (RealtimeKit on the system bus),
+// which grants it to ordinary users; false with `why` when it cannot.
+bool realtimeThroughService(int tid, QString* why) {
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) {
+        *why = QStringLiteral("no system bus");
+        return false;
+    }
+    QDBusInterface kit(QStringLiteral("org.freedesktop.RealtimeKit1"), QStringLiteral("/org/freedesktop/RealtimeKit1"),
+                       QStringLiteral("org.freedesktop.RealtimeKit1"), bus);
+    if (!kit.isValid()) {
+        *why = QStringLiteral("no real-time service");
+        return false;
+    }
+    kit.setTimeout(500);
+    int priority = kRealtimePriority;
+    const QVariant max = kit.property("MaxRealtimePriority");
+    if (max.isValid() && max.toInt() > 0) priority = std::min(priority, max.toInt());
+    // The service grants real time only to a process that limits its real-time
+    // CPU time, so a runaway thread cannot freeze the machine.
+    const QVariant limit = kit.property("RTTimeUSecMax");
+    const rlim_t usec = limit.isValid() && limit.toLongLong() > 0 ? rlim_t(limit.toLongLong()) : rlim_t(200000);
+    struct rlimit rl{usec, usec};
+    setrlimit(RLIMIT_RTTIME, &rl);
+    const QDBusMessage reply = kit.call(QStringLiteral("MakeThreadRealtime"), quint64(tid), quint32(priority));
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        *why = reply.errorMessage();
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
-PulseBackend::PulseBackend(int latencyMs) : m_latencyMs(latencyMs) {
+PulseBackend::PulseBackend(int latencyMs) : m_latencyMs(latencyMs), m_currentLatencyMs(latencyMs) {
     for (int i = 0; i < int(m_streams.size()); ++i) m_streams[size_t(i)].owner = this, m_streams[size_t(i)].slot = i;
 }
 
@@ -34,6 +90,7 @@ PulseBackend::~PulseBackend() {
         if (!s.stream) continue;
         pa_stream_set_write_callback(s.stream, nullptr, nullptr);
         pa_stream_set_state_callback(s.stream, nullptr, nullptr);
+        pa_stream_set_underflow_callback(s.stream, nullptr, nullptr);
         pa_stream_disconnect(s.stream);
         pa_stream_unref(s.stream);
         s.stream = nullptr;
@@ -51,7 +108,27 @@ PulseBackend::~PulseBackend() {
 }
 
 void PulseBackend::contextState(pa_context*, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseBackend*>(self)->m_loop, 0);
+    auto* me = static_cast<PulseBackend*>(self);
+    if (pa_threaded_mainloop_in_thread(me->m_loop)) me->m_loopThread.store(int(gettid()));
+    pa_threaded_mainloop_signal(me->m_loop, 0);
+}
+
+// Asks for real-time scheduling of the thread that feeds the outputs: through
+// the desktop's service where there is one, else directly; when both refuse, it
+// says so once in the log and the thread runs at normal priority. Runs on the
+// UI thread, so the audio thread never waits for the answer.
+void PulseBackend::requestRealtime() {
+    const int tid = m_loopThread.load();
+    if (tid <= 0) return;
+    QString serviceWhy;
+    if (realtimeThroughService(tid, &serviceWhy)) return;
+    struct sched_param param{};
+    param.sched_priority = kRealtimePriority;
+    if (sched_setscheduler(tid, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0) return;
+    const QString directWhy = QString::fromLocal8Bit(strerror(errno));
+    LogError(QStringLiteral("AudioEngine"), QStringLiteral("Start"), ErrAudio,
+             QStringLiteral("The sound thread runs without real-time priority (real-time service: %1; directly: %2)")
+                 .arg(serviceWhy, directWhy));
 }
 
 bool PulseBackend::start(rt::RtMixer* mixer, QString* error) {
@@ -95,6 +172,7 @@ bool PulseBackend::start(rt::RtMixer* mixer, QString* error) {
     // Wait for the first list, so the device count is right from the start.
     while (m_refreshing.load() > 0) pa_threaded_mainloop_wait(m_loop);
     pa_threaded_mainloop_unlock(m_loop);
+    requestRealtime();
     return true;
 }
 
@@ -206,23 +284,22 @@ bool PulseBackend::openSlot(int slot, const QString& id) {
         st.stream = s;
         pa_stream_set_write_callback(s, &PulseBackend::writeRequest, &st);
         pa_stream_set_state_callback(s, &PulseBackend::streamState, &st);
-        pa_buffer_attr attr;
-        attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(m_latencyMs) * 1000, &spec));
-        attr.prebuf = uint32_t(-1);
-        attr.minreq = uint32_t(-1);
-        attr.fragsize = uint32_t(-1);
+        pa_stream_set_underflow_callback(s, &PulseBackend::underflow, &st);
+        // Every output at the same latency, so what is heard on each stays in step.
+        pa_buffer_attr attr = bufferAttr(m_currentLatencyMs.load(), spec);
         pa_cvolume vol;
         pa_cvolume_set(&vol, 2, PA_VOLUME_NORM);
         // Never let the server move this mix elsewhere: a headphone cue must not
         // end up on the PA when its output goes away.
         const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                             PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
+                                             PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE |
+                                             (m_quiet ? PA_STREAM_START_CORKED : 0));
         const QByteArray dev = id.toUtf8();
         ok = pa_stream_connect_playback(s, dev.constData(), &attr, flags, &vol, nullptr) >= 0;
         if (!ok) {
             pa_stream_set_write_callback(s, nullptr, nullptr);
             pa_stream_set_state_callback(s, nullptr, nullptr);
+            pa_stream_set_underflow_callback(s, nullptr, nullptr);
             pa_stream_unref(s);
             st.stream = nullptr;
         }
@@ -238,10 +315,68 @@ void PulseBackend::closeSlot(int slot) {
     if (st.stream) {
         pa_stream_set_write_callback(st.stream, nullptr, nullptr);
         pa_stream_set_state_callback(st.stream, nullptr, nullptr);
+        pa_stream_set_underflow_callback(st.stream, nullptr, nullptr);
         pa_stream_disconnect(st.stream);
         pa_stream_unref(st.stream);
         st.stream = nullptr;
     }
+    pa_threaded_mainloop_unlock(m_loop);
+}
+
+// Main-loop thread: the server played silence because this output ran dry.
+void PulseBackend::underflow(pa_stream*, void* self) {
+    auto* st = static_cast<Stream*>(self);
+    st->owner->m_underflows[size_t(st->slot)].fetch_add(1, std::memory_order_relaxed);
+    st->owner->grow();
+}
+
+// Doubles the latency of every output (up to kMaxLatencyMs). The positions
+// stay exact: what is heard is read back from each stream's own latency.
+void PulseBackend::grow() {
+    const int now = m_currentLatencyMs.load();
+    const int next = std::min(kMaxLatencyMs, now * 2);
+    if (next <= now) return;
+    m_currentLatencyMs.store(next);
+    const pa_sample_spec spec = mixSpec(m_mixer ? m_mixer->mixRate() : kRate);
+    const pa_buffer_attr attr = bufferAttr(next, spec);
+    for (Stream& s : m_streams) {
+        if (!s.stream || pa_stream_get_state(s.stream) != PA_STREAM_READY) continue;
+        if (pa_operation* op = pa_stream_set_buffer_attr(s.stream, &attr, nullptr, nullptr)) pa_operation_unref(op);
+    }
+}
+
+OutputHealth PulseBackend::health(int slot) const {
+    if (slot < 0 || slot >= int(m_streams.size())) return {};
+    return {m_underflows[size_t(slot)].load(std::memory_order_relaxed), m_currentLatencyMs.load()};
+}
+
+void PulseBackend::setQuiet(bool quiet) {
+    if (!m_loop) return;
+    pa_threaded_mainloop_lock(m_loop);
+    if (quiet != m_quiet) {
+        m_quiet = quiet;
+        for (Stream& s : m_streams) {
+            if (!s.stream || pa_stream_get_state(s.stream) != PA_STREAM_READY) continue;
+            if (pa_operation* op = pa_stream_cork(s.stream, quiet ? 1 : 0, nullptr, nullptr)) pa_operation_unref(op);
+        }
+        if (quiet && m_mixer) m_mixer->drainCommands();
+    }
+    pa_threaded_mainloop_unlock(m_loop);
+}
+
+// The write callbacks run under the main-loop lock, so holding it here makes
+// this thread the mixer's only reader of commands for the moment.
+void PulseBackend::applyCommandsWhileQuiet() {
+    if (!m_loop) return;
+    pa_threaded_mainloop_lock(m_loop);
+    if (m_quiet && m_mixer) m_mixer->drainCommands();
+    pa_threaded_mainloop_unlock(m_loop);
+}
+
+void PulseBackend::stallForTesting(int ms) {
+    if (!m_loop) return;
+    pa_threaded_mainloop_lock(m_loop);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     pa_threaded_mainloop_unlock(m_loop);
 }
 

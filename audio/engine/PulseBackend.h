@@ -15,7 +15,11 @@ namespace velmora {
 
 // The sound server (PulseAudio or PipeWire through libpulse): one threaded
 // main loop, one context, one float stereo stream per device mix. The stream
-// write callbacks run the mixer on the main loop's thread.
+// write callbacks run the mixer on the main loop's thread, which asks for
+// real-time priority. An output that underflows (the system stalled longer
+// than its buffer) makes every output's buffer grow, doubling up to
+// kMaxLatencyMs, so the next stall of that size is not heard and the outputs
+// stay in step; a new run starts at the configured latency again.
 class PulseBackend final : public OutputBackend {
 public:
     explicit PulseBackend(int latencyMs);
@@ -25,6 +29,13 @@ public:
     QString defaultOutput() const override;
     bool openSlot(int slot, const QString& id) override;
     void closeSlot(int slot) override;
+    OutputHealth health(int slot) const override;
+    void setQuiet(bool quiet) override;
+    void applyCommandsWhileQuiet() override;
+
+    static constexpr int kMaxLatencyMs = 250;
+    // For tests: holds the audio thread for `ms`, as a stalling system does.
+    void stallForTesting(int ms);
 
 private:
     struct Stream {
@@ -36,10 +47,17 @@ private:
     static void subscribed(pa_context* c, int type, uint32_t index, void* self);
     static void writeRequest(pa_stream* s, size_t bytes, void* self);
     static void streamState(pa_stream* s, void* self);
+    static void underflow(pa_stream* s, void* self);
+    void grow();  // main-loop thread
+    void requestRealtime();
     void refresh();  // main-loop thread: re-reads outputs and the default
     void notifyUi();
 
-    int m_latencyMs;
+    int m_latencyMs;                      // configured
+    std::atomic<int> m_currentLatencyMs;  // grown after underflows
+    std::array<std::atomic<uint32_t>, 8> m_underflows{};
+    std::atomic<int> m_loopThread{0};  // the main loop thread's id, once known
+    bool m_quiet = false;              // under the main-loop lock
     rt::RtMixer* m_mixer = nullptr;
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;

@@ -268,6 +268,7 @@ void RtMixer::renderPlayer(int p, float* out, int frames) {
     }
     if (pl.src.missed) {
         pl.src.missed = false;
+        m_missedInBlock = true;
         if (m_missFn) m_missFn(m_missCtx);
     }
     // The tail of a voice that stopped or ended goes on alone.
@@ -425,6 +426,7 @@ void RtMixer::renderSlot(int slot, float* out, int frames) {
     drainCommands();
     const uint32_t stamp = m_useClock.fetch_add(1, std::memory_order_relaxed) + 1;
     std::memset(out, 0, sizeof(float) * 2 * size_t(frames));
+    m_missedInBlock = false;
     for (int off = 0; off < frames; off += kMaxBlock) {
         const int n = std::min(kMaxBlock, frames - off);
         float* dst = out + 2 * off;
@@ -440,6 +442,7 @@ void RtMixer::renderSlot(int slot, float* out, int frames) {
         for (int i = 0; i < 2 * n; ++i) dst[i] = softClip(dst[i]);
         m_slotWritten[size_t(slot)] += n;
     }
+    if (m_missedInBlock) m_silentBlocks[size_t(slot)].fetch_add(1, std::memory_order_relaxed);
     for (int p = 0; p < kPlayers; ++p)
         if (m_players[size_t(p)].slot == slot) publish(p);
 }

@@ -94,6 +94,9 @@ public:
     const std::atomic<int64_t>* readFrames() const { return m_readFrames.data(); }
     const ReadHazard* hazards() const { return m_hazards.data(); }
     const std::atomic<uint32_t>* useClock() const { return &m_useClock; }
+    // Blocks of output `slot` in which a player had to play silence because its
+    // decoded audio was not ready (a cache miss).
+    uint32_t silentBlocks(int slot) const { return m_silentBlocks[size_t(slot)].load(std::memory_order_relaxed); }
     // Set by the engine: called (from the audio thread) on a cache miss.
     void setMissCallback(void (*fn)(void*), void* ctx) { m_missFn = fn, m_missCtx = ctx; }
 
@@ -176,11 +179,11 @@ private:
 
     int m_rate;
     int m_rampFrames;
-    int m_fadeFrames;  // the edge ramp
-    int m_fadeDelay;   // how far into the old sound's fade the new one starts at a jump
     std::array<float, kMaxFade + 1> m_fade{};  // raised cosine, 0 .. 1
     float m_scratch[kMaxFade * 2];
     int m_routeFadeFrames;
+    int m_fadeFrames;  // the edge ramp
+    int m_fadeDelay;   // how far into the old sound's fade the new one starts at a jump
     int m_vuPeriod;
     std::array<Player, kPlayers> m_players;
     std::array<PlayerPublished, kPlayers> m_pub;
@@ -188,6 +191,8 @@ private:
     std::array<ReadHazard, kPlayers> m_hazards{};
     std::atomic<uint32_t> m_useClock{1};
     std::array<int64_t, kSlots> m_slotWritten{};  // frames rendered into each slot (audio thread)
+    std::array<std::atomic<uint32_t>, kSlots> m_silentBlocks{};
+    bool m_missedInBlock = false;
     SpscRing<Command, 4096> m_commands;
     SpscRing<Event, 4096> m_events;
     void (*m_missFn)(void*) = nullptr;

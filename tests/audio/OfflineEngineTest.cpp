@@ -14,6 +14,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
 #include "common/TestEnv.h"
+#include "core/Clock.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -628,4 +629,62 @@ TEST_F(OfflineEngine, EdgesNeverStepFurtherThanTheToneItself) {
             EXPECT_EQ(engine->positionFrames(0), c.position);
         }
     }
+}
+
+// Decoding that falls behind: the blocks played as silence are counted per
+// output and logged with the count, one line a second at most.
+TEST_F(OfflineEngine, SilenceForLateDecodingIsCountedAndLoggedOnceASecond) {
+    QDateTime now(QDate(2026, 3, 7), QTime(21, 15));
+    setClockForTesting([&] { return now; });
+    const QString path = tone("late.mp3", 440, 0.5, 4 * kRate);
+    ASSERT_TRUE(engine->LoadSound(0, path));
+    engine->PlaySound(0);
+    engine->offlineBackend()->setDecodeFirst(false);
+    render(kPaDevice, 4096);
+    const uint32_t silent = engine->outputCounts(kPaDevice).silentBlocks;
+    EXPECT_EQ(silent, 4u) << "four blocks of 1024 frames, nothing decoded";
+    EXPECT_EQ(engine->outputCounts(kMonitorDevice).silentBlocks, 0u);
+    const QString logFile = home.file("Logs/ErrLog.log");
+    engine->deliverEvents();
+    EXPECT_EQ(readBytes(logFile).count("decoded audio was not ready (4 blocks"), 1);
+
+    render(kPaDevice, 2048);
+    engine->deliverEvents();
+    EXPECT_EQ(readBytes(logFile).count("decoded audio was not ready"), 1) << "not within the same second";
+    now = now.addMSecs(1000);
+    engine->deliverEvents();
+    EXPECT_EQ(readBytes(logFile).count("PA_Out: decoded audio was not ready (6 blocks"), 1);
+
+    // Once the decoder keeps up, nothing more is counted or logged.
+    engine->offlineBackend()->setDecodeFirst(true);
+    render(kPaDevice, 4096);
+    now = now.addMSecs(5000);
+    engine->deliverEvents();
+    EXPECT_EQ(engine->outputCounts(kPaDevice).silentBlocks, 6u);
+    EXPECT_EQ(readBytes(logFile).count("decoded audio was not ready"), 2);
+    setClockForTesting({});
+}
+
+// The outputs rest once no player plays or is paused; commands given while
+// they rest take effect at once, and a play wakes them.
+TEST_F(OfflineEngine, OutputsRestWhileNothingPlays) {
+    const QString path = tone("rest.mp3", 440, 0.5, 4 * kRate);
+    ASSERT_TRUE(engine->LoadSound(0, path));
+    engine->quietenIfIdle();
+    EXPECT_TRUE(engine->outputsQuiet());
+    EXPECT_TRUE(engine->offlineBackend()->quiet());
+    engine->PlaySound(0);
+    EXPECT_FALSE(engine->offlineBackend()->quiet()) << "woken before the play";
+    render(kPaDevice, 4410);
+    engine->PauseSound(0);
+    engine->quietenIfIdle();
+    EXPECT_FALSE(engine->offlineBackend()->quiet()) << "a paused player keeps them awake";
+    engine->StopSound(0);
+    engine->quietenIfIdle();
+    EXPECT_TRUE(engine->offlineBackend()->quiet());
+    engine->SetPosition(0, 2000);
+    EXPECT_EQ(engine->GetPosition(0), 2000);
+    engine->PlaySound(0);
+    render(kPaDevice, 4410);
+    EXPECT_EQ(engine->positionFrames(0), 2 * kRate + 4410);
 }

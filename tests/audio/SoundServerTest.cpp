@@ -3,6 +3,7 @@
 // from the monitor of the output it is routed to, and only from there.
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QTest>
 #include <algorithm>
 #include <string>
@@ -31,6 +32,22 @@ std::string readingsText(const QList<qint32>& readings) {
     return text;
 }
 
+// How many of the server's playback streams are corked and how many run.
+std::pair<int, int> corkedAndRunning() {
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    if (!pactl.waitForFinished(5000)) return {-1, -1};
+    const QByteArray out = pactl.readAllStandardOutput();
+    return {int(out.count("Corked: yes")), int(out.count("Corked: no"))};
+}
+
+// A 1 kHz tone at half scale, `seconds` long, in the test's data folder.
+QString toneFile(const TempHome& home, int seconds) {
+    const QString path = home.file("tone.mp3");
+    EXPECT_TRUE(writeMp3(path, sineSignal(44100, 1000, 0.5, seconds * 44100), {}));
+    return path;
+}
+
 int deviceNamed(const AudioEngine& engine, const QString& name) {
     for (int i = 0; i <= engine.GetOutputDeviceCount(); ++i)
         if (engine.GetOutputDeviceName(i) == name) return i;
@@ -40,8 +57,7 @@ int deviceNamed(const AudioEngine& engine, const QString& name) {
 TEST(SoundServer, ToneGoesToItsOutputAndFollowsAMove) {
     if (!soundServerAvailable()) GTEST_SKIP() << "no private sound server (VELMORA_TEST_SOUND_SERVER, PULSE_SERVER)";
     TempHome home;
-    const QString path = home.file("tone.mp3");
-    ASSERT_TRUE(writeMp3(path, sineSignal(44100, 1000, 0.5, 30 * 44100), {}));
+    const QString path = toneFile(home, 30);
 
     AudioEngine engine(std::make_unique<PulseBackend>(100));
     engine.connectOutput();
@@ -100,6 +116,90 @@ TEST(SoundServer, ToneGoesToItsOutputAndFollowsAMove) {
         behindInARow = engine.renderedFrames(0) - heard >= 40 * 44100 / 1000 ? behindInARow + 1 : 0;
         return behindInARow >= 10;
     }));
+}
+
+// A stall longer than the outputs' buffer (here the test holds the audio
+// thread, as a stalling system does): the server reports an underflow, every
+// output's buffer doubles, one line in the log says so with the count, and the
+// player goes on where it was. A new engine starts at the configured latency.
+TEST(SoundServer, AnUnderflowGrowsEveryOutputAndIsLogged) {
+    if (!soundServerAvailable()) GTEST_SKIP() << "no private sound server (VELMORA_TEST_SOUND_SERVER, PULSE_SERVER)";
+    TempHome home;
+    const QString path = toneFile(home, 60);
+    constexpr int kLatency = 100;
+    auto backend = std::make_unique<PulseBackend>(kLatency);
+    PulseBackend* pulse = backend.get();
+    AudioEngine engine(std::move(backend));
+    ASSERT_TRUE(engine.connectOutput());
+    const int pa = deviceNamed(engine, "PA_Out");
+    const int mon = deviceNamed(engine, "Monitor_Out");
+    ASSERT_GT(pa, 0);
+    ASSERT_GT(mon, 0);
+    ASSERT_EQ(engine.InitPlayers(4, 0, pa, mon, pa, mon), 4);
+    ASSERT_TRUE(engine.LoadSound(0, path));
+    engine.PlaySound(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.GetPosition(0) > 500; }, 10000));
+    const OutputCounts first = engine.outputCounts(pa);
+    EXPECT_EQ(first.latencyMs, kLatency);
+
+    pulse->stallForTesting(4 * kLatency);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.outputCounts(pa).underflows > first.underflows; }, 10000));
+    const qint32 after = engine.GetPosition(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine.GetPosition(0) > after + 300; }, 10000)) << "plays on";
+    EXPECT_GE(engine.outputCounts(pa).latencyMs, 2 * kLatency);
+    EXPECT_LE(engine.outputCounts(pa).latencyMs, PulseBackend::kMaxLatencyMs);
+    EXPECT_EQ(engine.outputCounts(mon).latencyMs, engine.outputCounts(pa).latencyMs) << "outputs stay in step";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return readBytes(home.file("Logs/ErrLog.log")).contains("underflows so far"); }, 5000));
+    const QByteArray log = readBytes(home.file("Logs/ErrLog.log"));
+    EXPECT_TRUE(log.contains("PA_Out")) << log.toStdString();
+    EXPECT_EQ(engine.GetPlayerStatus(0), PlayerStatus::Playing);
+
+    AudioEngine again(std::make_unique<PulseBackend>(kLatency));
+    ASSERT_EQ(again.InitPlayers(4, 0, pa, mon, pa, mon), 4);
+    EXPECT_EQ(again.outputCounts(pa).latencyMs, kLatency) << "a new run starts at the configured latency";
+    EXPECT_EQ(again.outputCounts(pa).underflows, 0u);
+}
+
+// With nothing playing or paused the outputs rest; the next play wakes them
+// and the tone is heard again.
+TEST(SoundServer, IdleOutputsRestAndWakeForTheNextPlay) {
+    if (!soundServerAvailable()) GTEST_SKIP() << "no private sound server (VELMORA_TEST_SOUND_SERVER, PULSE_SERVER)";
+    TempHome home;
+    const QString path = toneFile(home, 30);
+    AudioEngine engine(std::make_unique<PulseBackend>(100));
+    ASSERT_TRUE(engine.connectOutput());
+    const int pa = deviceNamed(engine, "PA_Out");
+    ASSERT_GT(pa, 0);
+    ASSERT_EQ(engine.InitPlayers(4, 0, pa, pa, pa, pa), 4);
+    MonitorRecorder paRec(QStringLiteral("pa_out.monitor"));
+    ASSERT_TRUE(paRec.started());
+
+    ASSERT_TRUE(engine.LoadSound(0, path));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine.outputsQuiet(); }, 5000)) << "nothing plays: the outputs rest";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return corkedAndRunning() == std::make_pair(1, 0); }, 5000))
+        << "its stream is corked on the server";
+    engine.PlaySound(0);
+    EXPECT_FALSE(engine.outputsQuiet());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return corkedAndRunning() == std::make_pair(0, 1); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.GetPosition(0) > 1500; }, 10000));
+    paRec.drain();
+    QTest::qWait(1000);
+    EXPECT_GT(levelOf(paRec), 0.2);
+
+    engine.PauseSound(0);
+    engine.quietenIfIdle();
+    EXPECT_FALSE(engine.outputsQuiet()) << "a paused player keeps its output awake";
+    engine.StopSound(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine.outputsQuiet(); }, 5000));
+    const qint32 stoppedAt = engine.GetPosition(0);
+    engine.SetPosition(0, 10000);  // applied while the outputs rest
+    EXPECT_EQ(engine.GetPosition(0), 10000);
+    engine.PlaySound(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.GetPosition(0) > 10500; }, 10000)) << "from " << stoppedAt;
+    paRec.drain();
+    QTest::qWait(1000);
+    EXPECT_GT(levelOf(paRec), 0.2) << "heard again after the rest";
 }
 
 TEST(NullOutput, PlaysInRealTimeAndEndsOnce) {
