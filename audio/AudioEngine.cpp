@@ -455,12 +455,20 @@ double AudioEngine::eqGainDb(int p, int band) const {
 // ---- views -------------------------------------------------------------------
 
 SpectrumViewInterface* AudioEngine::SpectrumView() {
-    if (!m_spectrum) m_spectrum = std::make_unique<SpectrumViewSet>(static_cast<const VisualFeed*>(this));
+    if (!m_spectrum) {
+        auto set = std::make_unique<SpectrumViewSet>(static_cast<const VisualFeed*>(this));
+        connect(this, &AudioEngineInterface::SoundPlaying, set.get(), &ViewSetBase::wake);
+        m_spectrum = std::move(set);
+    }
     return m_spectrum.get();
 }
 
 OscilloscopeViewInterface* AudioEngine::OscilloscopeView() {
-    if (!m_oscilloscope) m_oscilloscope = std::make_unique<OscilloscopeViewSet>(static_cast<const VisualFeed*>(this));
+    if (!m_oscilloscope) {
+        auto set = std::make_unique<OscilloscopeViewSet>(static_cast<const VisualFeed*>(this));
+        connect(this, &AudioEngineInterface::SoundPlaying, set.get(), &ViewSetBase::wake);
+        m_oscilloscope = std::move(set);
+    }
     return m_oscilloscope.get();
 }
 

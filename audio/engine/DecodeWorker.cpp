@@ -49,11 +49,23 @@ void DecodeWorker::wake() {
 }
 
 void DecodeWorker::run() {
+    // While a play head moves the worker looks every 20 ms to stay ahead of it;
+    // once none has moved for a while it rests, waking once a second or when
+    // woken (a new track, a jump, a play, a miss).
+    std::vector<int64_t> heads(size_t(m_players), -1);
+    int stillPasses = 0;
     while (!m_stop.load()) {
+        const auto wait = std::chrono::milliseconds(stillPasses >= 10 ? 1000 : 20);
         {
             std::unique_lock lock(m_cvMutex);
-            m_cv.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_wakeFlag.load() || m_stop.load(); });
+            m_cv.wait_for(lock, wait, [this] { return m_wakeFlag.load() || m_stop.load(); });
         }
+        bool moved = m_wakeFlag.load();
+        for (int p = 0; p < m_players; ++p) {
+            const int64_t h = m_readFrames[p].load(std::memory_order_relaxed);
+            if (h != heads[size_t(p)]) moved = true, heads[size_t(p)] = h;
+        }
+        stillPasses = moved ? 0 : stillPasses + 1;
         m_wakeFlag.store(false);
         if (m_stop.load()) break;
         service();

@@ -79,12 +79,16 @@ void ViewSetBase::clear(int player) {
 void ViewSetBase::refresh() {
     const double elapsed = m_sinceRefresh.isValid() ? m_sinceRefresh.restart() / 1000.0 : kRefreshMs / 1000.0;
     if (!m_sinceRefresh.isValid()) m_sinceRefresh.start();
+    bool anyPlaying = false;
     for (int p = 0; p < kPlayers; ++p) {
         Slot& s = m_slots[p];
         if (!s.enabled || !s.widget) continue;
         const bool playing = m_feed && m_feed->isPlayerPlaying(p) && m_feed->sampleRate() > 0;
+        anyPlaying = anyPlaying || playing;
         refreshWidget(p, s.widget, playing, elapsed);
     }
+    // Every view on shows its background now: nothing to refresh until a player starts.
+    if (!anyPlaying) m_timer.stop();
 }
 
 void ViewSetBase::updateTimer() {

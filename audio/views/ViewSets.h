@@ -19,7 +19,8 @@ class VisualFeed;
 
 // What both view sets share: per player, the host box a view widget fills, the
 // on/off switch and the background colour; one UI timer, running only while
-// some view is on, that refreshes the views whose player plays.
+// some view is on and its player plays, that refreshes the views. A view whose
+// player stops is cleared and the timer rests until wake() (a player starts).
 class ViewSetBase : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +32,8 @@ public:
     // Refreshes every view once now, as a timer tick does.
     void refresh();
     bool isRefreshing() const { return m_timer.isActive(); }
+    // A player started: refreshing resumes when a view is on.
+    void wake() { updateTimer(); }
     // The view widget of `player` (null before AttachWindow), for the console's layout and tests.
     QWidget* viewWidget(int player) const;
     bool isEnabled(int player) const;

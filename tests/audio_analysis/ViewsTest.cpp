@@ -135,6 +135,24 @@ TEST_F(SpectrumFixture, TimerRunsOnlyWhileAViewIsEnabled) {
     EXPECT_FALSE(views.isRefreshing());
 }
 
+// With a view on but its player stopped, the view is cleared once and the timer
+// rests until a player starts (the engine's wake).
+TEST_F(SpectrumFixture, TimerRestsWhileNoPlayerPlays) {
+    feed.players[0] = {true, 500, 0.5};
+    views.refresh();
+    EXPECT_TRUE(views.isRefreshing());
+    feed.players[0].playing = false;
+    views.refresh();
+    EXPECT_FALSE(views.isRefreshing());
+    EXPECT_TRUE(onlyColour(host.image(), kBackRgb)) << "cleared before resting";
+    feed.players[0].playing = true;
+    views.wake();
+    EXPECT_TRUE(views.isRefreshing());
+    views.EnableView(0, 0);
+    views.wake();
+    EXPECT_FALSE(views.isRefreshing()) << "no view on: nothing to wake";
+}
+
 // The view fills its box and follows it when the box changes size; unknown
 // players are ignored.
 TEST_F(SpectrumFixture, FillsTheHostAndFollowsResizes) {
