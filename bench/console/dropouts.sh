@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Dropouts under a DJ's use: the whole console (Release build) on a virtual
+# display and the private sound server at the default latency, both decks
+# playing to PA_Out, the pointer moving over the console. Each run prints the
+# engine's own underflow count next to what a recording of PA_Out shows; the
+# last run has one busy loop per core beside it. Run by hand (not in CI):
+#   bench/console/dropouts.sh [seconds per run (300)] [runs (3)]
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+seconds=${1:-300}
+runs=${2:-3}
+bin="$root/build/bench/bin/bench_dropouts"
+source "$root/tools/deps.sh"
+source "$root/tools/sound-server.sh"
+source "$root/bench/console/common.sh"
+[ -x "$bin" ] || { echo "build the benchmarks first (tools/bench or tools/test): $bin is missing" >&2; exit 1; }
+unset VELMORA_LATENCY_MS  # the default latency
+
+for run in $(seq 1 "$runs"); do
+  (
+    velmora_bench_prepare
+    velmora_start_sound_server "$rt" || { echo "the private sound server did not start" >&2; exit 1; }
+    velmora_bench_display
+    hog=""
+    if [ "$run" -eq "$runs" ] && [ "$runs" -gt 1 ]; then
+      hog=" beside $(nproc) busy loops"
+      for _ in $(seq 1 "$(nproc)"); do
+        sh -c 'while :; do :; done' &
+        pids+=($!)
+      done
+    fi
+    # The pointer wanders over the console, as a hand on the mouse does.
+    (
+      x=400 y=300
+      while :; do
+        x=$(( (x + RANDOM % 41 - 20 + 1200) % 1200 )); y=$(( (y + RANDOM % 41 - 20 + 800) % 800 ))
+        xdotool mousemove "$x" "$y" 2>/dev/null || true
+        sleep 0.02
+      done
+    ) &
+    pids+=($!)
+    echo "run $run: $seconds s$hog"
+    "$bin" "$seconds" 2>"$work/stderr.log" | grep -E '^(underflows|silent_blocks|latency_ms|recording_gaps|longest_gap_ms|warning|the |not )' \
+      | sed 's/^/  /'
+    grep -h "Dropout on" "$VELMORA_HOME"/Logs/*.log 2>/dev/null | sed 's/^/  log: /' | tail -5 || true
+    grep -c "underrun" "$rt/pa.log" | sed 's/^/  server log underruns: /' || true
+  )
+done
