@@ -3,6 +3,9 @@
 // from the monitor of the output it is routed to, and only from there.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <QDir>
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
@@ -200,6 +203,25 @@ TEST(SoundServer, IdleOutputsRestAndWakeForTheNextPlay) {
     paRec.drain();
     QTest::qWait(1000);
     EXPECT_GT(levelOf(paRec), 0.2) << "heard again after the rest";
+}
+
+// The thread that feeds the outputs runs at real-time priority, or the log says
+// why it could not.
+TEST(SoundServer, TheSoundThreadIsRealTimeOrTheLogSaysWhyNot) {
+    if (!soundServerAvailable()) GTEST_SKIP() << "no private sound server (VELMORA_TEST_SOUND_SERVER, PULSE_SERVER)";
+    TempHome home;
+    AudioEngine engine(std::make_unique<PulseBackend>(100));
+    ASSERT_TRUE(engine.connectOutput());
+    int soundThreads = 0, realTime = 0;
+    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!readBytes(QStringLiteral("/proc/self/task/%1/comm").arg(tid)).startsWith("threaded-ml")) continue;
+        ++soundThreads;
+        const int policy = sched_getscheduler(tid.toInt()) & ~SCHED_RESET_ON_FORK;
+        if (policy == SCHED_FIFO || policy == SCHED_RR) ++realTime;
+    }
+    ASSERT_EQ(soundThreads, 1);
+    if (realTime == 0)
+        EXPECT_TRUE(readBytes(home.file("Logs/ErrLog.log")).contains("without real-time priority"));
 }
 
 TEST(NullOutput, PlaysInRealTimeAndEndsOnce) {
