@@ -526,7 +526,7 @@ void AudioEngine::quietenIfIdle() {
 // After the timer's work: with no player playing and nothing left to deliver
 // the timer stops; with none playing or paused the outputs go to rest soon.
 void AudioEngine::settle() {
-    if (!anyPlayer(false) && m_pending.empty() && m_retired.empty()) m_timer.stop();
+    if (!anyPlayer(false) && m_pending.empty() && m_retired.empty() && !m_mixer->eventsWaiting()) m_timer.stop();
     if (anyPlayer(true)) m_quietTimer.stop();
     else if (!m_quiet && !m_quietTimer.isActive() && m_initialised) m_quietTimer.start();
 }

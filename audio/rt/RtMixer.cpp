@@ -226,12 +226,13 @@ void RtMixer::publish(int p) {
 void RtMixer::finish(int p) {
     Player& pl = m_players[size_t(p)];
     pl.playing = false;
-    m_pub[size_t(p)].endedGen.store(pl.gen + 1, std::memory_order_release);
     Event e;
     e.type = Event::Done;
     e.player = p;
     e.gen = pl.gen;
     m_events.push(e);
+    // After the event: whoever sees the play ended also finds its event waiting.
+    m_pub[size_t(p)].endedGen.store(pl.gen + 1, std::memory_order_release);
 }
 
 // Renders up to `frames` of player p into its buffer and adds it to `out`.

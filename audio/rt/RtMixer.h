@@ -89,6 +89,7 @@ public:
     // UI thread.
     bool send(const Command& c) { return m_commands.push(c); }
     bool nextEvent(Event& e) { return m_events.pop(e); }
+    bool eventsWaiting() const { return !m_events.empty(); }
     PlayerPublished& published(int p) { return m_pub[size_t(p)]; }
     const PlayerPublished& published(int p) const { return m_pub[size_t(p)]; }
     const std::atomic<int64_t>* readFrames() const { return m_readFrames.data(); }

@@ -20,6 +20,9 @@ public:
         return true;
     }
 
+    // Consumer side: nothing to pop now.
+    bool empty() const { return m_tail.load(std::memory_order_relaxed) == m_head.load(std::memory_order_acquire); }
+
     bool pop(T& item) {
         const size_t tail = m_tail.load(std::memory_order_relaxed);
         if (tail == m_head.load(std::memory_order_acquire)) return false;
