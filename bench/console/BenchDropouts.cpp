@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QTime>
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
@@ -63,6 +64,7 @@ QString trackLine(const QString& id, const QString& title, const QString& path) 
 struct Gaps {
     int count = 0;
     double longestMs = 0;
+    QStringList where;  // "at 12.3 s: 45 ms"
 };
 
 // Runs of at least 2 ms where both channels are silent, in a float stereo
@@ -83,6 +85,7 @@ Gaps findGaps(const QString& path) {
         if (run >= kRate / 500) {
             ++g.count;
             g.longestMs = std::max(g.longestMs, 1000.0 * double(run) / kRate);
+            g.where << QStringLiteral("at %1 s: %2 ms").arg(double(i - run) / kRate, 0, 'f', 1).arg(1000.0 * double(run) / kRate, 0, 'f', 0);
         }
         run = 0;
     }
@@ -156,7 +159,7 @@ int main(int argc, char* argv[]) {
         std::printf("the decks did not start\n");
         return 1;
     }
-    std::printf("playing for %d s\n", seconds);
+    std::printf("playing for %d s from %s\n", seconds, qPrintable(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
     std::fflush(stdout);
     QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
     app.exec();
@@ -175,5 +178,6 @@ int main(int argc, char* argv[]) {
     std::printf("latency_ms: %d\n", counts.latencyMs);
     std::printf("recording_gaps: %d\n", gaps.count);
     std::printf("longest_gap_ms: %.1f\n", gaps.longestMs);
+    if (!gaps.where.isEmpty()) std::printf("gaps in the recording %s\n", qPrintable(gaps.where.join(QStringLiteral(", "))));
     return 0;
 }

@@ -40,9 +40,11 @@ for run in $(seq 1 "$runs"); do
     ) &
     pids+=($!)
     echo "run $run: $seconds s$hog"
-    "$bin" "$seconds" 2>"$work/stderr.log" | grep -E '^(underflows|silent_blocks|latency_ms|recording_gaps|longest_gap_ms|warning|the |not )' \
+    "$bin" "$seconds" 2>"$work/stderr.log" | grep -E '^(playing|underflows|silent_blocks|latency_ms|recording_gaps|longest_gap_ms|gaps|warning|the |not )' \
       | sed 's/^/  /'
-    grep -h "Dropout on" "$VELMORA_HOME"/Logs/*.log 2>/dev/null | sed 's/^/  log: /' | tail -5 || true
+    # The engine's log lines, each with its time.
+    grep -h -B3 "Dropout on" "$VELMORA_HOME"/Logs/*.log 2>/dev/null | grep -E "DateTime|Dropout" \
+      | paste - - | sed 's/^DateTime: /  log: /; s/\tErrorDesc: / /' || true
     grep -c "underrun" "$rt/pa.log" | sed 's/^/  server log underruns: /' || true
   )
 done
