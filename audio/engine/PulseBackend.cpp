@@ -244,6 +244,12 @@ QString PulseBackend::defaultOutput() const {
 
 void PulseBackend::writeRequest(pa_stream* s, size_t bytes, void* self) {
     auto* st = static_cast<Stream*>(self);
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    PulseBackend& me = *st->owner;
+    if (me.m_lastFeedNs > 0) me.m_longestWaitNs = std::max(me.m_longestWaitNs, now - me.m_lastFeedNs);
+    me.m_lastFeedNs = now;
     while (bytes >= kFrameBytes) {
         void* data = nullptr;
         size_t n = bytes;
@@ -259,9 +265,6 @@ void PulseBackend::writeRequest(pa_stream* s, size_t bytes, void* self) {
     int negative = 0;
     if (pa_stream_get_latency(s, &latency, &negative) == 0) {
         const int64_t latencyFrames = negative ? 0 : int64_t(latency) * st->owner->m_mixer->mixRate() / 1000000;
-        const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                std::chrono::steady_clock::now().time_since_epoch())
-                                .count();
         st->owner->m_mixer->publishAudible(st->slot, latencyFrames, now);
     }
 }
@@ -330,11 +333,15 @@ void PulseBackend::underflow(pa_stream*, void* self) {
     st->owner->grow();
 }
 
-// Doubles the latency of every output (up to kMaxLatencyMs). The positions
-// stay exact: what is heard is read back from each stream's own latency.
+// Grows the latency of every output to twice what it was or twice the stall
+// that ran it dry (up to kMaxLatencyMs), so one stall is heard once, not once
+// per doubling. The positions stay exact: what is heard is read back from each
+// stream's own latency.
 void PulseBackend::grow() {
     const int now = m_currentLatencyMs.load();
-    const int next = std::min(kMaxLatencyMs, now * 2);
+    const int stallMs = int(m_longestWaitNs / 1000000);
+    m_longestWaitNs = 0;
+    const int next = std::min(kMaxLatencyMs, std::max(now * 2, stallMs * 2));
     if (next <= now) return;
     m_currentLatencyMs.store(next);
     const pa_sample_spec spec = mixSpec(m_mixer ? m_mixer->mixRate() : kRate);
@@ -355,6 +362,7 @@ void PulseBackend::setQuiet(bool quiet) {
     pa_threaded_mainloop_lock(m_loop);
     if (quiet != m_quiet) {
         m_quiet = quiet;
+        m_lastFeedNs = 0;  // a rest is no stall
         for (Stream& s : m_streams) {
             if (!s.stream || pa_stream_get_state(s.stream) != PA_STREAM_READY) continue;
             if (pa_operation* op = pa_stream_cork(s.stream, quiet ? 1 : 0, nullptr, nullptr)) pa_operation_unref(op);

@@ -17,9 +17,10 @@ namespace velmora {
 // main loop, one context, one float stereo stream per device mix. The stream
 // write callbacks run the mixer on the main loop's thread, which asks for
 // real-time priority. An output that underflows (the system stalled longer
-// than its buffer) makes every output's buffer grow, doubling up to
-// kMaxLatencyMs, so the next stall of that size is not heard and the outputs
-// stay in step; a new run starts at the configured latency again.
+// than its buffer) makes every output's buffer grow to twice its size or twice
+// the stall, whichever is more, up to kMaxLatencyMs, so the next stall of that
+// size is not heard and the outputs stay in step; a new run starts at the
+// configured latency again.
 class PulseBackend final : public OutputBackend {
 public:
     explicit PulseBackend(int latencyMs);
@@ -58,6 +59,10 @@ private:
     std::array<std::atomic<uint32_t>, 8> m_underflows{};
     std::atomic<int> m_loopThread{0};  // the main loop thread's id, once known
     bool m_quiet = false;              // under the main-loop lock
+    // Main-loop thread: when the outputs were last fed, and the longest wait
+    // between two feeds since the last underflow (how long a stall was).
+    int64_t m_lastFeedNs = 0;
+    int64_t m_longestWaitNs = 0;
     rt::RtMixer* m_mixer = nullptr;
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
