@@ -333,15 +333,15 @@ void PulseBackend::underflow(pa_stream*, void* self) {
     st->owner->grow();
 }
 
-// Grows the latency of every output to twice what it was or twice the stall
-// that ran it dry (up to kMaxLatencyMs), so one stall is heard once, not once
-// per doubling. The positions stay exact: what is heard is read back from each
+// Grows the latency of every output to twice what it was or four times the
+// stall that ran it dry (up to kMaxLatencyMs): room for a stall twice as long
+// as the one just heard, so a run hears one gap, not one per doubling. The positions stay exact: what is heard is read back from each
 // stream's own latency.
 void PulseBackend::grow() {
     const int now = m_currentLatencyMs.load();
     const int stallMs = int(m_longestWaitNs / 1000000);
     m_longestWaitNs = 0;
-    const int next = std::min(kMaxLatencyMs, std::max(now * 2, stallMs * 2));
+    const int next = std::min(kMaxLatencyMs, std::max(now * 2, stallMs * 4));
     if (next <= now) return;
     m_currentLatencyMs.store(next);
     const pa_sample_spec spec = mixSpec(m_mixer ? m_mixer->mixRate() : kRate);

@@ -17,8 +17,8 @@ namespace velmora {
 // main loop, one context, one float stereo stream per device mix. The stream
 // write callbacks run the mixer on the main loop's thread, which asks for
 // real-time priority. An output that underflows (the system stalled longer
-// than its buffer) makes every output's buffer grow to twice its size or twice
-// the stall, whichever is more, up to kMaxLatencyMs, so the next stall of that
+// than its buffer) makes every output's buffer grow to twice its size or four
+// times the stall, whichever is more, up to kMaxLatencyMs, so the next stall of that
 // size is not heard and the outputs stay in step; a new run starts at the
 // configured latency again.
 class PulseBackend final : public OutputBackend {

@@ -43,7 +43,7 @@ for run in $(seq 1 "$runs"); do
     "$bin" "$seconds" 2>"$work/stderr.log" | grep -E '^(playing|underflows|silent_blocks|latency_ms|recording_gaps|longest_gap_ms|gaps|warning|the |not )' \
       | sed 's/^/  /'
     # The engine's log lines, each with its time.
-    grep -h -B3 "Dropout on" "$VELMORA_HOME"/Logs/*.log 2>/dev/null | grep -E "DateTime|Dropout" \
+    grep -h -B4 "Dropout on" "$VELMORA_HOME"/Logs/*.log 2>/dev/null | grep -E "DateTime|Dropout" \
       | paste - - | sed 's/^DateTime: /  log: /; s/\tErrorDesc: / /' || true
     grep -c "underrun" "$rt/pa.log" | sed 's/^/  server log underruns: /' || true
   )
