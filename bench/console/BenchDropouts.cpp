@@ -130,7 +130,7 @@ int main(int argc, char* argv[]) {
     }
     auto* surface = dynamic_cast<velmora::ShellConsoleSurface*>(program.console());
     auto* engine = dynamic_cast<velmora::AudioEngine*>(program.engine());
-    velmora::PlaylistViews* views = velmora::playlistViews();
+    velmora::PlaylistViews* views = surface && surface->playlists() ? surface->playlists()->views() : nullptr;
     if (!surface || !engine || !views) {
         std::printf("not the program's own console and engine\n");
         return 1;
