@@ -1,0 +1,44 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+namespace velmora {
+
+class AudioEngineInterface;
+
+// The arithmetic of the decks' tempo: BPM label text, the BPM a pitch gives and
+// the percentage that matches one deck to the other. Numbers are single floats
+// where the console has always held them so, and every text is C-locale.
+
+// A single float as the console writes it: at most seven significant digits,
+// no exponent for tempo-sized values, "." as the decimal mark ("126", "127.3").
+QString singleText(float value);
+
+// Half-to-even rounding to one decimal.
+double roundToTenth(double value);
+
+// The BPM label's number: `shown` rounded to one decimal, as text.
+QString bpmText(double shown);
+
+// A stored BPM played at `pitchPercent`: (pitch / 100 + 1) x base, as a single.
+float scaledBpm(float base, float pitchPercent);
+
+// A BPM read from a label or a catalogue field: a finite number in the C locale
+// or else the user's; nothing for "", a word, 0 or less.
+std::optional<double> readBpm(const QString& text);
+
+// What "A=B" (follower 0) or "B=A" (follower 1) does to the following deck: the
+// percentage it plays at and the BPM its label then shows (as text).
+struct SyncResult {
+    float percent = 0;
+    QString shown;
+};
+// Nothing when either shown BPM is missing, no number, or not above 0: the
+// match would divide by zero or stop the following deck.
+std::optional<SyncResult> syncFollower(int follower, std::optional<double> shownA, std::optional<double> shownB);
+
+// Sends a deck's speed the way the speed method in force says: with pitch
+// (method 0), by time-stretch (1), or not at all (any other value).
+void sendSpeed(AudioEngineInterface& dj, int deck, float percent);
+
+}  // namespace velmora
