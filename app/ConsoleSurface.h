@@ -75,7 +75,7 @@ public:
     virtual void SetVolumeMeterBackground(qint32 /*bgr*/) {}
     // GetVolVU(level) shown on VUVol(deck): the decks.
     virtual void ShowChannelVolumeOnMeter(int /*deck*/, qint16 /*faderLevel*/) {}
-    // Not built yet: the tap tempo will drop its taps and hide both tap bars.
+    // The decks' tap tempo: both tap runs dropped, both tap bars hidden.
     virtual void ResetTapTempo() {}
     // Every control but timers, lblTime and lblTimeRem; failures are ignored.
     virtual void EnableControls(bool enabled);

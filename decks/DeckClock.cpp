@@ -1,7 +1,6 @@
 #include "decks/DeckClock.h"
 
 #include <QStringList>
-#include <charconv>
 
 #include "audio/AudioEngineInterface.h"
 #include "controls/ProgMeter.h"
@@ -13,18 +12,11 @@
 #include "decks/DeckContext.h"
 #include "decks/DeckDisplay.h"
 #include "core/NumberText.h"
+#include "decks/PitchResetGlide.h"
 
 namespace velmora {
 namespace {
 const QString kModule = QStringLiteral("frmMain");
-}
-
-QString positionText(float ms) {
-    // Shortest plain decimal that reads back as the same value: a position of an
-    // hour (3600000 ms) must not turn into "3.6e+06" for the glide that parses it.
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, ms, std::chars_format::fixed);
-    return r.ec == std::errc() ? QString::fromLatin1(buf, int(r.ptr - buf)) : QString::number(double(ms), 'f', 0);
 }
 
 DeckClock::LengthParts DeckClock::splitLengthText(const QString& text) {
@@ -124,7 +116,7 @@ void DeckClock::SetTimeLabel(int deck, float x) {
 
 void DeckClock::ProgMeter_MouseDown(int deck, float /*x*/) {
     // No trap of its own: the pitch-reset timer is only held while the user drags.
-    if (m_ctx.hooks.StopResetDefBPMTimer) m_ctx.hooks.StopResetDefBPMTimer(deck);
+    m_ctx.glide->StopResetDefBPMTimer(deck);
 }
 
 void DeckClock::ProgMeter_MouseMove(int deck, float x) {
@@ -138,11 +130,10 @@ void DeckClock::ProgMeter_MouseMove(int deck, float x) {
 
 void DeckClock::ProgMeter_MouseUp(int deck, float x, qint16 /*timerInterval*/, float startX) {
     trapped(kModule, QStringLiteral("ProgMeter_MouseUp"), [&] {
-        DeckState& st = m_ctx.deck(deck);
+        checkDeck(deck);
         if (gDefBPMActive[size_t(deck)]) {
             // The pitch-reset glide takes the pressed range; no seek.
-            st.defBPMRange = positionText(startX) + QLatin1Char('~') + positionText(x);
-            if (m_ctx.hooks.StartDefBPMGlide) m_ctx.hooks.StartDefBPMGlide(deck, st.defBPMRange);
+            m_ctx.glide->StartDefBPMGlide(deck, startX, x);
             return;
         }
         AudioEngineInterface& dj = m_ctx.dj();

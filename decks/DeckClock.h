@@ -6,9 +6,6 @@ namespace velmora {
 
 struct DeckContext;
 
-// A meter position (ms) as plain decimal text, never in exponent form.
-QString positionText(float ms);
-
 // The deck clock: position and length digits, separators, the end-of-track
 // warning, the progress meter and the time under the pointer.
 class DeckClock {

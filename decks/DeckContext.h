@@ -7,6 +7,9 @@
 #include <memory>
 #include <optional>
 
+#include "decks/PitchGlide.h"
+#include "decks/TapTempoRun.h"
+
 namespace velmora {
 
 class AudioEngineInterface;
@@ -25,6 +28,10 @@ class DeckViews;
 class DeckCues;
 class DeckJog;
 class PopUpMenuWindow;
+class PitchControl;
+class BpmControl;
+class BpmSync;
+class PitchResetGlide;
 
 inline constexpr int kDeckCount = 2;
 
@@ -62,8 +69,6 @@ struct DeckHooks {
     std::function<void(int whichVU)> DisplayVUSettings;
     std::function<void(int slot, int state)> ResetJingleButtons;    // the jingle pad: its buttons' pictures
     std::function<void()> ClearJingleLevels;                        // the jingle pad: clears picJingVU(0..9)
-    std::function<void(int deck)> StopResetDefBPMTimer;             // the pitch-reset glide: stops tmrResetDefBPM(deck)
-    std::function<void(int deck, const QString& range)> StartDefBPMGlide;  // the BPM detection of a range: tmrDefBPM(deck)
 };
 
 // Where a deck plays: its own PA output or the monitor output.
@@ -72,8 +77,8 @@ enum class DeckOutput { PA, Monitor };
 // One deck's state that lives beside its controls.
 struct DeckState {
     QString loadedRecord;      // lblCurrSongName(deck).Tag: the loaded row's record
-    QString bpmTag;            // lblBPM(deck).Tag: the BPM the label shows
-    float pitch = 0.0f;        // Pitch(deck).Tag: the pitch the deck last set
+    std::optional<double> shownBpm;  // lblBPM(deck).Tag: the BPM the label shows; none when blank or no number
+    float pitch = 0.0f;        // Pitch(deck).Tag: the percentage last applied to the player
     std::optional<qint16> volumeTarget;  // VFader1(deck).Tag: the glide's target, none before the first glide
     DeckOutput output = DeckOutput::PA;  // the routing buttons' selection
     int cueIndex = -1;         // CueIndex(deck)
@@ -82,12 +87,25 @@ struct DeckState {
     int paintState = 0;        // warning colours: 0 not painted, 1 normal, 2 warning
     bool pauseBlink = false;   // tmrPaused's blink flag
     bool fastForward = false;  // the wind direction of this deck's held button
-    QString defBPMRange;       // tmrDefBPM(deck).Tag
+
+    // Tempo.
+    bool speedUp = false;              // tmrSpeed(deck).Tag: the held speed button steps up
+    TapTempoRun taps;                  // the deck's tap-tempo run
+    bool defBPMArmed = false;          // imgDefBPM(deck).Tag: the pitch-reset button is armed
+    struct GlideRange {
+        float start = 0, end = 0;  // ms of the track
+    };
+    GlideRange defBPMRange;  // tmrDefBPM(deck).Tag: the stretch last marked on the meter
+    PitchGlide glide;
 
     QTimer tmrTimeRefresh;  // 100 ms clock
     QTimer tmrPaused;       // 500 ms pause blink
     QTimer tmrFFRew;        // 250 ms wind step
     QTimer tmrVolAdjust;    // 10 ms fader glide
+    QTimer tmrSpeed;        // fine-step auto-repeat: 1000 ms, then 250 ms
+    QTimer tmrBPMTimeOut;   // ends a tap run: 2000 ms counting, 1000 ms computed
+    QTimer tmrResetDefBPM;  // 5000 ms: disarms an unused pitch-reset button
+    QTimer tmrDefBPM;       // 100 ms pitch-reset glide step
 };
 
 // The decks' shared view of the console: the window, the engine, the hooks, the
@@ -114,6 +132,10 @@ struct DeckContext {
     // The pop-up window the decks opened last (EQ options, cue menu, jog step);
     // null once it closed.
     QPointer<PopUpMenuWindow> popUp;
+    PitchControl* pitch = nullptr;
+    BpmControl* bpm = nullptr;
+    BpmSync* sync = nullptr;
+    PitchResetGlide* glide = nullptr;
 
     AudioEngineInterface& dj() const;
     DeckState& deck(int d);

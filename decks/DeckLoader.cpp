@@ -86,7 +86,7 @@ void DeckLoader::loadRecord(int deck, const QString& record) {
         const QString& bpm = fieldOf(fields, FieldBPM);
         show.lblBPM()->setForeColor(kLitColour);
         show.lblBPM()->setText(QStringLiteral("BPM: ") + bpm);
-        st.bpmTag = bpm;
+        st.shownBpm = readFiniteNumber(bpm);
         const QString& rating = fieldOf(fields, FieldRating);
         show.lblCurrTrkRating()->setText(QStringLiteral("Rat: ") + rating);
         show.lblCurrTrkRating()->setToolTip(QStringLiteral("Rating: ") + rating);
@@ -137,7 +137,7 @@ void DeckLoader::showNoTrack(int deck) {
     st.tmrVolAdjust.stop();
     st.tmrTimeRefresh.stop();
     st.loadedRecord.clear();
-    st.bpmTag.clear();
+    st.shownBpm.reset();
     st.paintState = 0;
     gLoadedEntryIndex[size_t(deck)].clear();
     show.clearTrackLabels();

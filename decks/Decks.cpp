@@ -27,6 +27,10 @@
 #include "decks/DeckViews.h"
 #include "decks/OutputRouting.h"
 #include "decks/TrackDetailEditors.h"
+#include "decks/BpmControl.h"
+#include "decks/BpmSync.h"
+#include "decks/PitchControl.h"
+#include "decks/PitchResetGlide.h"
 #include "shell/ConsoleWindow.h"
 #include "skin/console/ImageButton.h"
 
@@ -58,6 +62,10 @@ Decks::Decks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hook
     m_views = std::make_unique<DeckViews>(m_ctx);
     m_cues = std::make_unique<DeckCues>(m_ctx);
     m_jog = std::make_unique<DeckJog>(m_ctx);
+    m_pitch = std::make_unique<PitchControl>(m_ctx);
+    m_bpm = std::make_unique<BpmControl>(m_ctx);
+    m_sync = std::make_unique<BpmSync>(m_ctx);
+    m_glide = std::make_unique<PitchResetGlide>(m_ctx);
     m_ctx.clock = m_clock.get();
     m_ctx.transport = m_transport.get();
     m_ctx.loader = m_loader.get();
@@ -70,6 +78,10 @@ Decks::Decks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hook
     m_ctx.views = m_views.get();
     m_ctx.cues = m_cues.get();
     m_ctx.jog = m_jog.get();
+    m_ctx.pitch = m_pitch.get();
+    m_ctx.bpm = m_bpm.get();
+    m_ctx.sync = m_sync.get();
+    m_ctx.glide = m_glide.get();
 
     connectTimers();
     connectEngine();
@@ -94,6 +106,10 @@ void Decks::stopAllTimers() {
         st.tmrPaused.stop();
         st.tmrFFRew.stop();
         st.tmrVolAdjust.stop();
+        st.tmrSpeed.stop();
+        st.tmrBPMTimeOut.stop();
+        st.tmrResetDefBPM.stop();
+        st.tmrDefBPM.stop();
     }
 }
 
@@ -104,10 +120,18 @@ void Decks::connectTimers() {
         st.tmrPaused.setInterval(500);
         st.tmrFFRew.setInterval(250);
         st.tmrVolAdjust.setInterval(10);
+        st.tmrSpeed.setInterval(PitchControl::kFirstRepeatMs);
+        st.tmrBPMTimeOut.setInterval(BpmControl::kCountingTimeoutMs);
+        st.tmrResetDefBPM.setInterval(PitchResetGlide::kDisarmMs);
+        st.tmrDefBPM.setInterval(PitchGlide::kTickMs);
         connect(&st.tmrTimeRefresh, &QTimer::timeout, this, [this, d] { m_clock->tmrTimeRefresh_Timer(d); });
         connect(&st.tmrPaused, &QTimer::timeout, this, [this, d] { m_transport->tmrPaused_Timer(d); });
         connect(&st.tmrFFRew, &QTimer::timeout, this, [this, d] { m_transport->tmrFFRew_Timer(d); });
         connect(&st.tmrVolAdjust, &QTimer::timeout, this, [this, d] { m_mixer->tmrVolAdjust_Timer(d); });
+        connect(&st.tmrSpeed, &QTimer::timeout, this, [this, d] { m_pitch->tmrSpeed_Timer(d); });
+        connect(&st.tmrBPMTimeOut, &QTimer::timeout, this, [this, d] { m_bpm->tmrBPMTimeOut_Timer(d); });
+        connect(&st.tmrResetDefBPM, &QTimer::timeout, this, [this, d] { m_glide->tmrResetDefBPM_Timer(d); });
+        connect(&st.tmrDefBPM, &QTimer::timeout, this, [this, d] { m_glide->tmrDefBPM_Timer(d); });
     }
 }
 
@@ -120,6 +144,7 @@ void Decks::connectEngine() {
     connect(dj, &AudioEngineInterface::SoundDone, this, [this](int p) { m_transport->DJ_SoundDone(p); });
     connect(dj, &AudioEngineInterface::VUMeterValueChange, this,
             [this](int p, int l, int r) { m_meters->DJ_VUMeterValueChange(p, l, r); });
+    connect(dj, &AudioEngineInterface::BPMAvailable, this, [this](int p, float bpm) { m_bpm->DJ_BPMAvailable(p, bpm); });
 }
 
 void Decks::connectButtons() {
@@ -161,6 +186,20 @@ void Decks::connectButtons() {
             hook(button, &ImageButton::mouseMove, [this, d, button = button, set = set] {
                 showRowHover(m_ctx, button, d, set, QString::fromLatin1(button) + QStringLiteral("_MouseMove"));
             });
+        hook("imgSpeedPlus", &ImageButton::mouseDown, [this, d] { m_pitch->imgSpeed_MouseDown(d, true); });
+        hook("imgSpeedMinus", &ImageButton::mouseDown, [this, d] { m_pitch->imgSpeed_MouseDown(d, false); });
+        hook("imgSpeedPlus", &ImageButton::mouseUp, [this, d] { m_pitch->imgSpeed_MouseUp(d); });
+        hook("imgSpeedMinus", &ImageButton::mouseUp, [this, d] { m_pitch->imgSpeed_MouseUp(d); });
+        hook("imgSpeedPlus", &ImageButton::clicked, [this, d] { m_pitch->imgSpeedPlus_Click(d); });
+        hook("imgSpeedMinus", &ImageButton::clicked, [this, d] { m_pitch->imgSpeedMinus_Click(d); });
+        hook("imgSpeedPlus", &ImageButton::mouseMove, [this, d] { m_pitch->imgSpeed_MouseMove(d, true); });
+        hook("imgSpeedMinus", &ImageButton::mouseMove, [this, d] { m_pitch->imgSpeed_MouseMove(d, false); });
+        // The second press of a double click reaches the button as a press too,
+        // so it counts as a tap of its own.
+        hook("imgBPMTap", &ImageButton::mouseDown, [this, d] { m_bpm->imgBPMTap_MouseDown(d); });
+        hook("imgBPMTap", &ImageButton::mouseUp, [this, d] { m_bpm->imgBPMTap_MouseUp(d); });
+        hook("imgBPMEquals", &ImageButton::clicked, [this, d] { m_sync->imgBPMEquals_Click(d); });
+        hook("imgDefBPM", &ImageButton::clicked, [this, d] { m_glide->imgDefBPM_Click(d); });
     }
 }
 
@@ -179,6 +218,8 @@ void Decks::connectFaders() {
                 connect(f, &VEQFader::EQBandChanged, this, [this, d, band] { m_equaliser->EQBandChanged(d, band); });
     if (DualHFader* xf = w->crossFader())
         connect(xf, &DualHFader::VolumeChanged, this, [this](qint16 i, qint16 v) { m_mixer->DualHFader1_VolumeChanged(i, v); });
+    for (int d = 0; d < kDeckCount; ++d)
+        if (HFader* p = w->pitchFader(d)) connect(p, &HFader::PitchChanged, this, [this, d](float v) { m_pitch->Pitch_PitchChanged(d, v); });
     if (HFader* k = w->masterVolume()) connect(k, &HFader::PitchChanged, this, [this](float v) { m_routing->MstrVol_PitchChanged(v); });
     if (HFader* k = w->monitorVolume()) connect(k, &HFader::PitchChanged, this, [this](float v) { m_routing->MonVol_PitchChanged(v); });
 }
@@ -260,6 +301,8 @@ void Decks::ResetHighlights() {
     }
     m_transport->RestControlButts(QString(), 0);
 }
+
+void Decks::ResetTapTempo() { m_bpm->ResetTapTempo(); }
 
 void Decks::setSaveServer(RuskelCat* ruskelCat) {
     m_ctx.hooks.SaveCatalog = [ruskelCat](qint32 index, const QString& trackId, const QString& detail) {

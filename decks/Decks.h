@@ -51,6 +51,12 @@ public:
     DeckViews& views() { return *m_views; }
     DeckCues& cues() { return *m_cues; }
     DeckJog& jog() { return *m_jog; }
+    PitchControl& pitch() { return *m_pitch; }
+    BpmControl& bpm() { return *m_bpm; }
+    BpmSync& sync() { return *m_sync; }
+    PitchResetGlide& pitchReset() { return *m_glide; }
+    // Each activation of the console: the tap runs are dropped, the tap bars hidden.
+    void ResetTapTempo();
 
 private:
     void connectTimers();
@@ -74,6 +80,10 @@ private:
     std::unique_ptr<DeckViews> m_views;
     std::unique_ptr<DeckCues> m_cues;
     std::unique_ptr<DeckJog> m_jog;
+    std::unique_ptr<PitchControl> m_pitch;
+    std::unique_ptr<BpmControl> m_bpm;
+    std::unique_ptr<BpmSync> m_sync;
+    std::unique_ptr<PitchResetGlide> m_glide;
 };
 
 // Builds the decks into the console window, hangs their handlers on it and adds

@@ -301,6 +301,10 @@ void ShellConsoleSurface::ShowChannelVolumeOnMeter(int deck, qint16 faderLevel) 
     if (m_decks) m_decks->ShowChannelVolumeOnMeter(deck, faderLevel);
 }
 
+void ShellConsoleSurface::ResetTapTempo() {
+    if (m_decks) m_decks->ResetTapTempo();
+}
+
 void ShellConsoleSurface::SetTitleCaption(const QString& text) { m_window->setTitleText(text); }
 QString ShellConsoleSurface::TitleCaption() const { return m_window->titleText(); }
 

@@ -67,6 +67,7 @@ public:
     void SetPositionLabelsColor(qint32 bgr) override;
     void SetVolumeMeterBackground(qint32 bgr) override;
     void ShowChannelVolumeOnMeter(int deck, qint16 faderLevel) override;
+    void ResetTapTempo() override;
     void SetTitleCaption(const QString& text) override;
     QString TitleCaption() const override;
 

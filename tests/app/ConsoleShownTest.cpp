@@ -6,6 +6,7 @@
 #include "app/SingleInstance.h"
 
 #include "app/wiring/ShellConsoleSurface.h"
+#include "decks/Decks.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
 #include "controls/VFader.h"
@@ -94,6 +95,14 @@ TEST_F(AppTest, IdleConsoleAfterStartUpScreenshot) {
     EXPECT_EQ(QColor(shot.pixel(200, 10)), QColor(0x14, 0x14, 0x14));
     const QString path = test::picturePath(QStringLiteral("idle-console-after-startup.png"));
     EXPECT_TRUE(shot.save(path)) << path.toStdString();
+
+    // Each activation drops the tap runs and hides the tap bars.
+    surface->decks()->context().decks[0].taps.tap(1000);
+    w->area(QStringLiteral("picBPMTap"), 0)->show();
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(w, &activate);
+    EXPECT_EQ(surface->decks()->context().decks[0].taps.count(), 0);
+    EXPECT_FALSE(w->area(QStringLiteral("picBPMTap"), 0)->isVisible());
 }
 
 // No output at all: the sound server's socket is missing. The real engine cannot

@@ -7,6 +7,7 @@
 #include "core/Trap.h"
 #include "decks/DeckClock.h"
 #include "decks/DeckDisplay.h"
+#include "decks/PitchResetGlide.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -151,30 +152,25 @@ TEST_F(Meter, ReleaseSeeksAPlayingOrPausedDeckOnly) {
 }
 
 TEST_F(Meter, ArmedPitchResetTakesTheRangeAndDoesNotSeek) {
-    QStringList glide;
-    int held = 0;
-    decks->hooks().StartDefBPMGlide = [&](int d, const QString& r) { glide << QStringLiteral("%1:%2").arg(d).arg(r); };
-    decks->hooks().StopResetDefBPMTimer = [&](int) { ++held; };
-    gDefBPMActive[0] = true;
+    DeckState& st = decks->context().decks[0];
+    decks->pitchReset().imgDefBPM_Click(0);  // armed: the 5 s disarm timer runs
+    ASSERT_TRUE(gDefBPMActive[0]);
     engine.player(0).status = PlayerStatus::Playing;
     engine.clearCalls();
     decks->clock().ProgMeter_MouseDown(0, 60000.0f);
+    EXPECT_FALSE(st.tmrResetDefBPM.isActive());  // held armed while the user drags
     decks->clock().ProgMeter_MouseUp(0, 90000.0f, 0, 60000.0f);
-    EXPECT_EQ(held, 1);
-    EXPECT_EQ(glide, QStringList({"0:60000~90000"}));
-    EXPECT_EQ(decks->context().decks[0].defBPMRange, "60000~90000");
+    EXPECT_TRUE(st.tmrDefBPM.isActive());
+    EXPECT_EQ(st.defBPMRange.start, 60000.0f);
+    EXPECT_EQ(st.defBPMRange.end, 90000.0f);
     EXPECT_TRUE(engine.calls.filter("SetPosition").isEmpty());
-    // Past the first million milliseconds the range stays readable as numbers.
+    // Past the first million milliseconds the range is held exactly.
     decks->clock().ProgMeter_MouseUp(0, 3630000.0f, 0, 3600000.0f);
-    EXPECT_EQ(glide.last(), "0:3600000~3630000");
-    gDefBPMActive[0] = false;
-}
-
-TEST(PositionText, LongPositionsStayPlainDecimals) {
-    const std::pair<float, const char*> cases[] = {
-        {60000.0f, "60000"}, {3600000.0f, "3600000"}, {1234567.0f, "1234567"}, {12345678.0f, "12345678"},
-        {60000.5f, "60000.5"}, {0.0f, "0"}};
-    for (const auto& [ms, text] : cases) EXPECT_EQ(positionText(ms), QString::fromLatin1(text)) << text;
+    EXPECT_EQ(st.defBPMRange.start, 3600000.0f);
+    EXPECT_EQ(st.defBPMRange.end, 3630000.0f);
+    decks->pitchReset().imgDefBPM_Click(0);
+    EXPECT_FALSE(gDefBPMActive[0]);
+    EXPECT_FALSE(st.tmrDefBPM.isActive());
 }
 
 TEST_F(Meter, HoverShowsTheTimeOnlyWithALoadedEntry) {

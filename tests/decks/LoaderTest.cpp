@@ -40,7 +40,7 @@ TEST_F(Loader, LoadsTheRowWithTheCallsInOrder) {
 
     const DeckState& st = decks->context().decks[0];
     EXPECT_EQ(st.loadedRecord, lineB);
-    EXPECT_EQ(st.bpmTag, "120");
+    EXPECT_EQ(st.shownBpm, 120.0);
     EXPECT_EQ(st.pitch, 0.0f);
     EXPECT_EQ(st.cueIndex, -1);
     EXPECT_EQ(st.volumeTarget, std::optional<qint16>(75));
