@@ -22,8 +22,6 @@ namespace velmora {
 namespace {
 const QString kModule = QStringLiteral("frmMain");
 const QString kTapPictures = QStringLiteral("imgBPMTapImg");
-constexpr int kBpmField = 10;
-constexpr int kTrackIdField = 1;
 
 bool isDeck(int player) { return player == 0 || player == 1; }
 }  // namespace
@@ -39,7 +37,7 @@ void BpmControl::showBpm(int deck, double bpm) {
 void BpmControl::SetBPMDisplay(int deck, float pitchPercent) {
     trapped(kModule, QStringLiteral("SetBPMDisplay"), [&] {
         checkDeck(deck);
-        const QString stored = GetMP3Parameters(gLoadedEntryIndex[size_t(deck)], kBpmField);
+        const QString stored = GetMP3Parameters(gLoadedEntryIndex[size_t(deck)], FieldBPM);
         const std::optional<double> base = readFiniteNumber(stored);
         if (!base) raise(ErrTypeMismatch, QStringLiteral("Type mismatch: the stored BPM \"%1\" is not a number").arg(stored));
         showBpm(deck, scaledBpm(float(*base), pitchPercent));
@@ -55,14 +53,14 @@ void BpmControl::DJ_BPMAvailable(int player, float bpm) {
         // Only for the track the deck still holds: the engine drops results of
         // replaced loads, and a result must never land in another track's line
         // even when the playlist changed under the deck.
-        const QString loadedId = splitRecord(st.loadedRecord).value(kTrackIdField);
-        if (loadedId.isEmpty() || ExtractField(index, kTrackIdField) != loadedId) return;
-        const QString stored = ExtractField(index, kBpmField).trimmed();
+        const QString loadedId = splitRecord(st.loadedRecord).value(FieldTrackID);
+        if (loadedId.isEmpty() || ExtractField(index, FieldTrackID) != loadedId) return;
+        const QString stored = ExtractField(index, FieldBPM).trimmed();
         if (stored != QLatin1String("0") && !stored.isEmpty()) return;  // the track keeps its own BPM
 
         const double rounded = roundToTenth(bpm);
         QString newRecord;
-        SetMP3Parameters(index, kBpmField, rounded, newRecord);
+        SetMP3Parameters(index, FieldBPM, rounded, newRecord);
         showBpm(player, rounded);
         m_ctx.saveEntry(index, newRecord);
     });
@@ -115,7 +113,7 @@ void BpmControl::CalculateBPM(int deck) {
         if ((fader ? fader->CurrPitch() : st.pitch) != 0.0f) return;
         const QString index = gLoadedEntryIndex[size_t(deck)];
         QString newRecord;
-        SetMP3Parameters(index, kBpmField, *bpm, newRecord);
+        SetMP3Parameters(index, FieldBPM, *bpm, newRecord);
         m_ctx.saveEntry(index, newRecord);
     });
 }

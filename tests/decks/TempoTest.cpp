@@ -37,12 +37,12 @@ protected:
     void loadWithBpm(int deck, const QString& bpm) {
         const size_t entry = size_t(deck) + 1;
         QStringList f = splitRecord(gPLEntries[entry].Detail);
-        f[10] = bpm;
+        f[FieldBPM] = bpm;
         gPLEntries[entry].Detail = joinRecord(f);
         decks->loadRecord(deck, gPLEntries[entry].Detail);
         ASSERT_EQ(gLoadedEntryIndex[size_t(deck)], QString::number(entry));
     }
-    QString storedBpm(int deck) { return splitRecord(gPLEntries[size_t(deck) + 1].Detail).value(10); }
+    QString storedBpm(int deck) { return splitRecord(gPLEntries[size_t(deck) + 1].Detail).value(FieldBPM); }
     void tap(int deck, qint64 at) {
         now = at;
         decks->bpm().imgBPMTap_MouseDown(deck);

@@ -103,7 +103,7 @@ protected:
         ResetModuleState();
         resetSettingsRecords();
     }
-    QString storedBpm(int deck) const { return splitRecord(gPLEntries[size_t(deck) + 1].Detail).value(10); }
+    QString storedBpm(int deck) const { return splitRecord(gPLEntries[size_t(deck) + 1].Detail).value(FieldBPM); }
 
     TempHome home;
     std::unique_ptr<AudioEngine> engine;
