@@ -75,10 +75,13 @@ void BpmControl::imgBPMTap_MouseDown(int deck) {
             raise(ErrInvalidArgument, QStringLiteral("The tap tempo needs at least 2 beats to measure, not %1").arg(beats));
         st.tmrBPMTimeOut.stop();
         const int count = st.taps.tap(m_clock());
-        if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgBPMTap"), deck)) b->showPicture(kTapPictures, 1);
+        ImageButton* button = m_ctx.window->imageButton(QStringLiteral("imgBPMTap"), deck);
+        if (button) button->showPicture(kTapPictures, 1);
         if (QWidget* bar = m_ctx.window->area(QStringLiteral("picBPMTap"), deck)) {
+            // Full under the button at the last needed tap, and growing past it after.
+            const double buttonWidth = button ? button->width() : 0;
             bar->setVisible(true);
-            bar->resize(twipsToPixels(double(kTapButtonTwips) / beats * count), bar->height());
+            bar->resize(vbRound(buttonWidth / beats * count), bar->height());
             QPalette pal = bar->palette();
             pal.setColor(QPalette::Window, colorFromBgr(count >= beats ? kBarFullColour : kBarColour));
             bar->setPalette(pal);

@@ -39,7 +39,6 @@ public:
     static constexpr qint32 kTappedColour = 0x0000FF;
     static constexpr qint32 kBarColour = 0xFFFFFF;
     static constexpr qint32 kBarFullColour = 0x0000FF;
-    static constexpr int kTapButtonTwips = 780;
 
 private:
     void showBpm(int deck, double bpm);
