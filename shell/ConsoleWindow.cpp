@@ -16,6 +16,7 @@
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "shell/ConsoleDrawing.h"
+#include "shell/PlaceTwips.h"
 #include "skin/console/LabelButton.h"
 #include "skin/console/ConsoleSkin.h"
 #include "skin/console/ImageButton.h"
@@ -33,10 +34,6 @@ constexpr int kPitchRowOffset = 5220;
 // at 8880), then the deck's three EQ buttons, then its view box.
 constexpr int kEQButtonsLeft[2] = {2535, 8445};
 constexpr int kGraphicLeft[2] = {2970, 5800};
-
-void placeTwips(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(twipsRect(left, top, width, height));
-}
 
 void fillBackground(QWidget* w, const QColor& back) {
     QPalette pal = w->palette();
@@ -267,8 +264,12 @@ void ConsoleWindow::buildButtons() {
     // Feature selectors: the equaliser is in view at start.
     addButton(QStringLiteral("imgFeatSel"), 0, this, 120, 2280, QStringLiteral("imgFeatEQ"), 2);
     addButton(QStringLiteral("imgFeatSel"), 1, this, 1020, 2280, QStringLiteral("imgJing"), 0);
-    for (int i = 0; i < 2; ++i)
-        connect(imageButton(QStringLiteral("imgFeatSel"), i), &ImageButton::mouseDown, this, [this, i] { imgFeatSel_MouseDown(i); });
+    for (int i = 0; i < 2; ++i) {
+        ImageButton* selector = imageButton(QStringLiteral("imgFeatSel"), i);
+        connect(selector, &ImageButton::mouseDown, this, [this, i] { imgFeatSel_MouseDown(i); });
+        connect(selector, &ImageButton::mouseMove, this, [this, i] { imgFeatSel_MouseMove(i); });
+    }
+    m_slide = new FeatureSlide(m_eqPanel, m_jinglePanel, this);
 
     // Each deck's flat, EQ options and view switch buttons on the EQ panel, the
     // view switch level with the bottom of the view box.
@@ -436,33 +437,38 @@ void ConsoleWindow::lblOptionsMenu_MouseUp() {
     trapped(kModule, QStringLiteral("lblOptionsMenu_MouseUp"), [&] { ShowOptionsDialog(); });
 }
 
-// The options dialog is not built yet: it will show and store the program's options.
-void ConsoleWindow::ShowOptionsDialog() {}
+void ConsoleWindow::ShowOptionsDialog() {
+    if (m_openOptions) m_openOptions();
+}
 
 void ConsoleWindow::imgFeatSel_MouseDown(int index) {
     trapped(kModule, QStringLiteral("imgFeatSel_MouseDown"), [&] {
-        if (index != 0 && index != 1) velmora::raise(ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range: imgFeatSel(%1)").arg(index));
-        if (index == m_currentFeature) return;
+        if ((index != 0 && index != 1) || index == m_currentFeature || m_slide->sliding()) return;
         const bool fromEQ = m_currentFeature == 0;
         imageButton(QStringLiteral("imgFeatSel"), m_currentFeature)
             ->showPicture(fromEQ ? QStringLiteral("imgFeatEQ") : QStringLiteral("imgJing"), 0);
-        imageButton(QStringLiteral("imgFeatSel"), index)->showPicture(fromEQ ? QStringLiteral("imgJing") : QStringLiteral("imgFeatEQ"), 2);
+        imageButton(QStringLiteral("imgFeatSel"), index)
+            ->showPicture(fromEQ ? QStringLiteral("imgJing") : QStringLiteral("imgFeatEQ"), 2);
         m_currentFeature = index;
         ShowFeatureScroll(index);
     });
 }
 
+void ConsoleWindow::imgFeatSel_MouseMove(int index) {
+    trapped(kModule, QStringLiteral("imgFeatSel_MouseMove"), [&] {
+        if (index == m_currentFeature) return;
+        imageButton(QStringLiteral("imgFeatSel"), index)
+            ->showPicture(m_currentFeature == 0 ? QStringLiteral("imgJing") : QStringLiteral("imgFeatEQ"), 1);
+    });
+}
+
+// The jingle area makes its editor when the jingles are chosen and lets it go
+// when the equaliser is; then the panels slide on the event loop, the deck
+// clocks running on.
 void ConsoleWindow::ShowFeatureScroll(int index) {
     trapped(kModule, QStringLiteral("ShowFeatureScroll"), [&] {
-        // The panels go straight to their resting places.
-        if (index == 1) {
-            placeTwips(m_jinglePanel, 0, 0, 11350, 1330);
-            placeTwips(m_eqPanel, 30, 1361, 11350, 1330);
-        } else {
-            placeTwips(m_eqPanel, 0, 0, 11350, 1330);
-            placeTwips(m_jinglePanel, 30, -1330, 11350, 1330);
-        }
         emit featureShown(index);
+        m_slide->start(index);
     });
 }
 

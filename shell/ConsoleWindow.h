@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "shell/FeatureSlide.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/TwipCanvas.h"
 #include "skin/console/WindowDrag.h"
@@ -101,10 +102,12 @@ public:
     // The feature panel in view: 0 equaliser, 1 jingles.
     int currentFeature() const { return m_currentFeature; }
     // A feature selector's press: the selectors' pictures follow and the chosen
-    // panel is shown. The panels change places at once; the slide between them
-    // is not built yet (it will move both through the area while the deck
-    // clocks wait).
+    // panel slides into view. A press while the panels slide is ignored.
     void imgFeatSel_MouseDown(int index);
+    // A move over a selector: the other selector shows its hover picture.
+    void imgFeatSel_MouseMove(int index);
+    // The slide of the feature panels (running while the panels move).
+    FeatureSlide& featureSlide() { return *m_slide; }
     bool oscilloscopeShown(int deck) const { return deck == 0 || deck == 1 ? m_oscilloscopeShown[deck] : false; }
     void setOscilloscopeShown(int deck, bool shown);
 
@@ -119,12 +122,15 @@ public:
 
     WindowDrag& windowDrag() { return m_drag; }
 
+    // What the Options label opens (the options dialog, installed with the engine).
+    void setOptionsDialogOpener(std::function<void()> open) { m_openOptions = std::move(open); }
+
 signals:
     // Each time the console becomes the active window.
     void activated();
     // The console accepted a close and is closing.
     void closing();
-    // A feature panel came into view (0 equaliser, 1 jingles).
+    // A feature panel was chosen and starts sliding into view (0 equaliser, 1 jingles).
     void featureShown(int index);
     // A menu of the menu bar has just opened in a fresh menu window: the areas
     // whose entries stand in it hang their actions on them.
@@ -155,15 +161,16 @@ private:
     void openMenu(QLabel* menuLabel, void (PopUpMenuWindow::*opener)(qint32, qint32), const QString& procName);
 
     // Handlers of the chrome.
-    void ShowFeatureScroll(int index);
     void imgMinimize_Click();
     void imgCloseApp_Click();
     void lblOptionsMenu_MouseUp();
+    void ShowFeatureScroll(int index);
     void ShowOptionsDialog();
 
     TwipCanvas m_canvas;
     WindowDrag m_drag;
     std::function<bool()> m_closeHandler;
+    std::function<void()> m_openOptions;
     std::vector<std::function<void()>> m_hoverResets;
     qint16 m_resetHighlightsCount = 0;
     bool m_hasMenuColors = false;
@@ -188,6 +195,7 @@ private:
     VUMeter* m_vuVol[2] = {nullptr, nullptr};
 
     QPointer<PopUpMenuWindow> m_lastMenu;
+    FeatureSlide* m_slide = nullptr;
     int m_currentFeature = 0;
     bool m_oscilloscopeShown[2] = {false, false};
 };

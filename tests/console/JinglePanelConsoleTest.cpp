@@ -39,9 +39,10 @@ TEST_F(ConsoleTest, JinglePanelLoadsASetPlaysAPadAndCutsAJingle) {
     ASSERT_TRUE(jingles);
     JinglePanel& panel = jingles->panel();
 
-    // The feature selector brings the jingle panel in (the panels change places at once).
+    // The feature selector brings the jingle panel in: it slides on the event loop.
     press(window->imageButton(QStringLiteral("imgFeatSel"), 1), QPointF(3, 3));
     EXPECT_EQ(window->currentFeature(), 1);
+    ASSERT_TRUE(runUntil([&] { return !window->featureSlide().sliding(); }));
     EXPECT_EQ(window->jinglePanel()->pos(), QPoint(0, 0));
     ASSERT_NE(jingles->editor(), nullptr);
 
@@ -112,6 +113,7 @@ TEST_F(ConsoleTest, JinglePanelLoadsASetPlaysAPadAndCutsAJingle) {
     // Back to the equaliser: the editor goes with the panel.
     press(window->imageButton(QStringLiteral("imgFeatSel"), 0), QPointF(3, 3));
     EXPECT_EQ(jingles->editor(), nullptr);
+    ASSERT_TRUE(runUntil([&] { return !window->featureSlide().sliding(); }));
     EXPECT_EQ(window->eqPanel()->pos(), QPoint(0, 0));
 }
 

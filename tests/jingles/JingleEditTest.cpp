@@ -172,6 +172,7 @@ TEST_F(JingleEditTest, ApplyModeStoresTheSelectionInTheNextSlotClicked) {
 
 TEST_F(JingleEditTest, WithoutAnEditorTheButtonsAndPadsCallNothing) {
     window->imgFeatSel_MouseDown(0);
+    window->featureSlide().finish();
     EXPECT_EQ(jingles->editor(), nullptr);
     engine.clearCalls();
     for (ImageButton* b : {panel().zoomIn(), panel().zoomOut(), panel().play(), panel().stop(), panel().apply()}) click(b);

@@ -54,6 +54,7 @@ protected:
         window = std::make_unique<ConsoleWindow>();
         jingles = installJingles(*window, engine);
         window->imgFeatSel_MouseDown(1);
+        window->featureSlide().finish();
     }
     void press(int pad) { emit jingles->panel().pad(pad)->mouseDown(1, 0, QPoint(4, 4)); }
 

@@ -67,6 +67,7 @@ protected:
     // The jingle panel in view, with its editor.
     void showPanel() {
         window->imgFeatSel_MouseDown(1);
+        window->featureSlide().finish();
         ASSERT_NE(jingles->editor(), nullptr);
     }
     JinglePanel& panel() const { return jingles->panel(); }
