@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "audio/PlayerState.h"
+#include "common/Mouse.h"
+#include "common/TestEnv.h"
+#include "shell/ConsoleWindow.h"
+#include "shell/HoverPictures.h"
+#include "skin/console/ImageButton.h"
+
+using namespace velmora;
+namespace t = velmora::test;
+
+namespace {
+class HoverFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HoverHooks hooks;
+        hooks.playerStatus = [this](int p) { return status[p]; };
+        hooks.restControlButts = [this](const QString& name, int d) { window.RestControlButts(name, d); };
+        window.setPlayerStatusSource([this](int p) { return status[p]; });
+        installHoverPictures(window, hooks);
+        window.ResetHighlights();  // the console load's call: the first pass
+    }
+    ImageButton* button(const char* name, int d) { return window.imageButton(QString::fromLatin1(name), d); }
+    ConsoleWindow window;
+    PlayerStatus status[4] = {PlayerStatus::Empty, PlayerStatus::Empty, PlayerStatus::Empty, PlayerStatus::Empty};
+};
+}  // namespace
+
+TEST_F(HoverFixture, EveryFamilyShowsItsPressedHoverAndReleasedPictures) {
+    for (const HoverRule& rule : hoverRules()) {
+        for (int d = 0; d < 2; ++d) {
+            ImageButton* b = button(rule.button, d);
+            if (!b) continue;
+            const int offset = rule.perDeck ? d : 0;
+            const std::string what = std::string(rule.button) + " " + std::to_string(d);
+            if (rule.move >= 0) {
+                t::hover(b);
+                EXPECT_EQ(b->pictureSet(), QString::fromLatin1(rule.set)) << what;
+                EXPECT_EQ(b->pictureIndex(), rule.move + offset) << what;
+            }
+            if (rule.down >= 0) {
+                t::press(b, Qt::RightButton);
+                EXPECT_EQ(b->pictureIndex(), rule.down + offset) << what;
+            }
+            if (rule.up >= 0) {
+                if (rule.down < 0) t::press(b);
+                t::release(b, rule.down >= 0 ? Qt::RightButton : Qt::LeftButton);
+                EXPECT_EQ(b->pictureIndex(), rule.up + offset) << what;
+            } else if (rule.down >= 0) {
+                t::release(b, Qt::RightButton);
+            }
+        }
+    }
+}
+
+TEST_F(HoverFixture, TheLeftButtonAloneHidesTheHoverOfTransportAndFadeButtons) {
+    for (const char* name : {"imgStopButt", "imgREWButt", "imgFFButt", "imgAutoFader", "imgPlayButt", "imgPauseButt"}) {
+        ImageButton* b = button(name, 1);
+        const int before = b->pictureIndex();
+        t::moveTo(b, t::kInside, Qt::LeftButton);
+        EXPECT_EQ(b->pictureIndex(), before) << name;
+        t::moveTo(b, t::kInside, Qt::RightButton);
+        EXPECT_NE(b->pictureIndex(), before) << name << " shows its hover with the right button held";
+    }
+}
+
+TEST_F(HoverFixture, PlayAndPauseOfAPlayingOrPausedDeckKeepTheirPictures) {
+    status[0] = PlayerStatus::Playing;
+    status[1] = PlayerStatus::Paused;
+    button("imgPlayButt", 0)->showPicture(QStringLiteral("imgButtImg"), 2);
+    button("imgPauseButt", 1)->showPicture(QStringLiteral("imgButtImg"), 8);
+    for (int i = 0; i < 8; ++i) {
+        t::hover(button("imgPlayButt", 0));
+        t::hover(button("imgPauseButt", 1));
+        t::hover(button("imgStopButt", 0));
+    }
+    EXPECT_EQ(button("imgPlayButt", 0)->pictureIndex(), 2);
+    EXPECT_EQ(button("imgPauseButt", 1)->pictureIndex(), 8);
+}
+
+TEST_F(HoverFixture, TheResetRunsOnEveryFourthCallAndSparesNothingOnTheBackground) {
+    ImageButton* speed = button("imgSpeedPlus", 0);
+    ImageButton* search = button("cmdSearch", 0);
+    t::hover(search);
+    EXPECT_EQ(search->pictureIndex(), 1);
+    // Calls 2, 3 and 4 after the load's first call change nothing; call 5 resets.
+    for (int call = 2; call <= 4; ++call) {
+        window.ResetHighlights();
+        EXPECT_EQ(search->pictureIndex(), 1) << "call " << call;
+    }
+    window.ResetHighlights();
+    EXPECT_EQ(search->pictureIndex(), 0);
+    // A move over a speed button resets first (call 6: nothing), then shows its hover.
+    t::hover(speed);
+    EXPECT_EQ(speed->pictureIndex(), 1);
+}
+
+TEST_F(HoverFixture, AfterReleasingStopItShowsItsHoverPicture) {
+    ImageButton* stop = button("imgStopButt", 0);
+    t::click(stop);
+    EXPECT_EQ(stop->pictureIndex(), 4);
+}
