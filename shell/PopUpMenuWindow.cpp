@@ -4,11 +4,13 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVariant>
 
 #include "controls/VEQFader.h"
 #include "core/Trap.h"
 #include "core/Units.h"
+#include "shell/AboutBox.h"
 #include "shell/ConsoleDrawing.h"
 #include "skin/console/LabelButton.h"
 #include "skin/console/TwipCanvas.h"
@@ -396,11 +398,29 @@ void PopUpMenuWindow::onFileItemPressed(LabelButton* pressed) {
     });
 }
 
-// Item actions not built yet: each comes with the area that owns its menu (the
-// File menu's "Quit", the Help menu), which hangs its handlers on the items as
-// the playlists, the decks (EQ options, cue points, jog step), the jingles and
-// the catalogue tools (the MP3 menu) do with theirs.
-void PopUpMenuWindow::lblFileMenItem_MouseUp(int) {}   // "Quit": the File menu's action
-void PopUpMenuWindow::lblHelp_Click(int) {}            // "Help" / "About": the Help menu's actions
+// "Quit" (released with any button): the menu closes, then the console closes
+// as its close button does, asking first while a track plays. The close waits
+// for the event loop, so a console that goes takes no menu down mid-handler.
+void PopUpMenuWindow::lblFileMenItem_MouseUp(int index) {
+    if (LabelButton* label = item(QStringLiteral("lblFileMenItem"), index)) label->setItalic(false);
+    if (index != 0) return;
+    QPointer<QWidget> console = parentWidget();
+    close();
+    if (console) QTimer::singleShot(0, console, [console] { if (console) console->close(); });
+}
+
+// "Help" opens the help page, "About" the About box over the console; either
+// closes the menu.
+void PopUpMenuWindow::lblHelp_Click(int index) {
+    if (index == 0) {
+        close();
+        OpenHelpPage();
+    } else if (index == 1) {
+        hide();
+        auto* about = new AboutBox(parentWidget());
+        about->show();
+        close();
+    }
+}
 
 }  // namespace velmora

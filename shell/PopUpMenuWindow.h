@@ -98,8 +98,8 @@ private:
     void onFileMenuBackgroundMoved();
     void onFileItemPressed(LabelButton* label);
 
-    // Actions of the items, not built yet (each comes with its menu's area, as
-    // the playlists', the decks', the jingles' and the MP3 menu's items get theirs).
+    // Actions of the File and Help menus' items (the other menus' areas hang
+    // their own handlers on their items).
     void lblFileMenItem_MouseUp(int index);
     void lblHelp_Click(int index);
 

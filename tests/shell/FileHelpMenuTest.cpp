@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "common/Mouse.h"
+#include "common/TestEnv.h"
+#include "core/files/DataFolder.h"
+#include "shell/AboutBox.h"
+#include "shell/ConsoleWindow.h"
+#include "shell/PopUpMenuWindow.h"
+#include "skin/console/LabelButton.h"
+
+using namespace velmora;
+namespace t = velmora::test;
+
+namespace {
+// PATH set for one test.
+class ScopedPath {
+public:
+    explicit ScopedPath(const QString& path) : m_old(qgetenv("PATH")) { qputenv("PATH", path.toUtf8()); }
+    ~ScopedPath() { qputenv("PATH", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
+PopUpMenuWindow* openMenu(ConsoleWindow& w, const char* label) {
+    t::click(w.label(QString::fromLatin1(label)));
+    return w.lastMenu();
+}
+}  // namespace
+
+TEST(FileMenu, QuitWithADeckPlayingAsksAndNoKeepsTheConsoleWithTheMenuGone) {
+    t::TempHome home;
+    ConsoleWindow w;
+    int asked = 0;
+    bool answer = false;
+    w.setCloseHandler([&] {
+        ++asked;
+        return answer;
+    });
+    w.show();
+    QPointer<PopUpMenuWindow> menu = openMenu(w, "lblFileMenu");
+    ASSERT_TRUE(menu);
+    // A press on "Quit", released with the right button, quits as well.
+    t::press(menu->item(QStringLiteral("lblFileMenItem"), 0), Qt::RightButton);
+    t::release(menu->item(QStringLiteral("lblFileMenItem"), 0), Qt::RightButton);
+    EXPECT_TRUE(t::waitUntil([&] { return asked == 1 && menu.isNull(); }));
+    EXPECT_TRUE(w.isVisible());
+
+    answer = true;
+    menu = openMenu(w, "lblFileMenu");
+    t::click(menu->item(QStringLiteral("lblFileMenItem"), 0));
+    EXPECT_TRUE(t::waitUntil([&] { return !w.isVisible(); }));
+    EXPECT_EQ(asked, 2);
+}
+
+TEST(HelpMenu, AboutOpensTheAboutBoxAndClosesTheMenu) {
+    t::TempHome home;
+    ConsoleWindow w;
+    w.show();
+    QPointer<PopUpMenuWindow> menu = openMenu(w, "lblHelpMenu");
+    ASSERT_TRUE(menu);
+    t::click(menu->item(QStringLiteral("lblHelp"), 1));
+    AboutBox* about = w.findChild<AboutBox*>();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->windowModality(), Qt::ApplicationModal);
+    EXPECT_TRUE(t::waitUntil([&] { return menu.isNull(); }));
+    QPointer<AboutBox> alive = about;
+    t::click(about->okButton());
+    EXPECT_TRUE(t::waitUntil([&] { return alive.isNull(); }));
+}
+
+TEST(HelpMenu, AMissingHelpPageShowsNothingAndIsLogged) {
+    t::TempHome home;
+    ConsoleWindow w;
+    w.show();
+    QPointer<PopUpMenuWindow> menu = openMenu(w, "lblHelpMenu");
+    t::click(menu->item(QStringLiteral("lblHelp"), 0));
+    EXPECT_TRUE(t::waitUntil([&] { return menu.isNull(); }));
+    EXPECT_TRUE(t::readBytes(errorLogFile()).contains("No help page at"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(AboutBox, ShowsTheBuildsVersionAndTheLicence) {
+    AboutBox about;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Version \\d+\\.\\d+\\.\\d+$")).match(about.versionLabel()->text()).hasMatch())
+        << about.versionLabel()->text().toStdString();
+    EXPECT_EQ(about.versionLabel()->text(), versionText());
+    EXPECT_TRUE(about.disclaimer()->text().contains(QStringLiteral("GNU General Public License")));
+    EXPECT_TRUE(about.disclaimer()->text().contains(QStringLiteral("NO WARRANTY")));
+}
+
+TEST(AboutBox, SystemInfoWithNoProgramOnThePathShowsTheMessage) {
+    QTemporaryDir empty;
+    ScopedPath path(empty.path());
+    AboutBox about;
+    QStringList notices;
+    about.setNotice([&](const QString& text) { notices << text; });
+    t::click(about.sysInfoButton());
+    EXPECT_EQ(notices, QStringList{QStringLiteral("System Information Is Unavailable At This Time")});
+}
+
+TEST(AboutBox, SystemInfoStartsTheFirstProgramFoundOnThePath) {
+    QTemporaryDir bin;
+    const QString ran = bin.filePath(QStringLiteral("ran"));
+    // A stand-in for the second program of the list; it leaves a mark when it runs.
+    const QString fake = bin.filePath(systemInfoPrograms().at(1));
+    QFile f(fake);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\necho \"$#\" > '%1'\n").arg(ran).toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ScopedPath path(bin.path() + QStringLiteral(":/bin:/usr/bin"));
+    QStringList notices;
+    EXPECT_EQ(StartSysInfo([&](const QString& text) { notices << text; }), fake);
+    EXPECT_TRUE(t::waitUntil([&] { return QFile::exists(ran) && !t::readBytes(ran).isEmpty(); }));
+    EXPECT_EQ(t::readBytes(ran).trimmed(), QByteArray("0")) << "started with no arguments";
+    EXPECT_TRUE(notices.isEmpty());
+}
