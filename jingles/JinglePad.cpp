@@ -184,6 +184,8 @@ void JinglePad::routeTo(bool monitor) {
     m_ctx.dj().SetOutputDevice(kJinglePlayer, monitor ? gHardware.OutputMonitor : gHardware.OutputJinglePA);
 }
 
+bool JinglePad::onMonitor() const { return m_ctx.panel->outputMon()->tag() == QLatin1String("1"); }
+
 void JinglePad::imgJingleOutputMon_MouseDown() {
     trapped(kModule, QStringLiteral("imgJingleOutputMon_MouseDown"), [&] { routeTo(true); });
 }

@@ -21,11 +21,16 @@
 
 #include "decks/DeckEqualiser.h"
 #include "decks/Decks.h"
+#include "jingles/JinglePad.h"
 #include "jingles/Jingles.h"
 #include "playlists/PlaylistModel.h"
+#include "decks/DeckTransport.h"
+#include "decks/OutputRouting.h"
 #include "playlists/Playlists.h"
 #include "skin/console/ImageButton.h"
 #include "shell/ConsoleWindow.h"
+#include "shell/HoverPictures.h"
+#include "shell/ShellDialogs.h"
 
 namespace velmora {
 
@@ -88,6 +93,7 @@ ShellConsoleSurface::ShellConsoleSurface() : m_window(std::make_unique<ConsoleWi
 ShellConsoleSurface::~ShellConsoleSurface() {
     // The areas go before the window they live in; a row click must not reach
     // decks that are gone.
+    m_dialogs.reset();
     if (m_playlists) m_playlists->hooks().LoadMP3 = nullptr;
     m_catalogueTools.reset();
     m_decks.reset();
@@ -121,6 +127,30 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
     m_decks = installDecks(*m_window, engine, std::move(hooks));
     if (m_playlists)
         m_playlists->hooks().LoadMP3 = [decks = m_decks.get()](int deck, int row) { decks->LoadMP3(deck, row); };
+    HoverHooks hover;
+    hover.playerStatus = [&engine](int player) { return engine.GetPlayerStatus(player); };
+    hover.restControlButts = [decks = m_decks.get()](const QString& name, int deck) {
+        decks->transport().RestControlButts(name, deck);
+    };
+    installHoverPictures(*m_window, std::move(hover));
+    ShellDialogHooks dialogs;
+    dialogs.routeOf = [decks = m_decks.get(), jingles = m_jingles.get()](int player) {
+        if ((player == 0 || player == 1) && !decks->routing().onPA(player)) return PlayerRoute::Monitor;
+        if (player == 2 && jingles->pad().onMonitor()) return PlayerRoute::Monitor;
+        return PlayerRoute::PA;
+    };
+    dialogs.meters = [decks = m_decks.get(), window = m_window.get()](VUFamily family) {
+        QVector<VUMeter*> meters;
+        if (family == VolumeMeters) {
+            for (int d = 0; d < 2; ++d) meters.push_back(window->vuVol(d));
+        } else {
+            for (bool left : {true, false})
+                for (int d = 0; d < 2; ++d)
+                    meters.push_back(left ? decks->display(d).VUWaveLevelL() : decks->display(d).VUWaveLevelR());
+        }
+        return meters;
+    };
+    m_dialogs = installShellDialogs(*m_window, engine, std::move(dialogs));
 }
 
 void ShellConsoleSurface::SaveServerCreated(SaveServerLink& link) {

@@ -11,6 +11,7 @@ class Decks;
 class Jingles;
 class Playlists;
 class SearchArea;
+class ShellDialogs;
 
 // The start-up's hold on the shell's console window and on the areas the
 // subsystems build into it: the search area and the playlist views with the
@@ -28,6 +29,7 @@ public:
     Decks* decks() const { return m_decks.get(); }
     Jingles* jingles() const { return m_jingles.get(); }
     Playlists* playlists() const { return m_playlists.get(); }
+    ShellDialogs* dialogs() const { return m_dialogs.get(); }
 
     // --- joining the console's services ---
     void EngineCreated(AudioEngineInterface& engine) override;
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<Decks> m_decks;
     std::unique_ptr<Jingles> m_jingles;
     std::unique_ptr<QObject> m_catalogueTools;  // the MP3 menu's entries
+    std::unique_ptr<ShellDialogs> m_dialogs;
     SaveServerLink* m_saveServer = nullptr;
     std::vector<std::unique_ptr<LevelMeterSetup>> m_meterLinks;
 };

@@ -5,6 +5,7 @@
 // monitor. Each output's monitor is recorded to hear where the track plays.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -41,6 +42,8 @@
 #include "playlists/PlaylistViews.h"
 #include "playlists/Playlists.h"
 #include "shell/ConsoleWindow.h"
+#include "shell/ShellDialogs.h"
+#include "skin/console/LabelButton.h"
 #include "skin/console/ImageButton.h"
 
 namespace velmora::test {
@@ -169,76 +172,83 @@ protected:
         QTest::mouseRelease(xf, Qt::LeftButton, Qt::NoModifier, at);
     }
 
+    // Outputs named in the settings, the tone track searched, added, loaded on
+    // deck 1 and played on PA_Out (checked silent on Monitor_Out), both outputs
+    // recorded. Returns the outputs' indices.
+    void playToneOnDeck1(MonitorRecorder& paRec, MonitorRecorder& monRec, int& pa, int& mon) {
+        // The outputs as the engine lists them on this server.
+        {
+            AudioEngine probe;
+            probe.connectOutput();
+            pa = deviceNamed(probe, QStringLiteral("PA_Out"));
+            mon = deviceNamed(probe, QStringLiteral("Monitor_Out"));
+        }
+        ASSERT_GT(pa, 0);
+        ASSERT_GT(mon, 0);
+        ASSERT_NE(pa, mon);
+        writeHardware(pa, pa, pa, mon);
+
+        const QString mp3 = home.file(QStringLiteral("tone.mp3"));
+        ASSERT_TRUE(writeMp3(mp3, sineSignal(kRate, kToneHz, kToneAmplitude, 20 * kRate), {}));
+        const QString line = TrackRecord().id("TRKID1").song("Tone Song").artist("Tess Tone").filePath(mp3).line();
+        writeBytes(catalogueFile(), (line + QStringLiteral("\r\n")).toUtf8());
+
+        ASSERT_NO_FATAL_FAILURE(start());
+        EXPECT_EQ(gHardware.OutputDeck1PA, pa) << "the stored outputs are read";
+        EXPECT_EQ(gHardware.OutputMonitor, mon);
+        EXPECT_EQ(engine->GetOutputDeviceName(pa), "PA_Out") << "the program's engine lists the outputs alike";
+        EXPECT_EQ(engine->GetOutputDeviceName(mon), "Monitor_Out");
+        SearchArea* search = surface->searchArea();
+        Decks* decks = surface->decks();
+        ASSERT_TRUE(search && decks);
+
+        // A term, then Search.
+        QTest::keyClicks(search->criteriaBox(), QStringLiteral("Tone"));
+        QTest::mouseClick(window->imageButton(QStringLiteral("cmdSearch")), Qt::LeftButton);
+        ASSERT_TRUE(runUntil([&] { return !search->isSearching() && search->tracksFoundLabel()->text() == "Found: 1"; }))
+            << search->tracksFoundLabel()->text().toStdString();
+
+        // Pin the hit with a click, then Add.
+        ResultCell* hit = search->grid().cell(ResultGrid::ColSong, 1);
+        ASSERT_TRUE(hit);
+        ASSERT_EQ(hit->text(), "Tone Song");
+        QTest::mouseMove(window, QPoint(1, 1));  // the pointer comes onto the row from outside it
+        QTest::mouseMove(hit);
+        QTest::mouseClick(hit, Qt::LeftButton);
+        ASSERT_EQ(search->highlightedRow(), 1);
+        QTest::mouseClick(window->imageButton(QStringLiteral("cmdAdd")), Qt::LeftButton);
+        PlaylistViews* views = surface->playlists()->views();
+        ASSERT_TRUE(views);
+        ASSERT_TRUE(runUntil([&] { return views->songCell(0, 0)->text() == "Tone Song"; }));
+
+        // The row in view 1 loads deck 1.
+        QTest::mouseClick(views->songCell(0, 0), Qt::LeftButton);
+        DeckDisplay& deck1 = decks->display(0);
+        ASSERT_TRUE(runUntil([&] { return deck1.lblCurrSongName()->text() == "Tone Song"; }));
+        ASSERT_TRUE(runUntil([&] { return engine->GetPlayerStatus(0) == PlayerStatus::Stopped; })) << "loaded and stopped";
+
+        ASSERT_TRUE(paRec.started());
+        ASSERT_TRUE(monRec.started());
+
+        // Play: the tone is on PA_Out, not on Monitor_Out.
+        QTest::mouseClick(window->imageButton(QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
+        ASSERT_TRUE(runUntil([&] { return engine->GetPlayerStatus(0) == PlayerStatus::Playing; }));
+        ASSERT_TRUE(waitForTone(paRec, 6000)) << "the tone reaches PA_Out";
+        runFor(300);  // the channel's volume glide ends
+        const Heard onPA = listen(paRec, monRec, 1500);
+        ASSERT_GE(onPA.pa.size(), 10u);
+        ASSERT_GE(onPA.monitor.size(), 10u);
+        EXPECT_GT(median(onPA.pa), kHeard) << "heard on PA_Out: " << shown(onPA.pa);
+        EXPECT_LT(median(onPA.monitor), kSilent) << "silent on Monitor_Out: " << shown(onPA.monitor);
+    }
+
 };
 
 TEST_F(SoundServerConsole, DeckOnePlaysOnPAThenOnTheMonitorAfterTheFadeAndSwitch) {
-    // The outputs as the engine lists them on this server.
     int pa = -1, mon = -1;
-    {
-        AudioEngine probe;
-        probe.connectOutput();
-        pa = deviceNamed(probe, QStringLiteral("PA_Out"));
-        mon = deviceNamed(probe, QStringLiteral("Monitor_Out"));
-    }
-    ASSERT_GT(pa, 0);
-    ASSERT_GT(mon, 0);
-    ASSERT_NE(pa, mon);
-    writeHardware(pa, pa, pa, mon);
-
-    const QString mp3 = home.file(QStringLiteral("tone.mp3"));
-    ASSERT_TRUE(writeMp3(mp3, sineSignal(kRate, kToneHz, kToneAmplitude, 20 * kRate), {}));
-    const QString line = TrackRecord().id("TRKID1").song("Tone Song").artist("Tess Tone").filePath(mp3).line();
-    writeBytes(catalogueFile(), (line + QStringLiteral("\r\n")).toUtf8());
-
-    ASSERT_NO_FATAL_FAILURE(start());
-    EXPECT_EQ(gHardware.OutputDeck1PA, pa) << "the stored outputs are read";
-    EXPECT_EQ(gHardware.OutputMonitor, mon);
-    EXPECT_EQ(engine->GetOutputDeviceName(pa), "PA_Out") << "the program's engine lists the outputs alike";
-    EXPECT_EQ(engine->GetOutputDeviceName(mon), "Monitor_Out");
-    SearchArea* search = surface->searchArea();
-    Decks* decks = surface->decks();
-    ASSERT_TRUE(search && decks);
-
-    // A term, then Search.
-    QTest::keyClicks(search->criteriaBox(), QStringLiteral("Tone"));
-    QTest::mouseClick(window->imageButton(QStringLiteral("cmdSearch")), Qt::LeftButton);
-    ASSERT_TRUE(runUntil([&] { return !search->isSearching() && search->tracksFoundLabel()->text() == "Found: 1"; }))
-        << search->tracksFoundLabel()->text().toStdString();
-
-    // Pin the hit with a click, then Add.
-    ResultCell* hit = search->grid().cell(ResultGrid::ColSong, 1);
-    ASSERT_TRUE(hit);
-    ASSERT_EQ(hit->text(), "Tone Song");
-    QTest::mouseMove(window, QPoint(1, 1));  // the pointer comes onto the row from outside it
-    QTest::mouseMove(hit);
-    QTest::mouseClick(hit, Qt::LeftButton);
-    ASSERT_EQ(search->highlightedRow(), 1);
-    QTest::mouseClick(window->imageButton(QStringLiteral("cmdAdd")), Qt::LeftButton);
-    PlaylistViews* views = surface->playlists()->views();
-    ASSERT_TRUE(views);
-    ASSERT_TRUE(runUntil([&] { return views->songCell(0, 0)->text() == "Tone Song"; }));
-
-    // The row in view 1 loads deck 1.
-    QTest::mouseClick(views->songCell(0, 0), Qt::LeftButton);
-    DeckDisplay& deck1 = decks->display(0);
-    ASSERT_TRUE(runUntil([&] { return deck1.lblCurrSongName()->text() == "Tone Song"; }));
-    ASSERT_TRUE(runUntil([&] { return engine->GetPlayerStatus(0) == PlayerStatus::Stopped; })) << "loaded and stopped";
-
     MonitorRecorder paRec(QStringLiteral("pa_out.monitor"));
     MonitorRecorder monRec(QStringLiteral("monitor_out.monitor"));
-    ASSERT_TRUE(paRec.started());
-    ASSERT_TRUE(monRec.started());
-
-    // Play: the tone is on PA_Out, not on Monitor_Out.
-    QTest::mouseClick(window->imageButton(QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
-    ASSERT_TRUE(runUntil([&] { return engine->GetPlayerStatus(0) == PlayerStatus::Playing; }));
-    ASSERT_TRUE(waitForTone(paRec, 6000)) << "the tone reaches PA_Out";
-    runFor(300);  // the channel's volume glide ends
-    const Heard onPA = listen(paRec, monRec, 1500);
-    ASSERT_GE(onPA.pa.size(), 10u);
-    ASSERT_GE(onPA.monitor.size(), 10u);
-    EXPECT_GT(median(onPA.pa), kHeard) << "heard on PA_Out: " << shown(onPA.pa);
-    EXPECT_LT(median(onPA.monitor), kSilent) << "silent on Monitor_Out: " << shown(onPA.monitor);
+    ASSERT_NO_FATAL_FAILURE(playToneOnDeck1(paRec, monRec, pa, mon));
 
     // Towards deck 2 on the cross-fader, then deck 1 to the monitor.
     ASSERT_NO_FATAL_FAILURE(dragCrossFaderTowardsDeck2());
@@ -256,6 +266,47 @@ TEST_F(SoundServerConsole, DeckOnePlaysOnPAThenOnTheMonitorAfterTheFadeAndSwitch
     EXPECT_LT(median(onMonitor.pa), kSilent) << "no longer on PA_Out: " << shown(onMonitor.pa);
     EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Playing) << "still playing";
 
+    QTest::mouseClick(window->imageButton(QStringLiteral("imgStopButt"), 0), Qt::LeftButton);
+    EXPECT_TRUE(runUntil([&] { return engine->GetPlayerStatus(0) == PlayerStatus::Stopped; }));
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(SoundServerConsole, TheOptionsDialogMovesDeckOneToMonitorOutWhileItPlays) {
+    int pa = -1, mon = -1;
+    MonitorRecorder paRec(QStringLiteral("pa_out.monitor"));
+    MonitorRecorder monRec(QStringLiteral("monitor_out.monitor"));
+    ASSERT_NO_FATAL_FAILURE(playToneOnDeck1(paRec, monRec, pa, mon));
+
+    // Options, "Sound Cards", "Deck 1 Output" = Monitor_Out, OK.
+    auto* options = static_cast<LabelButton*>(window->label(QStringLiteral("lblOptionsMenu")));
+    QTest::mouseClick(options, Qt::LeftButton);
+    OptionsDialog* dialog = surface->dialogs() ? surface->dialogs()->optionsDialog() : nullptr;
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->button(4), Qt::LeftButton);
+    QComboBox* deck1 = dialog->deviceList(0);
+    ASSERT_EQ(deck1->currentText(), "PA_Out");
+    deck1->setCurrentIndex(deck1->findText(QStringLiteral("Monitor_Out")));
+    paRec.drain();
+    monRec.drain();
+    QTest::mouseClick(dialog->button(0), Qt::LeftButton);
+    EXPECT_EQ(gHardware.OutputDeck1PA, mon);
+    EXPECT_EQ(gHardwareNames[0], "Monitor_Out");
+
+    ASSERT_TRUE(waitForTone(monRec, 6000)) << "the tone reaches Monitor_Out";
+    runFor(1500);
+    const std::vector<double> paAfter = toneLevels(paRec.take());
+    const std::vector<double> monAfter = toneLevels(monRec.take());
+    ASSERT_GE(paAfter.size(), 15u);
+    // The PA output plays on for at most half a second of its own sound after
+    // OK, then stays silent: the tone is never on both outputs at once for longer.
+    size_t lastHeard = 0;
+    for (size_t i = 0; i < paAfter.size(); ++i)
+        if (paAfter[i] > kHeard) lastHeard = i + 1;
+    EXPECT_LE(lastHeard, 5u) << "PA_Out after OK: " << shown(paAfter);
+    EXPECT_LT(median(std::vector<double>(paAfter.begin() + 6, paAfter.end())), kSilent) << shown(paAfter);
+    EXPECT_GT(median(monAfter), kHeard) << "heard on Monitor_Out: " << shown(monAfter);
+    EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Playing);
+    QTest::mouseClick(dialog->button(1), Qt::LeftButton);
     QTest::mouseClick(window->imageButton(QStringLiteral("imgStopButt"), 0), Qt::LeftButton);
     EXPECT_TRUE(runUntil([&] { return engine->GetPlayerStatus(0) == PlayerStatus::Stopped; }));
     EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(QLatin1Char('\n')).toStdString();

@@ -16,13 +16,13 @@ protected:
     void SetUp() override {
         HoverHooks hooks;
         hooks.playerStatus = [this](int p) { return status[p]; };
-        hooks.restControlButts = [this](const QString& name, int d) { window.RestControlButts(name, d); };
-        window.setPlayerStatusSource([this](int p) { return status[p]; });
+        hooks.restControlButts = [this](const QString& name, int d) { transportResets << QStringLiteral("%1 %2").arg(name).arg(d); };
         installHoverPictures(window, hooks);
         window.ResetHighlights();  // the console load's call: the first pass
     }
     ImageButton* button(const char* name, int d) { return window.imageButton(QString::fromLatin1(name), d); }
     ConsoleWindow window;
+    QStringList transportResets;
     PlayerStatus status[4] = {PlayerStatus::Empty, PlayerStatus::Empty, PlayerStatus::Empty, PlayerStatus::Empty};
 };
 }  // namespace
@@ -65,18 +65,24 @@ TEST_F(HoverFixture, TheLeftButtonAloneHidesTheHoverOfTransportAndFadeButtons) {
     }
 }
 
-TEST_F(HoverFixture, PlayAndPauseOfAPlayingOrPausedDeckKeepTheirPictures) {
+TEST_F(HoverFixture, PlayAndPauseOfAPlayingOrPausedDeckKeepTheirPicturesAndEachMoveAsksTheTransportReset) {
     status[0] = PlayerStatus::Playing;
     status[1] = PlayerStatus::Paused;
     button("imgPlayButt", 0)->showPicture(QStringLiteral("imgButtImg"), 2);
+    button("imgPlayButt", 1)->showPicture(QStringLiteral("imgButtImg"), 2);
     button("imgPauseButt", 1)->showPicture(QStringLiteral("imgButtImg"), 8);
-    for (int i = 0; i < 8; ++i) {
-        t::hover(button("imgPlayButt", 0));
-        t::hover(button("imgPauseButt", 1));
-        t::hover(button("imgStopButt", 0));
-    }
+    t::hover(button("imgPlayButt", 0));
+    t::hover(button("imgPlayButt", 1));
+    t::hover(button("imgPauseButt", 1));
+    t::hover(button("imgREWButt", 0));
     EXPECT_EQ(button("imgPlayButt", 0)->pictureIndex(), 2);
+    EXPECT_EQ(button("imgPlayButt", 1)->pictureIndex(), 2);
     EXPECT_EQ(button("imgPauseButt", 1)->pictureIndex(), 8);
+    EXPECT_EQ(transportResets, (QStringList{QStringLiteral("imgPlayButt 0"), QStringLiteral("imgPlayButt 1"),
+                                            QStringLiteral("imgPauseButt 1"), QStringLiteral("imgRewButt 0")}));
+    status[1] = PlayerStatus::Stopped;
+    t::hover(button("imgPauseButt", 1));
+    EXPECT_EQ(button("imgPauseButt", 1)->pictureIndex(), 7);
 }
 
 TEST_F(HoverFixture, TheResetRunsOnEveryFourthCallAndSparesNothingOnTheBackground) {

@@ -1,0 +1,185 @@
+#include "shell/VUSettingsDialog.h"
+
+#include <QColorDialog>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <cmath>
+
+#include "controls/VEQFader.h"
+#include "controls/VUMeter.h"
+#include "core/Trap.h"
+#include "core/Units.h"
+#include "shell/PlaceTwips.h"
+#include "skin/console/SkinRoutines.h"
+#include "skin/console/TwipCanvas.h"
+
+namespace velmora {
+
+namespace {
+const QString kModule = QStringLiteral("frmVUMeterSettings");
+constexpr int kPreviewWidth = 255;
+constexpr int kPreviewHeight = 1455;
+constexpr int kSeparatorStep = 100;
+
+
+std::optional<qint32> askColour(qint32 initial) {
+    const QColor chosen = QColorDialog::getColor(colorFromBgr(initial), nullptr, QStringLiteral("LED Colour"));
+    if (!chosen.isValid()) return std::nullopt;
+    return qint32(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+}
+}  // namespace
+
+qint16 ledPitchFromGain(qint16 gain) {
+    const double pitch = std::nearbyint((double(gain) + 100.0) / 200.0 * 10.0);
+    return qint16(pitch < 1 ? 1 : pitch);
+}
+
+qint16 ledSizeFromGain(qint16 gain, VUFamily family) {
+    const double scale = family == VolumeMeters ? 120.0 : 31.0;
+    return qint16(std::nearbyint((double(gain) + 100.0) / 200.0 * scale));
+}
+
+VUSettingsDialog::VUSettingsDialog(VUSettingsHooks hooks, QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_hooks(std::move(hooks)) {
+    setObjectName(QStringLiteral("frmVUMeterSettings"));
+    setWindowTitle(QStringLiteral("VU Meter Settings"));
+    setFixedSize(twipsToPixels(3120), twipsToPixels(2400));
+    if (!m_hooks.chooseColour) m_hooks.chooseColour = askColour;
+
+    m_back = new PaintedPanel(this);
+    m_back->setGeometry(rect());
+    QFont captionFont(QStringLiteral("MS Sans Serif"));
+    captionFont.setPointSizeF(8.25);
+    captionFont.setBold(true);
+    auto caption = [&](const QString& name, const QString& text, int left, int top, int width, int height) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(name);
+        l->setFont(captionFont);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        l->setPalette(pal);
+        l->setAttribute(Qt::WA_TranslucentBackground);
+        l->setWordWrap(true);
+        placeTwips(l, left, top, width, height);
+    };
+    caption(QStringLiteral("lblLEDSize"), QStringLiteral(" LED Size"), 105, 60, 465, 390);
+    caption(QStringLiteral("lblLEDPitch"), QStringLiteral("LED Pitch"), 840, 60, 555, 375);
+    caption(QStringLiteral("lblColour"), QStringLiteral("LED Colour"), 1830, 120, 1005, 195);
+
+    m_ledSize = new VEQFader(this);
+    m_ledSize->setObjectName(QStringLiteral("LEDSize"));
+    placeTwips(m_ledSize, 300, 360, 255, 1575);
+    m_ledPitch = new VEQFader(this);
+    m_ledPitch->setObjectName(QStringLiteral("LEDPitch"));
+    placeTwips(m_ledPitch, 1080, 360, 255, 1575);
+    connect(m_ledSize, &VEQFader::EQBandChanged, this, [this] { LEDSize_EQBandChanged(); });
+    connect(m_ledPitch, &VEQFader::EQBandChanged, this, [this] { LEDPitch_EQBandChanged(); });
+
+    // The buttons in the order of the preview's bands, top to bottom.
+    struct Row {
+        int index;
+        const char* caption;
+        int top;
+    };
+    const Row rows[] = {{0, "Back", 360}, {3, "High", 720}, {2, "Mid", 1080}, {1, "Low", 1440}};
+    m_colourButtons.resize(4);
+    for (const Row& r : rows) {
+        auto* b = new QPushButton(QString::fromLatin1(r.caption), this);
+        b->setObjectName(QStringLiteral("cmdColor_%1").arg(r.index));
+        placeTwips(b, 1920, r.top, 735, 365);
+        const int index = r.index;
+        connect(b, &QPushButton::clicked, this, [this, index] { cmdColor_Click(index); });
+        m_colourButtons[r.index] = b;
+    }
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setObjectName(QStringLiteral("cmdOK"));
+    placeTwips(m_ok, 1920, 1920, 735, 365);
+    connect(m_ok, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+
+    m_preview = new PaintedPanel(this, Qt::black);
+    m_preview->setObjectName(QStringLiteral("picVUColor"));
+    placeTwips(m_preview, 2700, 360, kPreviewWidth, kPreviewHeight);
+}
+
+VUSettings& VUSettingsDialog::record() const { return m_whichVU == VolumeMeters ? gVUVolSettings : gVUMeterSettings; }
+
+void VUSettingsDialog::DisplayVUSettings(qint32 whichVU) {
+    trapped(kModule, QStringLiteral("DisplayVUSettings"), [&] {
+        m_whichVU = whichVU;
+        m_pending = record();
+        show();
+        raise();
+        activateWindow();
+        // The sliders stand at fixed places whatever the stored values: size at
+        // its top, pitch at its bottom. Setting them applies nothing.
+        m_ledSize->setCurrGain(100);
+        m_ledPitch->setCurrGain(-100);
+        ColorSagPLeBox();
+    });
+}
+
+bool VUSettingsDialog::event(QEvent* e) {
+    const bool handled = QDialog::event(e);
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show) {
+        trapped(kModule, QStringLiteral("Form_Activate"), [&] {
+            ColorSagPLeBox();
+            m_back->setGeometry(rect());
+            ColorBackground(*m_back);
+        });
+    }
+    return handled;
+}
+
+void VUSettingsDialog::ColorSagPLeBox() {
+    trapped(kModule, QStringLiteral("ColorSagPLeBox"), [&] {
+        TwipCanvas& c = m_preview->canvas();
+        const int height = vbRound(m_preview->heightTwips());
+        const int right = kPreviewWidth;
+        c.fillBox(0, 0, right, 200, colorFromBgr(m_pending.BackColor));
+        c.fillBox(0, 201, right, 400, colorFromBgr(m_pending.HighColor));
+        c.fillBox(0, 401, right, 600, colorFromBgr(m_pending.MidColor));
+        c.fillBox(0, 601, right, height, colorFromBgr(m_pending.LowColor));
+        // The LED separators every 100 twips, whatever the size or pitch.
+        for (int y = 0; y < height; y += kSeparatorStep) c.line(0, y, right, y, Qt::black);
+        m_preview->canvasChanged();
+    });
+}
+
+void VUSettingsDialog::cmdColor_Click(int index) {
+    trapped(kModule, QStringLiteral("cmdColor_Click"), [&] {
+        qint32* fields[4] = {&m_pending.BackColor, &m_pending.LowColor, &m_pending.MidColor, &m_pending.HighColor};
+        if (index < 0 || index > 3) return;
+        // A cancelled chooser changes nothing.
+        if (const std::optional<qint32> colour = m_hooks.chooseColour(*fields[index])) *fields[index] = *colour;
+        ColorSagPLeBox();
+    });
+}
+
+void VUSettingsDialog::LEDPitch_EQBandChanged() {
+    trapped(kModule, QStringLiteral("LEDPitch_EQBandChanged"), [&] { m_pending.LEDPitch = ledPitchFromGain(m_ledPitch->CurrGain()); });
+}
+
+void VUSettingsDialog::LEDSize_EQBandChanged() {
+    trapped(kModule, QStringLiteral("LEDSize_EQBandChanged"),
+            [&] { m_pending.LEDSize = ledSizeFromGain(m_ledSize->CurrGain(), VUFamily(m_whichVU)); });
+}
+
+void VUSettingsDialog::cmdOK_Click() {
+    trapped(kModule, QStringLiteral("cmdOK_Click"), [&] {
+        if (m_whichVU != WaveLevelMeters && m_whichVU != VolumeMeters) return;
+        record() = m_pending;
+        // The level colours reach the meters at their next level update; the
+        // background, the pitch and the size are set now.
+        const QVector<VUMeter*> meters = m_hooks.meters ? m_hooks.meters(VUFamily(m_whichVU)) : QVector<VUMeter*>();
+        for (VUMeter* m : meters) {
+            if (!m) continue;
+            m->SetMeterBackgroundColor(m_pending.BackColor);
+            m->SetLEDPitch(m_pending.LEDPitch);
+            m->SetLEDSize(m_pending.LEDSize);
+        }
+    });
+}
+
+}  // namespace velmora
