@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "controls/VUMeter.h"
 #include "core/Trap.h"
 #include "shell/ConsoleWindow.h"
 #include "skin/console/ImageButton.h"
@@ -29,7 +28,6 @@ const std::vector<HoverRule>& hoverRules() {
         {"imgCueL", "imgCueLIMG", -1, 1, -1, G::Always, F::ResetHighlights, false},
         {"imgCueR", "imgCueRIMG", -1, 1, -1, G::Always, F::ResetHighlights, false},
         {"imgCueElip", "imgCueElipIMG", -1, 1, -1, G::Always, F::ResetHighlights, false},
-        {"imgVolVUElipses", "imgElipSml", 2, 1, -1, G::Always, F::Nothing, false},
         {"imgBPMTap", "imgBPMTapImg", 1, -1, 0, G::Always, F::Nothing, false},
     };
     return rules;
@@ -87,16 +85,6 @@ void installHoverPictures(ConsoleWindow& window, HoverHooks hooks) {
                     });
                 });
         }
-    }
-    // A move over a volume meter puts its settings button's normal picture back at once.
-    for (int d = 0; d < 2; ++d) {
-        VUMeter* meter = window.vuVol(d);
-        ImageButton* b = window.imageButton(QStringLiteral("imgVolVUElipses"), d);
-        if (!meter || !b) continue;
-        QObject::connect(meter, &VUMeter::MouseMove, b, [b] {
-            trapped(QStringLiteral("frmMain"), QStringLiteral("VUVol_MouseMove"),
-                    [&] { b->showPicture(QStringLiteral("imgElipSml"), 0); });
-        });
     }
 }
 

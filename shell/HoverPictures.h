@@ -33,7 +33,8 @@ struct HoverRule {
     bool perDeck;
 };
 
-// Every family of buttons the window places, with their pictures.
+// Every family of the window's buttons whose pictures no area sets itself (the decks
+// give their meter, EQ and routing buttons theirs).
 const std::vector<HoverRule>& hoverRules();
 
 // What the hover pictures need of the decks: a player's status, and the

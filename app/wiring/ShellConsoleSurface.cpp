@@ -124,6 +124,9 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
         jingles->ResetJingleButtons(slot, state != 0);
     };
     hooks.ClearJingleLevels = [jingles = m_jingles.get()] { jingles->ClearJingleLevels(); };
+    hooks.DisplayVUSettings = [this](int whichVU) {
+        if (m_dialogs) m_dialogs->DisplayVUSettings(whichVU);
+    };
     m_decks = installDecks(*m_window, engine, std::move(hooks));
     if (m_playlists)
         m_playlists->hooks().LoadMP3 = [decks = m_decks.get()](int deck, int row) { decks->LoadMP3(deck, row); };

@@ -18,6 +18,7 @@
 #include "decks/Decks.h"
 #include "playlists/PlaylistViews.h"
 #include "playlists/Playlists.h"
+#include "shell/ShellDialogs.h"
 #include "skin/console/ImageButton.h"
 
 namespace velmora::test {
@@ -167,4 +168,20 @@ TEST_F(ConsoleTest, HoverResetClearsResultAndPlaylistRowsEveryFourthCall) {
 }
 
 }  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+TEST_F(ConsoleTest, MeterSettingsButtonsOpenTheVUDialogForTheirFamily) {
+    start();
+    Decks* decks = surface->decks();
+    ASSERT_TRUE(decks && surface->dialogs());
+    QTest::mouseClick(decks->display(1).imgWaveVUElipses(), Qt::LeftButton);
+    VUSettingsDialog* vu = surface->dialogs()->vuSettingsDialog();
+    ASSERT_TRUE(vu);
+    EXPECT_TRUE(vu->isVisible());
+    EXPECT_EQ(vu->whichVU(), WaveLevelMeters);
+    QTest::mouseClick(window->imageButton(QStringLiteral("imgVolVUElipses"), 0), Qt::LeftButton);
+    EXPECT_EQ(surface->dialogs()->vuSettingsDialog(), vu) << "one dialog, switched to the other family";
+    EXPECT_EQ(vu->whichVU(), VolumeMeters);
+}
 }  // namespace velmora::test
