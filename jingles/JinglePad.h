@@ -41,13 +41,13 @@ public:
 
     // Whether pad `index` plays (its Tag is "1").
     bool playing(int index) const;
+    // True while the jingle player is routed to the monitor output.
+    bool onMonitor() const;
 
 private:
     void setVolumeFromWedge(int index, double x);
     // The jingle player to the monitor or the PA output, with the pictures and volume.
     void routeTo(bool monitor);
-    // True while the jingle player is routed to the monitor output.
-    bool onMonitor() const;
 
     JingleContext& m_ctx;
     QTimer m_tmrStopJingle;
