@@ -20,8 +20,6 @@ const std::vector<HoverRule>& hoverRules() {
         {"imgREWButt", "imgButtImg", 11, 10, -1, G::NotLeftAlone, F::RestControlButts, false},
         {"imgFFButt", "imgButtImg", 14, 13, -1, G::NotLeftAlone, F::RestControlButts, false},
         {"imgAutoFader", "imgFade", -1, 2, 4, G::NotLeftAlone, F::Nothing, true},
-        {"imgSpeedMinus", "imgSpeedMinusIMG", -1, 1, -1, G::Always, F::ResetHighlights, false},
-        {"imgSpeedPlus", "imgSpeedPlusIMG", -1, 1, -1, G::Always, F::ResetHighlights, false},
         {"imgJogL", "imgJogLIMG", -1, 1, -1, G::Always, F::ResetHighlights, false},
         {"imgJogR", "imgJogRIMG", -1, 1, -1, G::Always, F::ResetHighlights, false},
         {"imgJogElip", "imgCueElipIMG", -1, 1, -1, G::Always, F::ResetHighlights, false},

@@ -34,7 +34,7 @@ struct HoverRule {
 };
 
 // Every family of the window's buttons whose pictures no area sets itself (the decks
-// give their meter, EQ and routing buttons theirs).
+// give their meter, EQ, routing and speed buttons theirs).
 const std::vector<HoverRule>& hoverRules();
 
 // What the hover pictures need of the decks: a player's status, and the
