@@ -13,6 +13,7 @@
 #include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
+#include "common/SignalMeasure.h"
 #include "common/TestEnv.h"
 #include "core/Clock.h"
 

@@ -14,6 +14,7 @@
 #include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/PulseBackend.h"
+#include "common/SignalMeasure.h"
 #include "common/SoundServerRecording.h"
 #include "common/TestEnv.h"
 
@@ -49,12 +50,6 @@ QString toneFile(const TempHome& home, int seconds) {
     const QString path = home.file("tone.mp3");
     EXPECT_TRUE(writeMp3(path, sineSignal(44100, 1000, 0.5, seconds * 44100), {}));
     return path;
-}
-
-int deviceNamed(const AudioEngine& engine, const QString& name) {
-    for (int i = 0; i <= engine.GetOutputDeviceCount(); ++i)
-        if (engine.GetOutputDeviceName(i) == name) return i;
-    return -1;
 }
 
 TEST(SoundServer, ToneGoesToItsOutputAndFollowsAMove) {
@@ -186,9 +181,7 @@ TEST(SoundServer, IdleOutputsRestAndWakeForTheNextPlay) {
     EXPECT_FALSE(engine.outputsQuiet());
     EXPECT_TRUE(QTest::qWaitFor([&] { return corkedAndRunning() == std::make_pair(0, 1); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.GetPosition(0) > 1500; }, 10000));
-    paRec.drain();
-    QTest::qWait(1000);
-    EXPECT_GT(levelOf(paRec), 0.2);
+    EXPECT_GT(paRec.waitForLevel(0.2), 0.2);
 
     engine.PauseSound(0);
     engine.quietenIfIdle();
@@ -200,9 +193,7 @@ TEST(SoundServer, IdleOutputsRestAndWakeForTheNextPlay) {
     EXPECT_EQ(engine.GetPosition(0), 10000);
     engine.PlaySound(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.GetPosition(0) > 10500; }, 10000)) << "from " << stoppedAt;
-    paRec.drain();
-    QTest::qWait(1000);
-    EXPECT_GT(levelOf(paRec), 0.2) << "heard again after the rest";
+    EXPECT_GT(paRec.waitForLevel(0.2), 0.2) << "heard again after the rest";
 }
 
 // The thread that feeds the outputs runs at real-time priority, or the log says

@@ -98,12 +98,6 @@ std::string shown(const std::vector<double>& levels) {
     return parts.join(QLatin1Char(' ')).toStdString();
 }
 
-int deviceNamed(const AudioEngineInterface& engine, const QString& name) {
-    for (int i = 1; i <= engine.GetOutputDeviceCount(); ++i)
-        if (engine.GetOutputDeviceName(i) == name) return i;
-    return -1;
-}
-
 // The program as main assembles it, with the engine on the sound server, in a
 // fresh data folder whose "Hardware" settings name the two test outputs.
 class SoundServerConsole : public ConsoleTest {

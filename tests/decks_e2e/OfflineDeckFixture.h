@@ -9,6 +9,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
 #include "common/CatalogueLine.h"
+#include "common/SignalMeasure.h"
 #include "common/TestEnv.h"
 #include "controls/DualHFader.h"
 #include "controls/DigitalNumeric.h"

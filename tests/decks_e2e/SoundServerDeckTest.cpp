@@ -34,20 +34,6 @@ using namespace velmora::test;
 
 namespace {
 
-// RMS and frequency of what an output's monitor recorded since the last look.
-std::pair<double, double> levelAndPitch(MonitorRecorder& recorder) {
-    const std::vector<float> s = recorder.take();
-    const long frames = long(s.size() / 2);
-    if (frames < 4410) return {0.0, 0.0};
-    return {rms(s.data(), frames), medianCycleFrequency(s.data(), frames, 44100)};
-}
-
-int deviceNamed(const AudioEngineInterface& engine, const QString& name) {
-    for (int i = 0; i <= engine.GetOutputDeviceCount(); ++i)
-        if (engine.GetOutputDeviceName(i) == name) return i;
-    return -1;
-}
-
 TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     if (!soundServerAvailable()) GTEST_SKIP() << "no private sound server (VELMORA_TEST_SOUND_SERVER, PULSE_SERVER)";
     TempHome home;
@@ -126,30 +112,20 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     ASSERT_TRUE(monRec.started());
     QTest::mouseClick(console.imageButton(QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return decks->display(0).imgPlay()->pictureIndex() == 1; }));
-    QTest::qWait(600);
-    paRec.drain();
-    monRec.drain();
-    QTest::qWait(1200);
-    const auto [paLevel, paHz] = levelAndPitch(paRec);
-    const auto [monLevel, monHz] = levelAndPitch(monRec);
-    EXPECT_GT(paLevel, 0.02);
-    EXPECT_NEAR(paHz, 660.0, 10.0);
-    EXPECT_LT(monLevel, 0.002);
+    const auto [paHeard, monHeard] = listen(paRec, monRec);
+    EXPECT_GT(paHeard.level, 0.02);
+    EXPECT_NEAR(paHeard.hz, 660.0, 10.0);
+    EXPECT_LT(monHeard.level, 0.002);
 
     // The cross-fader towards deck 2 (its auto-fade button), then deck 1 to the monitor.
     QTest::mouseClick(console.imageButton(QStringLiteral("imgAutoFader"), 1), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return int(console.crossFader()->CurrVolume(0)) == 0; }));
     QTest::mouseClick(console.imageButton(QStringLiteral("imgPlayBackMon"), 0), Qt::LeftButton);
     EXPECT_FALSE(decks->routing().onPA(0));
-    QTest::qWait(600);
-    paRec.drain();
-    monRec.drain();
-    QTest::qWait(1200);
-    const auto [paAfter, paHzAfter] = levelAndPitch(paRec);
-    const auto [monAfter, monHzAfter] = levelAndPitch(monRec);
-    EXPECT_GT(monAfter, 0.02);
-    EXPECT_NEAR(monHzAfter, 660.0, 10.0);
-    EXPECT_LT(paAfter, 0.002);
+    const auto [paAfter, monAfter] = listen(paRec, monRec);
+    EXPECT_GT(monAfter.level, 0.02);
+    EXPECT_NEAR(monAfter.hz, 660.0, 10.0);
+    EXPECT_LT(paAfter.level, 0.002);
     EXPECT_EQ(engine.GetPlayerStatus(0), PlayerStatus::Playing);
 
     QTest::mouseClick(console.imageButton(QStringLiteral("imgStopButt"), 0), Qt::LeftButton);

@@ -8,6 +8,7 @@
 #include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
+#include "common/SignalMeasure.h"
 #include "common/SoundServerRecording.h"
 #include "common/TestEnv.h"
 #include "core/ModuleState.h"
@@ -113,20 +114,6 @@ TEST_F(JingleSoundTest, OfflineSlotPlaysExactlyItsStretchWhileADeckPlaysOn) {
     EXPECT_EQ(engine.GetPlayerStatus(2), PlayerStatus::Stopped) << "the jingle ended on its stop";
 }
 
-int deviceNamed(const AudioEngineInterface& engine, const QString& name) {
-    for (int i = 0; i <= engine.GetOutputDeviceCount(); ++i)
-        if (engine.GetOutputDeviceName(i) == name) return i;
-    return -1;
-}
-
-// RMS and frequency of what an output's monitor recorded since the last look.
-std::pair<double, double> levelAndPitch(MonitorRecorder& recorder) {
-    const std::vector<float> s = recorder.take();
-    const long frames = long(s.size() / 2);
-    if (frames < 4410) return {0.0, 0.0};
-    return {rms(s.data(), frames), measureFrequency(s.data(), frames, kRate)};
-}
-
 class SoundServerJingle : public JingleSoundTest {};
 
 TEST_F(SoundServerJingle, PadRoutedToTheMonitorIsHeardOnMonitorOutOnly) {
@@ -152,15 +139,10 @@ TEST_F(SoundServerJingle, PadRoutedToTheMonitorIsHeardOnMonitorOutOnly) {
     EXPECT_EQ(jingles->panel().outputMon()->tag(), "1");
     press(0);
     ASSERT_TRUE(jingles->pad().playing(0));
-    QTest::qWait(600);
-    paRec.drain();
-    monRec.drain();
-    QTest::qWait(1200);
-    const auto [monLevel, monHz] = levelAndPitch(monRec);
-    const auto [paLevel, paHz] = levelAndPitch(paRec);
-    EXPECT_GT(monLevel, 0.02) << "heard on Monitor_Out";
-    EXPECT_NEAR(monHz, 880.0, 10.0);
-    EXPECT_LT(paLevel, 0.002) << "silent on PA_Out";
+    const auto [monHeard, paHeard] = listen(monRec, paRec);
+    EXPECT_GT(monHeard.level, 0.02) << "heard on Monitor_Out";
+    EXPECT_NEAR(monHeard.hz, 880.0, 10.0);
+    EXPECT_LT(paHeard.level, 0.002) << "silent on PA_Out";
     press(0);  // stops it
     EXPECT_FALSE(jingles->pad().playing(0));
 }
