@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 
 #include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
@@ -32,29 +33,32 @@ inline constexpr int kRate = 44100;
 inline constexpr int kMonitorDevice = 1;  // the offline backend lists "monitor_out" before "pa_out"
 inline constexpr int kPaDevice = 2;
 
-class OfflineDeck : public ::testing::Test {
+// The console window with the decks built in, on the real engine's offline
+// backend: SetUp gives a fresh program state, which a test's own SetUp adjusts
+// before it builds the console.
+class OfflineConsole : public ::testing::Test {
 protected:
+    struct Layout {
+        qint16 deck2Device = kPaDevice;  // deck 1 and the jingles play on the PA output
+        int crossFader = 50;             // both knobs
+        int channelFaders = 75;
+    };
     void SetUp() override {
         ResetModuleState();
         resetSettingsRecords();
         gGlobalParams.TrkEndWrnPrd = 30;
-        gGlobalParams.MonVol = 75;
-        gGlobalParams.PreventOutputChgOnPlaying = kVbTrue;
-        for (int b = 1; b <= kEQBandCount; ++b) gEQBands[size_t(b)] = {qint16(80 << (b - 1) > 15000 ? 15000 : 80 << (b - 1)), 6};
-        gHardware = {kPaDevice, kPaDevice, kPaDevice, kMonitorDevice};
+        for (int b = 1; b <= kEQBandCount; ++b) gEQBands[size_t(b)] = {qint16(std::min(80 << (b - 1), 15000)), 6};
+    }
+    void build(const Layout& layout, const DeckHooks& hooks = {}) {
+        gHardware = {kPaDevice, layout.deck2Device, kPaDevice, kMonitorDevice};
         engine = std::make_unique<AudioEngine>(std::make_unique<OfflineBackend>());
-        ASSERT_EQ(engine->InitPlayers(4, 0, kPaDevice, kPaDevice, kPaDevice, kMonitorDevice), 4);
+        ASSERT_EQ(engine->InitPlayers(4, 0, kPaDevice, layout.deck2Device, kPaDevice, kMonitorDevice), 4);
         window = std::make_unique<ConsoleWindow>();
-        decks = installDecks(*window, *engine);
-        window->crossFader()->setCurrVolume(0, 50);
-        window->crossFader()->setCurrVolume(1, 50);
-        window->vFader1(0)->setCurrVolume(75);
-        window->vFader1(1)->setCurrVolume(75);
-
-        path = home.file("tone.mp3");
-        ASSERT_TRUE(writeMp3(path, sineSignal(kRate, 440, 0.5, 4 * kRate), {}));
-        line = TrackRecord().song("Tone").artist("Synth").dateAdded("01/01/2024").filePath(path).line();
-        gPLEntries.push_back({"TRKID1", line, false});
+        decks = installDecks(*window, *engine, hooks);
+        for (int d = 0; d < 2; ++d) {
+            window->crossFader()->setCurrVolume(d, layout.crossFader);
+            window->vFader1(d)->setCurrVolume(layout.channelFaders);
+        }
     }
     void TearDown() override {
         decks.reset();
@@ -62,6 +66,26 @@ protected:
         engine.reset();
         ResetModuleState();
         resetSettingsRecords();
+    }
+
+    TempHome home;
+    std::unique_ptr<AudioEngine> engine;
+    std::unique_ptr<ConsoleWindow> window;
+    std::unique_ptr<Decks> decks;
+};
+
+// One tone in playlist entry 1, the outputs as the console sets them up.
+class OfflineDeck : public OfflineConsole {
+protected:
+    void SetUp() override {
+        OfflineConsole::SetUp();
+        gGlobalParams.MonVol = 75;
+        gGlobalParams.PreventOutputChgOnPlaying = kVbTrue;
+        ASSERT_NO_FATAL_FAILURE(build({}));
+        path = home.file("tone.mp3");
+        ASSERT_TRUE(writeMp3(path, sineSignal(kRate, 440, 0.5, 4 * kRate), {}));
+        line = TrackRecord().song("Tone").artist("Synth").dateAdded("01/01/2024").filePath(path).line();
+        gPLEntries.push_back({"TRKID1", line, false});
     }
     std::vector<float> render(int device, long frames) {
         std::vector<float> out(size_t(frames) * 2);
@@ -81,10 +105,6 @@ protected:
     }
     ImageButton* button(const char* name, int deck) { return window->imageButton(QString::fromLatin1(name), deck); }
 
-    TempHome home;
-    std::unique_ptr<AudioEngine> engine;
-    std::unique_ptr<ConsoleWindow> window;
-    std::unique_ptr<Decks> decks;
     QString path, line;
 };
 

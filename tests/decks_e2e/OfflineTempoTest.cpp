@@ -1,37 +1,16 @@
 // Two click tracks of known tempo on the real engine's offline backend: their
 // BPMs are detected and stored, "A=B" matches deck A to deck B, and a minute
 // of both decks keeps their beats together, with either speed method.
-#include <gtest/gtest.h>
-
-#include <QTest>
 #include <cmath>
 
-#include "Mp3Fixture.h"
-#include "audio/AudioEngine.h"
+#include "OfflineDeckFixture.h"
 #include "audio/analysis/BeatSynth.h"
-#include "audio/engine/NullBackends.h"
-#include "common/CatalogueLine.h"
-#include "common/TestEnv.h"
-#include "controls/DualHFader.h"
-#include "controls/VFader.h"
-#include "core/ModuleState.h"
-#include "core/SettingsRecords.h"
-#include "core/files/LineFormat.h"
 #include "decks/BpmSync.h"
-#include "decks/DeckDisplay.h"
-#include "decks/DeckTransport.h"
-#include "decks/Decks.h"
-#include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 using namespace velmora;
 using namespace velmora::test;
 
 namespace {
-
-constexpr int kRate = 44100;
-constexpr int kMonitorDevice = 1;
-constexpr int kPaDevice = 2;
 
 // Frames at which a click starts: the first sample above `threshold` after at
 // least 100 ms below it.
@@ -60,25 +39,14 @@ void PrintTo(const TempoCase& c, std::ostream* os) { *os << "method " << int(c.m
 
 // Both decks on the offline engine; deck A plays on the PA output and deck B on
 // the monitor, so each is rendered alone.
-class TempoDecks : public ::testing::Test {
+class TempoDecks : public OfflineConsole {
 protected:
     void SetUp() override {
-        ResetModuleState();
-        resetSettingsRecords();
-        gGlobalParams.TrkEndWrnPrd = 30;
+        OfflineConsole::SetUp();
         gGlobalParams.MonVol = 100;
-        for (int b = 1; b <= kEQBandCount; ++b) gEQBands[size_t(b)] = {qint16(std::min(80 << (b - 1), 15000)), 6};
-        gHardware = {kPaDevice, kMonitorDevice, kPaDevice, kMonitorDevice};
-        engine = std::make_unique<AudioEngine>(std::make_unique<OfflineBackend>());
-        ASSERT_EQ(engine->InitPlayers(4, 0, kPaDevice, kMonitorDevice, kPaDevice, kMonitorDevice), 4);
-        window = std::make_unique<ConsoleWindow>();
         DeckHooks hooks;
         hooks.SaveCatalog = [this](qint32 index, const QString&, const QString&) { ++saves[index]; };
-        decks = installDecks(*window, *engine, hooks);
-        for (int d = 0; d < 2; ++d) {
-            window->crossFader()->setCurrVolume(d, 100);
-            window->vFader1(d)->setCurrVolume(100);
-        }
+        ASSERT_NO_FATAL_FAILURE(build({.deck2Device = kMonitorDevice, .crossFader = 100, .channelFaders = 100}, hooks));
     }
     // Click tracks for the decks: 120 BPM in playlist entry 1, `bpmB` in entry 2,
     // both with no stored BPM yet.
@@ -96,19 +64,8 @@ protected:
             gPLEntries.push_back({id, lines[d], false});
         }
     }
-    void TearDown() override {
-        decks.reset();
-        window.reset();
-        engine.reset();
-        ResetModuleState();
-        resetSettingsRecords();
-    }
     QString storedBpm(int deck) const { return splitRecord(gPLEntries[size_t(deck) + 1].Detail).value(FieldBPM); }
 
-    TempHome home;
-    std::unique_ptr<AudioEngine> engine;
-    std::unique_ptr<ConsoleWindow> window;
-    std::unique_ptr<Decks> decks;
     QString lines[2];
     QHash<qint32, int> saves;
 };
