@@ -6,6 +6,7 @@
 #include "catalogue/CatalogClass.h"
 #include "catalogue/tools/AddTracksModel.h"
 #include "common/Id3Fixture.h"
+#include "common/CatalogueLine.h"
 #include "common/PellwickHarness.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
@@ -20,15 +21,7 @@ using test::writeBytes;
 using test::writeMp3Stub;
 
 QByteArray lineFor(int id, const QString& path, const QString& song = QStringLiteral("Song")) {
-    return test::TrackRecord()
-        .id(test::trackId(id))
-        .song(song)
-        .category(QStringLiteral("Pop"))
-        .rating(QStringLiteral("0"))
-        .dateAdded(QStringLiteral("1/2/2024 10:11:12"))
-        .filePath(path)
-        .line()
-        .toUtf8();
+    return test::cataloguedTrack(id, path).song(song).line().toUtf8();
 }
 
 TEST(CataloguedPaths, ComparesTheFilePathFieldExactly) {

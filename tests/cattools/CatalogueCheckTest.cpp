@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "catalogue/tools/CatalogueCheck.h"
+#include "common/CatalogueLine.h"
 #include "common/PellwickHarness.h"
 #include "common/TestEnv.h"
 #include "core/files/DataFolder.h"
@@ -15,17 +16,7 @@ using test::readBytes;
 using test::TempHome;
 using test::writeBytes;
 
-QByteArray lineFor(int id, const QString& path) {
-    return test::TrackRecord()
-        .id(test::trackId(id))
-        .song(QStringLiteral("Song %1").arg(id))
-        .category(QStringLiteral("Pop"))
-        .rating(QStringLiteral("0"))
-        .dateAdded(QStringLiteral("1/2/2024 10:11:12"))
-        .filePath(path)
-        .line()
-        .toUtf8();
-}
+QByteArray lineFor(int id, const QString& path) { return test::cataloguedTrack(id, path).line().toUtf8(); }
 
 // Files that "exist" for the walk: those not under /gone/.
 bool fakeExists(const char* path) { return !QByteArray(path).startsWith("/gone/"); }

@@ -21,16 +21,7 @@ using test::TempHome;
 using test::writeBytes;
 
 QByteArray line(int id, const QString& path) {
-    return test::TrackRecord()
-        .id(test::trackId(id))
-        .song(QStringLiteral("Song %1").arg(id))
-        .artist(QStringLiteral("Artist %1").arg(id))
-        .category(QStringLiteral("Pop"))
-        .rating(QStringLiteral("0"))
-        .dateAdded(QStringLiteral("1/2/2024 10:11:12"))
-        .filePath(path)
-        .line()
-        .toUtf8();
+    return test::cataloguedTrack(id, path).artist(QStringLiteral("Artist %1").arg(id)).line().toUtf8();
 }
 
 // A catalogue of `count` lines; every `everyMissing`-th names a file that is gone.

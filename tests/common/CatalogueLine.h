@@ -60,4 +60,16 @@ private:
                          kTenZeros};
 };
 
+// Track `id` as the catalogue tools' tests write it: "Song <id>", category
+// "Pop", unrated, added on 1/2/2024 10:11:12, its file at `path`.
+inline TrackRecord cataloguedTrack(int id, const QString& path) {
+    return TrackRecord()
+        .id(trackId(id))
+        .song(QStringLiteral("Song %1").arg(id))
+        .category(QStringLiteral("Pop"))
+        .rating(QStringLiteral("0"))
+        .dateAdded(QStringLiteral("1/2/2024 10:11:12"))
+        .filePath(path);
+}
+
 }  // namespace velmora::test
