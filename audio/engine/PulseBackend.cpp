@@ -77,6 +77,17 @@ bool realtimeThroughService(int tid, QString* why) {
     }
     return true;
 }
+// Lets a stream go, its callbacks first so that none of them runs on it after.
+// `connected`: the stream was connected to an output and leaves it.
+void releaseStream(pa_stream*& stream, bool connected) {
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+    if (connected) pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    stream = nullptr;
+}
+
 }  // namespace
 
 PulseBackend::PulseBackend(int latencyMs) : m_latencyMs(latencyMs), m_currentLatencyMs(latencyMs) {
@@ -86,15 +97,8 @@ PulseBackend::PulseBackend(int latencyMs) : m_latencyMs(latencyMs), m_currentLat
 PulseBackend::~PulseBackend() {
     if (!m_loop) return;
     pa_threaded_mainloop_lock(m_loop);
-    for (Stream& s : m_streams) {
-        if (!s.stream) continue;
-        pa_stream_set_write_callback(s.stream, nullptr, nullptr);
-        pa_stream_set_state_callback(s.stream, nullptr, nullptr);
-        pa_stream_set_underflow_callback(s.stream, nullptr, nullptr);
-        pa_stream_disconnect(s.stream);
-        pa_stream_unref(s.stream);
-        s.stream = nullptr;
-    }
+    for (Stream& s : m_streams)
+        if (s.stream) releaseStream(s.stream, true);
     if (m_context) {
         pa_context_set_state_callback(m_context, nullptr, nullptr);
         pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
@@ -299,13 +303,7 @@ bool PulseBackend::openSlot(int slot, const QString& id) {
                                              (m_quiet ? PA_STREAM_START_CORKED : 0));
         const QByteArray dev = id.toUtf8();
         ok = pa_stream_connect_playback(s, dev.constData(), &attr, flags, &vol, nullptr) >= 0;
-        if (!ok) {
-            pa_stream_set_write_callback(s, nullptr, nullptr);
-            pa_stream_set_state_callback(s, nullptr, nullptr);
-            pa_stream_set_underflow_callback(s, nullptr, nullptr);
-            pa_stream_unref(s);
-            st.stream = nullptr;
-        }
+        if (!ok) releaseStream(st.stream, false);
     }
     pa_threaded_mainloop_unlock(m_loop);
     return ok;
@@ -315,14 +313,7 @@ void PulseBackend::closeSlot(int slot) {
     if (!m_loop || slot < 0 || slot >= int(m_streams.size())) return;
     pa_threaded_mainloop_lock(m_loop);
     Stream& st = m_streams[size_t(slot)];
-    if (st.stream) {
-        pa_stream_set_write_callback(st.stream, nullptr, nullptr);
-        pa_stream_set_state_callback(st.stream, nullptr, nullptr);
-        pa_stream_set_underflow_callback(st.stream, nullptr, nullptr);
-        pa_stream_disconnect(st.stream);
-        pa_stream_unref(st.stream);
-        st.stream = nullptr;
-    }
+    if (st.stream) releaseStream(st.stream, true);
     pa_threaded_mainloop_unlock(m_loop);
 }
 
