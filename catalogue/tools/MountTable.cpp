@@ -9,35 +9,27 @@ namespace velmora {
 
 namespace {
 
+// The names of one blank-separated list, as a set.
+QSet<QString> nameSet(QLatin1StringView names) {
+    QSet<QString> set;
+    for (const QString& name : QString(names).split(QLatin1Char(' '), Qt::SkipEmptyParts)) set.insert(name);
+    return set;
+}
+
 // File systems that hold no user files: kernel interfaces, control groups,
 // automounter triggers, desktop helpers' views of other places.
 const QSet<QString>& pseudoTypes() {
-    static const QSet<QString> types{
-        QStringLiteral("proc"),          QStringLiteral("sysfs"),        QStringLiteral("devtmpfs"),
-        QStringLiteral("devpts"),        QStringLiteral("cgroup"),       QStringLiteral("cgroup2"),
-        QStringLiteral("securityfs"),    QStringLiteral("debugfs"),      QStringLiteral("tracefs"),
-        QStringLiteral("pstore"),        QStringLiteral("bpf"),          QStringLiteral("mqueue"),
-        QStringLiteral("hugetlbfs"),     QStringLiteral("configfs"),     QStringLiteral("fusectl"),
-        QStringLiteral("autofs"),        QStringLiteral("binfmt_misc"),  QStringLiteral("efivarfs"),
-        QStringLiteral("rpc_pipefs"),    QStringLiteral("nsfs"),         QStringLiteral("selinuxfs"),
-        QStringLiteral("sockfs"),        QStringLiteral("pipefs"),       QStringLiteral("anon_inodefs"),
-        QStringLiteral("nfsd"),          QStringLiteral("fuse.gvfsd-fuse"), QStringLiteral("fuse.portal"),
-        QStringLiteral("fuse.lxcfs"),    QStringLiteral("fuse.snapfuse"), QStringLiteral("none"),
-    };
+    static const QSet<QString> types = nameSet(QLatin1StringView(
+        "proc sysfs devtmpfs devpts cgroup cgroup2 securityfs debugfs tracefs pstore bpf mqueue hugetlbfs "
+        "configfs fusectl autofs binfmt_misc efivarfs rpc_pipefs nsfs selinuxfs sockfs pipefs anon_inodefs nfsd "
+        "fuse.gvfsd-fuse fuse.portal fuse.lxcfs fuse.snapfuse none"));
     return types;
 }
 
 const QSet<QString>& networkTypes() {
-    static const QSet<QString> types{
-        QStringLiteral("nfs"),        QStringLiteral("nfs4"),          QStringLiteral("cifs"),
-        QStringLiteral("smb3"),       QStringLiteral("smbfs"),         QStringLiteral("sshfs"),
-        QStringLiteral("fuse.sshfs"), QStringLiteral("ncpfs"),         QStringLiteral("afs"),
-        QStringLiteral("9p"),         QStringLiteral("ceph"),          QStringLiteral("glusterfs"),
-        QStringLiteral("fuse.glusterfs"), QStringLiteral("davfs"),     QStringLiteral("fuse.davfs2"),
-        QStringLiteral("fuse.rclone"), QStringLiteral("fuse.s3fs"),    QStringLiteral("coda"),
-        QStringLiteral("lustre"),     QStringLiteral("ocfs2"),         QStringLiteral("gfs2"),
-        QStringLiteral("fuse.curlftpfs"), QStringLiteral("ftpfs"),
-    };
+    static const QSet<QString> types = nameSet(QLatin1StringView(
+        "nfs nfs4 cifs smb3 smbfs sshfs fuse.sshfs ncpfs afs 9p ceph glusterfs fuse.glusterfs davfs fuse.davfs2 "
+        "fuse.rclone fuse.s3fs coda lustre ocfs2 gfs2 fuse.curlftpfs ftpfs"));
     return types;
 }
 
