@@ -8,20 +8,15 @@ namespace velmora::skin {
 // buttons 1 left, 2 right, 4 middle; keys 1 Shift, 2 Ctrl, 4 Alt; added together
 // when several are held, 0 for none. Every skinned control and image button
 // takes its masks from here.
-inline qint16 buttonMask(Qt::MouseButtons b) {
-    qint16 m = 0;
-    if (b & Qt::LeftButton) m |= 1;
-    if (b & Qt::RightButton) m |= 2;
-    if (b & Qt::MiddleButton) m |= 4;
-    return m;
+template <typename Flags, typename Flag>
+qint16 maskOf(Flags held, Flag one, Flag two, Flag four) {
+    return qint16(((held & one) ? 1 : 0) | ((held & two) ? 2 : 0) | ((held & four) ? 4 : 0));
 }
 
+inline qint16 buttonMask(Qt::MouseButtons b) { return maskOf(b, Qt::LeftButton, Qt::RightButton, Qt::MiddleButton); }
+
 inline qint16 shiftMask(Qt::KeyboardModifiers k) {
-    qint16 m = 0;
-    if (k & Qt::ShiftModifier) m |= 1;
-    if (k & Qt::ControlModifier) m |= 2;
-    if (k & Qt::AltModifier) m |= 4;
-    return m;
+    return maskOf(k, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier);
 }
 
 // The mask of a press or release is the one button that changed; that of a move
