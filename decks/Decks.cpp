@@ -312,10 +312,7 @@ void Decks::setSaveServer(RuskelCat* ruskelCat) {
 
 std::unique_ptr<Decks> installDecks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hooks) {
     QPointer<ConsoleWindow> owner(&window);
-    if (!hooks.GetInput)
-        hooks.GetInput = [owner](QString& value, const QString& caption, const QString& defaultText) {
-            return int(InputBox::GetInput(value, caption, defaultText, owner.data()));
-        };
+    if (!hooks.GetInput) hooks.GetInput = InputBox::inputHook(&window);
     if (!hooks.GetCategory)
         hooks.GetCategory = [owner](QString& category, const QString& existing, const QString& caption) {
             return int(InputBox::GetCategory(category, existing, caption, owner.data()));

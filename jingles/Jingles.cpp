@@ -172,10 +172,7 @@ void Jingles::imgJingleSelSet_MouseUp() {
 
 std::unique_ptr<Jingles> installJingles(ConsoleWindow& window, AudioEngineInterface& engine, JingleHooks hooks) {
     QPointer<ConsoleWindow> owner(&window);
-    if (!hooks.GetInput)
-        hooks.GetInput = [owner](QString& value, const QString& caption, const QString& defaultText) {
-            return int(InputBox::GetInput(value, caption, defaultText, owner.data()));
-        };
+    if (!hooks.GetInput) hooks.GetInput = InputBox::inputHook(&window);
     if (!hooks.Notice)
         hooks.Notice = [owner](const QString& message) {
             QMessageBox::warning(owner.data(), QStringLiteral("Velmora"), message);

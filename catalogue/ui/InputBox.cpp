@@ -134,6 +134,12 @@ void InputBox::runModal() {
     exec();
 }
 
+std::function<int(QString&, const QString&, const QString&)> InputBox::inputHook(QWidget* owner) {
+    return [owner = QPointer<QWidget>(owner)](QString& value, const QString& caption, const QString& defaultText) {
+        return int(GetInput(value, caption, defaultText, owner.data()));
+    };
+}
+
 qint32 InputBox::GetInput(QString& inputVal, const QString& caption, const QString& defaultText, QWidget* owner) {
     qint32 result = Failed;
     trapped(kModule, QStringLiteral("GetInput"), [&] {

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 #include "skin/console/TwipCanvas.h"
 
@@ -33,6 +34,10 @@ public:
     // when the categories cannot be listed (the window is then not shown).
     static qint32 GetCategory(QString& categoryRet, const QString& existingCat, const QString& caption,
                               QWidget* owner = nullptr);
+    // GetInput over `owner`, as a console area's question hook asks it; once
+    // the owner is gone the prompt opens on its own.
+    static std::function<int(QString& inputVal, const QString& caption, const QString& defaultText)> inputHook(
+        QWidget* owner);
 
     // The prompt now open, null when none.
     static InputBox* current();
