@@ -454,22 +454,25 @@ double AudioEngine::eqGainDb(int p, int band) const {
 
 // ---- views -------------------------------------------------------------------
 
-SpectrumViewInterface* AudioEngine::SpectrumView() {
-    if (!m_spectrum) {
-        auto set = std::make_unique<SpectrumViewSet>(static_cast<const VisualFeed*>(this));
-        connect(this, &AudioEngineInterface::SoundPlaying, set.get(), &ViewSetBase::wake);
-        m_spectrum = std::move(set);
+namespace {
+
+// A family of views, made on first use and woken by every play.
+template <typename Set, typename View>
+View* viewSet(std::unique_ptr<View>& views, AudioEngine* engine, const VisualFeed* feed) {
+    if (!views) {
+        auto set = std::make_unique<Set>(feed);
+        QObject::connect(engine, &AudioEngineInterface::SoundPlaying, set.get(), &ViewSetBase::wake);
+        views = std::move(set);
     }
-    return m_spectrum.get();
+    return views.get();
 }
 
+}  // namespace
+
+SpectrumViewInterface* AudioEngine::SpectrumView() { return viewSet<SpectrumViewSet>(m_spectrum, this, this); }
+
 OscilloscopeViewInterface* AudioEngine::OscilloscopeView() {
-    if (!m_oscilloscope) {
-        auto set = std::make_unique<OscilloscopeViewSet>(static_cast<const VisualFeed*>(this));
-        connect(this, &AudioEngineInterface::SoundPlaying, set.get(), &ViewSetBase::wake);
-        m_oscilloscope = std::move(set);
-    }
-    return m_oscilloscope.get();
+    return viewSet<OscilloscopeViewSet>(m_oscilloscope, this, this);
 }
 
 int AudioEngine::copyRecentSamples(int p, float* dst, int frames) const {
