@@ -66,6 +66,18 @@ void placeInBar(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(twipsRect(left - kBarLeft, top - kBarTop, width, height));
 }
 
+// An editable box of the search bar that lists its own choices: typing adds no
+// entry and completes nothing.
+QComboBox* searchBarCombo(QWidget* searchBar, const QString& name) {
+    auto* box = new QComboBox(searchBar);
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+    styleInput(box);
+    return box;
+}
+
 // The result list's scroll bar. A search changes its range on every hit; once
 // the thumb has shrunk to its smallest size a new range looks the same, so
 // such a change is not repainted.
@@ -99,12 +111,7 @@ private:
 SearchArea::SearchArea(QWidget* searchBar, QWidget* resultsBox, ImageButton* searchButton, ImageButton* addButton)
     : QObject(resultsBox), m_searchBar(searchBar), m_resultsBox(resultsBox), m_grid(resultsBox) {
     // The search bar.
-    m_cboSearchFor = new QComboBox(searchBar);
-    m_cboSearchFor->setObjectName(QStringLiteral("cboSearchFor"));
-    m_cboSearchFor->setEditable(true);
-    m_cboSearchFor->setInsertPolicy(QComboBox::NoInsert);
-    m_cboSearchFor->setCompleter(nullptr);
-    styleInput(m_cboSearchFor);
+    m_cboSearchFor = searchBarCombo(searchBar, QStringLiteral("cboSearchFor"));
     placeInBar(m_cboSearchFor, 1980, 360, 1815, 330);
 
     m_txtSearchCriteria = new QLineEdit(searchBar);
@@ -114,12 +121,7 @@ SearchArea::SearchArea(QWidget* searchBar, QWidget* resultsBox, ImageButton* sea
     placeInBar(m_txtSearchCriteria, 3780, 360, 1815, 325);
     m_txtSearchCriteria->installEventFilter(this);
 
-    m_cboCats = new QComboBox(searchBar);
-    m_cboCats->setObjectName(QStringLiteral("cboCats"));
-    m_cboCats->setEditable(true);
-    m_cboCats->setInsertPolicy(QComboBox::NoInsert);
-    m_cboCats->setCompleter(nullptr);
-    styleInput(m_cboCats);
+    m_cboCats = searchBarCombo(searchBar, QStringLiteral("cboCats"));
     placeInBar(m_cboCats, 3780, 360, 1815, 325);
     m_catsEdit = m_cboCats->lineEdit();
     m_catsEdit->installEventFilter(this);
