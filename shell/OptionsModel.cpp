@@ -8,32 +8,29 @@ namespace velmora {
 
 namespace {
 // The text as a whole number (half to even), or nothing for a text that is no
-// number or lies outside [low, high].
-std::optional<int> wholeInRange(const QString& text, int low, int high) {
+// number or lies outside [low, high]; then `refusal` is `message` with the
+// bounds for its %1 and %2.
+std::optional<int> wholeInRange(const QString& text, int low, int high, const QString& message, QString& refusal) {
     const std::optional<double> v = readFiniteNumber(text);
-    if (!v) return std::nullopt;
-    const double rounded = std::nearbyint(*v);
-    if (rounded < low || rounded > high) return std::nullopt;
+    const double rounded = v ? std::nearbyint(*v) : 0;
+    if (!v || rounded < low || rounded > high) {
+        refusal = message.arg(low).arg(high);
+        return std::nullopt;
+    }
     return int(rounded);
 }
 }  // namespace
 
 OptionNumbersResult readOptionNumbers(const QString& warningText, const QString& beatsText) {
     OptionNumbersResult result;
-    const std::optional<int> warning = wholeInRange(warningText, kMinWarningPeriod, kMaxWarningPeriod);
-    if (!warning) {
-        result.message = QStringLiteral("The Track End Warning Period must be a whole number of seconds from %1 to %2.")
-                             .arg(kMinWarningPeriod)
-                             .arg(kMaxWarningPeriod);
-        return result;
-    }
-    const std::optional<int> beats = wholeInRange(beatsText, kMinBPMBeats, kMaxBPMBeats);
-    if (!beats) {
-        result.message = QStringLiteral("The Manual BPM Beat Count must be a whole number from %1 to %2.")
-                             .arg(kMinBPMBeats)
-                             .arg(kMaxBPMBeats);
-        return result;
-    }
+    const std::optional<int> warning = wholeInRange(
+        warningText, kMinWarningPeriod, kMaxWarningPeriod,
+        QStringLiteral("The Track End Warning Period must be a whole number of seconds from %1 to %2."), result.message);
+    if (!warning) return result;
+    const std::optional<int> beats =
+        wholeInRange(beatsText, kMinBPMBeats, kMaxBPMBeats,
+                     QStringLiteral("The Manual BPM Beat Count must be a whole number from %1 to %2."), result.message);
+    if (!beats) return result;
     result.numbers = OptionNumbers{qint16(*warning), quint8(*beats)};
     return result;
 }
