@@ -16,6 +16,8 @@
 #include "app/wiring/ShellConsoleSurface.h"
 #include "audio/AudioEngine.h"
 #include "catalogue/ui/InputBox.h"
+#include "catalogue/ui/ResultGrid.h"
+#include "catalogue/ui/SearchArea.h"
 #include "common/CatalogueLine.h"
 #include "common/TestEnv.h"
 #include "core/Clock.h"
@@ -24,7 +26,10 @@
 #include "core/SettingsStore.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
+#include "playlists/PlaylistViews.h"
+#include "playlists/Playlists.h"
 #include "shell/ConsoleWindow.h"
+#include "skin/console/ImageButton.h"
 
 namespace velmora::test {
 
@@ -134,6 +139,25 @@ protected:
             QTest::mouseClick(box->button(0), Qt::LeftButton);
         });
         poll->start();
+    }
+
+    // Points at result row `row`, pins it with a press and adds it with the Add
+    // key. Returns the playlist views once view 1's first row shows `song`; null,
+    // with a failure, when the row is not pinned or the song never shows.
+    PlaylistViews* addResultRow(int row, const QString& song) {
+        SearchArea* search = surface->searchArea();
+        ResultCell* cell = search->grid().cell(ResultGrid::ColSong, row);
+        QTest::mouseMove(cell);
+        QTest::mouseClick(cell, Qt::LeftButton);
+        EXPECT_EQ(search->highlightedRow(), row);
+        if (search->highlightedRow() != row) return nullptr;
+        QTest::mouseClick(window->imageButton(QStringLiteral("cmdAdd")), Qt::LeftButton);
+        PlaylistViews* views = surface->playlists()->views();
+        EXPECT_TRUE(views);
+        if (!views) return nullptr;
+        const bool shown = runUntil([&] { return views->songCell(0, 0)->text() == song; });
+        EXPECT_TRUE(shown) << "view 1 shows " << song.toStdString();
+        return shown ? views : nullptr;
     }
 
     template <class Pred>

@@ -45,14 +45,8 @@ TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     EXPECT_EQ(songs, QStringList({"Alpha Sine", "Beta Sine", ""}));
 
     // Point at the second hit, pin it with a press, and Add.
-    ResultCell* beta = search->grid().cell(ResultGrid::ColSong, 2);
-    QTest::mouseMove(beta);
-    QTest::mouseClick(beta, Qt::LeftButton);
-    ASSERT_EQ(search->highlightedRow(), 2);
-    QTest::mouseClick(window->imageButton(QStringLiteral("cmdAdd")), Qt::LeftButton);
-    PlaylistViews* views = surface->playlists()->views();
+    PlaylistViews* views = addResultRow(2, QStringLiteral("Beta Sine"));
     ASSERT_TRUE(views);
-    ASSERT_TRUE(runUntil([&] { return views->songCell(0, 0)->text() == "Beta Sine"; }));
     EXPECT_EQ(views->songCell(1, 0)->text(), "Beta Sine") << "both views show the list";
     EXPECT_EQ(readBytes(todaysPlaylist()), QByteArray("TRKID2\r\n")) << "saved at once";
 

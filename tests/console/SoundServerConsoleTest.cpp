@@ -207,13 +207,8 @@ protected:
         ASSERT_TRUE(hit);
         ASSERT_EQ(hit->text(), "Tone Song");
         QTest::mouseMove(window, QPoint(1, 1));  // the pointer comes onto the row from outside it
-        QTest::mouseMove(hit);
-        QTest::mouseClick(hit, Qt::LeftButton);
-        ASSERT_EQ(search->highlightedRow(), 1);
-        QTest::mouseClick(window->imageButton(QStringLiteral("cmdAdd")), Qt::LeftButton);
-        PlaylistViews* views = surface->playlists()->views();
+        PlaylistViews* views = addResultRow(1, QStringLiteral("Tone Song"));
         ASSERT_TRUE(views);
-        ASSERT_TRUE(runUntil([&] { return views->songCell(0, 0)->text() == "Tone Song"; }));
 
         // The row in view 1 loads deck 1.
         QTest::mouseClick(views->songCell(0, 0), Qt::LeftButton);
