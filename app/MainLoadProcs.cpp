@@ -13,6 +13,7 @@
 #include "core/SettingsStore.h"
 #include "core/Trap.h"
 #include "core/files/QuotedInput.h"
+#include "playlists/PlaylistModel.h"
 
 namespace velmora {
 
@@ -71,7 +72,7 @@ MainLoadProcs::Result MainLoadProcs::FormLoad() {
     Result result = Result::Done;
     trapped(QStringLiteral("MainLoadProcs"), QStringLiteral("FormLoad"), [&] {
         gSearchResults = QStringList{QString()};
-        gPLEntries.assign(1, PlayListEntry{});
+        ClearPlaylistEntries();
 
         m_console.DrawTrackInfoStuff(0, kUnlit);
         m_console.DrawTrackInfoStuff(1, kUnlit);

@@ -206,7 +206,7 @@ void CatalogClass::BackupCat() {
     });
 }
 
-void CatalogClass::SavePL() {
+void CatalogClass::SavePL(const QStringList& trackIds) {
     const QString proc = QStringLiteral("SavePL");
     trapped(QStringLiteral("modGeneral"), proc, [&] {
         // The name comes from the user; it must stay a plain file in the playlist folder.
@@ -215,9 +215,9 @@ void CatalogClass::SavePL() {
                   QStringLiteral("Playlist name \"%1\" is not a plain file name; not saved").arg(gCurrentPLName));
         QStringList ids;
         bool anyChanged = false;
-        for (size_t i = 1; i < gPLEntries.size(); ++i) {
+        for (const QString& id : trackIds) {
             bool changed = false;
-            ids << sanitizeFieldValue(gPLEntries[i].TrackID, &changed);
+            ids << sanitizeFieldValue(id, &changed);
             anyChanged = anyChanged || changed;
         }
         if (anyChanged)

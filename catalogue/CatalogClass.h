@@ -18,7 +18,9 @@ public:
     // fields: substring, any case); field 0 raises every line.
     void FindTrack(qint32 searchField, const QString& criteria);
     void BackupCat();
-    void SavePL();
+    // Writes `trackIds`, one a line in the order given, as the whole file of the
+    // current playlist (gCurrentPLName).
+    void SavePL(const QStringList& trackIds);
     QStringList GetCategories();
     void DeleteEmptyPlayLists();
     // Appends one new track line under the catalogue lock; false after a logged failure.

@@ -1,6 +1,7 @@
 #include "core/ModuleState.h"
 
 #include <QFile>
+#include <algorithm>
 
 #include "core/Trap.h"
 #include "core/files/DataFolder.h"
@@ -12,8 +13,7 @@
 
 namespace velmora {
 
-// Both lists start with their empty placeholder so that element 0 always exists.
-std::vector<PlayListEntry> gPLEntries(1);
+// The search results start with their empty placeholder so that element 0 always exists.
 QStringList gSearchResults{QString()};
 QString gCurrentPLName;
 bool gSortAscending = false;
@@ -56,8 +56,19 @@ bool ReadGenreTable() {
     });
 }
 
+namespace {
+std::vector<void (*)()>& outsideResets() {
+    static std::vector<void (*)()> resets;
+    return resets;
+}
+}  // namespace
+
+void AddModuleStateReset(void (*reset)()) {
+    std::vector<void (*)()>& resets = outsideResets();
+    if (std::find(resets.begin(), resets.end(), reset) == resets.end()) resets.push_back(reset);
+}
+
 void ResetModuleState() {
-    gPLEntries.assign(1, PlayListEntry{});
     gSearchResults = QStringList{QString()};
     gCurrentPLName.clear();
     gSortAscending = false;
@@ -65,6 +76,7 @@ void ResetModuleState() {
     gJingles.fill(JingleSlot{});
     gDefBPMActive.fill(false);
     gLoadedEntryIndex.fill(QString());
+    for (void (*reset)() : outsideResets()) reset();
 }
 
 }  // namespace velmora

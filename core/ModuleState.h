@@ -27,8 +27,7 @@ struct JingleSlot {
 };
 
 // The console's shared state. Everything runs on the UI thread, so none of it is locked.
-extern std::vector<PlayListEntry> gPLEntries;  // element 0 is an empty placeholder; read and changed only by playlists/PlaylistModel
-extern QStringList gSearchResults;             // element 0 is an empty placeholder
+extern QStringList gSearchResults;  // element 0 is an empty placeholder
 extern QString gCurrentPLName;
 extern bool gSortAscending;
 extern std::array<QString, 80> gGenres;
@@ -38,5 +37,8 @@ extern std::array<QString, 2> gLoadedEntryIndex;  // a deck's LoadedEntryIndex: 
 
 bool ReadGenreTable();    // the genre reader; false after a logged failure
 void ResetModuleState();  // back to program-start state (tests, console load)
+// State that lives with its owner outside core (the current playlist) joins the
+// reset: every `reset` added here runs, once, at each ResetModuleState.
+void AddModuleStateReset(void (*reset)());
 
 }  // namespace velmora

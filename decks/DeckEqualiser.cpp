@@ -49,7 +49,7 @@ void DeckEqualiser::SetEQSliders() {
 }
 
 bool DeckEqualiser::storesTrackEQ() const {
-    return gPLEntries.size() > 1 && gGlobalParams.AutoSaveEQChanges && gGlobalParams.PerTrackEQ;
+    return PlaylistEntryCount() > 0 && gGlobalParams.AutoSaveEQChanges && gGlobalParams.PerTrackEQ;
 }
 
 void DeckEqualiser::storeAndSave(int deck, const eq::Gains& gains) {

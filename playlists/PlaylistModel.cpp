@@ -17,9 +17,22 @@ namespace {
 
 const QString kExtension = QStringLiteral(".plt");
 
-// The list must always hold its placeholder; a list emptied by mistake gets it back.
-void ensurePlaceholder() {
-    if (gPLEntries.empty()) gPLEntries.assign(1, PlayListEntry{});
+// The current playlist's entries, entry n at element n - 1. The console's state
+// reset empties it too, so it joins that reset the first time it is used.
+std::vector<PlayListEntry>& entries() {
+    static std::vector<PlayListEntry> list;
+    static const bool joinedReset = (AddModuleStateReset([] { entries().clear(); }), true);
+    (void)joinedReset;
+    return list;
+}
+
+// Entry `index` (1 to the count) for a change.
+PlayListEntry& entryAt(int index) {
+    const int n = int(entries().size());
+    if (index < 1 || index > n)
+        raise(ErrSubscriptOutOfRange,
+              QStringLiteral("Subscript out of range: playlist entry %1 (entries 1 to %2)").arg(index).arg(n));
+    return entries()[size_t(index) - 1];
 }
 
 void unhookDecks() {
@@ -38,17 +51,23 @@ QHash<QString, QString> catalogueLinesById(const QString& catalogueText) {
 
 }  // namespace
 
-int PlaylistEntryCount() {
-    ensurePlaceholder();
-    return int(gPLEntries.size()) - 1;
+int PlaylistEntryCount() { return int(entries().size()); }
+
+const PlayListEntry& PlaylistEntryAt(int index) { return entryAt(index); }
+
+QStringList PlaylistTrackIds() {
+    QStringList ids;
+    ids.reserve(qsizetype(entries().size()));
+    for (const PlayListEntry& e : entries()) ids << e.TrackID;
+    return ids;
 }
 
 int VisiblePlaylistCount(bool showPlayed) {
     const int n = PlaylistEntryCount();
     if (showPlayed) return n;
     int played = 0;
-    for (int i = 1; i <= n; ++i)
-        if (gPLEntries[size_t(i)].Played) ++played;
+    for (const PlayListEntry& e : entries())
+        if (e.Played) ++played;
     return n - played;
 }
 
@@ -64,19 +83,21 @@ bool AppendPlaylistTrack(const QString& trackDetail) {
     const int n = PlaylistEntryCount();
     if (n >= kMaxPlaylistEntries)
         raise(ErrOverflow, QStringLiteral("Overflow: the playlist already holds %1 entries").arg(n));
-    for (int i = 1; i <= n; ++i) {
-        const PlayListEntry& e = gPLEntries[size_t(i)];
+    for (const PlayListEntry& e : entries())
         if (e.TrackID == trackId && !e.Played) return false;
-    }
-    gPLEntries.push_back(PlayListEntry{trackId, trackDetail, false});
+    AppendPlaylistEntry(PlayListEntry{trackId, trackDetail, false});
     return true;
 }
+
+void AppendPlaylistEntry(PlayListEntry entry) { entries().push_back(std::move(entry)); }
+
+void SetPlaylistEntry(int index, PlayListEntry entry) { entryAt(index) = std::move(entry); }
 
 int MarkTrackPlayed(const QString& trackId) {
     int last = 0;
     const int n = PlaylistEntryCount();
     for (int i = 1; i <= n; ++i) {
-        PlayListEntry& e = gPLEntries[size_t(i)];
+        PlayListEntry& e = entries()[size_t(i) - 1];
         if (e.TrackID == trackId) {
             e.Played = true;
             last = i;
@@ -92,13 +113,12 @@ void MarkLoadedOnDeck(int deck, const QString& trackId) {
 }
 
 void ClearPlaylistEntries() {
-    gPLEntries.assign(1, PlayListEntry{});
+    entries().clear();
     unhookDecks();
 }
 
-void ReplacePlaylistEntries(std::vector<PlayListEntry> entries) {
-    if (entries.empty()) entries.assign(1, PlayListEntry{});
-    gPLEntries = std::move(entries);
+void ReplacePlaylistEntries(std::vector<PlayListEntry> list) {
+    entries() = std::move(list);
     unhookDecks();
 }
 
@@ -108,16 +128,19 @@ namespace {
 
 const QString kModGeneral = QStringLiteral("modGeneral");
 
-// The playlist index as a 32-bit number; surrounding blanks are allowed.
+// The playlist index as a 32-bit number; surrounding blanks are allowed. Index 0
+// is accepted: it names no entry, and its line is empty.
 qint32 entryNumber(const QString& index) {
     bool ok = false;
     const qint32 n = index.trimmed().toInt(&ok, 10);
     if (!ok) raise(ErrTypeMismatch, QStringLiteral("Type mismatch: playlist index %1 is not a number").arg(quotedInput(index)));
-    if (n < 0 || static_cast<size_t>(n) >= gPLEntries.size())
+    if (n < 0 || n > PlaylistEntryCount())
         raise(ErrSubscriptOutOfRange,
-              QStringLiteral("Subscript out of range: playlist index %1 (entries 0 to %2)").arg(n).arg(gPLEntries.size() - 1));
+              QStringLiteral("Subscript out of range: playlist index %1 (entries 0 to %2)").arg(n).arg(PlaylistEntryCount()));
     return n;
 }
+
+QString detailOf(qint32 n) { return n == 0 ? QString() : PlaylistEntryAt(n).Detail; }
 
 // An empty line has no parts at all, so every field of it is out of range.
 QStringList partsOf(const QString& detail) { return detail.isEmpty() ? QStringList() : splitRecord(detail); }
@@ -137,7 +160,7 @@ bool isZeroOrEmpty(const QString& index) {
 
 QString fieldOfEntry(const QString& index, TrackField field) {
     const qint32 n = entryNumber(index);
-    const QStringList parts = partsOf(gPLEntries[static_cast<size_t>(n)].Detail);
+    const QStringList parts = partsOf(detailOf(n));
     checkField(parts, field, n);
     return parts.at(field);
 }
@@ -166,9 +189,9 @@ void SetMP3Parameters(const QString& index, TrackField field, const QVariant& va
     const QString proc = QStringLiteral("SetMP3Parameters");
     trapped(kModGeneral, proc, [&] {
         const qint32 n = entryNumber(index);
-        PlayListEntry& entry = gPLEntries[static_cast<size_t>(n)];
-        QStringList parts = partsOf(entry.Detail);
-        checkField(parts, field, n);
+        QStringList parts = partsOf(detailOf(n));
+        checkField(parts, field, n);  // refuses index 0, whose line has no fields
+        PlayListEntry& entry = entryAt(n);
         bool changed = false;
         parts[field] = sanitizeFieldValue(valueText(value), &changed);
         if (changed)
@@ -188,9 +211,8 @@ QString ExtractField(const QString& index, TrackField field) {
 }
 
 void StoreConfirmedEntryDetail(qint32 playListIndex, const QString& newDetail) {
-    // Element 0 is the empty placeholder, so entries run from 1.
     if (playListIndex < 1 || playListIndex > PlaylistEntryCount()) return;
-    PlayListEntry& entry = gPLEntries[size_t(playListIndex)];
+    PlayListEntry& entry = entryAt(playListIndex);
     const QString trackId = trackIdOfLine(newDetail).trimmed();
     if (trackId.isEmpty() || entry.TrackID.trimmed() != trackId) return;
     entry.Detail = newDetail;
@@ -226,7 +248,7 @@ std::vector<PlayListEntry> ReadPlaylistFile(const QString& name, int* missing) {
               QStringLiteral("Cannot read the catalogue %1: %2").arg(catalogueFile(), catalogue.error));
     const QHash<QString, QString> lines = catalogueLinesById(catalogue.text);
 
-    std::vector<PlayListEntry> entries(1);
+    std::vector<PlayListEntry> read;
     int notFound = 0;
     for (const QString& raw : splitLines(playlist.text)) {
         // A blank line names no track; ids carry no blanks, so stray ones around an id are dropped.
@@ -237,12 +259,12 @@ std::vector<PlayListEntry> ReadPlaylistFile(const QString& name, int* missing) {
             ++notFound;
             continue;
         }
-        if (int(entries.size()) - 1 >= kMaxPlaylistEntries)
+        if (int(read.size()) >= kMaxPlaylistEntries)
             raise(ErrOverflow, QStringLiteral("Overflow: %1 holds more than %2 entries").arg(path).arg(kMaxPlaylistEntries));
-        entries.push_back(PlayListEntry{id, it.value(), false});
+        read.push_back(PlayListEntry{id, it.value(), false});
     }
     if (missing) *missing = notFound;
-    return entries;
+    return read;
 }
 
 QStringList SavedPlaylistNames() {

@@ -8,17 +8,24 @@
 
 namespace velmora {
 
-// The current playlist's operations on the shared list gPLEntries, without any
-// widgets: what may be added, how many entries the views show, played marking,
-// clearing, and the playlist files (reading, listing, naming). The console's
-// routines in Playlists.h combine these with the views.
+// The current playlist, without any widgets: the one list of its entries and
+// the operations on it (what may be added, how many entries the views show,
+// played marking, clearing), and the playlist files (reading, listing, naming).
+// Entries are addressed by their playlist index, counted from 1; a deck names
+// its loaded entry by that index. The console's routines in Playlists.h combine
+// these with the views.
 
 // The list never grows past this many entries by adding (the duplicate scan of
 // the original counted with a 16-bit integer).
 inline constexpr int kMaxPlaylistEntries = 32767;
 
-// Number of entries (element 0, the placeholder, excluded).
+// Number of entries.
 int PlaylistEntryCount();
+// Entry `index`, 1 to PlaylistEntryCount(), valid until the list changes; raises a
+// Failure for any other index.
+const PlayListEntry& PlaylistEntryAt(int index);
+// The entries' track ids in playlist order: what the playlist file holds.
+QStringList PlaylistTrackIds();
 // Entries the views show: all, or only the unplayed ones while played entries are hidden.
 int VisiblePlaylistCount(bool showPlayed);
 // The views' scroll maximum for `visible` entries: four rows show without scrolling.
@@ -28,6 +35,11 @@ int PlaylistScrollMaximum(int visible);
 // same track exists (returns false then, changing nothing). Raises a Failure for a
 // line without a track id or a full list.
 bool AppendPlaylistTrack(const QString& trackDetail);
+// Appends an entry as it stands and replaces entry `index` (1 to
+// PlaylistEntryCount()) as it stands, without AppendPlaylistTrack's checks; the
+// decks keep the entries they name. Fixtures build a playlist with these.
+void AppendPlaylistEntry(PlayListEntry entry);
+void SetPlaylistEntry(int index, PlayListEntry entry);
 
 // Marks every entry of the track played; returns the index of the last one, 0 for none.
 int MarkTrackPlayed(const QString& trackId);
@@ -50,9 +62,9 @@ QString ExtractField(const QString& index, TrackField field);
 // or reloaded since the request). Redraws nothing.
 void StoreConfirmedEntryDetail(qint32 playListIndex, const QString& newDetail);
 
-// Empties the list to its placeholder and unhooks both decks from it.
+// Empties the list and unhooks both decks from it.
 void ClearPlaylistEntries();
-// Puts a new list in place (element 0 must be the placeholder) and unhooks both decks.
+// Puts a new list in place, its first entry becoming entry 1, and unhooks both decks.
 void ReplacePlaylistEntries(std::vector<PlayListEntry> entries);
 
 // The file of a playlist: PlayLists/<name>.plt under the data folder.
@@ -66,7 +78,7 @@ QString playlistNameProblem(const QString& name);
 // Blank lines are skipped; ids not in the catalogue get no entry and are counted
 // in `missing`. Raises a Failure when the name is empty or would leave the
 // playlist folder, the file cannot be read or the catalogue cannot be read. The
-// result starts with the placeholder.
+// entries come in the file's order.
 std::vector<PlayListEntry> ReadPlaylistFile(const QString& name, int* missing = nullptr);
 
 // Names of the saved playlists (files ending in ".plt", exact case), in the

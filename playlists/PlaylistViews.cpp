@@ -8,6 +8,7 @@
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "core/files/LineFormat.h"
+#include "playlists/PlaylistModel.h"
 #include "playlists/Playlists.h"
 #include "shell/ConsoleWindow.h"
 #include "shell/PopUpMenuWindow.h"
@@ -175,13 +176,13 @@ void PlaylistViews::applyResults(int view) {
     }
     const bool showPlayed = gGlobalParams.ShowPlayed != kVbFalse;
     const int scrolled = v.bar->value();
-    const int n = int(gPLEntries.size()) - 1;
+    const int n = PlaylistEntryCount();
     int skipped = 0;
     int row = 0;
     QStringList shortRecords;
     for (int i = 1; i <= n; ++i) {
         if (row >= shownRows) break;
-        const PlayListEntry& entry = gPLEntries[size_t(i)];
+        const PlayListEntry& entry = PlaylistEntryAt(i);
         if (!showPlayed && entry.Played) {
             ++skipped;
             continue;

@@ -71,7 +71,7 @@ void Playlists::AddTrackToPlayList(const QString& trackDetail) {
     trapped(kFrmMain, QStringLiteral("AddTrackToPlayList"), [&] {
         // An unplayed entry of the same track is already queued: nothing to do.
         if (!AppendPlaylistTrack(trackDetail)) return;
-        CatalogClass().SavePL();  // logs its own failures; the entry stays either way
+        CatalogClass().SavePL(PlaylistTrackIds());  // logs its own failures; the entry stays either way
         redrawBoth();
     });
 }

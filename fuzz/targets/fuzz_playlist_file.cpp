@@ -30,15 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (...) {
         FUZZ_CHECK(!"the playlist reader threw something other than a Failure");
     }
-    FUZZ_CHECK(!entries.empty() && entries[0].TrackID.isEmpty());
     int named = 0;
     for (const QString& line : splitLines(decodeText(parts.at(0)).text))
         if (!line.trimmed().isEmpty()) ++named;
-    FUZZ_CHECK(int(entries.size()) - 1 + missing == named);
-    for (size_t i = 1; i < entries.size(); ++i) {
-        FUZZ_CHECK(!entries[i].TrackID.isEmpty() && !entries[i].Played);
-        FUZZ_CHECK(trackIdOfLine(entries[i].Detail) == entries[i].TrackID);
-        FUZZ_CHECK(!entries[i].Detail.contains(QLatin1Char('\n')));
+    FUZZ_CHECK(int(entries.size()) + missing == named);
+    for (const PlayListEntry& entry : entries) {
+        FUZZ_CHECK(!entry.TrackID.isEmpty() && !entry.Played);
+        FUZZ_CHECK(trackIdOfLine(entry.Detail) == entry.TrackID);
+        FUZZ_CHECK(!entry.Detail.contains(QLatin1Char('\n')));
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "app/SingleInstance.h"
 #include "core/SettingsFile.h"
 #include "core/files/TextFile.h"
+#include "playlists/PlaylistModel.h"
 
 namespace velmora::test {
 namespace {
@@ -156,7 +157,7 @@ TEST_F(AppTest, ConsoleLoadCreatesPlayersOnStoredDevicesAndIdlesTheConsole) {
     EXPECT_GE(at("SetProperty(0,4,1)"), 0);
     EXPECT_EQ(gGlobalParams.ShowPlayed, kVbTrue);
     EXPECT_EQ(logCount("Hardware/OutputDeck2PA"), 1) << "the bad device is logged and means device 0";
-    EXPECT_EQ(gPLEntries.size(), 1u);
+    EXPECT_EQ(PlaylistEntryCount(), 0);
     EXPECT_EQ(gSearchResults.size(), 1);
     // After the first activation: cross-fader at 50, channel faders at 75, pitch 0.
     EXPECT_EQ(program->console()->CrossFader(0), 50);

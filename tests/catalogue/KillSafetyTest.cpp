@@ -24,10 +24,12 @@ namespace {
 const char* const kModeVariable = "VELMORA_TEST_CHILD_WRITER";
 constexpr int kPlaylistEntries = 3000;
 
-void fillPlaylist() {
+// Names the playlist and gives the ids its file holds.
+QStringList fillPlaylist() {
     gCurrentPLName = QStringLiteral("Kill");
-    gPLEntries.resize(1);
-    for (int i = 1; i <= kPlaylistEntries; ++i) gPLEntries.push_back({QStringLiteral("TRKID%1").arg(i), QString(), false});
+    QStringList ids;
+    for (int i = 1; i <= kPlaylistEntries; ++i) ids << QStringLiteral("TRKID%1").arg(i);
+    return ids;
 }
 
 QByteArray expectedPlaylist() {
@@ -110,9 +112,9 @@ TEST(ChildWriter, Run) {
             if (i == 0) announceReady();
         }
     } else if (mode == "savepl-loop") {
-        fillPlaylist();
+        const QStringList ids = fillPlaylist();
         for (int i = 0;; ++i) {
-            cat.SavePL();
+            cat.SavePL(ids);
             if (i == 0) announceReady();
         }
     } else if (mode == "backup-loop") {
@@ -125,8 +127,7 @@ TEST(ChildWriter, Run) {
         cat.AddMP3DoDB(QStringLiteral("/music/new.mp3"), longTitle, QStringLiteral("A"), QStringLiteral("C"), QString());
     } else if (mode == "savepl-fsize") {
         limitFileSize(2000);
-        fillPlaylist();
-        cat.SavePL();
+        cat.SavePL(fillPlaylist());
     } else if (mode == "backup-fsize") {
         limitFileSize(2000);
         cat.BackupCat();

@@ -15,6 +15,7 @@
 #include "core/Trap.h"
 #include "core/files/DataFolder.h"
 #include "playlists/PlaylistModel.h"
+#include "common/PlaylistEntries.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -31,8 +32,8 @@ protected:
     void SetUp() override {
         ResetModuleState();
         writeBytes(catalogue, utf8Lines({line1, line2}));
-        gPLEntries.push_back({"TRKID1", line1, false});
-        gPLEntries.push_back({"TRKID2", line2, false});
+        AppendPlaylistEntry({"TRKID1", line1, false});
+        AppendPlaylistEntry({"TRKID2", line2, false});
     }
     void TearDown() override { ResetModuleState(); }
     QString errorLog() const { return QString::fromUtf8(readBytes(errorLogFile())); }
@@ -49,7 +50,7 @@ TEST_F(RuskelCatTest, SaveThroughTheForwarderReachesFileAndPlaylistEntry) {
     ASSERT_TRUE(saved.wait(kGenerousWaitMs));
     EXPECT_EQ(saved.at(0).at(0).toInt(), 2);
     EXPECT_EQ(saved.at(0).at(1).toString(), new2);
-    EXPECT_EQ(gPLEntries[2].Detail, new2);
+    EXPECT_EQ(PlaylistEntryAt(2).Detail, new2);
     EXPECT_EQ(cat.unansweredCount(), 0);
     EXPECT_EQ(readBytes(catalogue), utf8Lines({line1, new2}));
 }
@@ -175,13 +176,12 @@ TEST_F(RuskelCatTest, CatalogSavedStoresOnlyIntoTheEntryOfTheSameTrack) {
     for (const Case& c : {Case{1, new1, true}, Case{0, new1, false}, Case{-1, new1, false}, Case{3, new1, false},
                           Case{2, new1, false}, Case{1, new3, false}, Case{1, "no separator", false}}) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.index).arg(c.detail).toStdString());
-        gPLEntries[1].Detail = line1;
-        gPLEntries[2].Detail = line2;
+        setEntryDetail(1, line1);
+        setEntryDetail(2, line2);
         StoreConfirmedEntryDetail(c.index, c.detail);
-        EXPECT_EQ(gPLEntries[1].Detail, c.stored ? c.detail : line1);
-        EXPECT_EQ(gPLEntries[2].Detail, line2);
-        EXPECT_EQ(gPLEntries[0].Detail, QString());
-        EXPECT_EQ(gPLEntries.size(), 3u);
+        EXPECT_EQ(PlaylistEntryAt(1).Detail, c.stored ? c.detail : line1);
+        EXPECT_EQ(PlaylistEntryAt(2).Detail, line2);
+        EXPECT_EQ(PlaylistEntryCount(), 2);
     }
 }
 

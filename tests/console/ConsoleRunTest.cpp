@@ -20,6 +20,7 @@
 #include "playlists/Playlists.h"
 #include "shell/ShellDialogs.h"
 #include "skin/console/ImageButton.h"
+#include "playlists/PlaylistModel.h"
 
 namespace velmora::test {
 namespace {
@@ -57,7 +58,7 @@ TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     EXPECT_EQ(deck1.lblCurrArtistName()->text(), "Bob Band");
     EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped) << "loaded and stopped";
     EXPECT_NEAR(engine->GetDuration(0), 6000, 60);
-    EXPECT_TRUE(gPLEntries[1].Played);
+    EXPECT_TRUE(PlaylistEntryAt(1).Played);
     EXPECT_EQ(decks->display(1).lblCurrSongName()->text(), "") << "deck 2 untouched";
 
     // Play: the deck turns to playing and its clock follows the rendered audio.
@@ -87,7 +88,7 @@ TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     EXPECT_EQ(lines[0], catalogueLines[0]);
     EXPECT_EQ(splitRecord(lines[1]).value(2), "Beta Sine (Live)");
     EXPECT_EQ(lines[2], catalogueLines[2]);
-    ASSERT_TRUE(runUntil([&] { return gPLEntries[1].Detail == lines[1]; })) << "the confirmation reaches the entry";
+    ASSERT_TRUE(runUntil([&] { return PlaylistEntryAt(1).Detail == lines[1]; })) << "the confirmation reaches the entry";
 
     // Closing while it plays asks once, then stops the players and lets Pellwick go.
     program->requestClose();

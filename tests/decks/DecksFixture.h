@@ -17,6 +17,7 @@
 #include "core/files/LineFormat.h"
 #include "decks/Decks.h"
 #include "shell/ConsoleWindow.h"
+#include "common/PlaylistEntries.h"
 
 namespace velmora::test {
 
@@ -61,8 +62,8 @@ protected:
 
         lineA = deckTrackLine("TRKID1", "Alpha", "Artist A", "Pop", "3", home.file("a.mp3"), "40");
         lineB = deckTrackLine("TRKID2", "Bravo", "Artist B", "Progressive", "4", home.file("b.mp3"));
-        gPLEntries.push_back({"TRKID1", lineA, false});
-        gPLEntries.push_back({"TRKID2", lineB, false});
+        AppendPlaylistEntry({"TRKID1", lineA, false});
+        AppendPlaylistEntry({"TRKID2", lineB, false});
     }
     void TearDown() override {
         decks.reset();

@@ -26,6 +26,7 @@
 #include "decks/OutputRouting.h"
 #include "shell/ConsoleWindow.h"
 #include "skin/console/ImageButton.h"
+#include "playlists/PlaylistModel.h"
 
 namespace velmora::test {
 
@@ -85,7 +86,7 @@ protected:
         path = home.file("tone.mp3");
         ASSERT_TRUE(writeMp3(path, sineSignal(kRate, 440, 0.5, 4 * kRate), {}));
         line = TrackRecord().song("Tone").artist("Synth").dateAdded("01/01/2024").filePath(path).line();
-        gPLEntries.push_back({"TRKID1", line, false});
+        AppendPlaylistEntry({"TRKID1", line, false});
     }
     std::vector<float> render(int device, long frames) {
         std::vector<float> out(size_t(frames) * 2);

@@ -28,6 +28,7 @@
 #include "playlists/Playlists.h"
 #include "shell/ConsoleWindow.h"
 #include "skin/console/ImageButton.h"
+#include "playlists/PlaylistModel.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -95,7 +96,7 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     // The pointer comes onto the row (which highlights it), then double-clicks.
     test::hover(hit);
     test::doubleClick(hit);
-    ASSERT_TRUE(test::waitUntil([&] { return int(gPLEntries.size()) == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return PlaylistEntryCount() == 1; }));
 
     // Load on deck 1 from playlist view 1, then play.
     PlaylistViews* views = playlists->views();
@@ -103,7 +104,7 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     QTest::mouseClick(views->songCell(0, 0), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return decks->display(0).imgStop()->pictureIndex() == 1; }));
     EXPECT_EQ(decks->display(0).lblCurrSongName()->text(), "Sine Song");
-    EXPECT_TRUE(gPLEntries[1].Played);
+    EXPECT_TRUE(PlaylistEntryAt(1).Played);
     ASSERT_TRUE(test::waitUntil([&] { return !decks->context().decks[0].tmrVolAdjust.isActive(); }));
 
     MonitorRecorder paRec(QStringLiteral("pa_out.monitor"));

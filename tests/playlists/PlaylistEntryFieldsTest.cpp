@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         ResetModuleState();
         // Entry 1 holds four parts: the empty text, an id, a title and an artist.
-        gPLEntries.push_back({QStringLiteral("TRKID1"), test::catalogueLine("TRKID1", {"Title", "Artist"}), false});
+        AppendPlaylistEntry({QStringLiteral("TRKID1"), test::catalogueLine("TRKID1", {"Title", "Artist"}), false});
     }
     void TearDown() override { ResetModuleState(); }
     test::TempHome home;
@@ -76,18 +76,18 @@ TEST_F(PlaylistEntryFields, SetReplacesOneFieldAndHandsBackTheLine) {
     QString newRecord = QStringLiteral("caller's");
     SetMP3Parameters(QStringLiteral("1"), FieldSongName, QStringLiteral("New Title"), newRecord);
     const QString expected = test::catalogueLine("TRKID1", {"New Title", "Artist"});
-    EXPECT_EQ(gPLEntries[1].Detail, expected);
+    EXPECT_EQ(PlaylistEntryAt(1).Detail, expected);
     EXPECT_EQ(newRecord, expected);
     EXPECT_EQ(recordsFor(QStringLiteral("SetMP3Parameters")), 0);
 }
 
 TEST_F(PlaylistEntryFields, FailedSetChangesNeitherEntryNorRecord) {
-    const QString detail = gPLEntries[1].Detail;
+    const QString detail = PlaylistEntryAt(1).Detail;
     for (const auto& [index, field] : {std::pair{"1", 9}, std::pair{"2", 1}, std::pair{"one", 1}}) {
         QString newRecord = QStringLiteral("caller's");
         SetMP3Parameters(QString::fromLatin1(index), TrackField(field), 5, newRecord);
         EXPECT_EQ(newRecord, QStringLiteral("caller's"));
-        EXPECT_EQ(gPLEntries[1].Detail, detail);
+        EXPECT_EQ(PlaylistEntryAt(1).Detail, detail);
     }
     EXPECT_EQ(recordsFor(QStringLiteral("SetMP3Parameters")), 3);
 
@@ -112,7 +112,7 @@ TEST_F(PlaylistEntryFields, SetKeepsTheLineWholeAndNumbersInTheCLocale) {
 }
 
 TEST_F(PlaylistEntryFields, EmptyDetailHasNoFields) {
-    gPLEntries.push_back({QStringLiteral("TRKID9"), QString(), false});
+    AppendPlaylistEntry({QStringLiteral("TRKID9"), QString(), false});
     EXPECT_EQ(GetMP3Parameters(QStringLiteral("2"), FieldEmpty), QString());
     EXPECT_EQ(recordsFor(QStringLiteral("GetMP3Parameters")), 1);
 }

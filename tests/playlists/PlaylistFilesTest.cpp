@@ -27,10 +27,8 @@ TEST_F(PlaylistFiles, AddingSavesTheFileAtOnceAndDuplicatesOnlyOncePlayed) {
     playlists().AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
     EXPECT_EQ(entryIds(), (QStringList{"TRKID1", "TRKID12", "TRKID1"}));
     EXPECT_EQ(playlistBytes(gCurrentPLName), QByteArray("TRKID1\r\nTRKID12\r\nTRKID1\r\n"));
-    EXPECT_FALSE(gPLEntries[3].Played);
-    EXPECT_EQ(gPLEntries[3].Detail, trackLine(1, QStringLiteral("One")));
-    // The placeholder is never written nor matched.
-    EXPECT_TRUE(gPLEntries[0].TrackID.isEmpty());
+    EXPECT_FALSE(PlaylistEntryAt(3).Played);
+    EXPECT_EQ(PlaylistEntryAt(3).Detail, trackLine(1, QStringLiteral("One")));
 }
 
 TEST_F(PlaylistFiles, BadAddsChangeNothingAndAreLogged) {
@@ -44,7 +42,8 @@ TEST_F(PlaylistFiles, BadAddsChangeNothingAndAreLogged) {
     EXPECT_TRUE(errorLog().contains(QStringLiteral("AddTrackToPlayList")));
 
     // A full list refuses the add with a logged overflow.
-    gPLEntries.resize(size_t(kMaxPlaylistEntries) + 1, PlayListEntry{"TRKID9", trackLine(9, "N"), true});
+    ReplacePlaylistEntries(
+        std::vector<PlayListEntry>(size_t(kMaxPlaylistEntries), PlayListEntry{"TRKID9", trackLine(9, "N"), true}));
     playlists().AddTrackToPlayList(trackLine(2, QStringLiteral("Two")));
     EXPECT_EQ(PlaylistEntryCount(), kMaxPlaylistEntries);
     EXPECT_TRUE(errorLog().contains(QStringLiteral("Overflow")));
@@ -93,9 +92,9 @@ TEST_F(PlaylistFiles, LoadBuildsEntriesOnlyForIdsFoundByTheirIdField) {
 
     playlists().BuildPlaylist(QStringLiteral("Friday"));
     EXPECT_EQ(entryIds(), (QStringList{"TRKID1", "TRKID3", "TRKID1"}));
-    EXPECT_EQ(gPLEntries[1].Detail, trackLine(1, QStringLiteral("One")));
-    EXPECT_EQ(gPLEntries[2].Detail, trackLine(3, QStringLiteral("Three")));
-    for (size_t i = 1; i < gPLEntries.size(); ++i) EXPECT_FALSE(gPLEntries[i].Played);
+    EXPECT_EQ(PlaylistEntryAt(1).Detail, trackLine(1, QStringLiteral("One")));
+    EXPECT_EQ(PlaylistEntryAt(2).Detail, trackLine(3, QStringLiteral("Three")));
+    for (int i = 1; i <= PlaylistEntryCount(); ++i) EXPECT_FALSE(PlaylistEntryAt(i).Played);
     EXPECT_EQ(gCurrentPLName, QStringLiteral("Friday"));
     EXPECT_EQ(gLoadedEntryIndex[0], QString());
     EXPECT_EQ(gLoadedEntryIndex[1], QString());

@@ -70,11 +70,10 @@ protected:
 
     static QStringList entryIds() {
         QStringList ids;
-        for (size_t i = 1; i < gPLEntries.size(); ++i) ids << gPLEntries[i].TrackID;
-        return ids;
+        return PlaylistTrackIds();
     }
     static void addPlayedEntries(int count) {
-        for (int i = 0; i < count; ++i) gPLEntries.push_back(PlayListEntry{QStringLiteral("TRKID%1").arg(1000 + i),
+        for (int i = 0; i < count; ++i) AppendPlaylistEntry(PlayListEntry{QStringLiteral("TRKID%1").arg(1000 + i),
                                                                          trackLine(1000 + i, QStringLiteral("P")), true});
     }
 

@@ -9,6 +9,7 @@
 #include "core/ModuleState.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
+#include "playlists/PlaylistModel.h"
 
 using namespace velmora;
 using velmora::test::readBytes;
@@ -26,13 +27,13 @@ int recordsFor(const QString& procName) {
 
 TEST(ModuleState, ResetRestoresTheStartState) {
     ResetModuleState();
-    gPLEntries.push_back({QStringLiteral("TRKID1"), test::catalogueLine("TRKID1", {"Title", "Artist"}), false});
+    AppendPlaylistEntry({QStringLiteral("TRKID1"), test::catalogueLine("TRKID1", {"Title", "Artist"}), false});
     gCurrentPLName = QStringLiteral("20240101");
     gGenres[3] = QStringLiteral("Dance");
     gLoadedEntryIndex[1] = QStringLiteral("1");
     gJingles[2].Path = QStringLiteral("/x.mp3");
     ResetModuleState();
-    EXPECT_EQ(gPLEntries.size(), 1u);
+    EXPECT_EQ(PlaylistEntryCount(), 0);
     EXPECT_EQ(gSearchResults.size(), 1);
     EXPECT_TRUE(gCurrentPLName.isEmpty());
     EXPECT_TRUE(gGenres[3].isEmpty());
