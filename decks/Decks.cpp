@@ -272,6 +272,10 @@ void Decks::ShowChannelVolumeOnMeter(int deck, qint16 faderLevel) {
     trapped(QStringLiteral("frmMain"), QStringLiteral("Form_Activate"), [&] { m_mixer->showOnMeter(deck, faderLevel); });
 }
 
+void Decks::ApplyIdleLook() {
+    for (int d = 0; d < kDeckCount; ++d) m_displays[size_t(d)]->imgWaveVUElipses()->showPicture(QStringLiteral("imgElip"), 0);
+}
+
 void Decks::ResetHighlights() {
     ConsoleWindow* w = m_ctx.window;
     auto show = [w](const char* name, int index, const char* set, int picture) {

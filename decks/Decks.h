@@ -33,6 +33,8 @@ public:
     // pictures, a held wind stopped, the position labels back to their dim zero,
     // then the transport's RestControlButts.
     void ResetHighlights();
+    // The console's load: the wave meters' settings buttons in their normal picture.
+    void ApplyIdleLook();
 
     // Saves go to this client of the save server (frmMain.SaveCatalog's target).
     void setSaveServer(RuskelCat* ruskelCat);

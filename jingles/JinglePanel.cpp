@@ -16,9 +16,8 @@ QFont arial(double points, const char* family = "Arial") {
     return f;
 }
 
-ImageButton* button(QWidget* parent, const char* name, int left, int top, const char* set, int picture) {
+ImageButton* button(QWidget* parent, const char* name, int left, int top) {
     auto* b = new ImageButton(parent, QStringLiteral("%1_0").arg(QLatin1String(name)), 0);
-    b->showPicture(QString::fromLatin1(set), picture);
     b->move(twipsToPixels(left), twipsToPixels(top));
     return b;
 }
@@ -91,11 +90,11 @@ JinglePanel::JinglePanel(QWidget& panel) : m_panel(&panel) {
     }
 
     // The jingle player starts on its PA output.
-    m_outputPA = button(&panel, "imgJingleOutputPA", 2430, 420, "imgOutputPA", 2);
-    m_outputMon = button(&panel, "imgJingleOutputMon", 2430, 795, "imgOutputMon", 0);
+    m_outputPA = button(&panel, "imgJingleOutputPA", 2430, 420);
+    m_outputMon = button(&panel, "imgJingleOutputMon", 2430, 795);
     m_outputPA->setTag(QStringLiteral("1"));
     m_outputMon->setTag(QStringLiteral("0"));
-    m_selSet = button(&panel, "imgJingleSelSet", 2460, 60, "imgFlatElips", 0);
+    m_selSet = button(&panel, "imgJingleSelSet", 2460, 60);
 
     m_strip = new ScaledPicture(QStringLiteral("picJingleMan"), -1, &panel);
     place(m_strip, 60, 60, 2355, 1035);
@@ -109,11 +108,24 @@ JinglePanel::JinglePanel(QWidget& panel) : m_panel(&panel) {
         m_timeFrame[size_t(i)]->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
     }
 
-    m_zoomIn = button(&panel, "imgJingleZoomIn", 120, 1125, "imgJingZIn", 0);
-    m_zoomOut = button(&panel, "imgJingleZoomOut", 540, 1125, "imgJingZOut", 0);
-    m_play = button(&panel, "imgJinglePlay", 1080, 1125, "imgJingPlay", 0);
-    m_stop = button(&panel, "imgJingleStop", 1500, 1125, "imgJingStop", 0);
-    m_apply = button(&panel, "imgJingleApply", 1980, 1125, "imgJingApply", 0);
+    m_zoomIn = button(&panel, "imgJingleZoomIn", 120, 1125);
+    m_zoomOut = button(&panel, "imgJingleZoomOut", 540, 1125);
+    m_play = button(&panel, "imgJinglePlay", 1080, 1125);
+    m_stop = button(&panel, "imgJingleStop", 1500, 1125);
+    m_apply = button(&panel, "imgJingleApply", 1980, 1125);
+    showIdlePictures();
+}
+
+void JinglePanel::showIdlePictures() {
+    const bool onMonitor = m_outputMon->tag() == QLatin1String("1");
+    m_outputPA->showPicture(QStringLiteral("imgOutputPA"), onMonitor ? 0 : 2);
+    m_outputMon->showPicture(QStringLiteral("imgOutputMon"), onMonitor ? 2 : 0);
+    m_selSet->showPicture(QStringLiteral("imgFlatElips"), 0);
+    m_zoomIn->showPicture(QStringLiteral("imgJingZIn"), 0);
+    m_zoomOut->showPicture(QStringLiteral("imgJingZOut"), 0);
+    m_play->showPicture(QStringLiteral("imgJingPlay"), 0);
+    m_stop->showPicture(QStringLiteral("imgJingStop"), 0);
+    m_apply->showPicture(QStringLiteral("imgJingApply"), 0);
 }
 
 }  // namespace velmora

@@ -66,6 +66,10 @@ Jingles::~Jingles() {
     m_ctx.activeJingle.reset();
 }
 
+void Jingles::ApplyIdleLook() {
+    if (m_ctx.panel) m_ctx.panel->showIdlePictures();
+}
+
 void Jingles::connectPads() {
     JinglePanel& p = *m_panel;
     for (int i = 0; i < kJingleSlotCount; ++i) {

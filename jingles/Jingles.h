@@ -26,6 +26,8 @@ public:
     void ResetJingleButtons(int index, bool force);
     void ClearJingleLevels();
     void ApplyJingles();
+    // The console's load: the panel's buttons in their normal pictures.
+    void ApplyIdleLook();
     // The jingle menu at its designed place beside the set button.
     void imgJingleSelSet_MouseUp();
 

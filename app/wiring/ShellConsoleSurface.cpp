@@ -60,24 +60,6 @@ constexpr qint16 kSelfTestLevel = 127;
 constexpr qint16 kDigitEight = 8;
 constexpr qint16 kDigitBlank = 10;
 
-// The idle pictures of the console's buttons that the window does not place
-// itself: the jingle panel's buttons and the wave meters' settings buttons come
-// with their own areas, which may be added after the window. Each is looked up
-// by its object name ("imgJinglePlay_0") and given the skin picture; a button
-// not (yet) on the console is passed over.
-struct IdlePicture {
-    const char* button;
-    int index;
-    const char* set;
-    int picture;
-};
-constexpr IdlePicture kIdlePictures[] = {
-    {"imgWaveVUElipses", 0, "imgElip", 0},    {"imgWaveVUElipses", 1, "imgElip", 0},
-    {"imgJinglePlay", 0, "imgJingPlay", 0},   {"imgJingleStop", 0, "imgJingStop", 0},
-    {"imgJingleApply", 0, "imgJingApply", 0}, {"imgJingleZoomIn", 0, "imgJingZIn", 0},
-    {"imgJingleZoomOut", 0, "imgJingZOut", 0}, {"imgJingleOutputPA", 0, "imgOutputPA", 2},
-    {"imgJingleOutputMon", 0, "imgOutputMon", 0}, {"imgJingleSelSet", 0, "imgFlatElips", 0},
-};
 }  // namespace
 
 ShellConsoleSurface::ShellConsoleSurface() : m_window(std::make_unique<ConsoleWindow>()) {
@@ -182,14 +164,10 @@ void ShellConsoleSurface::SetPlayIcons(int deck, PlayIcons playStat) {
 void ShellConsoleSurface::ApplyIdleLook() {
     // The title strip, the window's own buttons, the routing pictures, the
     // playlist openers, the dim time and BPM captions and the feature panels'
-    // places are the window's and the areas' look from construction on; what
-    // is left are the buttons that other areas place into the window.
-    for (const IdlePicture& row : kIdlePictures) {
-        const QString name = QStringLiteral("%1_%2").arg(QLatin1String(row.button)).arg(row.index);
-        ImageButton* b = m_window->imageButton(QLatin1String(row.button), row.index);
-        if (!b) b = m_window->findChild<ImageButton*>(name);
-        if (b) b->showPicture(QLatin1String(row.set), row.picture);
-    }
+    // places are the window's look from construction on; the buttons the areas
+    // place into the window get their normal pictures from their own area.
+    if (m_decks) m_decks->ApplyIdleLook();
+    if (m_jingles) m_jingles->ApplyIdleLook();
 }
 
 void ShellConsoleSurface::ResetHighlights() { m_window->ResetHighlights(); }

@@ -1,6 +1,6 @@
 // The console's display self-test at the first activation, the position labels'
 // colour after it, the wave-level meters' set-up from the settings and the idle
-// pictures of buttons other areas place on the console.
+// pictures the areas give the buttons they place on the console.
 #include <QImage>
 
 #include "AppFixture.h"
@@ -138,20 +138,36 @@ TEST_F(DisplaySelfTest, WaveMetersTakeTheStoredLookAndTheStoredColoursLightThem)
     EXPECT_EQ(qobject_cast<ConsoleWindow*>(surface->window())->vuVol(0)->separatorLinesTwips().size(), 106);
 }
 
-TEST(IdleLook, ButtonsOtherAreasPlaceGetTheirIdlePictures) {
+TEST(IdleLook, EachAreaGivesItsButtonsTheirIdlePictures) {
+    RecordingAudioEngine engine;
     ShellConsoleSurface surface;
-    auto* w = qobject_cast<ConsoleWindow*>(surface.window());
-    ASSERT_NE(w, nullptr);
-    // Jingle-panel buttons placed by their area, in a pressed or wrong look.
-    auto* play = new ImageButton(w->jinglePanel(), QStringLiteral("imgJinglePlay_0"), 0);
-    play->showPicture(QStringLiteral("imgJingPlay"), 1);
-    auto* route = new ImageButton(w->jinglePanel(), QStringLiteral("imgJingleOutputPA_0"), 0);
-    route->showPicture(QStringLiteral("imgOutputPA"), 0);
+    surface.EngineCreated(engine);  // the decks and the jingles join the window
+    ConsoleWindow* w = surface.consoleWindow();
+    struct Row {
+        const char* button;
+        const char* set;
+        int idle;
+        int left;  // the pressed or lit picture a click or hover leaves
+    };
+    const Row rows[] = {
+        {"imgJinglePlay_0", "imgJingPlay", 0, 1},     {"imgJingleStop_0", "imgJingStop", 0, 1},
+        {"imgJingleApply_0", "imgJingApply", 0, 1},   {"imgJingleZoomIn_0", "imgJingZIn", 0, 1},
+        {"imgJingleZoomOut_0", "imgJingZOut", 0, 1},  {"imgJingleSelSet_0", "imgFlatElips", 0, 1},
+        {"imgJingleOutputPA_0", "imgOutputPA", 2, 0}, {"imgJingleOutputMon_0", "imgOutputMon", 0, 2},
+        {"imgWaveVUElipses_0", "imgElip", 0, 2},      {"imgWaveVUElipses_1", "imgElip", 0, 1},
+    };
+    for (const Row& r : rows) {
+        auto* b = w->findChild<ImageButton*>(QLatin1String(r.button));
+        ASSERT_NE(b, nullptr) << r.button;
+        b->showPicture(QLatin1String(r.set), r.left);
+        ASSERT_EQ(b->pictureIndex(), r.left) << r.button;
+    }
     surface.ApplyIdleLook();
-    EXPECT_EQ(play->pictureSet(), "imgJingPlay");
-    EXPECT_EQ(play->pictureIndex(), 0);
-    EXPECT_EQ(route->pictureSet(), "imgOutputPA");
-    EXPECT_EQ(route->pictureIndex(), 2) << "the jingle player starts on the PA route";
+    for (const Row& r : rows) {
+        const auto* b = w->findChild<ImageButton*>(QLatin1String(r.button));
+        EXPECT_EQ(b->pictureSet(), QLatin1String(r.set)) << r.button;
+        EXPECT_EQ(b->pictureIndex(), r.idle) << r.button << (r.idle == 2 ? ": the jingle player starts on the PA route" : "");
+    }
     // The window's own pictures stay as it placed them.
     EXPECT_EQ(w->imageButton(QStringLiteral("imgPlayBackPA"), 1)->pictureIndex(), 2);
     EXPECT_EQ(w->imageButton(QStringLiteral("imgOutputLED2"), 0)->pictureIndex(), 0);
