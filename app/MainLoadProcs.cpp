@@ -90,7 +90,9 @@ MainLoadProcs::Result MainLoadProcs::FormLoad() {
         m_console.InitProgressMeters();
 
         ReadHardwareSettings(QStringLiteral("MainLoadProcs"), QStringLiteral("FormLoad"));
-        resolveStoredOutputNames();
+        // The engine lists its outputs only once connected; a failed connection
+        // is left to InitPlayers, which then makes no players.
+        if (m_engine.connectOutput()) resolveStoredOutputNames();
         QWidget* w = m_console.window();
         const int made = m_engine.InitPlayers(kPlayerCount, w ? quintptr(w->winId()) : 0, gHardware.OutputDeck1PA,
                                               gHardware.OutputDeck2PA, gHardware.OutputJinglePA,

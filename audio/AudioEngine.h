@@ -42,7 +42,7 @@ public:
     // output the engine was made with) and lists its devices; InitPlayers does
     // it too. Until then the device list is empty. True once connected; a
     // failed connection is logged once and not tried again.
-    bool connectOutput();
+    bool connectOutput() override;
 
     // Offline rendering (tests, bench): with an offline backend, renders `frames`
     // of the mix of output device `deviceIndex` into `out` (interleaved stereo),

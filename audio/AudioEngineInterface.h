@@ -44,6 +44,10 @@ public:
     using QObject::QObject;
     ~AudioEngineInterface() override = default;
 
+    // Connects to the sound output and lists its devices, so that they can be
+    // chosen by name before the players are made; InitPlayers connects too.
+    // True once connected; a failed connection is logged once.
+    virtual bool connectOutput() = 0;
     // Creates `count` players on the given output devices; answers the number of
     // players made, 0 or less when no output can be opened.
     virtual int InitPlayers(int count, quintptr windowHandle, int device0, int device1, int device2, int device3) = 0;
@@ -87,7 +91,7 @@ public:
     virtual void SetEQGain(int player, int band, int cutDb) = 0;
 
     // Devices 0..count are valid; they are listed once the engine is connected
-    // to its output (InitPlayers connects), none before.
+    // to its output (connectOutput, InitPlayers), none before.
     virtual int GetOutputDeviceCount() const = 0;
     virtual QString GetOutputDeviceName(int index) const = 0;
     virtual void SetOutputDevice(int player, int device) = 0;

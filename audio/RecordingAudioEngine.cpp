@@ -32,10 +32,17 @@ void RecordingAudioEngine::emitSoundDone(int p) {
     emit SoundDone(p);
 }
 
+bool RecordingAudioEngine::connectOutput() {
+    record(QStringLiteral("connectOutput"), {});
+    connected = initPlayersAnswer >= 1;
+    return connected;
+}
+
 int RecordingAudioEngine::InitPlayers(int count, quintptr windowHandle, int d0, int d1, int d2, int d3) {
     record(QStringLiteral("InitPlayers"), {count, QVariant::fromValue<qulonglong>(windowHandle), d0, d1, d2, d3});
     if (initPlayersAnswer < 1) return initPlayersAnswer;
     initialised = true;
+    connected = true;
     const int devices[kPlayers] = {d0, d1, d2, d3};
     for (int p = 0; p < kPlayers; ++p) players[size_t(p)].device = devices[p];
     return initPlayersAnswer;
@@ -222,12 +229,12 @@ void RecordingAudioEngine::SetEQGain(int p, int band, int cutDb) {
 
 int RecordingAudioEngine::GetOutputDeviceCount() const {
     record(QStringLiteral("GetOutputDeviceCount"), {});
-    return std::max<int>(0, int(deviceNames.size()) - 1);
+    return connected ? std::max<int>(0, int(deviceNames.size()) - 1) : 0;
 }
 
 QString RecordingAudioEngine::GetOutputDeviceName(int index) const {
     record(QStringLiteral("GetOutputDeviceName"), {index});
-    return (index >= 0 && index < deviceNames.size()) ? deviceNames[index] : QString();
+    return (connected && index >= 0 && index < deviceNames.size()) ? deviceNames[index] : QString();
 }
 
 void RecordingAudioEngine::SetOutputDevice(int p, int device) {

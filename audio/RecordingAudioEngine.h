@@ -72,6 +72,9 @@ public:
     bool autoEvents = false;
     std::array<Player, kPlayers> players{};
     bool initialised = false;
+    // Like the engine, it lists `deviceNames` only once connected (connectOutput
+    // or InitPlayers); connecting fails when `initPlayersAnswer` is below 1.
+    bool connected = false;
 
     Player& player(int p) { return players[size_t(p)]; }
     void clearCalls() { calls.clear(); }
@@ -86,6 +89,7 @@ public:
     void emitVUMeterValueChange(int p, int left, int right) { emit VUMeterValueChange(p, left, right); }
     void emitBPMAvailable(int p, float bpm) { emit BPMAvailable(p, bpm); }
 
+    bool connectOutput() override;
     int InitPlayers(int count, quintptr windowHandle, int device0, int device1, int device2, int device3) override;
     void SetProperty(int player, PlayerProperty property, int value) override;
     int GetProperty(int player, PlayerProperty property) const override;

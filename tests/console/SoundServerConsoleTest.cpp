@@ -108,7 +108,9 @@ protected:
         ConsoleTest::SetUp();
     }
 
-    void writeHardware(int deck1PA, int deck2PA, int jinglePA, int monitor) {
+    // The four outputs' indices, and their names when given (Deck1PA, Deck2PA,
+    // JinglePA, Monitor).
+    void writeHardware(int deck1PA, int deck2PA, int jinglePA, int monitor, const QStringList& names = {}) {
         const QString conf = home.configPath() + QStringLiteral("/Velmora/Velmora.conf");
         ASSERT_EQ(conf, SettingsStore::filePath());
         ASSERT_TRUE(QDir().mkpath(QFileInfo(conf).absolutePath()));
@@ -118,6 +120,8 @@ protected:
         store.setValue(QStringLiteral("OutputDeck2PA"), deck2PA);
         store.setValue(QStringLiteral("OutputJinglePA"), jinglePA);
         store.setValue(QStringLiteral("OutputMonitor"), monitor);
+        const char* nameKeys[] = {"OutputDeck1PAName", "OutputDeck2PAName", "OutputJinglePAName", "OutputMonitorName"};
+        for (int o = 0; o < int(names.size()) && o < 4; ++o) store.setValue(QString::fromLatin1(nameKeys[o]), names[o]);
         store.endGroup();
         store.sync();
         ASSERT_EQ(store.status(), QSettings::NoError);
@@ -166,7 +170,8 @@ protected:
         QTest::mouseRelease(xf, Qt::LeftButton, Qt::NoModifier, at);
     }
 
-    // Outputs named in the settings, the tone track searched, added, loaded on
+    // Outputs named in the settings (the names stored beside stale indices, as
+    // after the server listed its outputs in another order), the tone track searched, added, loaded on
     // deck 1 and played on PA_Out (checked silent on Monitor_Out), both outputs
     // recorded. Returns the outputs' indices.
     void playToneOnDeck1(MonitorRecorder& paRec, MonitorRecorder& monRec, int& pa, int& mon) {
@@ -180,7 +185,8 @@ protected:
         ASSERT_GT(pa, 0);
         ASSERT_GT(mon, 0);
         ASSERT_NE(pa, mon);
-        writeHardware(pa, pa, pa, mon);
+        const QString paName = QStringLiteral("PA_Out"), monName = QStringLiteral("Monitor_Out");
+        writeHardware(mon, mon, mon, pa, {paName, paName, paName, monName});
 
         const QString mp3 = home.file(QStringLiteral("tone.mp3"));
         ASSERT_TRUE(writeMp3(mp3, sineSignal(kRate, kToneHz, kToneAmplitude, 20 * kRate), {}));
@@ -188,8 +194,10 @@ protected:
         writeBytes(catalogueFile(), (line + QStringLiteral("\r\n")).toUtf8());
 
         ASSERT_NO_FATAL_FAILURE(start());
-        EXPECT_EQ(gHardware.OutputDeck1PA, pa) << "the stored outputs are read";
+        EXPECT_EQ(gHardware.OutputDeck1PA, pa) << "the stored names win over their indices";
         EXPECT_EQ(gHardware.OutputMonitor, mon);
+        EXPECT_FALSE(QString::fromUtf8(readBytes(errorLogFile())).contains(QStringLiteral("is not present")))
+            << "every named output is found";
         EXPECT_EQ(engine->GetOutputDeviceName(pa), "PA_Out") << "the program's engine lists the outputs alike";
         EXPECT_EQ(engine->GetOutputDeviceName(mon), "Monitor_Out");
         SearchArea* search = surface->searchArea();

@@ -99,6 +99,7 @@ protected:
         resetSettingsRecords();
         engine.deviceNames = {QStringLiteral("Default output"), QStringLiteral("PA_Out"), QStringLiteral("Monitor_Out"),
                               QStringLiteral("Headphones")};
+        engine.connectOutput();
         gHardware.OutputDeck1PA = 1;
         gHardware.OutputDeck2PA = 1;
         gHardware.OutputJinglePA = 1;

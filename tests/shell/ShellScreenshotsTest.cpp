@@ -43,6 +43,7 @@ TEST(ShellScreenshots, OptionsPagesVUDialogAndAboutBox) {
     gSpeedMethod = SpeedStretch;
     RecordingAudioEngine engine;
     engine.deviceNames = {QStringLiteral("Default output"), QStringLiteral("PA_Out"), QStringLiteral("Monitor_Out")};
+    engine.connectOutput();
     {
         OptionsDialog options(engine, {});
         options.show();
