@@ -20,12 +20,6 @@ const std::vector<HoverRule>& hoverRules() {
         {"imgREWButt", "imgButtImg", 11, 10, -1, G::NotLeftAlone, F::RestControlButts, false},
         {"imgFFButt", "imgButtImg", 14, 13, -1, G::NotLeftAlone, F::RestControlButts, false},
         {"imgAutoFader", "imgFade", -1, 2, 4, G::NotLeftAlone, F::Nothing, true},
-        {"imgJogL", "imgJogLIMG", -1, 1, -1, G::Always, F::ResetHighlights, false},
-        {"imgJogR", "imgJogRIMG", -1, 1, -1, G::Always, F::ResetHighlights, false},
-        {"imgJogElip", "imgCueElipIMG", -1, 1, -1, G::Always, F::ResetHighlights, false},
-        {"imgCueL", "imgCueLIMG", -1, 1, -1, G::Always, F::ResetHighlights, false},
-        {"imgCueR", "imgCueRIMG", -1, 1, -1, G::Always, F::ResetHighlights, false},
-        {"imgCueElip", "imgCueElipIMG", -1, 1, -1, G::Always, F::ResetHighlights, false},
         {"imgBPMTap", "imgBPMTapImg", 1, -1, 0, G::Always, F::Nothing, false},
     };
     return rules;
@@ -51,7 +45,6 @@ bool gateOpen(HoverGate gate, int buttons, PlayerStatus status) {
 
 void installHoverPictures(ConsoleWindow& window, HoverHooks hooks) {
     auto shared = std::make_shared<HoverHooks>(std::move(hooks));
-    ConsoleWindow* w = &window;
     for (const HoverRule& rule : hoverRules()) {
         for (int d = 0; d < 2; ++d) {
             ImageButton* b = window.imageButton(QString::fromLatin1(rule.button), d);
@@ -70,9 +63,8 @@ void installHoverPictures(ConsoleWindow& window, HoverHooks hooks) {
                             [&] { b->showPicture(set, rule.up + offset); });
                 });
             if (rule.move >= 0 || rule.first != HoverFirst::Nothing)
-                QObject::connect(b, &ImageButton::mouseMove, b, [w, b, set, rule, offset, d, proc, shared](int buttons) {
+                QObject::connect(b, &ImageButton::mouseMove, b, [b, set, rule, offset, d, proc, shared](int buttons) {
                     trapped(QStringLiteral("frmMain"), proc + QStringLiteral("_MouseMove"), [&] {
-                        if (rule.first == HoverFirst::ResetHighlights) w->ResetHighlights();
                         if (rule.first == HoverFirst::RestControlButts && shared->restControlButts)
                             shared->restControlButts(resetName(rule.button), d);
                         const PlayerStatus status = rule.gate == HoverGate::NotLeftAloneIdle ||

@@ -18,7 +18,7 @@ enum class HoverGate {
 };
 
 // What a move over a button does before its hover picture.
-enum class HoverFirst { Nothing, ResetHighlights, RestControlButts };
+enum class HoverFirst { Nothing, RestControlButts };
 
 // The pictures of one family of the console's image buttons (by control-array
 // name, both decks): pressed on a press with any button, hover on a move, and
@@ -34,7 +34,7 @@ struct HoverRule {
 };
 
 // Every family of the window's buttons whose pictures no area sets itself (the decks
-// give their meter, EQ, routing and speed buttons theirs).
+// give their meter, EQ, routing, speed, jog and cue buttons theirs).
 const std::vector<HoverRule>& hoverRules();
 
 // What the hover pictures need of the decks: a player's status, and the

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "ConsoleFixture.h"
+#include "common/Mouse.h"
 #include "app/MainLoadProcs.h"
 #include "controls/HFader.h"
 #include "catalogue/ui/ResultGrid.h"
@@ -160,6 +161,36 @@ TEST_F(ConsoleTest, HoverResetClearsResultAndPlaylistRowsEveryFourthCall) {
         if (cleared) passes << call;
     }
     EXPECT_EQ(passes, QList<int>({4, 8})) << "the pass after the one above came on its fourth call";
+}
+
+// A move over a jog or cue button counts once towards the hover reset, however
+// many parts of the console listen to that button.
+TEST_F(ConsoleTest, AMoveOverAJogOrCueButtonAdvancesTheHoverResetOnce) {
+    start();
+    ImageButton* searchKey = window->imageButton(QStringLiteral("cmdSearch"));
+    ASSERT_TRUE(searchKey);
+    // A pass of the reset shows as the Search key's normal picture again.
+    auto mark = [&] { searchKey->showPicture(QStringLiteral("cmdSearchIMG"), 1); };
+    auto passed = [&] { return searchKey->pictureIndex() == 0; };
+    int guard = 0;
+    do {
+        mark();
+        window->ResetHighlights();
+    } while (!passed() && ++guard < 8);
+    ASSERT_TRUE(passed());
+
+    for (const char* name : {"imgJogL", "imgJogR", "imgJogElip", "imgCueL", "imgCueR", "imgCueElip"}) {
+        ImageButton* b = window->imageButton(QString::fromLatin1(name), 1);
+        ASSERT_TRUE(b) << name;
+        QList<int> passes;
+        for (int move = 1; move <= 4; ++move) {
+            mark();
+            hover(b);
+            if (passed()) passes << move;
+        }
+        EXPECT_EQ(passes, QList<int>({4})) << name;
+        EXPECT_EQ(b->pictureIndex(), 1) << name << " shows its hover picture";
+    }
 }
 
 }  // namespace

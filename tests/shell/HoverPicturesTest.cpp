@@ -86,7 +86,6 @@ TEST_F(HoverFixture, PlayAndPauseOfAPlayingOrPausedDeckKeepTheirPicturesAndEachM
 }
 
 TEST_F(HoverFixture, TheResetRunsOnEveryFourthCallAndSparesNothingOnTheBackground) {
-    ImageButton* jog = button("imgJogL", 0);
     ImageButton* search = button("cmdSearch", 0);
     t::hover(search);
     EXPECT_EQ(search->pictureIndex(), 1);
@@ -97,9 +96,6 @@ TEST_F(HoverFixture, TheResetRunsOnEveryFourthCallAndSparesNothingOnTheBackgroun
     }
     window.ResetHighlights();
     EXPECT_EQ(search->pictureIndex(), 0);
-    // A move over a jog button resets first (call 6: nothing), then shows its hover.
-    t::hover(jog);
-    EXPECT_EQ(jog->pictureIndex(), 1);
 }
 
 TEST_F(HoverFixture, AfterReleasingStopItShowsItsHoverPicture) {
