@@ -4,6 +4,7 @@
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "jingles/JingleContext.h"
+#include "jingles/JinglePad.h"
 #include "jingles/JinglePanel.h"
 #include "jingles/ScaledPicture.h"
 #include "skin/console/ConsoleSkin.h"
@@ -62,6 +63,7 @@ void JingleEdit::NewJingleEdit(const QString& tag) {
         const QString problem = JingleEditModel::recordProblem(tag);
         if (!problem.isEmpty()) raise(ErrSubscriptOutOfRange, problem);
         const QString file = JingleEditModel::trackFile(tag);
+        endPadJingle();
         AudioEngineInterface& dj = m_ctx.dj();
         const bool loaded = dj.LoadSound(kJinglePlayer, file);
         const qint32 length = loaded ? dj.GetDuration(kJinglePlayer) : 0;
@@ -127,14 +129,21 @@ void JingleEdit::mPic_MouseUp(double x) {
 
 void JingleEdit::PlayJingle() {
     trapped(kModule, QStringLiteral("PlayJingle"), [&] {
-        // Only the editor's own track: the jingle player may hold a pad's file.
+        // Only the editor's own track, which the player holds once a pad's jingle has ended.
         if (m_model.trackDuration() <= 0) return;
+        endPadJingle();
         m_progTimer.start();
         m_lastTick = m_ctx.now();
         m_previewing = true;
         m_ctx.dj().SetProperty(kJinglePlayer, PlayerProperty::Looping, 0);
         m_ctx.dj().PlaySoundRange(kJinglePlayer, m_model.start(), m_model.end());
     });
+}
+
+void JingleEdit::endPadJingle() {
+    // A pad's jingle holds the jingle player; it ends as its end timer ends it,
+    // so that no pad shows playing over the editor's sound.
+    if (m_ctx.activeJingle && m_ctx.pad) m_ctx.pad->tmrStopJingle_Timer();
 }
 
 void JingleEdit::ProgTimer_Timer() {

@@ -53,6 +53,8 @@ public:
 private:
     void DrawJingleTimeFrame(bool showSelection);
     void applyView();
+    // Ends the jingle a pad plays, which puts the editor's track back into the player.
+    void endPadJingle();
 
     JingleContext& m_ctx;
     JingleEditModel m_model;

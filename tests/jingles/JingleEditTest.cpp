@@ -146,6 +146,36 @@ TEST_F(JingleEditTest, PadPressStopsThePreviewAndItsEndBringsTheTrackBack) {
     EXPECT_EQ(commands(), QStringList({"StopSound(2)", "LoadSound(2," + track + ")"}));
 }
 
+// While a pad plays, the jingle player holds the pad's file: the preview and a
+// drop end that jingle first, as its end timer would.
+TEST_F(JingleEditTest, PreviewAndDropEndThePlayingPadsJingleFirst) {
+    editor().NewJingleEdit(line);
+    select(10000, 30000);
+    const QString padFile = home.file(QStringLiteral("id.mp3"));
+    gJingles[0] = JingleSlot{padFile, 0, 1500, 70};
+    auto padEnded = [&] {
+        return !playing(0) && !jingles->pad().stopTimer().isActive() && !jingles->context().activeJingle;
+    };
+
+    pressPad(0);
+    ASSERT_TRUE(playing(0));
+    engine.clearCalls();
+    click(panel().play());
+    EXPECT_TRUE(padEnded());
+    EXPECT_EQ(commands().join(' '), "StopSound(2) LoadSound(2," + track + ") SetProperty(2,2,0) PlaySoundRange(2,10000,30000)")
+        << "the selection plays from the editor's own file";
+
+    pressPad(0);
+    ASSERT_TRUE(playing(0));
+    const QString other = home.file(QStringLiteral("other.mp3"));
+    engine.durations[other] = 90000;
+    editor().NewJingleEdit(jingleTrackLine(QStringLiteral("Other"), QStringLiteral("Band"), other));
+    EXPECT_TRUE(padEnded());
+    EXPECT_EQ(engine.calls.last(), "GetDuration(2)");
+    EXPECT_EQ(commands().last(), "LoadSound(2," + other + ")");
+    EXPECT_EQ(editor().mlEnd(), 90000);
+}
+
 TEST_F(JingleEditTest, ApplyModeStoresTheSelectionInTheNextSlotClicked) {
     editor().NewJingleEdit(line);
     select(15000, 98000);
