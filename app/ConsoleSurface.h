@@ -18,7 +18,8 @@ class SaveServerLink;
 // itself, its drawing and its areas belong to the shell and the subsystems; this
 // is the seam between them and the start-up sequence: it holds no state of its
 // own, and the shell's console forwards each call to the area that owns it. The
-// EQ sliders and the tap tempo are not built yet; their calls do nothing here.
+// calls with a body here (the EQ sliders and the tap tempo among them) do nothing
+// on a console without those areas; the shell's console forwards them to the decks.
 class ConsoleSurface {
 public:
     virtual ~ConsoleSurface() = default;

@@ -63,7 +63,8 @@ struct DeckHooks {
     // Moves the keyboard focus to the search box (txtSearchCriteria).
     std::function<void()> FocusSearchBox;
 
-    // Areas not built yet; each fills its hook when it joins the console.
+    // Hooks into the neighbouring areas, filled as each joins the console (the
+    // shell's dialogs and the jingles); an empty one does nothing.
     // The VU meter settings dialog: opens for the wave-level meters (0) or the
     // volume meters (1). The meters' settings buttons call it.
     std::function<void(int whichVU)> DisplayVUSettings;
