@@ -7,13 +7,6 @@ namespace velmora {
 
 ShellDialogs::ShellDialogs(ConsoleWindow& window, AudioEngineInterface& engine, ShellDialogHooks hooks)
     : m_window(window), m_engine(engine), m_hooks(std::move(hooks)) {
-    if (!m_hooks.meters)
-        m_hooks.meters = [this](VUFamily family) {
-            QVector<VUMeter*> meters;
-            if (family == VolumeMeters)
-                for (int d = 0; d < 2; ++d) meters.push_back(m_window.vuVol(d));
-            return meters;
-        };
     m_window.setOptionsDialogOpener([this] { ShowOptionsDialog(); });
 }
 

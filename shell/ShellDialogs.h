@@ -16,7 +16,7 @@ class ConsoleWindow;
 struct ShellDialogHooks {
     // The route a player listens to now (empty: all on their PA outputs).
     std::function<PlayerRoute(int player)> routeOf;
-    // The meters of a family (empty: only the window's two volume meters).
+    // The meters of a family, which the VU settings dialog recolours (empty: none).
     std::function<QVector<VUMeter*>(VUFamily family)> meters;
 };
 

@@ -47,6 +47,22 @@ private:
     VUMeter* m_meter;
 };
 
+// The window's LED meters of one family. The wave-level meters in the order the
+// settings load sets them up: VUWaveLevelL(0), VUWaveLevelL(1), VUWaveLevelR(0),
+// VUWaveLevelR(1); the volume meters VUVol(0), VUVol(1).
+QVector<VUMeter*> consoleMeters(Decks* decks, ConsoleWindow& window, VUFamily family) {
+    QVector<VUMeter*> meters;
+    if (family == VolumeMeters) {
+        for (int d = 0; d < 2; ++d)
+            if (VUMeter* m = window.vuVol(d)) meters.push_back(m);
+    } else if (decks) {
+        for (bool left : {true, false})
+            for (int d = 0; d < 2; ++d)
+                meters.push_back(left ? decks->display(d).VUWaveLevelL() : decks->display(d).VUWaveLevelR());
+    }
+    return meters;
+}
+
 // The progress meters' scale until a track is loaded (the deck's own then).
 constexpr qint32 kStartScale = 10000;
 constexpr qint32 kStartWarningPoint = 7000;
@@ -125,15 +141,7 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
         return PlayerRoute::PA;
     };
     dialogs.meters = [decks = m_decks.get(), window = m_window.get()](VUFamily family) {
-        QVector<VUMeter*> meters;
-        if (family == VolumeMeters) {
-            for (int d = 0; d < 2; ++d) meters.push_back(window->vuVol(d));
-        } else {
-            for (bool left : {true, false})
-                for (int d = 0; d < 2; ++d)
-                    meters.push_back(left ? decks->display(d).VUWaveLevelL() : decks->display(d).VUWaveLevelR());
-        }
-        return meters;
+        return consoleMeters(decks, *window, family);
     };
     m_dialogs = installShellDialogs(*m_window, engine, std::move(dialogs));
 }
@@ -236,25 +244,13 @@ void ShellConsoleSurface::RefreshFaders() {
 }
 
 SettingsMeters ShellConsoleSurface::Meters() {
-    // The wave-level meters in the order the settings load sets them up:
-    // VUWaveLevelL(0), VUWaveLevelL(1), VUWaveLevelR(0), VUWaveLevelR(1); then
-    // the two channel-volume meters.
     SettingsMeters meters;
     m_meterLinks.clear();
-    if (m_decks) {
-        for (bool left : {true, false})
-            for (int d = 0; d < 2; ++d) {
-                DeckDisplay& show = m_decks->display(d);
-                m_meterLinks.push_back(std::make_unique<VUMeterLink>(left ? show.VUWaveLevelL() : show.VUWaveLevelR()));
-                meters.waveLevel.push_back(m_meterLinks.back().get());
-            }
-    }
-    for (int d = 0; d < 2; ++d) {
-        if (VUMeter* m = m_window->vuVol(d)) {
+    for (VUFamily family : {WaveLevelMeters, VolumeMeters})
+        for (VUMeter* m : consoleMeters(m_decks.get(), *m_window, family)) {
             m_meterLinks.push_back(std::make_unique<VUMeterLink>(m));
-            meters.volume.push_back(m_meterLinks.back().get());
+            (family == WaveLevelMeters ? meters.waveLevel : meters.volume).push_back(m_meterLinks.back().get());
         }
-    }
     return meters;
 }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -12,6 +13,9 @@
 #include "common/Mouse.h"
 #include "app/MainLoadProcs.h"
 #include "controls/HFader.h"
+#include "shell/VUSettingsDialog.h"
+#include "controls/VEQFader.h"
+#include "controls/VUMeter.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "catalogue/ui/SearchArea.h"
 #include "controls/DigitalNumeric.h"
@@ -206,6 +210,15 @@ TEST_F(ConsoleTest, MeterSettingsButtonsOpenTheVUDialogForTheirFamily) {
     ASSERT_TRUE(vu);
     EXPECT_TRUE(vu->isVisible());
     EXPECT_EQ(vu->whichVU(), WaveLevelMeters);
+    // OK resizes the LEDs of the family's four meters, and no others.
+    const QVector<int> volumeLines = window->vuVol(0)->separatorLinesTwips();
+    vu->ledSizeSlider()->setCurrGain(0);
+    emit vu->ledSizeSlider()->EQBandChanged();
+    QTest::mouseClick(vu->okButton(), Qt::LeftButton);
+    for (int d = 0; d < 2; ++d)
+        for (VUMeter* m : {decks->display(d).VUWaveLevelL(), decks->display(d).VUWaveLevelR()})
+            EXPECT_EQ(m->separatorLinesTwips().size(), gVUMeterSettings.LEDSize + 1) << "deck " << d;
+    EXPECT_EQ(window->vuVol(0)->separatorLinesTwips(), volumeLines);
     QTest::mouseClick(window->imageButton(QStringLiteral("imgVolVUElipses"), 0), Qt::LeftButton);
     EXPECT_EQ(surface->dialogs()->vuSettingsDialog(), vu) << "one dialog, switched to the other family";
     EXPECT_EQ(vu->whichVU(), VolumeMeters);
