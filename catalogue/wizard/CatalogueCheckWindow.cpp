@@ -186,6 +186,14 @@ void CatalogueCheckWindow::CheckMP3FileExistense() {
     m_progress[1]->setText(m_progress[1]->text() + checkSummaryText(m_missing.size(), skipped));
 }
 
+void CatalogueCheckWindow::reject() {
+    if (m_checkRunning) {
+        m_cancelRequested = true;
+        return;
+    }
+    QDialog::reject();
+}
+
 void CatalogueCheckWindow::PopulateList() {
     trapped(kModule, QStringLiteral("PopulateList"), [&] {
         const int first = m_scroll->value();

@@ -42,6 +42,10 @@ public:
     // "Delete from Catalog" (0) and "Cancel" (1), as the buttons call them.
     void lblButton_Click(int index);
 
+    // Escape, or Cancel after the walk: during the walk it asks the walk to stop
+    // (without the Cancel question), and the window goes once it has.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 

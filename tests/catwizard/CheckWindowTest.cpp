@@ -120,6 +120,41 @@ TEST(CheckWindow, CancelDuringTheWalkAsksAndOnYesStopsTheWalkBeforeClosing) {
     }
 }
 
+// Escape during the walk stops it without asking, and the window goes once it has
+// stopped; after the walk Escape closes at once.
+TEST(CheckWindow, EscapeDuringTheWalkStopsItBeforeClosing) {
+    TempHome home;
+    writeCatalogue(home, 300, 7);
+    CatalogueCheckWindow w;
+    w.setYieldEveryMs(0);
+    int asked = 0;
+    w.setQuestion([&](const QString&, const QString&) {
+        ++asked;
+        return true;
+    });
+    int closings = 0;
+    bool runningWhenClosed = false;
+    QObject::connect(&w, &QDialog::rejected, &w, [&] {
+        if (closings++ == 0) runningWhenClosed = w.checkRunning();
+    });
+    w.show();
+    QTimer::singleShot(0, &w, [&w] { QTest::keyClick(&w, Qt::Key_Escape); });
+    w.tmrStart().stop();
+    w.CheckMP3FileExistense();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(closings, 1);
+    EXPECT_FALSE(runningWhenClosed) << "the walk had stopped before the window went";
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.lblProgress(1)->text().contains(QStringLiteral("Done"))) << "the walk stopped early";
+
+    CatalogueCheckWindow done;
+    done.show();
+    done.tmrStart().stop();
+    done.CheckMP3FileExistense();
+    QTest::keyClick(&done, Qt::Key_Escape);
+    EXPECT_FALSE(done.isVisible());
+}
+
 TEST(CheckWindow, AnEmptyOrMissingCatalogueHasNothingMissing) {
     TempHome home;
     CatalogueCheckWindow w;
