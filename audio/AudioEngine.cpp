@@ -596,6 +596,7 @@ void AudioEngine::deliverEvents() {
 }
 
 int AudioEngine::analysisThreadsHeld() const { return m_tempo->threadsHeld(); }
+int AudioEngine::analysisThreadsRunning() const { return m_tempo->threadsRunning(); }
 
 // ---- offline rendering -------------------------------------------------------
 

@@ -62,6 +62,9 @@ public:
     // Tempo-analysis threads not yet joined (for tests: finished ones are
     // joined at the next load, so this stays small).
     int analysisThreadsHeld() const;
+    // Tempo analyses still running (for tests: once none is, every tempo they
+    // found is queued for the next delivery of events).
+    int analysisThreadsRunning() const;
     // What went wrong so far on the output of device `deviceIndex` while it was
     // in use (zeros for an output never used).
     OutputCounts outputCounts(int deviceIndex) const;

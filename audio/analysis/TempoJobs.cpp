@@ -50,6 +50,13 @@ int TempoJobs::threadsHeld() const {
     return n;
 }
 
+int TempoJobs::threadsRunning() const {
+    int n = 0;
+    for (const Job& job : m_running) n += job.done && !job.done->load() ? 1 : 0;
+    for (const Job& job : m_finished) n += job.done->load() ? 0 : 1;
+    return n;
+}
+
 void TempoJobs::start(int player, uint32_t serial, const QString& path) {
     std::erase_if(m_finished, [](Job& old) {
         if (!old.done->load()) return false;

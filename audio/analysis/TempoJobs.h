@@ -27,6 +27,9 @@ public:
     void start(int player, uint32_t serial, const QString& path);
     // Threads not yet joined.
     int threadsHeld() const;
+    // Analyses whose thread has not ended yet; once none has, every result
+    // they will ever give is queued on `context`.
+    int threadsRunning() const;
 
 private:
     struct Job {

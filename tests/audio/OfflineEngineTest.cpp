@@ -461,11 +461,9 @@ TEST_F(OfflineEngine, RepeatedLoadsReportOneTempoAndKeepNoThreads) {
     const QString path = tone("bpm.mp3", 440, 0.5, kRate);
     QSignalSpy bpm(engine.get(), &AudioEngineInterface::BPMAvailable);
     for (int i = 0; i < 12; ++i) ASSERT_TRUE(engine->LoadSound(0, path));
-    EXPECT_TRUE(waitUntil([&] {
-        engine->deliverEvents();
-        return bpm.count() > 0;
-    }));
-    QTest::qWait(200);
+    // Once every analysis has ended, whatever any of them reported is queued.
+    ASSERT_TRUE(waitUntil([&] { return engine->analysisThreadsRunning() == 0; }));
+    QCoreApplication::sendPostedEvents();
     engine->deliverEvents();
     EXPECT_EQ(bpm.count(), 1);
     ASSERT_TRUE(engine->LoadSound(0, path));
