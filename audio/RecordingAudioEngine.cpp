@@ -1,6 +1,6 @@
 #include "audio/RecordingAudioEngine.h"
 
-#include <QTimer>
+#include <QCoreApplication>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
@@ -23,8 +23,24 @@ void RecordingAudioEngine::record(const QString& name, const QList<QVariant>& ar
 }
 
 void RecordingAudioEngine::queue(void (RecordingAudioEngine::*signal)(int), int p) {
+    queueEvent([this, signal, p] { (this->*signal)(p); });
+}
+
+void RecordingAudioEngine::queueEvent(std::function<void()> emitEvent) {
     if (!autoEvents) return;
-    QTimer::singleShot(0, this, [this, signal, p] { (this->*signal)(p); });
+    ++m_queued;
+    QMetaObject::invokeMethod(
+        this,
+        [this, emitEvent = std::move(emitEvent)] {
+            --m_queued;
+            emitEvent();
+        },
+        Qt::QueuedConnection);
+}
+
+void RecordingAudioEngine::deliverQueuedEvents() {
+    // Each pass leaves what the handlers queue meanwhile to the next one.
+    while (m_queued > 0) QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void RecordingAudioEngine::emitSoundDone(int p) {
@@ -74,7 +90,7 @@ bool RecordingAudioEngine::LoadSound(int p, const QString& path) {
     pl.status = PlayerStatus::Stopped;
     pl.duration = durations.value(path, defaultDuration);
     pl.lastError.clear();
-    if (autoEvents) QTimer::singleShot(0, this, [this, p] { emit SoundLoaded(p, 0); });
+    queueEvent([this, p] { emit SoundLoaded(p, 0); });
     return true;
 }
 

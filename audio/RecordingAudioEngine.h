@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QStringList>
 #include <array>
+#include <functional>
 
 #include "audio/AudioEngineInterface.h"
 #include "audio/TimeText.h"
@@ -78,6 +79,9 @@ public:
 
     Player& player(int p) { return players[size_t(p)]; }
     void clearCalls() { calls.clear(); }
+    // Delivers now the events `autoEvents` queued, and those their handlers
+    // queue in turn, as the event loop would (without running anything else).
+    void deliverQueuedEvents();
     bool hasCall(const QString& line) const { return calls.contains(line); }
 
     void emitSoundLoaded(int p) { emit SoundLoaded(p, 0); }
@@ -130,12 +134,15 @@ private:
     bool valid(int p) const { return initialised && p >= 0 && p < kPlayers; }
     void record(const QString& name, const QList<QVariant>& args) const;
     void queue(void (RecordingAudioEngine::*signal)(int), int p);
+    // With `autoEvents` on, runs `emitEvent` from the event loop, after the call.
+    void queueEvent(std::function<void()> emitEvent);
     // Records the call; when the player's status is one `accepts`, moves it to
     // `to` and queues `signal`.
     void transport(const QString& name, int p, bool (*accepts)(PlayerStatus), PlayerStatus to,
                    void (RecordingAudioEngine::*signal)(int));
     // Records the call and answers one part of the position.
     int positionPart(const QString& name, int p, int audiotext::TimeParts::*part) const;
+    int m_queued = 0;  // events queued and not yet delivered
     mutable QStringList* m_log;  // points at `calls`, so const getters can record too
     RecordingView m_spectrum{QStringLiteral("Spectrum"), viewCalls};
     RecordingView m_oscilloscope{QStringLiteral("Oscilloscope"), viewCalls};

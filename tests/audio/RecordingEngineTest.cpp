@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QCoreApplication>
 #include <QTest>
 
 #include "audio/RecordingAudioEngine.h"
+#include "common/TestEnv.h"
 
 using velmora::AudioEngineInterface;
 using velmora::PlayerStatus;
@@ -48,7 +50,7 @@ TEST(RecordingAudioEngine, EventsOnlyWhenAskedOrQueuedWithAutoEvents) {
     QSignalSpy done(&fake, &AudioEngineInterface::SoundDone);
     fake.LoadSound(1, "/x.mp3");
     fake.PlaySound(1);
-    QTest::qWait(10);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(playing.count(), 0);
     fake.emitSoundDone(1);
     EXPECT_EQ(done.count(), 1);
@@ -58,6 +60,10 @@ TEST(RecordingAudioEngine, EventsOnlyWhenAskedOrQueuedWithAutoEvents) {
     fake.PlaySound(1);
     fake.PlaySound(1);  // refused while playing: no second event
     EXPECT_EQ(playing.count(), 0);  // never inside the call
-    QTest::qWait(10);
+    fake.deliverQueuedEvents();
     EXPECT_EQ(playing.count(), 1);
+    // And from the event loop, for tests that let it turn.
+    fake.StopSound(1);
+    QSignalSpy stopped(&fake, &AudioEngineInterface::SoundStopped);
+    EXPECT_TRUE(velmora::test::waitUntil([&] { return stopped.count() == 1; }));
 }

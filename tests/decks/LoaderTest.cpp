@@ -138,7 +138,7 @@ TEST_F(Loader, LoadedReportOfAReplacedTrackLeavesTheFailedDeckEmpty) {
     engine.failingPaths.insert(home.file("b.mp3"));
     decks->loadRecord(0, lineA);
     decks->loadRecord(0, lineB);
-    QTest::qWait(20);
+    engine.deliverQueuedEvents();
     DeckDisplay& show = decks->display(0);
     EXPECT_EQ(show.imgStop()->pictureIndex(), 0);
     EXPECT_EQ(show.picSMTP()->separatorColour(), kDimColour);

@@ -209,23 +209,30 @@ TEST_F(AutoFade, PlayingDeckGetsNoPlayAndPausedStaysPausedWithoutStartOnFade) {
 
 TEST_F(AutoFade, ClosedWindowEndsTheFadeTheGlideAndTheClock) {
     decks->loadRecord(0, lineA);
-    QTest::qWait(5);  // SoundLoaded
+    engine.deliverQueuedEvents();  // SoundLoaded
     decks->transport().imgPlayButt_Click(0);
     decks->autoFade().imgAutoFader_MouseUp(1);
     ASSERT_TRUE(decks->autoFade().busy());
     ASSERT_TRUE(decks->context().decks[0].tmrVolAdjust.isActive() || decks->context().decks[0].tmrTimeRefresh.isActive());
     window.reset();
-    EXPECT_FALSE(decks->autoFade().busy());
-    for (const DeckState& st : decks->context().decks) {
-        EXPECT_FALSE(st.tmrTimeRefresh.isActive());
-        EXPECT_FALSE(st.tmrVolAdjust.isActive());
-        EXPECT_FALSE(st.tmrPaused.isActive());
-    }
-    // Events of the engine, which outlives the window, reach no freed widget.
+    const auto nothingRuns = [&] {
+        EXPECT_FALSE(decks->autoFade().busy());
+        for (const DeckState& st : decks->context().decks) {
+            EXPECT_FALSE(st.tmrTimeRefresh.isActive());
+            EXPECT_FALSE(st.tmrVolAdjust.isActive());
+            EXPECT_FALSE(st.tmrPaused.isActive());
+            EXPECT_FALSE(st.tmrFFRew.isActive());
+        }
+    };
+    nothingRuns();
+    // Events of the engine, which outlives the window, reach no freed widget,
+    // and what they would queue or start later does not either.
     engine.emitSoundPaused(0);
     engine.emitSoundStopped(0);
     engine.emitSoundLoaded(1);
-    QTest::qWait(50);
+    engine.deliverQueuedEvents();
+    QCoreApplication::sendPostedEvents();
+    nothingRuns();
 }
 
 TEST_F(AutoFade, BadDeckIsLoggedAndLeavesNoFadeRunning) {

@@ -25,7 +25,8 @@ protected:
         DeckDisplay& s = decks->display(deck);
         return QStringLiteral("%1%2%3").arg(s.imgStop()->pictureIndex()).arg(s.imgPlay()->pictureIndex()).arg(s.imgPause()->pictureIndex());
     }
-    void settle() { QTest::qWait(5); }
+    // The engine's events for what was just done reach the deck.
+    void settle() { engine.deliverQueuedEvents(); }
 };
 
 TEST_F(Transport, ButtonsSendByStatusAndEventsDriveTheDeck) {
@@ -158,17 +159,17 @@ TEST_F(Transport, WindDirectionBelongsToEachDeck) {
     const int step = int(engine.calls.indexOf("StepForward(0)"));
     EXPECT_EQ(engine.calls.at(step + 1), "GetPlayerStatus(0)");
     EXPECT_GT(engine.player(0).position, 10000);
-    // Released: no more steps.
-    engine.clearCalls();
-    QTest::qWait(300);
-    EXPECT_TRUE(engine.calls.filter("Step").isEmpty());
+    // Released: the wind timers are stopped, so no more steps come.
+    EXPECT_FALSE(decks->context().decks[0].tmrFFRew.isActive());
+    EXPECT_FALSE(decks->context().decks[1].tmrFFRew.isActive());
 }
 
 TEST_F(Transport, ShortWindPressMakesNoStep) {
     decks->loadRecord(0, lineA);
     QTest::mousePress(button("imgFFButt", 0), Qt::LeftButton);
+    EXPECT_TRUE(decks->context().decks[0].tmrFFRew.isActive());
     QTest::mouseRelease(button("imgFFButt", 0), Qt::LeftButton);
-    QTest::qWait(300);
+    EXPECT_FALSE(decks->context().decks[0].tmrFFRew.isActive()) << "no step will come";
     EXPECT_TRUE(engine.calls.filter("Step").isEmpty());
 }
 
