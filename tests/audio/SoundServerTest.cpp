@@ -23,13 +23,6 @@ using namespace velmora::test;
 
 namespace {
 
-// RMS of what an output's monitor recorded since the last look, without its
-// first 200 ms (a monitor can miss a little around a move).
-double levelOf(MonitorRecorder& recorder) {
-    const std::vector<float> s = recorder.take(8820);
-    return s.empty() ? 0.0 : rms(s.data(), long(s.size() / 2));
-}
-
 std::string readingsText(const QList<qint32>& readings) {
     std::string text;
     for (qint32 ms : readings) text += std::to_string(ms) + " ";
@@ -72,23 +65,22 @@ TEST(SoundServer, ToneGoesToItsOutputAndFollowsAMove) {
 
     ASSERT_TRUE(engine.LoadSound(0, path));
     engine.PlaySound(0);
-    QTest::qWait(2500);
-    paRec.drain();
-    monRec.drain();
-    QTest::qWait(1500);
-    EXPECT_GT(levelOf(paRec), 0.2);
-    EXPECT_LT(levelOf(monRec), 0.01);
+    ASSERT_GT(paRec.waitForLevel(0.2), 0.2) << "the tone reaches PA_Out";
+    const auto [paHeard, monHeard] = listen(paRec, monRec);
+    EXPECT_GT(paHeard.level, 0.2);
+    EXPECT_NEAR(paHeard.hz, 1000.0, 10.0);
+    EXPECT_LT(monHeard.level, 0.01);
     EXPECT_EQ(engine.GetPlayerStatus(0), PlayerStatus::Playing);
 
-    // Moving the player while it plays moves the sound.
+    // Moving the player while it plays moves the sound, and it plays on from
+    // where it was.
+    const qint32 beforeMove = engine.GetPosition(0);
     engine.SetOutputDevice(0, mon);
-    QTest::qWait(1500);
-    paRec.drain();
-    monRec.drain();
-    QTest::qWait(1500);
-    EXPECT_LT(levelOf(paRec), 0.01);
-    EXPECT_GT(levelOf(monRec), 0.2);
-    EXPECT_GT(engine.GetPosition(0), 4000);
+    ASSERT_GT(monRec.waitForLevel(0.2), 0.2) << "the tone reaches Monitor_Out";
+    const auto [paAfter, monAfter] = listen(paRec, monRec);
+    EXPECT_LT(paAfter.level, 0.01);
+    EXPECT_GT(monAfter.level, 0.2);
+    EXPECT_GT(engine.GetPosition(0), beforeMove + 2000);
 
     // The position is what is heard: a jump reads back at once, and from there
     // the position never goes back and moves on while the output plays. (How it
@@ -218,7 +210,7 @@ TEST(SoundServer, TheSoundThreadIsRealTimeOrTheLogSaysWhyNot) {
 TEST(NullOutput, PlaysInRealTimeAndEndsOnce) {
     TempHome home;
     const QString path = home.file("short.mp3");
-    ASSERT_TRUE(writeMp3(path, sineSignal(44100, 440, 0.5, 44100 / 2), {}));
+    ASSERT_TRUE(writeMp3(path, sineSignal(44100, 440, 0.5, 2 * 44100), {}));
     qputenv("VELMORA_AUDIO", "null");
     AudioEngine engine;
     qunsetenv("VELMORA_AUDIO");
@@ -228,11 +220,19 @@ TEST(NullOutput, PlaysInRealTimeAndEndsOnce) {
     QObject::connect(&engine, &AudioEngineInterface::SoundDone, [&](int p) { done += p == 2 ? 1 : 100; });
     ASSERT_TRUE(engine.LoadSound(2, path));
     engine.PlaySound(2);
-    QTest::qWait(200);
+    // The clocked output moves the position on while the player plays (the
+    // track lasts long enough that no loaded machine sees it end first).
+    EXPECT_TRUE(waitUntil([&] { return engine.GetPosition(2) > 50; }));
     EXPECT_EQ(engine.GetPlayerStatus(2), PlayerStatus::Playing);
-    EXPECT_GT(engine.GetPosition(2), 50);
+    EXPECT_EQ(done, 0);
     EXPECT_TRUE(waitUntil([&] { return done > 0; }));
-    QTest::qWait(100);
+    EXPECT_EQ(engine.GetPlayerStatus(2), PlayerStatus::Stopped);
+    // Another player plays on the same output for a while past that end: the
+    // ended one is not reported again.
+    ASSERT_TRUE(engine.LoadSound(3, path));
+    engine.PlaySound(3);
+    EXPECT_TRUE(waitUntil([&] { return engine.GetPosition(3) > 300; }));
+    engine.deliverEvents();
     EXPECT_EQ(done, 1);
     EXPECT_EQ(engine.GetPlayerStatus(2), PlayerStatus::Stopped);
 }
