@@ -93,7 +93,8 @@ TEST_F(RuskelCatTest, AHandlerMayReleaseFromInsideTheSavedSignal) {
     cat.SaveCatalog(1, "TRKID1", new1);
     cat.SaveCatalog(2, "TRKID2", new2);
     ASSERT_TRUE(test::waitUntil([&] { return !cat.isRunning(); }));
-    QTest::qWait(50);  // lets the deferred deletion run
+    // The process object let go inside its own signal is deleted now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_GE(calls, 1);
     EXPECT_EQ(readBytes(catalogue), utf8Lines({new1, new2}));
 }
