@@ -6,7 +6,6 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QThread>
 
 #include "app/Program.h"
 #include "audio/RecordingAudioEngine.h"
@@ -35,7 +34,7 @@ struct SaveServerSpy : SaveServerLink {
 
 // Starts the program in process with every outside service recorded: the
 // stand-in engine, dialogs that answer as told, an exit that is only noted and
-// pauses that are only summed (unless realPauses is set).
+// pauses that are only summed.
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -65,10 +64,7 @@ protected:
             return answerYes;
         };
         s.exitProgram = [this](int code) { exits << code; };
-        s.pause = [this](int ms) {
-            pausedMs += ms;
-            if (realPauses) QThread::msleep(ulong(ms));
-        };
+        s.pause = [this](int ms) { pausedMs += ms; };
         s.splashStatusSeen = [this](const QString& t) { splashTexts << t; };
         return s;
     }
@@ -102,7 +98,6 @@ protected:
 
     int initPlayersAnswer = 4;
     bool answerYes = true;
-    bool realPauses = false;
     int pausedMs = 0;
     RecordingAudioEngine* engine = nullptr;
     QStringList saveServerLog, dialogs, splashTexts;

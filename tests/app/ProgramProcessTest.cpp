@@ -1,6 +1,6 @@
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -99,7 +99,10 @@ TEST(ProgramProcess, CtrlCThatReachesBothProgramsLeavesNoSaveServerFailure) {
     const QList<qint64> servers = program.children();
     ASSERT_EQ(servers.size(), 1) << "the save server runs beside the console";
     ::kill(pid_t(servers[0]), SIGINT);
-    QThread::msleep(300);  // the server is gone before the console hears of it
+    // The server is gone, and the console has collected its end, before the
+    // console's own signal comes.
+    const QString serverEntry = QStringLiteral("/proc/%1").arg(servers[0]);
+    ASSERT_TRUE(waitUntil([&] { return !QFileInfo::exists(serverEntry); })) << "the save server did not end";
     program.signal(SIGINT);
     ASSERT_TRUE(program.finish());
     EXPECT_EQ(program.p.exitCode(), 0);

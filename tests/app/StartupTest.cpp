@@ -203,11 +203,12 @@ TEST_F(AppTest, DataFolderThatCannotBeCreatedEndsTheProgram) {
     EXPECT_TRUE(next.acquire());
 }
 
-// The pauses really wait (the splash stays readable); how long the start-up takes
-// on a machine is measured by the start-up benchmark, not here.
-TEST_F(AppTest, StartUpSleepsThroughItsPausesBeforeShowingAndActivating) {
+// The start-up pauses (so the splash stays readable) before it shows the
+// console and before the first activation; the standard service sleeps them,
+// here they are summed. How long the start-up takes on a machine is measured by
+// the start-up benchmark, not here.
+TEST_F(AppTest, StartUpPausesBeforeShowingAndActivating) {
     TempHome home;
-    realPauses = true;
     program = std::make_unique<Program>(QStringList{}, services());
     program->Main();
     const int shownAfterPausesMs = pausedMs;
