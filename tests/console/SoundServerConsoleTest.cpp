@@ -128,7 +128,7 @@ protected:
     }
 
     // Records until the tone is heard on `rec` (its last 300 ms), or `ms` pass.
-    bool waitForTone(MonitorRecorder& rec, int ms) {
+    bool waitForTone(MonitorRecorder& rec, int ms = kGenerousWaitMs) {
         std::vector<float> heard;
         return runUntil(
             [&] {
@@ -142,15 +142,18 @@ protected:
             ms);
     }
 
-    // The tone's level per window on each output over the next `ms`.
+    // The tone's level per window on each output over the next `ms`, counted
+    // in recorded frames so a busy machine cannot shorten the window.
     struct Heard {
         std::vector<double> pa, monitor;
     };
     Heard listen(MonitorRecorder& pa, MonitorRecorder& monitor, int ms) {
         pa.drain();
         monitor.drain();
-        runFor(ms);
-        return {toneLevels(pa.take()), toneLevels(monitor.take())};
+        const long frames = long(kRate) * ms / 1000;
+        // The second recorder's output waits in its pipe while the first is read.
+        const std::vector<float> onPA = pa.takeFrames(frames);
+        return {toneLevels(onPA), toneLevels(monitor.takeFrames(frames))};
     }
 
     // Drags the cross-fader's linked knobs (pressed on the inner quarter of knob
@@ -230,8 +233,9 @@ protected:
         // Play: the tone is on PA_Out, not on Monitor_Out.
         QTest::mouseClick(window->imageButton(QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
         ASSERT_TRUE(runUntil([&] { return engine->GetPlayerStatus(0) == PlayerStatus::Playing; }));
-        ASSERT_TRUE(waitForTone(paRec, 6000)) << "the tone reaches PA_Out";
-        runFor(300);  // the channel's volume glide ends
+        ASSERT_TRUE(waitForTone(paRec)) << "the tone reaches PA_Out";
+        ASSERT_TRUE(runUntil([&] { return !decks->context().decks[0].tmrVolAdjust.isActive(); }))
+            << "the channel's volume glide ends";
         const Heard onPA = listen(paRec, monRec, 1500);
         ASSERT_GE(onPA.pa.size(), 10u);
         ASSERT_GE(onPA.monitor.size(), 10u);
@@ -254,8 +258,9 @@ TEST_F(SoundServerConsole, DeckOnePlaysOnPAThenOnTheMonitorAfterTheFadeAndSwitch
     ImageButton* monButton = window->imageButton(QStringLiteral("imgPlayBackMon"), 0);
     QTest::mouseClick(monButton, Qt::LeftButton);
     EXPECT_FALSE(surface->decks()->routing().onPA(0)) << "deck 1 is on the monitor";
-    ASSERT_TRUE(waitForTone(monRec, 6000)) << "the tone reaches Monitor_Out";
-    runFor(300);  // past the move's short fade on both outputs
+    ASSERT_TRUE(waitForTone(monRec)) << "the tone reaches Monitor_Out";
+    paRec.drain();
+    paRec.takeFrames(kRate * 3 / 10);  // past the move's short fade on both outputs
     const Heard onMonitor = listen(paRec, monRec, 1500);
     ASSERT_GE(onMonitor.pa.size(), 10u);
     ASSERT_GE(onMonitor.monitor.size(), 10u);
@@ -289,10 +294,10 @@ TEST_F(SoundServerConsole, TheOptionsDialogMovesDeckOneToMonitorOutWhileItPlays)
     EXPECT_EQ(gHardware.OutputDeck1PA, mon);
     EXPECT_EQ(gHardwareNames[0], "Monitor_Out");
 
-    ASSERT_TRUE(waitForTone(monRec, 6000)) << "the tone reaches Monitor_Out";
-    runFor(1500);
-    const std::vector<double> paAfter = toneLevels(paRec.take());
-    const std::vector<double> monAfter = toneLevels(monRec.take());
+    ASSERT_TRUE(waitForTone(monRec)) << "the tone reaches Monitor_Out";
+    // 1.5 s more on the monitor; PA's recording runs from before OK to now.
+    const std::vector<double> monAfter = toneLevels(monRec.takeFrames(kRate * 3 / 2));
+    const std::vector<double> paAfter = toneLevels(paRec.takeFrames(kRate * 3 / 2));
     ASSERT_GE(paAfter.size(), 15u);
     // The PA output plays on for at most half a second of its own sound after
     // OK, then stays silent: the tone is never on both outputs at once for longer.
