@@ -78,7 +78,7 @@ protected:
     }
 
     template <class Pred>
-    static void runUntil(Pred done, int ms = 5000) {
+    static void runUntil(Pred done, int ms = kGenerousWaitMs) {
         QElapsedTimer t;
         t.start();
         while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -26,6 +26,8 @@
 #include "core/SettingsStore.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
+#include "decks/DeckClock.h"
+#include "decks/Decks.h"
 #include "playlists/PlaylistViews.h"
 #include "playlists/Playlists.h"
 #include "shell/ConsoleWindow.h"
@@ -120,7 +122,14 @@ protected:
             engine->deliverEvents();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        runFor(150);  // the deck clock's 100 ms timer
+        stepDeckClocks();
+    }
+
+    // One tick of each running deck clock (its 100 ms timer), stepped by hand.
+    void stepDeckClocks() {
+        Decks* decks = surface->decks();
+        for (int d = 0; d < kDeckCount; ++d)
+            if (decks->context().decks[size_t(d)].tmrTimeRefresh.isActive()) decks->clock().tmrTimeRefresh_Timer(d);
     }
 
     // Answers the next input box the console opens: the text typed over the
@@ -161,16 +170,11 @@ protected:
     }
 
     template <class Pred>
-    static bool runUntil(Pred done, int ms = 5000) {
+    static bool runUntil(Pred done, int ms = kGenerousWaitMs) {
         QElapsedTimer t;
         t.start();
         while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
-    }
-    static void runFor(int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
     TempHome home;

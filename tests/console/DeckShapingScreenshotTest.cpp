@@ -38,7 +38,8 @@ TEST_F(ConsoleTest, BothDecksPlayingWithMetersAndViewsScreenshot) {
     for (int d = 0; d < 2; ++d) {
         EXPECT_GT(decks->display(d).VUWaveLevelL()->drawnLevel(), 55) << "deck " << d + 1 << "'s meters are lit";
         EXPECT_GT(decks->display(d).VUWaveLevelR()->drawnLevel(), 55) << "deck " << d + 1;
-        EXPECT_GT(litPixels(window->area(QStringLiteral("picGraphic"), d)), 50) << "deck " << d + 1 << "'s view draws";
+        QWidget* view = window->area(QStringLiteral("picGraphic"), d);
+        EXPECT_TRUE(runUntil([&] { return litPixels(view) > 50; })) << "deck " << d + 1 << "'s view draws";
     }
     EXPECT_EQ(window->imageButton(QStringLiteral("imgEQDisp"), 0)->pictureSet(), "imgOsc");
 

@@ -178,7 +178,7 @@ TEST_P(GarbledSettings, ConsoleStartsPlaysAndEnds) {
             peak = std::max(peak, std::abs(v));
         }
     }
-    runFor(300);
+    stepDeckClocks();
     EXPECT_TRUE(finite) << "the sound holds no NaN or infinity";
     EXPECT_LE(peak, 4.0f);
     EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Playing);
@@ -340,26 +340,25 @@ TEST_F(HostileInput, TrackFilesThatAreNoPlayableMp3LeaveTheDeckEmptyAndLoadable)
         // View 1 scrolled as far as it goes towards the entry of the bad file.
         const int scrolled = std::min(i + 1, views->scrollBar(0)->maximum());
         views->scrollBar(0)->setValue(scrolled);
-        runFor(50);
         PlaylistCell* cell = views->songCell(0, i + 1 - scrolled);
-        ASSERT_EQ(cell->text(), QString::fromLatin1(bad[i].file));
+        ASSERT_TRUE(runUntil([&] { return cell->text() == QString::fromLatin1(bad[i].file); })) << cell->text().toStdString();
         QTest::mouseClick(cell, Qt::LeftButton);
-        runFor(100);
         if (bad[i].plays) {
-            EXPECT_EQ(deck1.lblCurrSongName()->text(), QString::fromLatin1(bad[i].file));
+            ASSERT_TRUE(runUntil([&] { return deck1.lblCurrSongName()->text() == QString::fromLatin1(bad[i].file); }));
             EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped);
             QTest::mouseClick(window->imageButton(QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
             play(500);
             EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Playing);
             surface->decks()->transport().imgStopButt_Click(0);
-            runFor(100);
+            EXPECT_TRUE(runUntil([&] { return engine->GetPlayerStatus(0) == PlayerStatus::Stopped; }));
             continue;
         }
+        ASSERT_TRUE(runUntil([&] { return errorLog().contains(QString::fromLatin1(bad[i].file)); }))
+            << errorLog().toStdString();
         EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Empty) << "nothing is loaded";
-        EXPECT_TRUE(errorLog().contains(QString::fromLatin1(bad[i].file))) << errorLog().toStdString();
         // The deck stays loadable: the good track goes on it afterwards.
         views->scrollBar(0)->setValue(0);
-        runFor(50);
+        ASSERT_TRUE(runUntil([&] { return views->songCell(0, 0)->text() == "Alpha Sine"; }));
         QTest::mouseClick(views->songCell(0, 0), Qt::LeftButton);
         ASSERT_TRUE(runUntil([&] { return deck1.lblCurrSongName()->text() == "Alpha Sine"; }));
         EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped);

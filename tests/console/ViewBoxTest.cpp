@@ -21,10 +21,8 @@ TEST_F(ConsoleTest, PlayingDeckDrawsItsSpectrumIntoItsViewBox) {
     ASSERT_TRUE(engine->LoadSound(0, home.file(QStringLiteral("TRKID1.mp3"))));
     engine->SetVolume(0, 100);
     engine->PlaySound(0);
-    play(600);
-    runFor(100);
-    play(200);
-    EXPECT_GT(litPixels(box0), 50) << "the spectrum of the playing deck";
+    play(800);
+    EXPECT_TRUE(runUntil([&] { return litPixels(box0) > 50; })) << "the spectrum of the playing deck";
     EXPECT_EQ(litPixels(box1), 0) << "deck 2 is idle";
 }
 
