@@ -6,11 +6,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
-#include <atomic>
 #include <csignal>
 #include <map>
 #include <set>
-#include <thread>
 
 #include "common/PellwickHarness.h"
 #include "common/TestEnv.h"
@@ -41,37 +39,38 @@ TEST(PellwickStressTest, SavesAndConcurrentLockedAppendsLoseNoLine) {
     ASSERT_TRUE(p.start());
     p.init(catalogue);
 
-    // The console's side of an append: under the catalogue lock, as the add-tracks wizard does.
-    constexpr int kAppends = 150;
-    std::atomic<int> appendFailures{0};
-    std::thread appender([&] {
-        for (int i = 0; i < kAppends; ++i) {
-            CatalogueLock lock(catalogue);
-            if (!lock.isLocked() || !appendText(catalogue, lineFor(1000 + i, "appended") + "\r\n")) ++appendFailures;
-            QThread::usleep(3000);  // spread over the whole stream of saves
-        }
-    });
+    constexpr int kRounds = 50;
+    constexpr int kMostAppendsPerRound = 10;
+    int appends = 0, appendFailures = 0;
     std::map<QString, QString> latest;
-    constexpr int kRounds = 60;
     for (int round = 0; round < kRounds; ++round) {
         const int n = 1 + (round * 97) % kTracks;
         const QString line = lineFor(n, QStringLiteral("edit %1").arg(round));
         latest[idOf(n)] = line;
         p.save(round, idOf(n), line);
-        QThread::usleep(8000);
+        // The console's side of an append, under the catalogue lock as the
+        // add-tracks wizard does it: one at once, then again and again until
+        // Pellwick answers the save ("ready" is the first event), so the appends
+        // race the whole rewrite however fast or slow the machine is.
+        const size_t answered = size_t(round) + 2;
+        for (int a = 0; a < kMostAppendsPerRound && (a == 0 || !p.waitForEvents(answered, 0)); ++a) {
+            CatalogueLock lock(catalogue);
+            if (!lock.isLocked() || !appendText(catalogue, lineFor(1000 + appends, "appended") + "\r\n")) ++appendFailures;
+            ++appends;
+        }
+        ASSERT_TRUE(p.waitForEvents(answered));
     }
-    appender.join();
-    EXPECT_EQ(appendFailures.load(), 0);
+    EXPECT_EQ(appendFailures, 0);
     ASSERT_TRUE(p.closeAndWait());
     for (const Event& e : p.answers()) EXPECT_EQ(e.kind, Event::Saved) << e.reason.toStdString();
 
     const QStringList result = splitLines(QString::fromUtf8(readBytes(catalogue)));
-    ASSERT_EQ(result.size(), kTracks + kAppends);
+    ASSERT_EQ(result.size(), kTracks + appends);
     for (int n = 1; n <= kTracks; ++n) {
         const auto it = latest.find(idOf(n));
         EXPECT_EQ(result[n - 1], it == latest.end() ? lineFor(n, "original") : it->second) << n;
     }
-    for (int i = 0; i < kAppends; ++i) EXPECT_EQ(result[kTracks + i], lineFor(1000 + i, "appended")) << i;
+    for (int i = 0; i < appends; ++i) EXPECT_EQ(result[kTracks + i], lineFor(1000 + i, "appended")) << i;
 }
 
 TEST(PellwickStressTest, SigkillAtRandomMomentsLeavesEveryLineOldOrNew) {
