@@ -128,19 +128,18 @@ TEST(SoundServer, AnUnderflowGrowsEveryOutputAndIsLogged) {
     ASSERT_EQ(engine.InitPlayers(4, 0, pa, mon, pa, mon), 4);
     ASSERT_TRUE(engine.LoadSound(0, path));
     engine.PlaySound(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.GetPosition(0) > 500; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return engine.GetPosition(0) > 500; }));
     const OutputCounts first = engine.outputCounts(pa);
     EXPECT_EQ(first.latencyMs, kLatency);
 
     pulse->stallForTesting(4 * kLatency);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.outputCounts(pa).underflows > first.underflows; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return engine.outputCounts(pa).underflows > first.underflows; }));
     const qint32 after = engine.GetPosition(0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return engine.GetPosition(0) > after + 300; }, 10000)) << "plays on";
+    EXPECT_TRUE(waitUntil([&] { return engine.GetPosition(0) > after + 300; })) << "plays on";
     EXPECT_GE(engine.outputCounts(pa).latencyMs, 2 * kLatency);
     EXPECT_LE(engine.outputCounts(pa).latencyMs, PulseBackend::kMaxLatencyMs);
     EXPECT_EQ(engine.outputCounts(mon).latencyMs, engine.outputCounts(pa).latencyMs) << "outputs stay in step";
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return readBytes(home.file("Logs/ErrLog.log")).contains("underflows so far"); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return readBytes(home.file("Logs/ErrLog.log")).contains("underflows so far"); }));
     const QByteArray log = readBytes(home.file("Logs/ErrLog.log"));
     EXPECT_TRUE(log.contains("PA_Out")) << log.toStdString();
     EXPECT_EQ(engine.GetPlayerStatus(0), PlayerStatus::Playing);
@@ -166,25 +165,25 @@ TEST(SoundServer, IdleOutputsRestAndWakeForTheNextPlay) {
     ASSERT_TRUE(paRec.started());
 
     ASSERT_TRUE(engine.LoadSound(0, path));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return engine.outputsQuiet(); }, 5000)) << "nothing plays: the outputs rest";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return corkedAndRunning() == std::make_pair(1, 0); }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return engine.outputsQuiet(); })) << "nothing plays: the outputs rest";
+    EXPECT_TRUE(waitUntil([&] { return corkedAndRunning() == std::make_pair(1, 0); }))
         << "its stream is corked on the server";
     engine.PlaySound(0);
     EXPECT_FALSE(engine.outputsQuiet());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return corkedAndRunning() == std::make_pair(0, 1); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.GetPosition(0) > 1500; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return corkedAndRunning() == std::make_pair(0, 1); }));
+    ASSERT_TRUE(waitUntil([&] { return engine.GetPosition(0) > 1500; }));
     EXPECT_GT(paRec.waitForLevel(0.2), 0.2);
 
     engine.PauseSound(0);
     engine.quietenIfIdle();
     EXPECT_FALSE(engine.outputsQuiet()) << "a paused player keeps its output awake";
     engine.StopSound(0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return engine.outputsQuiet(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return engine.outputsQuiet(); }));
     const qint32 stoppedAt = engine.GetPosition(0);
     engine.SetPosition(0, 10000);  // applied while the outputs rest
     EXPECT_EQ(engine.GetPosition(0), 10000);
     engine.PlaySound(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.GetPosition(0) > 10500; }, 10000)) << "from " << stoppedAt;
+    ASSERT_TRUE(waitUntil([&] { return engine.GetPosition(0) > 10500; })) << "from " << stoppedAt;
     EXPECT_GT(paRec.waitForLevel(0.2), 0.2) << "heard again after the rest";
 }
 

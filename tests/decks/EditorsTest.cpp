@@ -162,7 +162,7 @@ TEST_F(Editors, DoubleClickOnTheLabelOpensTheEditorAndPellwickWritesTheCatalogue
     window->show();
     answerWith(1, "Bravo (Live)");
     QTest::mouseDClick(decks->display(0).lblCurrSongName(), Qt::LeftButton);
-    ASSERT_TRUE(saved.wait(5000));
+    ASSERT_TRUE(saved.wait(kGenerousWaitMs));
     const QString expected = PlaylistEntryAt(2).Detail;
     EXPECT_EQ(field(2), "Bravo (Live)");
     EXPECT_EQ(QString::fromUtf8(readBytes(catalogueFile())), lineA + "\r\n" + expected + "\r\n");
