@@ -81,6 +81,9 @@ void runAndKill(const QString& mode) {
         ASSERT_TRUE(child.waitForReadyRead(60000)) << "child never became ready: " << output.constData();
         output += child.readAllStandardOutput();
     }
+    // A random moment, not a wait: nothing checked depends on when the kill
+    // lands. Counting the child's writes instead would kill it at the same
+    // step of every write (its preparation) and miss a cut-off file.
     QThread::msleep(QRandomGenerator::global()->bounded(5, 60));
     child.kill();  // SIGKILL: no clean-up of any kind
     child.waitForFinished(30000);

@@ -92,6 +92,9 @@ TEST(PellwickStressTest, SigkillAtRandomMomentsLeavesEveryLineOldOrNew) {
         PellwickHarness p;
         ASSERT_TRUE(p.start());
         p.init(catalogue);
+        // A random moment, not a wait: every line must be old or new wherever
+        // the kill lands, and saves streaming in until then keep Pellwick
+        // rewriting, so the kill falls at any step of a rewrite.
         const int killAfterMs = 60 + int(random.bounded(400));
         QElapsedTimer clock;
         clock.start();
