@@ -1,7 +1,10 @@
 // The playlist file (PlayLists/<name>.plt) against a catalogue: every id line
 // becomes an entry holding that id's catalogue line, or is counted missing;
-// nothing but the documented Failure leaves the reader.
+// nothing but the documented Failure leaves the reader. What was read, saved
+// under another name by the playlist writer, reads back as the same entries.
 #include "FuzzCheck.h"
+#include "catalogue/CatalogClass.h"
+#include "core/ModuleState.h"
 #include "core/Trap.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
@@ -38,6 +41,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!entry.TrackID.isEmpty() && !entry.Played);
         FUZZ_CHECK(trackIdOfLine(entry.Detail) == entry.TrackID);
         FUZZ_CHECK(!entry.Detail.contains(QLatin1Char('\n')));
+    }
+
+    QStringList ids;
+    for (const PlayListEntry& entry : entries) ids << entry.TrackID;
+    // The writer turns a field separator inside an id into a space (and logs
+    // it), so such an id is not expected to come back.
+    if (ids.join(QString()).contains(QChar(0x00A6))) return 0;
+    gCurrentPLName = QStringLiteral("Saved");
+    CatalogClass().SavePL(ids);
+    int missingAfter = -1;
+    std::vector<PlayListEntry> reread;
+    try {
+        reread = ReadPlaylistFile(QStringLiteral("Saved"), &missingAfter);
+    } catch (const Failure&) {
+        FUZZ_CHECK(!"a saved playlist did not read back");
+    }
+    FUZZ_CHECK(missingAfter == 0);
+    FUZZ_CHECK(reread.size() == entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        FUZZ_CHECK(reread[i].TrackID == entries[i].TrackID);
+        FUZZ_CHECK(reread[i].Detail == entries[i].Detail);
     }
     return 0;
 }
