@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include "app/Program.h"
@@ -78,10 +77,8 @@ protected:
     }
 
     template <class Pred>
-    static void runUntil(Pred done, int ms = kGenerousWaitMs) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    static bool runUntil(Pred done, int ms = kGenerousWaitMs) {
+        return test::waitUntil(done, ms);
     }
 
     // Every file and folder under the data folder, relative, sorted.

@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <csignal>
@@ -35,12 +34,10 @@ struct RunningProgram {
     // Waits (generously) until the program has printed `step`.
     bool reached(const QByteArray& step) {
         const QByteArray line = "velmora: " + step + "\n";
-        QElapsedTimer t;
-        t.start();
-        while (!err.contains(line) && t.elapsed() < 60000 && p.state() != QProcess::NotRunning) {
-            p.waitForReadyRead(100);
+        test::waitUntil([&] {
             err += p.readAllStandardError();
-        }
+            return err.contains(line) || p.state() == QProcess::NotRunning;
+        }, 2 * kGenerousWaitMs);
         err += p.readAllStandardError();
         return err.contains(line);
     }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,10 +170,7 @@ protected:
 
     template <class Pred>
     static bool runUntil(Pred done, int ms = kGenerousWaitMs) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
+        return test::waitUntil(done, ms);
     }
 
     TempHome home;
