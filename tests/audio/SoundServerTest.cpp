@@ -139,7 +139,12 @@ TEST(SoundServer, AnUnderflowGrowsEveryOutputAndIsLogged) {
     EXPECT_GE(engine.outputCounts(pa).latencyMs, 2 * kLatency);
     EXPECT_LE(engine.outputCounts(pa).latencyMs, PulseBackend::kMaxLatencyMs);
     EXPECT_EQ(engine.outputCounts(mon).latencyMs, engine.outputCounts(pa).latencyMs) << "outputs stay in step";
-    ASSERT_TRUE(waitUntil([&] { return readBytes(home.file("Logs/ErrLog.log")).contains("underflows so far"); }));
+    // Both outputs ran dry; the monitor's line can come first and the PA's a
+    // second later (one line a second at most).
+    ASSERT_TRUE(waitUntil([&] {
+        const QByteArray log = readBytes(home.file("Logs/ErrLog.log"));
+        return log.contains("underflows so far") && log.contains("PA_Out");
+    }));
     const QByteArray log = readBytes(home.file("Logs/ErrLog.log"));
     EXPECT_TRUE(log.contains("PA_Out")) << log.toStdString();
     EXPECT_EQ(engine.GetPlayerStatus(0), PlayerStatus::Playing);
