@@ -161,7 +161,11 @@ void RuskelCat::handleEvent(const pellwick::Event& event) {
         auto it = std::find_if(m_unanswered.begin(), m_unanswered.end(), [&](const pellwick::SaveRequest& r) {
             return r.trackId == trackId && r.index == event.index && r.detail == event.detail;
         });
-        if (it != m_unanswered.end()) m_unanswered.erase(it);
+        // Only the newest request of a track is confirmed to the console: the
+        // answer to one that a newer change replaced meanwhile would put the
+        // older line back in memory over the newer edit.
+        if (it == m_unanswered.end()) break;
+        m_unanswered.erase(it);
         emit CatalogSaved(event.index, event.detail);
         break;
     }

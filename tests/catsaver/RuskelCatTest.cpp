@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <csignal>
+#include <sys/stat.h>
 
 #include "common/PellwickHarness.h"
 #include "catsaver/CatalogSaveHooks.h"
@@ -131,6 +132,58 @@ TEST_F(RuskelCatTest, RequestsOfADeadPellwickAreSentToTheRestartedOne) {
         }
         EXPECT_EQ(cat.unansweredCount(), 0);
     }
+}
+
+// Two quick edits of different fields of one track, the answer to the first
+// held back until the second has been made (Pellwick was rewriting for the
+// first meanwhile). That late answer must not put the older line back in
+// memory, where the DJ's next edit would build on it.
+TEST_F(RuskelCatTest, AConfirmationOfAReplacedRequestLeavesTheNewerEditInMemory) {
+    // The real pellwick behind a script that passes its answers on, holding the
+    // first "saved" until the test writes a line into the gate.
+    const QString gate = home.file("gate");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+    const QString script = home.file("held-pellwick.sh");
+    writeBytes(script, QStringLiteral("#!/bin/sh\n"
+                                      "exec 3<>'%1'\n"
+                                      "'%2' | { IFS= read -r ready; printf '%s\\n' \"$ready\";\n"
+                                      "  IFS= read -r first; IFS= read -r go <&3; printf '%s\\n' \"$first\"; exec cat; }\n")
+                           .arg(gate, pellwickPath())
+                           .toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    RuskelCat cat(nullptr, script);
+    connectCatalogSavedHandler(cat, &StoreConfirmedEntryDetail);
+    ASSERT_TRUE(cat.InitializeRuskel(catalogue));
+    auto edit = [&](TrackField field, const QString& value) {  // as the detail editors do
+        QString newRecord;
+        SetMP3Parameters(QStringLiteral("1"), field, value, newRecord);
+        SaveCatalog(&cat, 1, "TRKID1", newRecord);
+        return newRecord;
+    };
+    const QString first = edit(FieldSongName, QStringLiteral("One (radio edit)"));
+    ASSERT_TRUE(test::waitUntil([&] { return readBytes(catalogue) == utf8Lines({first, line2}); }));
+    const QString second = edit(FieldArtistName, QStringLiteral("Ärtist & Friends"));
+
+    // The DJ's next edit, made as soon as a confirmation has been stored.
+    QString third;
+    QStringList inMemory;
+    QObject::connect(&cat, &RuskelCat::CatalogSaved, [&] {
+        inMemory << PlaylistEntryAt(1).Detail;
+        if (third.isEmpty()) third = edit(FieldCategory, QStringLiteral("Disco"));
+    });
+    {
+        QFile open(gate);
+        ASSERT_TRUE(open.open(QIODevice::WriteOnly));
+        open.write("go\n");
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return !third.isEmpty() && cat.unansweredCount() == 0; }));
+    EXPECT_EQ(inMemory.value(0), second) << "the second edit stays in memory";
+    const QString all = catalogueLine("TRKID1", {"One (radio edit)", "Ärtist & Friends", "Disco", "", "3"});
+    EXPECT_EQ(third, all);
+    EXPECT_EQ(PlaylistEntryAt(1).Detail, all);
+    EXPECT_EQ(readBytes(catalogue), utf8Lines({all, line2})) << "no edit is lost from the catalogue";
+    cat.Release();
 }
 
 TEST_F(RuskelCatTest, AServerThatCannotStartOrNeverSaysReadyIsLoggedAndRetried) {
