@@ -4,6 +4,7 @@
 
 #include "audio/AudioEngineInterface.h"
 #include "controls/MeterLevel.h"
+#include "core/ErrorLog.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
 #include "core/Units.h"
@@ -65,28 +66,22 @@ void JinglePad::imgJingle_MouseDown(int index) {
         pad->setTag(QStringLiteral("1"));
         pad->showPicture(kPads, kPlaying);
         AudioEngineInterface& dj = m_ctx.dj();
-        QString refused;
         if (!dj.LoadSound(kJinglePlayer, slot.Path)) {
-            refused = QStringLiteral("Cannot load %1: %2").arg(slot.Path, dj.LastError(kJinglePlayer));
-        } else if (const qint32 length = dj.GetDuration(kJinglePlayer); slot.Stop > length) {
-            // A stretch beyond the track's end (an edited set file) cannot be played.
-            refused = QStringLiteral("The stretch %1..%2 ms lies beyond the end of %3 (%4 ms); the slot is now empty")
-                          .arg(slot.Start).arg(slot.Stop).arg(slot.Path).arg(length);
-            if (m_ctx.slotBoxes) m_ctx.slotBoxes->emptySlot(index);
-        }
-        if (!refused.isEmpty()) {
             pad->setTag(QStringLiteral("0"));
             pad->showPicture(kPads, kIdle);
             m_ctx.endActiveJingle();
-            raise(ErrInvalidArgument, refused);
+            raise(ErrInvalidArgument, QStringLiteral("Cannot load %1: %2").arg(slot.Path, dj.LastError(kJinglePlayer)));
         }
+        m_trackEnd = dj.GetDuration(kJinglePlayer);
+        const qint32 stop = playedStop(slot);
+        if (stop < slot.Stop) reportStretchBeyondEnd(slot);
         // The new object is made before the old one goes, so the old one clears its own box.
         m_ctx.activeJingle = std::make_unique<JingleProcess>(m_ctx);
         m_ctx.activeJingle->Index = index;
         PlayJingle(index, true);
         m_tmrStopJingle.start();
         dj.SetVolume(kJinglePlayer, slot.Vol);
-        m_ctx.activeJingle->BeginJingle(m_ctx.panel->progressBox(index), slot.Stop - slot.Start);
+        m_ctx.activeJingle->BeginJingle(m_ctx.panel->progressBox(index), stop - slot.Start);
     });
 }
 
@@ -98,10 +93,31 @@ void JinglePad::PlayJingle(int index, bool play) {
             return;
         }
         const JingleSlot& slot = gJingles[size_t(index)];
-        m_ctx.dj().PlaySoundRange(kJinglePlayer, slot.Start, slot.Stop);
+        const qint32 stop = playedStop(slot);
+        m_ctx.dj().PlaySoundRange(kJinglePlayer, slot.Start, stop);
         // A length of 0 or less ends at once; any positive length is timed in full.
-        m_tmrStopJingle.setInterval(int(std::max<qint64>(0, qint64(slot.Stop) - qint64(slot.Start))));
+        m_tmrStopJingle.setInterval(int(std::max<qint64>(0, qint64(stop) - qint64(slot.Start))));
     });
+}
+
+qint32 JinglePad::playedStop(const JingleSlot& slot) const {
+    // A track whose length is not known yet plays the stretch as stored.
+    return m_trackEnd > 0 ? std::min(slot.Stop, m_trackEnd) : slot.Stop;
+}
+
+void JinglePad::reportStretchBeyondEnd(const JingleSlot& slot) {
+    // Sets from the Windows version or re-encoded files can differ by a few
+    // milliseconds: the slot is kept, plays to the track's end and is logged
+    // the first time only, however often the pad is pressed.
+    const QString key = slot.Path + QLatin1Char('\n') + QString::number(slot.Stop);
+    if (m_reportedBeyondEnd.contains(key)) return;
+    m_reportedBeyondEnd.insert(key);
+    LogError(kModule, QStringLiteral("imgJingle_MouseDown"), ErrInvalidArgument,
+             QStringLiteral("The stretch %1..%2 ms lies beyond the end of %3 (%4 ms); it plays to the end of the track")
+                 .arg(slot.Start)
+                 .arg(slot.Stop)
+                 .arg(slot.Path)
+                 .arg(m_trackEnd));
 }
 
 void JinglePad::StopOtherJingle(int index) {

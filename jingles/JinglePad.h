@@ -1,10 +1,13 @@
 #pragma once
 #include <QObject>
+#include <QSet>
+#include <QString>
 #include <QTimer>
 
 namespace velmora {
 
 struct JingleContext;
+struct JingleSlot;
 
 // The ten pads and the jingle player: a press plays the slot's stretch at the
 // slot's volume, a second press stops it, a press on another pad replaces it;
@@ -48,10 +51,15 @@ private:
     void setVolumeFromWedge(int index, double x);
     // The jingle player to the monitor or the PA output, with the pictures and volume.
     void routeTo(bool monitor);
+    // The slot's stop, or the end of the track the jingle player holds when it ends sooner.
+    qint32 playedStop(const JingleSlot& slot) const;
+    void reportStretchBeyondEnd(const JingleSlot& slot);
 
     JingleContext& m_ctx;
     QTimer m_tmrStopJingle;
     qint16 m_loopMoveCount = 0;
+    qint32 m_trackEnd = 0;               // length (ms) of the pad's file the player holds; 0 unknown
+    QSet<QString> m_reportedBeyondEnd;   // slots (file and stop) already logged as reaching past the end
 };
 
 }  // namespace velmora

@@ -33,12 +33,6 @@ void JingleSlots::ApplyJingles() {
     });
 }
 
-void JingleSlots::emptySlot(int index) {
-    gJingles[size_t(index)] = emptyJingleSlot();
-    showSlot(index);
-    JingleProcess(m_ctx).SetJingleVol(index, 0);
-}
-
 void JingleSlots::txtJingleDetail_Click(int index) {
     trapped(kModule, QStringLiteral("txtJingleDetail_Click"), [&] {
         if (index < 0 || index >= kJingleSlotCount)

@@ -18,8 +18,6 @@ public:
     void ApplyJingles();
     // Shows one slot's path and tool tip in its box.
     void showSlot(int index);
-    // Makes a slot empty ("Empty", 0, 0, 0) and shows it.
-    void emptySlot(int index);
 
     // A click on a slot box stores the editor's selection there while the
     // editor's apply mode is on; otherwise it does nothing.

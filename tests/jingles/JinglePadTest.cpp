@@ -108,15 +108,26 @@ TEST_F(JinglePadTest, EveryLengthIsTimed) {
     }
 }
 
-TEST_F(JinglePadTest, StretchBeyondTheTrackOrAFileThatWillNotLoadPlaysNothing) {
+// A stop a little past the decoded end (a set from another decoder, a re-encoded
+// file) plays to the end of the track; the slot stays as stored, for the next save.
+TEST_F(JinglePadTest, StretchBeyondTheTrackPlaysToItsEndAndAFileThatWillNotLoadPlaysNothing) {
     engine.durations[fileA] = 2500;  // the slot stops at 3000
-    pressPad(0);
-    EXPECT_FALSE(playing(0));
-    EXPECT_FALSE(engine.hasCall("PlaySoundRange(2,1000,3000)"));
-    EXPECT_EQ(gJingles[0].Path, QStringLiteral("Empty"));
-    EXPECT_EQ(gJingles[0].Stop, 0);
-    EXPECT_EQ(panel().detail(0)->text(), QStringLiteral("Empty"));
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("beyond the end")));
+    const JingleSlot stored = gJingles[0];
+    for (int round = 0; round < 2; ++round) {
+        engine.clearCalls();
+        pressPad(0);
+        EXPECT_TRUE(playing(0));
+        EXPECT_EQ(commands(), QStringList({"LoadSound(2," + fileA + ")", "PlaySoundRange(2,1000,2500)", "SetVolume(2,80)"}));
+        EXPECT_EQ(jingles->pad().stopTimer().interval(), 1500) << "ends with the track";
+        pressPad(0);
+        EXPECT_FALSE(playing(0));
+    }
+    EXPECT_EQ(gJingles[0].Path, stored.Path);
+    EXPECT_EQ(gJingles[0].Start, stored.Start);
+    EXPECT_EQ(gJingles[0].Stop, stored.Stop);
+    EXPECT_EQ(gJingles[0].Vol, stored.Vol);
+    EXPECT_EQ(panel().detail(0)->text(), fileA);
+    EXPECT_EQ(errorLog().count(QStringLiteral("beyond the end")), 1) << "logged once";
 
     engine.failingPaths.insert(fileB);
     pressPad(1);
@@ -124,6 +135,7 @@ TEST_F(JinglePadTest, StretchBeyondTheTrackOrAFileThatWillNotLoadPlaysNothing) {
     EXPECT_EQ(pad(1)->pictureIndex(), 0);
     EXPECT_EQ(jingles->context().activeJingle, nullptr);
     EXPECT_TRUE(errorLog().contains(QStringLiteral("Cannot load")));
+    EXPECT_EQ(gJingles[1].Path, fileB);
 }
 
 TEST_F(JinglePadTest, MonitorRoutePlaysAtMonitorVolumeAndPARestoresTheSlotVolume) {
