@@ -4,6 +4,7 @@
 
 #include "core/Trap.h"
 #include "jingles/JingleEdit.h"
+#include "jingles/JinglePad.h"
 #include "jingles/JingleProcess.h"
 
 namespace velmora {
@@ -25,6 +26,8 @@ qint64 JingleContext::now() const {
 
 void JingleContext::endActiveJingle() {
     activeJingle.reset();
+    // No level reports reach the strip of an ended jingle: it is cleared here.
+    if (pad) pad->ClearJingleLevels();
     if (editor) editor->ReLoadSound();
 }
 

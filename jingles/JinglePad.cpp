@@ -75,6 +75,8 @@ void JinglePad::imgJingle_MouseDown(int index) {
         m_trackEnd = dj.GetDuration(kJinglePlayer);
         const qint32 stop = playedStop(slot);
         if (stop < slot.Stop) reportStretchBeyondEnd(slot);
+        // The replaced jingle's level strip goes dark with it.
+        if (m_ctx.activeJingle) ClearJingleLevels();
         // The new object is made before the old one goes, so the old one clears its own box.
         m_ctx.activeJingle = std::make_unique<JingleProcess>(m_ctx);
         m_ctx.activeJingle->Index = index;
@@ -236,6 +238,7 @@ void JinglePad::DJ_VUMeterValueChange(int player, int left, int right) {
 
 void JinglePad::ClearJingleLevels() {
     trapped(kModule, QStringLiteral("ClearJingleLevels"), [&] {
+        if (!m_ctx.panel) return;  // the window is gone
         for (int i = 0; i < kJingleSlotCount; ++i) m_ctx.panel->levelStrip(i)->clear();
     });
 }

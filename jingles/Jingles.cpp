@@ -47,6 +47,10 @@ Jingles::Jingles(ConsoleWindow& window, AudioEngineInterface& engine, JingleHook
     connectEditorControls();
     connect(&engine, &AudioEngineInterface::VUMeterValueChange, this,
             [this](int p, int l, int r) { m_pad->DJ_VUMeterValueChange(p, l, r); });
+    // A jingle that played to its end sends no more levels: its strip goes dark at once.
+    connect(&engine, &AudioEngineInterface::SoundDone, this, [this](int p) {
+        if (p == kJinglePlayer) m_pad->ClearJingleLevels();
+    });
     connect(&window, &ConsoleWindow::featureShown, this, [this](int feature) { featureShown(feature); });
     window.addHoverReset([self = QPointer<Jingles>(this)] {
         if (self) self->m_panel->selectSet()->showPicture(QStringLiteral("imgFlatElips"), 0);

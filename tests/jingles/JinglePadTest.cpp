@@ -1,6 +1,7 @@
 // The pads and the jingle player: what a press sends, when a jingle ends, the
 // routing, the volume wedges and the level strip, on the recording engine.
 #include <QTest>
+#include <functional>
 
 #include "JinglesFixture.h"
 #include "core/Units.h"
@@ -242,6 +243,35 @@ TEST_F(JinglePadTest, LevelStripShowsThePlayingPadsLevel) {
     EXPECT_EQ(strip->colourAt(70, 25), QColor(Qt::black));
     jingles->ClearJingleLevels();
     EXPECT_EQ(strip->colourAt(127, 25), QColor(Qt::black));
+}
+
+// However a jingle ends, its level strip goes dark: no more level reports reach it.
+TEST_F(JinglePadTest, LevelStripGoesDarkWhenTheJingleEnds) {
+    struct Case {
+        const char* how;
+        std::function<void()> end;
+    };
+    JinglePad& p = jingles->pad();
+    const Case cases[] = {
+        {"played to its end", [&] { engine.emitSoundDone(2); }},
+        {"the end timer", [&] { p.tmrStopJingle_Timer(); }},
+        {"a second press", [&] { pressPad(1); }},
+        {"another pad", [&] { pressPad(0); }},
+        {"an empty pad", [&] { pressPad(5); }},
+        {"the editor's preview", [&] { jingles->editor()->PlayJingle(); }},
+    };
+    jingles->editor()->NewJingleEdit(jingleTrackLine(QStringLiteral("Song"), QStringLiteral("Artist"), home.file(QStringLiteral("e.mp3"))));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        p.tmrStopJingle_Timer();  // nothing plays
+        pressPad(1);
+        ASSERT_TRUE(playing(1));
+        engine.emitVUMeterValueChange(2, 16384, 16384);
+        ScaledPicture* strip = panel().levelStrip(1);
+        ASSERT_EQ(strip->colourAt(127, 25), QColor(200, 0, 0));
+        c.end();
+        EXPECT_EQ(strip->colourAt(127, 25), QColor(Qt::black));
+    }
 }
 
 TEST_F(JinglePadTest, HoverAndResetPicturesLeaveThePlayingPad) {
