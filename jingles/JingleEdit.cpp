@@ -30,6 +30,8 @@ JingleEdit::JingleEdit(JingleContext& ctx) : m_ctx(ctx) {
         connect(strip, &ScaledPicture::mouseMove, this, [this](int b, double x, double) { mPic_MouseMove(b, x); });
         connect(strip, &ScaledPicture::mouseUp, this, [this](int, double x, double) { mPic_MouseUp(x); });
         connect(m_ctx.panel->apply(), &ImageButton::clicked, this, [this] { mJingApp_Click(); });
+        // A new editor holds no track: the caption of the one before it goes.
+        m_ctx.panel->trackLabel()->setText(JinglePanel::trackPrompt());
         applyView();
         DrawJingleTimeFrame(false);
     });

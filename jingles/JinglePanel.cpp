@@ -101,7 +101,7 @@ JinglePanel::JinglePanel(QWidget& panel) : m_panel(&panel) {
     m_strip->setAcceptDrops(true);
     m_track = new JingleStripLabel(QStringLiteral("lblJingleTrack"), m_strip);
     place(m_track, 60, 120, 2145, 225);
-    m_track->setText(QStringLiteral("Drag track here to edit jingle"));
+    m_track->setText(trackPrompt());
     for (int i = 0; i < 2; ++i) {
         m_timeFrame[size_t(i)] = new JingleStripLabel(QStringLiteral("lblTimeFrame_%1").arg(i), m_strip);
         place(m_timeFrame[size_t(i)], i == 0 ? 60 : 1200, 540, 1065, 195);

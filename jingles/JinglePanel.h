@@ -67,6 +67,8 @@ public:
 
     ScaledPicture* strip() const { return m_strip; }  // picJingleMan
     JingleStripLabel* trackLabel() const { return m_track; }
+    // The track caption of an editor that holds no track.
+    static QString trackPrompt() { return QStringLiteral("Drag track here to edit jingle"); }
     JingleStripLabel* timeFrame(int i) const { return m_timeFrame.at(size_t(i)); }
 
 private:

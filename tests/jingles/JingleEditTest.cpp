@@ -49,6 +49,22 @@ TEST_F(JingleEditTest, DroppedTrackIsLoadedAndShownWhole) {
     EXPECT_EQ(strip()->scaleWidth(), 200000);
 }
 
+// The editor is made anew each time the jingle panel slides in: it holds no
+// track, and its caption says so rather than naming the track of the one before.
+TEST_F(JingleEditTest, BackFromTheEqualiserTheEditorShowsNoTrack) {
+    editor().NewJingleEdit(line);
+    ASSERT_EQ(panel().trackLabel()->text(), QStringLiteral("Morning Show ~ Station"));
+    window->imgFeatSel_MouseDown(0);
+    window->featureSlide().finish();
+    ASSERT_EQ(jingles->editor(), nullptr);
+    showPanel();
+    EXPECT_EQ(panel().trackLabel()->text(), QStringLiteral("Drag track here to edit jingle"));
+    EXPECT_TRUE(editor().msMP3File().isEmpty());
+    engine.clearCalls();
+    click(panel().play(), Qt::LeftButton, QPoint(3, 3));
+    EXPECT_TRUE(commands().filter(QStringLiteral("PlaySoundRange")).isEmpty()) << "with no track the play button plays nothing";
+}
+
 TEST_F(JingleEditTest, RefusedDropsChangeNothing) {
     editor().NewJingleEdit(line);
     QStringList fields = splitRecord(line);
