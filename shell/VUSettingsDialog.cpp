@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <cmath>
 
 #include "controls/VEQFader.h"
@@ -45,7 +46,7 @@ VUSettingsDialog::VUSettingsDialog(VUSettingsHooks hooks, QWidget* owner)
       m_hooks(std::move(hooks)) {
     setObjectName(QStringLiteral("frmVUMeterSettings"));
     setWindowTitle(QStringLiteral("VU Meter Settings"));
-    setFixedSize(twipsToPixels(3120), twipsToPixels(2400));
+    setFixedSize(twipsToPixels(3120), twipsToPixels(1980));
     if (!m_hooks.chooseColour) m_hooks.chooseColour = askColour;
 
     m_back = new PaintedPanel(this);
@@ -93,22 +94,26 @@ VUSettingsDialog::VUSettingsDialog(VUSettingsHooks hooks, QWidget* owner)
         connect(b, &QPushButton::clicked, this, [this, index] { cmdColor_Click(index); });
         m_colourButtons[r.index] = b;
     }
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("cmdOK"));
-    placeTwips(m_ok, 1920, 1920, 735, 365);
-    connect(m_ok, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-
     m_preview = new PaintedPanel(this, Qt::black);
     m_preview->setObjectName(QStringLiteral("picVUColor"));
     placeTwips(m_preview, 2700, 360, kPreviewWidth, kPreviewHeight);
 }
 
-VUSettings& VUSettingsDialog::record() const { return m_whichVU == VolumeMeters ? gVUVolSettings : gVUMeterSettings; }
+VUSettings* VUSettingsDialog::record() const {
+    if (m_whichVU == VolumeMeters) return &gVUVolSettings;
+    if (m_whichVU == WaveLevelMeters) return &gVUMeterSettings;
+    return nullptr;
+}
+
+QVector<VUMeter*> VUSettingsDialog::familyMeters() const {
+    QVector<VUMeter*> meters = m_hooks.meters ? m_hooks.meters(VUFamily(m_whichVU)) : QVector<VUMeter*>();
+    meters.removeAll(nullptr);
+    return meters;
+}
 
 void VUSettingsDialog::DisplayVUSettings(qint32 whichVU) {
     trapped(kModule, QStringLiteral("DisplayVUSettings"), [&] {
         m_whichVU = whichVU;
-        m_pending = record();
         show();
         raise();
         activateWindow();
@@ -134,13 +139,14 @@ bool VUSettingsDialog::event(QEvent* e) {
 
 void VUSettingsDialog::ColorSagPLeBox() {
     trapped(kModule, QStringLiteral("ColorSagPLeBox"), [&] {
+        const VUSettings& shown = m_whichVU == VolumeMeters ? gVUVolSettings : gVUMeterSettings;
         TwipCanvas& c = m_preview->canvas();
         const int height = vbRound(m_preview->heightTwips());
         const int right = kPreviewWidth;
-        c.fillBox(0, 0, right, 200, colorFromBgr(m_pending.BackColor));
-        c.fillBox(0, 201, right, 400, colorFromBgr(m_pending.HighColor));
-        c.fillBox(0, 401, right, 600, colorFromBgr(m_pending.MidColor));
-        c.fillBox(0, 601, right, height, colorFromBgr(m_pending.LowColor));
+        c.fillBox(0, 0, right, 200, colorFromBgr(shown.BackColor));
+        c.fillBox(0, 201, right, 400, colorFromBgr(shown.HighColor));
+        c.fillBox(0, 401, right, 600, colorFromBgr(shown.MidColor));
+        c.fillBox(0, 601, right, height, colorFromBgr(shown.LowColor));
         // The LED separators every 100 twips, whatever the size or pitch.
         for (int y = 0; y < height; y += kSeparatorStep) c.line(0, y, right, y, Qt::black);
         m_preview->canvasChanged();
@@ -149,36 +155,35 @@ void VUSettingsDialog::ColorSagPLeBox() {
 
 void VUSettingsDialog::cmdColor_Click(int index) {
     trapped(kModule, QStringLiteral("cmdColor_Click"), [&] {
-        qint32* fields[4] = {&m_pending.BackColor, &m_pending.LowColor, &m_pending.MidColor, &m_pending.HighColor};
-        if (index < 0 || index > 3) return;
+        const auto redraw = qScopeGuard([this] { ColorSagPLeBox(); });
+        VUSettings* settings = record();
+        if (!settings || index < 0 || index > 3) return;
+        qint32* fields[4] = {&settings->BackColor, &settings->LowColor, &settings->MidColor, &settings->HighColor};
         // A cancelled chooser changes nothing.
-        if (const std::optional<qint32> colour = m_hooks.chooseColour(*fields[index])) *fields[index] = *colour;
-        ColorSagPLeBox();
+        const std::optional<qint32> colour = m_hooks.chooseColour(*fields[index]);
+        if (!colour) return;
+        *fields[index] = *colour;
+        // The level colours reach the meters at their next level update; the background now.
+        if (index == 0)
+            for (VUMeter* m : familyMeters()) m->SetMeterBackgroundColor(settings->BackColor);
     });
 }
 
 void VUSettingsDialog::LEDPitch_EQBandChanged() {
-    trapped(kModule, QStringLiteral("LEDPitch_EQBandChanged"), [&] { m_pending.LEDPitch = ledPitchFromGain(m_ledPitch->CurrGain()); });
+    trapped(kModule, QStringLiteral("LEDPitch_EQBandChanged"), [&] {
+        VUSettings* settings = record();
+        if (!settings) return;
+        settings->LEDPitch = ledPitchFromGain(m_ledPitch->CurrGain());
+        for (VUMeter* m : familyMeters()) m->SetLEDPitch(settings->LEDPitch);
+    });
 }
 
 void VUSettingsDialog::LEDSize_EQBandChanged() {
-    trapped(kModule, QStringLiteral("LEDSize_EQBandChanged"),
-            [&] { m_pending.LEDSize = ledSizeFromGain(m_ledSize->CurrGain(), VUFamily(m_whichVU)); });
-}
-
-void VUSettingsDialog::cmdOK_Click() {
-    trapped(kModule, QStringLiteral("cmdOK_Click"), [&] {
-        if (m_whichVU != WaveLevelMeters && m_whichVU != VolumeMeters) return;
-        record() = m_pending;
-        // The level colours reach the meters at their next level update; the
-        // background, the pitch and the size are set now.
-        const QVector<VUMeter*> meters = m_hooks.meters ? m_hooks.meters(VUFamily(m_whichVU)) : QVector<VUMeter*>();
-        for (VUMeter* m : meters) {
-            if (!m) continue;
-            m->SetMeterBackgroundColor(m_pending.BackColor);
-            m->SetLEDPitch(m_pending.LEDPitch);
-            m->SetLEDSize(m_pending.LEDSize);
-        }
+    trapped(kModule, QStringLiteral("LEDSize_EQBandChanged"), [&] {
+        VUSettings* settings = record();
+        if (!settings) return;
+        settings->LEDSize = ledSizeFromGain(m_ledSize->CurrGain(), VUFamily(m_whichVU));
+        for (VUMeter* m : familyMeters()) m->SetLEDSize(settings->LEDSize);
     });
 }
 

@@ -35,50 +35,46 @@ struct VUSettingsHooks {
 };
 
 // frmVUMeterSettings: the colours, LED pitch and LED size of one meter family.
-// The changes show at once in the dialog's preview; "OK" stores them in the
-// family's record and applies them to the console's meters; closing the window
-// without "OK" keeps the meters and the record as they were. Modeless.
+// Every change goes into the family's record and reaches its meters at once
+// (the level colours at their next level update); the record is kept until
+// shut-down, when the settings are saved. Modeless.
 class VUSettingsDialog : public QDialog {
     Q_OBJECT
 public:
     explicit VUSettingsDialog(VUSettingsHooks hooks, QWidget* owner = nullptr);
 
     // Opens the dialog for a family (0 wave-level meters, 1 volume meters);
-    // an open dialog switches to that family and drops what was not stored.
+    // an open dialog switches to that family.
     void DisplayVUSettings(qint32 whichVU);
     qint32 whichVU() const { return m_whichVU; }
 
-    // The settings being edited (what the preview shows).
-    const VUSettings& pending() const { return m_pending; }
     VEQFader* ledSizeSlider() const { return m_ledSize; }
     VEQFader* ledPitchSlider() const { return m_ledPitch; }
     QPushButton* colourButton(int index) const { return m_colourButtons.value(index); }  // 0 Back, 1 Low, 2 Mid, 3 High
-    QPushButton* okButton() const { return m_ok; }
     PaintedPanel* preview() const { return m_preview; }
 
-    // "OK": stores the edited settings and applies them to the family's meters.
-    void cmdOK_Click();
-    // A colour button: asks for a colour and, unless cancelled, puts it in the preview.
+    // A colour button: asks for a colour and, unless cancelled, stores it in the
+    // family's record ("Back" repaints the family's meters at once).
     void cmdColor_Click(int index);
 
 protected:
     bool event(QEvent* e) override;
 
 private:
-    VUSettings& record() const;
+    // The family's record; null for a family number that names none.
+    VUSettings* record() const;
+    QVector<VUMeter*> familyMeters() const;
     void ColorSagPLeBox();
     void LEDPitch_EQBandChanged();
     void LEDSize_EQBandChanged();
 
     VUSettingsHooks m_hooks;
     qint32 m_whichVU = 0;
-    VUSettings m_pending;
     PaintedPanel* m_back = nullptr;
     PaintedPanel* m_preview = nullptr;
     VEQFader* m_ledSize = nullptr;
     VEQFader* m_ledPitch = nullptr;
     QVector<QPushButton*> m_colourButtons;
-    QPushButton* m_ok = nullptr;
 };
 
 }  // namespace velmora

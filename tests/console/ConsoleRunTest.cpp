@@ -210,11 +210,11 @@ TEST_F(ConsoleTest, MeterSettingsButtonsOpenTheVUDialogForTheirFamily) {
     ASSERT_TRUE(vu);
     EXPECT_TRUE(vu->isVisible());
     EXPECT_EQ(vu->whichVU(), WaveLevelMeters);
-    // OK resizes the LEDs of the family's four meters, and no others.
+    // Releasing the size slider resizes the LEDs of the family's four meters at once, and no others.
     const QVector<int> volumeLines = window->vuVol(0)->separatorLinesTwips();
     vu->ledSizeSlider()->setCurrGain(0);
     emit vu->ledSizeSlider()->EQBandChanged();
-    QTest::mouseClick(vu->okButton(), Qt::LeftButton);
+    ASSERT_EQ(gVUMeterSettings.LEDSize, 16);
     for (int d = 0; d < 2; ++d)
         for (VUMeter* m : {decks->display(d).VUWaveLevelL(), decks->display(d).VUWaveLevelR()})
             EXPECT_EQ(m->separatorLinesTwips().size(), gVUMeterSettings.LEDSize + 1) << "deck " << d;

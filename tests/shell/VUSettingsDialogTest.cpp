@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QPushButton>
+#include <algorithm>
 
 #include "common/Mouse.h"
 #include "common/TestEnv.h"
@@ -28,6 +30,18 @@ TEST(VUSettingsMapping, SliderGainsGiveTheirPitchAndSize) {
 }
 
 namespace {
+// A family's settings as one line, so that a failure shows every field.
+std::string text(const VUSettings& s) {
+    return QStringLiteral("back %1 high %2 mid %3 low %4 pitch %5 size %6")
+        .arg(s.BackColor, 6, 16, QLatin1Char('0'))
+        .arg(s.HighColor, 6, 16, QLatin1Char('0'))
+        .arg(s.MidColor, 6, 16, QLatin1Char('0'))
+        .arg(s.LowColor, 6, 16, QLatin1Char('0'))
+        .arg(s.LEDPitch)
+        .arg(s.LEDSize)
+        .toStdString();
+}
+
 class VUSettingsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,6 +62,14 @@ protected:
     void TearDown() override { resetSettingsRecords(); }
     QRgb previewAt(int yTwips) {
         return dialog->preview()->canvas().image().pixel(5, TwipCanvas::pixelOf(yTwips));
+    }
+    // The meter's background: the commonest colour down its middle, where no bar is drawn.
+    static QRgb backgroundOf(VUMeter& m) {
+        const QImage image = m.grab().toImage();
+        QHash<QRgb, int> count;
+        for (int y = 0; y < image.height(); ++y) ++count[image.pixel(image.width() / 2, y)];
+        return std::max_element(count.constKeyValueBegin(), count.constKeyValueEnd(),
+                                [](const auto& a, const auto& b) { return a.second < b.second; })->first;
     }
     // A slider released at `gain`, as the user leaves it.
     void release(VEQFader* slider, qint16 gain) {
@@ -72,38 +94,61 @@ TEST_F(VUSettingsFixture, ThePreviewShowsTheFamilyOpened) {
     EXPECT_EQ(dialog->ledPitchSlider()->CurrGain(), -100);
 }
 
-TEST_F(VUSettingsFixture, ChangesShowInThePreviewAndReachTheMetersOnlyOnOK) {
+// Each change goes into the family's record and reaches exactly that family's
+// meters at once; closing the dialog or opening it for the other family keeps it.
+TEST_F(VUSettingsFixture, EveryChangeReachesTheFamilysMetersAtOnceAndStays) {
     dialog->DisplayVUSettings(VolumeMeters);
-    const QVector<int> linesBefore = meters[0].separatorLinesTwips();
-    const QVector<int> widthsBefore = meters[0].separatorWidths();
+    const QVector<int> waveLines = meters[2].separatorLinesTwips();
+    const QVector<int> waveWidths = meters[3].separatorWidths();
+    const QRgb waveBack = backgroundOf(meters[2]);
     nextColour = 0x0000C0;
     t::click(dialog->colourButton(0));
-    release(dialog->ledSizeSlider(), 0);
-    release(dialog->ledPitchSlider(), 100);
-    EXPECT_EQ(previewAt(150), colorFromBgr(0x0000C0).rgb()) << "the preview follows at once";
-    EXPECT_EQ(gVUVolSettings.BackColor, 0x100000);
-    EXPECT_EQ(gVUVolSettings.LEDSize, 30);
-    EXPECT_EQ(meters[0].separatorLinesTwips(), linesBefore) << "the console's meter is untouched before OK";
-    EXPECT_EQ(meters[0].separatorWidths(), widthsBefore);
-
-    t::click(dialog->okButton());
     EXPECT_EQ(gVUVolSettings.BackColor, 0x0000C0);
+    EXPECT_EQ(previewAt(150), colorFromBgr(0x0000C0).rgb());
+    for (int i : {0, 1}) EXPECT_EQ(backgroundOf(meters[i]), colorFromBgr(0x0000C0).rgb()) << "volume meter " << i;
+    release(dialog->ledSizeSlider(), 0);
     EXPECT_EQ(gVUVolSettings.LEDSize, 60);
+    for (int i : {0, 1}) EXPECT_EQ(meters[i].separatorLinesTwips().size(), 61) << "the top line and 60 below it";
+    release(dialog->ledPitchSlider(), 100);
     EXPECT_EQ(gVUVolSettings.LEDPitch, 10);
-    EXPECT_EQ(meters[0].separatorLinesTwips().size(), 61) << "the top line and 60 below it";
-    EXPECT_EQ(meters[1].separatorWidths().value(1), 10);
-    EXPECT_EQ(gVUMeterSettings.LEDSize, 20) << "the other family is untouched";
+    for (int i : {0, 1}) EXPECT_EQ(meters[i].separatorWidths().value(1), 10);
+
+    EXPECT_EQ(text(gVUMeterSettings), text({0x000010, 0x0000FF, 0x00FFFF, 0x00FF00, 2, 20})) << "the other family is untouched";
+    EXPECT_EQ(meters[2].separatorLinesTwips(), waveLines);
+    EXPECT_EQ(meters[3].separatorWidths(), waveWidths);
+    EXPECT_EQ(backgroundOf(meters[2]), waveBack);
+
+    dialog->close();
+    dialog->DisplayVUSettings(WaveLevelMeters);
+    EXPECT_EQ(text(gVUVolSettings), text({0x0000C0, 0xFF0000, 0xFFFF00, 0x808080, 10, 60}));
+    EXPECT_EQ(previewAt(150), colorFromBgr(0x000010).rgb());
+    release(dialog->ledSizeSlider(), 100);
+    EXPECT_EQ(gVUMeterSettings.LEDSize, 31);
+    for (int i : {2, 3}) EXPECT_EQ(meters[i].separatorLinesTwips().size(), 32) << "wave meter " << i;
+    EXPECT_EQ(meters[0].separatorLinesTwips().size(), 61);
+    dialog->DisplayVUSettings(VolumeMeters);
+    EXPECT_EQ(previewAt(150), colorFromBgr(0x0000C0).rgb());
+}
+
+// The dialog at its own size, without a button to confirm: there is nothing to confirm.
+TEST_F(VUSettingsFixture, TheDialogHasItsOwnSizeAndNoOKButton) {
+    dialog->DisplayVUSettings(WaveLevelMeters);
+    EXPECT_EQ(dialog->size(), QSize(twipsToPixels(3120), twipsToPixels(1980)));
+    QStringList captions;
+    for (const QPushButton* b : dialog->findChildren<QPushButton*>()) captions << b->text();
+    captions.sort();
+    EXPECT_EQ(captions, QStringList({"Back", "High", "Low", "Mid"}));
 }
 
 TEST_F(VUSettingsFixture, ACancelledColourChangesNothing) {
     dialog->DisplayVUSettings(WaveLevelMeters);
+    const VUSettings before = gVUMeterSettings;
+    const QRgb back = backgroundOf(meters[2]);
     nextColour.reset();
     for (int i = 0; i < 4; ++i) t::click(dialog->colourButton(i));
-    EXPECT_EQ(dialog->pending().BackColor, 0x000010);
-    EXPECT_EQ(dialog->pending().HighColor, 0x0000FF);
-    t::click(dialog->okButton());
-    EXPECT_EQ(gVUMeterSettings.LowColor, 0x00FF00);
-    EXPECT_EQ(gVUMeterSettings.MidColor, 0x00FFFF);
+    EXPECT_EQ(text(gVUMeterSettings), text(before));
+    EXPECT_EQ(backgroundOf(meters[2]), back);
+    EXPECT_EQ(previewAt(150), colorFromBgr(0x000010).rgb());
 }
 
 TEST_F(VUSettingsFixture, ThePreviewSeparatorsStayOneHundredTwipsApart) {
