@@ -140,6 +140,38 @@ TEST_F(VUSettingsFixture, TheDialogHasItsOwnSizeAndNoOKButton) {
     EXPECT_EQ(captions, QStringList({"Back", "High", "Low", "Mid"}));
 }
 
+// Which button edits which colour, in the preview's band order: Back, High, Mid, Low.
+TEST_F(VUSettingsFixture, EachColourButtonEditsItsOwnColour) {
+    struct Case {
+        const char* caption;
+        qint32 VUSettings::*field;
+        int previewY;  // twips, inside the button's band of the preview
+    };
+    const Case cases[] = {{"Back", &VUSettings::BackColor, 150},
+                          {"High", &VUSettings::HighColor, 300 + 15},
+                          {"Mid", &VUSettings::MidColor, 500 + 15},
+                          {"Low", &VUSettings::LowColor, 1050}};
+    for (const VUFamily family : {WaveLevelMeters, VolumeMeters}) {
+        VUSettings& edited = family == VolumeMeters ? gVUVolSettings : gVUMeterSettings;
+        dialog->DisplayVUSettings(family);
+        qint32 colour = 0x123456;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.caption);
+            QPushButton* button = nullptr;
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->text() == QLatin1String(c.caption)) button = b;
+            ASSERT_NE(button, nullptr);
+            const VUSettings before = edited;
+            nextColour = ++colour;
+            t::click(button);
+            VUSettings expected = before;
+            expected.*c.field = colour;
+            EXPECT_EQ(text(edited), text(expected)) << "only its own colour changes";
+            EXPECT_EQ(previewAt(c.previewY), colorFromBgr(colour).rgb());
+        }
+    }
+}
+
 TEST_F(VUSettingsFixture, ACancelledColourChangesNothing) {
     dialog->DisplayVUSettings(WaveLevelMeters);
     const VUSettings before = gVUMeterSettings;
