@@ -62,12 +62,13 @@ VUSettingsDialog::VUSettingsDialog(VUSettingsHooks hooks, QWidget* owner)
         pal.setColor(QPalette::WindowText, Qt::white);
         l->setPalette(pal);
         l->setAttribute(Qt::WA_TranslucentBackground);
-        l->setWordWrap(true);
         placeTwips(l, left, top, width, height);
     };
-    caption(QStringLiteral("lblLEDSize"), QStringLiteral(" LED Size"), 105, 60, 465, 390);
-    caption(QStringLiteral("lblLEDPitch"), QStringLiteral("LED Pitch"), 840, 60, 555, 375);
-    caption(QStringLiteral("lblColour"), QStringLiteral("LED Colour"), 1830, 120, 1005, 195);
+    // One line each, above the sliders and buttons, wide enough for the widest
+    // sans-serif bold a Linux desktop puts in place of "MS Sans Serif".
+    caption(QStringLiteral("lblLEDSize"), QStringLiteral(" LED Size"), 0, 60, 900, 285);
+    caption(QStringLiteral("lblLEDPitch"), QStringLiteral("LED Pitch"), 945, 60, 900, 285);
+    caption(QStringLiteral("lblColour"), QStringLiteral("LED Colour"), 1920, 60, 1140, 285);
 
     m_ledSize = new VEQFader(this);
     m_ledSize->setObjectName(QStringLiteral("LEDSize"));
