@@ -139,6 +139,7 @@ void RtMixer::apply(const Command& c) {
         pl.endFrame = c.track ? c.track->totalFrames() : 0;
         pl.loopStart = 0;
         reconfigure(pl, true);
+        m_pub[size_t(c.player)].trackSeq.store(c.seq, std::memory_order_release);
         break;
     case Command::Play:
     case Command::Resume: {

@@ -46,6 +46,8 @@ struct PlayerPublished {
     std::atomic<int64_t> position{0};    // track frames (what is heard now, before output latency)
     std::atomic<int64_t> readFrame{0};   // where the decoder should stay ahead of
     std::atomic<uint32_t> ackSeq{0};     // last command applied
+    // The last SetTrack applied: a track it replaced is no longer read.
+    std::atomic<uint32_t> trackSeq{0};
     std::atomic<uint32_t> endedGen{0};   // transport generation that reached its end (+1)
     std::atomic<bool> playing{false};
     std::atomic<uint64_t> visualWrite{0};
