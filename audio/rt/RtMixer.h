@@ -65,6 +65,21 @@ struct PlayerPublished {
     std::atomic<uint32_t> audibleAck{0};  // the last command applied when this reading was made
 };
 
+// Marks the calling thread as running the mixer's real-time work while it
+// lives (scopes nest): renderSlot, drainCommands and publishAudible open one.
+// Nothing inside may allocate, free or lock; tests count what happens inside.
+class RealTimeScope {
+public:
+    RealTimeScope() { ++t_depth; }
+    ~RealTimeScope() { --t_depth; }
+    RealTimeScope(const RealTimeScope&) = delete;
+    RealTimeScope& operator=(const RealTimeScope&) = delete;
+    static bool active() { return t_depth > 0; }
+
+private:
+    static inline thread_local int t_depth = 0;
+};
+
 // One reading of a player's audible position (see PlayerPublished).
 struct AudibleSnapshot {
     bool valid = false;
