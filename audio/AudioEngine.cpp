@@ -499,8 +499,15 @@ void AudioEngine::queue(Pending::Kind kind, int p, uint32_t tag) {
 // so the command is applied here and now; the timer that turns what the audio
 // thread reports into signals runs again.
 void AudioEngine::afterCommand() {
-    if (m_quiet) m_backend->applyCommandsWhileQuiet();
+    if (m_quiet) {
+        m_backend->applyCommandsWhileQuiet();
+        sendWaiting();
+    }
     if (m_initialised && !m_timer.isActive()) m_timer.start();
+}
+
+void AudioEngine::sendWaiting() {
+    while (m_send.flush() && m_quiet) m_backend->applyCommandsWhileQuiet();
 }
 
 bool AudioEngine::anyPlayer(bool pausedToo) const {
@@ -529,7 +536,8 @@ void AudioEngine::quietenIfIdle() {
 // After the timer's work: with no player playing and nothing left to deliver
 // the timer stops; with none playing or paused the outputs go to rest soon.
 void AudioEngine::settle() {
-    if (!anyPlayer(false) && m_pending.empty() && m_retired.empty() && !m_mixer->eventsWaiting()) m_timer.stop();
+    if (!anyPlayer(false) && m_pending.empty() && m_retired.empty() && !m_mixer->eventsWaiting() && !m_send.waiting())
+        m_timer.stop();
     if (anyPlayer(true)) m_quietTimer.stop();
     else if (!m_quiet && !m_quietTimer.isActive() && m_initialised) m_quietTimer.start();
 }
@@ -555,14 +563,17 @@ void AudioEngine::deliverEvents() {
     if (m_delivering) return;  // a handler that spins the event loop must not re-enter
     m_delivering = true;
     trapped(kModule, QStringLiteral("DeliverEvents"), [&] {
+        sendWaiting();
         rt::Event e;
         while (m_mixer->nextEvent(e)) {
             Pending pe{e.type == rt::Event::Done ? Pending::Done : Pending::Levels, e.player, e.gen, e.left, e.right};
             m_pending.push_back(pe);
         }
-        // Tracks the audio thread no longer reads can go.
+        // Tracks the audio thread no longer reads can go: their player has
+        // applied the load that replaced them. Any other command's number says
+        // nothing about that load.
         std::erase_if(m_retired, [&](const Retired& r) {
-            return int32_t(m_mixer->published(r.player).ackSeq.load(std::memory_order_acquire) - r.seq) >= 0;
+            return int32_t(m_mixer->published(r.player).trackSeq.load(std::memory_order_acquire) - r.seq) >= 0;
         });
         while (!m_pending.empty()) {
             const Pending pe = m_pending.front();

@@ -146,10 +146,12 @@ private:
         int left = 0, right = 0;
         float bpm = 0;
     };
+    // A track a load replaced: freed once the audio thread has applied that
+    // load on that player (or a later load there, which replaced it too).
     struct Retired {
         std::shared_ptr<DecodedTrack> track;
         int player;
-        uint32_t seq;
+        uint32_t seq;  // the replacing SetTrack's number
     };
 
     bool valid(int p) const { return m_initialised && p >= 0 && p < kPlayers; }
@@ -174,6 +176,9 @@ private:
     int positionPart(int p, PositionRound::Part part) const;
     void queue(Pending::Kind kind, int p, uint32_t tag = 0);
     void afterCommand();
+    // Moves commands waiting for room into the ring; while the outputs rest,
+    // applies them here until none waits.
+    void sendWaiting();
     void wakeOutputs();
     void settle();
     bool anyPlayer(bool pausedToo) const;

@@ -13,11 +13,26 @@ rt::Command CommandSender::make(rt::Command::Type type, int player) {
     return c;
 }
 
-uint32_t CommandSender::push(const rt::Command& c, const char* proc, const char* text) {
-    if (!m_mixer.send(c))
-        LogError(QStringLiteral("AudioEngine"), QString::fromLatin1(proc), ErrAudio, QString::fromLatin1(text));
+uint32_t CommandSender::push(const rt::Command& c) {
+    flush();
+    // Behind anything still waiting, so the audio thread keeps the order.
+    if (!m_waiting.empty() || !m_mixer.send(c)) {
+        if (m_waiting.empty())
+            LogError(QStringLiteral("AudioEngine"), QStringLiteral("Send"), ErrAudio,
+                     QStringLiteral("Audio command queue full; commands wait for the audio thread"));
+        m_waiting.push_back(c);
+    }
     if (afterPush) afterPush();
     return c.seq;
+}
+
+bool CommandSender::flush() {
+    bool moved = false;
+    while (!m_waiting.empty() && m_mixer.send(m_waiting.front())) {
+        m_waiting.pop_front();
+        moved = true;
+    }
+    return moved;
 }
 
 uint32_t CommandSender::transport(rt::Command::Type type, int player, uint32_t gen) {
@@ -30,7 +45,7 @@ uint32_t CommandSender::setTrack(int player, uint32_t gen, DecodedTrack* track) 
     rt::Command c = make(rt::Command::SetTrack, player);
     c.gen = gen;
     c.track = track;
-    return push(c, "LoadSound", "Audio command queue full");
+    return push(c);
 }
 
 uint32_t CommandSender::range(int player, uint32_t gen, int64_t from, int64_t to) {
@@ -64,7 +79,7 @@ uint32_t CommandSender::eqBand(int player, int band, const rt::BandCoefficients&
     rt::Command c = make(rt::Command::EqBand, player);
     c.a = band;
     c.band = coefficients;
-    return push(c, "SetEQGain", "Audio command queue full; command dropped");
+    return push(c);
 }
 
 uint32_t CommandSender::withIndex(rt::Command::Type type, int player, int index) {

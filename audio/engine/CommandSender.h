@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 #include "audio/rt/RtMixer.h"
@@ -8,8 +9,11 @@ namespace velmora {
 
 // Builds the commands the UI thread sends to the audio thread, one builder per
 // kind, and numbers them. Each answers the command's sequence number (what the
-// audio thread acknowledges once it has applied it). A command that does not
-// fit in the queue is dropped and logged.
+// audio thread acknowledges once it has applied it). No command is ever
+// dropped: one that does not fit in the mixer's ring waits here, behind those
+// already waiting, and goes in at the next chance (the next command, or the
+// engine's timer calling flush), so the audio thread sees every command in the
+// order it was sent.
 class CommandSender {
 public:
     explicit CommandSender(rt::RtMixer& mixer) : m_mixer(mixer) {}
@@ -33,15 +37,23 @@ public:
     uint32_t loop(int player, bool on) { return withIndex(rt::Command::Loop, player, on ? 1 : 0); }
     uint32_t levels(int player, bool on) { return withIndex(rt::Command::Levels, player, on ? 1 : 0); }
 
+    // Moves waiting commands into the ring, oldest first, as far as they fit;
+    // true when any moved.
+    bool flush();
+    // Commands still waiting for room in the ring.
+    size_t waiting() const { return m_waiting.size(); }
+
 private:
     uint32_t transport(rt::Command::Type type, int player, uint32_t gen);
     uint32_t withIndex(rt::Command::Type type, int player, int index);
     rt::Command make(rt::Command::Type type, int player);
-    uint32_t push(const rt::Command& c, const char* proc, const char* text);
-    uint32_t push(const rt::Command& c) { return push(c, "Send", "Audio command queue full; command dropped"); }
+    uint32_t push(const rt::Command& c);
 
     rt::RtMixer& m_mixer;
     uint32_t m_seq = 0;
+    // Commands the ring had no room for, in the order they were sent. Owned by
+    // the UI thread; the audio thread never sees it.
+    std::deque<rt::Command> m_waiting;
 };
 
 }  // namespace velmora

@@ -1,7 +1,9 @@
 #include "audio/engine/DecodeWorker.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <limits>
 #include <set>
 
@@ -10,7 +12,9 @@ namespace velmora {
 DecodeWorker::DecodeWorker(int players, int poolChunks, const std::atomic<int64_t>* readFrames,
                            const ReadHazard* hazards, const std::atomic<uint32_t>* useClock)
     : m_pool(poolChunks), m_players(players), m_readFrames(readFrames), m_hazards(hazards), m_useClock(useClock),
-      m_want(size_t(players)) {}
+      m_want(size_t(players)) {
+    sem_init(&m_wakeSem, 0, 0);
+}
 
 DecodeWorker::~DecodeWorker() {
     m_stop.store(true);
@@ -18,6 +22,7 @@ DecodeWorker::~DecodeWorker() {
     if (m_thread.joinable()) m_thread.join();
     // Tracks give their chunks back to the pool as they go, so drop them first.
     m_want.clear();
+    sem_destroy(&m_wakeSem);
 }
 
 void DecodeWorker::startThread() {
@@ -43,9 +48,24 @@ void DecodeWorker::addHint(int player, int64_t frame) {
     wake();
 }
 
+// Only the waker that raises the flag posts, so a burst of wakes (a miss in
+// every block) costs one pass. A waker that finds it raised needs no post: the
+// worker has not lowered it yet, and lowers it before its next pass, which
+// therefore sees what this waker changed.
 void DecodeWorker::wake() {
-    m_wakeFlag.store(true, std::memory_order_release);
-    m_cv.notify_one();
+    if (!m_wakeFlag.exchange(true, std::memory_order_acq_rel)) sem_post(&m_wakeSem);
+}
+
+// Sleeps until woken or `timeout` passed. A post left over from a wake the
+// worker already served only brings an early pass.
+void DecodeWorker::sleep(std::chrono::milliseconds timeout) {
+    timespec until{};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    const auto ns = int64_t(until.tv_nsec) + int64_t(timeout.count()) * 1000000;
+    until.tv_sec += time_t(ns / 1000000000);
+    until.tv_nsec = long(ns % 1000000000);
+    while (sem_clockwait(&m_wakeSem, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR) {
+    }
 }
 
 void DecodeWorker::run() {
@@ -55,18 +75,15 @@ void DecodeWorker::run() {
     std::vector<int64_t> heads(size_t(m_players), -1);
     int stillPasses = 0;
     while (!m_stop.load()) {
-        const auto wait = std::chrono::milliseconds(stillPasses >= 10 ? 1000 : 20);
-        {
-            std::unique_lock lock(m_cvMutex);
-            m_cv.wait_for(lock, wait, [this] { return m_wakeFlag.load() || m_stop.load(); });
-        }
-        bool moved = m_wakeFlag.load();
+        if (!m_wakeFlag.load(std::memory_order_acquire))
+            sleep(std::chrono::milliseconds(stillPasses >= 10 ? 1000 : 20));
+        // Lowered before the pass, so a wake from here on brings another one.
+        bool moved = m_wakeFlag.exchange(false, std::memory_order_acq_rel);
         for (int p = 0; p < m_players; ++p) {
             const int64_t h = m_readFrames[p].load(std::memory_order_relaxed);
             if (h != heads[size_t(p)]) moved = true, heads[size_t(p)] = h;
         }
         stillPasses = moved ? 0 : stillPasses + 1;
-        m_wakeFlag.store(false);
         if (m_stop.load()) break;
         service();
     }

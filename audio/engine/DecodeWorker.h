@@ -1,7 +1,9 @@
 #pragma once
 #include <QList>
+#include <semaphore.h>
+
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -30,13 +32,15 @@ public:
     void startThread();
     void setTrack(int player, std::shared_ptr<DecodedTrack> track);
     void addHint(int player, int64_t frame);
-    // Wakes the worker; safe from the audio thread (an atomic flag and a notify).
+    // Wakes the worker; safe from the audio thread: it neither locks nor
+    // allocates (an atomic flag and a semaphore post).
     void wake();
     // Decodes everything now wanted, in the calling thread (offline rendering).
     void serviceNow();
 
 private:
     void run();
+    void sleep(std::chrono::milliseconds timeout);
     void service();
     bool playHeadsReady();
     struct PlayerWant {
@@ -51,8 +55,9 @@ private:
     std::mutex m_mutex;  // guards m_want
     std::vector<PlayerWant> m_want;
     std::mutex m_serviceMutex;  // one service pass at a time
-    std::condition_variable m_cv;
-    std::mutex m_cvMutex;
+    // The worker sleeps on this; a wake posts it once per raised flag, so a
+    // wake-up that comes before the worker sleeps is kept, never lost.
+    sem_t m_wakeSem;
     // True after a pass that left every wanted chunk decoded, until the wants
     // change (new track or hint); lets a pass end early without allocating.
     std::atomic<bool> m_allServed{false};

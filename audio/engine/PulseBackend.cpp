@@ -4,6 +4,7 @@
 
 #include <sched.h>
 #include <string.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "audio/rt/RtMixer.h"
@@ -88,6 +90,24 @@ void releaseStream(pa_stream*& stream, bool connected) {
     stream = nullptr;
 }
 
+// Stops and frees a main loop and its context; `first` runs under the loop's
+// lock before the context goes.
+void releaseLoop(pa_threaded_mainloop* loop, pa_context*& context, const std::function<void()>& first) {
+    if (!loop) return;
+    pa_threaded_mainloop_lock(loop);
+    first();
+    if (context) {
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        pa_context_set_subscribe_callback(context, nullptr, nullptr);
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+        context = nullptr;
+    }
+    pa_threaded_mainloop_unlock(loop);
+    pa_threaded_mainloop_stop(loop);
+    pa_threaded_mainloop_free(loop);
+}
+
 }  // namespace
 
 PulseBackend::PulseBackend(int latencyMs) : m_latencyMs(latencyMs), m_currentLatencyMs(latencyMs) {
@@ -95,26 +115,54 @@ PulseBackend::PulseBackend(int latencyMs) : m_latencyMs(latencyMs), m_currentLat
 }
 
 PulseBackend::~PulseBackend() {
-    if (!m_loop) return;
-    pa_threaded_mainloop_lock(m_loop);
-    for (Stream& s : m_streams)
-        if (s.stream) releaseStream(s.stream, true);
-    if (m_context) {
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
-        m_context = nullptr;
-    }
-    pa_threaded_mainloop_unlock(m_loop);
-    pa_threaded_mainloop_stop(m_loop);
-    pa_threaded_mainloop_free(m_loop);
+    // The list loop first: its work takes the real-time loop's lock.
+    releaseLoop(m_listLoop, m_listContext, [this] {
+        if (m_kickEvent) pa_threaded_mainloop_get_api(m_listLoop)->io_free(m_kickEvent);
+        m_kickEvent = nullptr;
+    });
+    releaseLoop(m_loop, m_context, [this] {
+        for (Stream& s : m_streams)
+            if (s.stream) releaseStream(s.stream, true);
+    });
+    // Closed last: the real-time thread may signal it until its loop stops.
+    if (m_kickFd >= 0) close(m_kickFd);
 }
 
 void PulseBackend::contextState(pa_context*, void* self) {
     auto* me = static_cast<PulseBackend*>(self);
     if (pa_threaded_mainloop_in_thread(me->m_loop)) me->m_loopThread.store(int(gettid()));
     pa_threaded_mainloop_signal(me->m_loop, 0);
+}
+
+void PulseBackend::listContextState(pa_context*, void* self) {
+    pa_threaded_mainloop_signal(static_cast<PulseBackend*>(self)->m_listLoop, 0);
+}
+
+bool PulseBackend::connect(pa_threaded_mainloop* loop, pa_context* context, QString* error) {
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        if (error) *error = QStringLiteral("No sound server: ") + QString::fromUtf8(pa_strerror(pa_context_errno(context)));
+        return false;
+    }
+    pa_threaded_mainloop_lock(loop);
+    if (pa_threaded_mainloop_start(loop) < 0) {
+        pa_threaded_mainloop_unlock(loop);
+        if (error) *error = QStringLiteral("Cannot start the sound server main loop");
+        return false;
+    }
+    for (;;) {
+        const pa_context_state_t st = pa_context_get_state(context);
+        if (st == PA_CONTEXT_READY) break;
+        if (!PA_CONTEXT_IS_GOOD(st)) {
+            if (error)
+                *error = QStringLiteral("Sound server connection failed: ") +
+                         QString::fromUtf8(pa_strerror(pa_context_errno(context)));
+            pa_threaded_mainloop_unlock(loop);
+            return false;
+        }
+        pa_threaded_mainloop_wait(loop);
+    }
+    pa_threaded_mainloop_unlock(loop);
+    return true;
 }
 
 // Asks for real-time scheduling of the thread that feeds the outputs: through
@@ -138,46 +186,55 @@ void PulseBackend::requestRealtime() {
 bool PulseBackend::start(rt::RtMixer* mixer, QString* error) {
     m_mixer = mixer;
     m_loop = pa_threaded_mainloop_new();
-    if (!m_loop) {
+    m_listLoop = pa_threaded_mainloop_new();
+    m_kickFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (!m_loop || !m_listLoop || m_kickFd < 0) {
         if (error) *error = QStringLiteral("Cannot create the sound server main loop");
         return false;
     }
+    pa_threaded_mainloop_set_name(m_listLoop, "velmora-outputs");
     m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Velmora");
     pa_context_set_state_callback(m_context, &PulseBackend::contextState, this);
-    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        if (error)
-            *error = QStringLiteral("No sound server: ") + QString::fromUtf8(pa_strerror(pa_context_errno(m_context)));
-        return false;
-    }
-    pa_threaded_mainloop_lock(m_loop);
-    if (pa_threaded_mainloop_start(m_loop) < 0) {
-        pa_threaded_mainloop_unlock(m_loop);
-        if (error) *error = QStringLiteral("Cannot start the sound server main loop");
-        return false;
-    }
-    for (;;) {
-        const pa_context_state_t st = pa_context_get_state(m_context);
-        if (st == PA_CONTEXT_READY) break;
-        if (!PA_CONTEXT_IS_GOOD(st)) {
-            if (error)
-                *error = QStringLiteral("Sound server connection failed: ") +
-                         QString::fromUtf8(pa_strerror(pa_context_errno(m_context)));
-            pa_threaded_mainloop_unlock(m_loop);
-            return false;
-        }
-        pa_threaded_mainloop_wait(m_loop);
-    }
-    pa_context_set_subscribe_callback(
-        m_context, [](pa_context* c, pa_subscription_event_type_t t, uint32_t idx, void* self) { subscribed(c, int(t), idx, self); },
+    if (!connect(m_loop, m_context, error)) return false;
+    m_listContext = pa_context_new(pa_threaded_mainloop_get_api(m_listLoop), "Velmora outputs");
+    pa_context_set_state_callback(m_listContext, &PulseBackend::listContextState, this);
+    if (!connect(m_listLoop, m_listContext, error)) return false;
+
+    pa_threaded_mainloop_lock(m_listLoop);
+    m_kickEvent = pa_threaded_mainloop_get_api(m_listLoop)->io_new(
+        pa_threaded_mainloop_get_api(m_listLoop), m_kickFd, PA_IO_EVENT_INPUT,
+        [](pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* self) {
+            static_cast<PulseBackend*>(self)->kicked();
+        },
         this);
-    pa_operation_unref(pa_context_subscribe(m_context, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
-                                            nullptr, nullptr));
+    pa_context_set_subscribe_callback(
+        m_listContext,
+        [](pa_context* c, pa_subscription_event_type_t t, uint32_t idx, void* self) { subscribed(c, int(t), idx, self); },
+        this);
+    pa_operation_unref(pa_context_subscribe(
+        m_listContext, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER), nullptr, nullptr));
     refresh();
     // Wait for the first list, so the device count is right from the start.
-    while (m_refreshing.load() > 0) pa_threaded_mainloop_wait(m_loop);
-    pa_threaded_mainloop_unlock(m_loop);
+    while (m_refreshing.load() > 0) pa_threaded_mainloop_wait(m_listLoop);
+    pa_threaded_mainloop_unlock(m_listLoop);
     requestRealtime();
     return true;
+}
+
+void PulseBackend::kick() {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = write(m_kickFd, &one, sizeof one);  // a full counter has been signalled already
+}
+
+void PulseBackend::kicked() {
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = read(m_kickFd, &count, sizeof count);
+    if (m_growWanted.exchange(false)) {
+        pa_threaded_mainloop_lock(m_loop);
+        grow();
+        pa_threaded_mainloop_unlock(m_loop);
+    }
+    if (m_streamsChanged.exchange(false)) notifyUi();
 }
 
 void PulseBackend::subscribed(pa_context*, int type, uint32_t, void* self) {
@@ -186,12 +243,12 @@ void PulseBackend::subscribed(pa_context*, int type, uint32_t, void* self) {
         static_cast<PulseBackend*>(self)->refresh();
 }
 
-// Main-loop thread: asks for the server info and the sink list; when both have
+// List loop: asks for the server info and the sink list; when both have
 // answered, the new list is published and the UI told.
 void PulseBackend::refresh() {
     m_refreshing.fetch_add(2);
     pa_operation* op = pa_context_get_server_info(
-        m_context,
+        m_listContext,
         [](pa_context*, const pa_server_info* info, void* self) {
             auto* me = static_cast<PulseBackend*>(self);
             {
@@ -199,7 +256,7 @@ void PulseBackend::refresh() {
                 if (info && info->default_sink_name) me->m_default = QString::fromUtf8(info->default_sink_name);
             }
             if (me->m_refreshing.fetch_sub(1) == 1) me->notifyUi();
-            pa_threaded_mainloop_signal(me->m_loop, 0);
+            pa_threaded_mainloop_signal(me->m_listLoop, 0);
         },
         this);
     if (op) pa_operation_unref(op);
@@ -209,7 +266,7 @@ void PulseBackend::refresh() {
         m_pending.clear();
     }
     op = pa_context_get_sink_info_list(
-        m_context,
+        m_listContext,
         [](pa_context*, const pa_sink_info* info, int eol, void* self) {
             auto* me = static_cast<PulseBackend*>(self);
             if (eol == 0 && info) {
@@ -223,7 +280,7 @@ void PulseBackend::refresh() {
                 me->m_outputs = me->m_pending;
             }
             if (me->m_refreshing.fetch_sub(1) == 1) me->notifyUi();
-            pa_threaded_mainloop_signal(me->m_loop, 0);
+            pa_threaded_mainloop_signal(me->m_listLoop, 0);
         },
         this);
     if (op) pa_operation_unref(op);
@@ -276,7 +333,10 @@ void PulseBackend::writeRequest(pa_stream* s, size_t bytes, void* self) {
 void PulseBackend::streamState(pa_stream* s, void* self) {
     auto* st = static_cast<Stream*>(self);
     const pa_stream_state_t state = pa_stream_get_state(s);
-    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) st->owner->notifyUi();
+    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
+        st->owner->m_streamsChanged.store(true);
+        st->owner->kick();
+    }
 }
 
 bool PulseBackend::openSlot(int slot, const QString& id) {
@@ -317,11 +377,13 @@ void PulseBackend::closeSlot(int slot) {
     pa_threaded_mainloop_unlock(m_loop);
 }
 
-// Main-loop thread: the server played silence because this output ran dry.
+// Real-time thread: the server played silence because this output ran dry.
+// The buffers grow on the list loop (a change of buffer attributes allocates).
 void PulseBackend::underflow(pa_stream*, void* self) {
     auto* st = static_cast<Stream*>(self);
     st->owner->m_underflows[size_t(st->slot)].fetch_add(1, std::memory_order_relaxed);
-    st->owner->grow();
+    st->owner->m_growWanted.store(true);
+    st->owner->kick();
 }
 
 // Grows the latency of every output to twice what it was or four times the

@@ -10,13 +10,17 @@
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
+struct pa_io_event;
 
 namespace velmora {
 
-// The sound server (PulseAudio or PipeWire through libpulse): one threaded
-// main loop, one context, one float stereo stream per device mix. The stream
-// write callbacks run the mixer on the main loop's thread, which asks for
-// real-time priority. An output that underflows (the system stalled longer
+// The sound server (PulseAudio or PipeWire through libpulse): one float stereo
+// stream per device mix, on a threaded main loop and context of their own whose
+// thread asks for real-time priority and runs only the streams' callbacks (the
+// mixer). Listing the outputs, following their changes and growing the buffers
+// allocate and lock, so they run on a second main loop and context at normal
+// priority; the real-time thread hands them work through an event counter (a
+// write to a file descriptor: no lock, no allocation). An output that underflows (the system stalled longer
 // than its buffer) makes every output's buffer grow to twice its size or four
 // times the stall, whichever is more, up to kMaxLatencyMs, so the next stall of that
 // size is not heard and the outputs stay in step; a new run starts at the
@@ -45,13 +49,20 @@ private:
         int slot = 0;
     };
     static void contextState(pa_context* c, void* self);
+    static void listContextState(pa_context* c, void* self);
+    // Connects `context` on `loop` and waits until it is ready; false with `error`.
+    static bool connect(pa_threaded_mainloop* loop, pa_context* context, QString* error);
+    // Real-time thread: has the list loop grow the buffers or tell the UI of
+    // a stream's change (see kicked).
+    void kick();
+    void kicked();  // normal-priority loop
     static void subscribed(pa_context* c, int type, uint32_t index, void* self);
     static void writeRequest(pa_stream* s, size_t bytes, void* self);
     static void streamState(pa_stream* s, void* self);
     static void underflow(pa_stream* s, void* self);
-    void grow();  // main-loop thread
+    void grow();  // normal-priority loop, under the real-time loop's lock
     void requestRealtime();
-    void refresh();  // main-loop thread: re-reads outputs and the default
+    void refresh();  // normal-priority loop: re-reads outputs and the default
     void notifyUi();
 
     int m_latencyMs;                      // configured
@@ -64,10 +75,16 @@ private:
     int64_t m_lastFeedNs = 0;
     int64_t m_longestWaitNs = 0;
     rt::RtMixer* m_mixer = nullptr;
-    pa_threaded_mainloop* m_loop = nullptr;
+    pa_threaded_mainloop* m_loop = nullptr;  // real time: the streams
     pa_context* m_context = nullptr;
+    pa_threaded_mainloop* m_listLoop = nullptr;  // normal priority: outputs, growth
+    pa_context* m_listContext = nullptr;
+    int m_kickFd = -1;  // eventfd the real-time thread signals the list loop with
+    pa_io_event* m_kickEvent = nullptr;
+    std::atomic<bool> m_growWanted{false};
+    std::atomic<bool> m_streamsChanged{false};
     std::array<Stream, 8> m_streams{};
-    mutable std::mutex m_listMutex;  // outputs as last read; never taken by a write callback
+    mutable std::mutex m_listMutex;  // outputs as last read; never taken on the real-time thread
     QList<OutputInfo> m_outputs;
     QList<OutputInfo> m_pending;
     QString m_default;

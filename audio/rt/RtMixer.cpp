@@ -139,6 +139,7 @@ void RtMixer::apply(const Command& c) {
         pl.endFrame = c.track ? c.track->totalFrames() : 0;
         pl.loopStart = 0;
         reconfigure(pl, true);
+        m_pub[size_t(c.player)].trackSeq.store(c.seq, std::memory_order_release);
         break;
     case Command::Play:
     case Command::Resume: {
@@ -212,6 +213,7 @@ void RtMixer::apply(const Command& c) {
 }
 
 void RtMixer::drainCommands() {
+    const RealTimeScope scope;
     Command c;
     while (m_commands.pop(c)) apply(c);
 }
@@ -366,6 +368,7 @@ void RtMixer::addSegment(Player& pl, int64_t mixFrame, int64_t frames, double tr
 }
 
 void RtMixer::publishAudible(int slot, int64_t latencyFrames, int64_t nowNs) {
+    const RealTimeScope scope;
     if (slot < 0 || slot >= kSlots) return;
     const int64_t heard = m_slotWritten[size_t(slot)] - std::max<int64_t>(0, latencyFrames);
     for (int p = 0; p < kPlayers; ++p) {
@@ -424,6 +427,7 @@ AudibleSnapshot readAudible(const PlayerPublished& pub) {
 }
 
 void RtMixer::renderSlot(int slot, float* out, int frames) {
+    const RealTimeScope scope;
     drainCommands();
     const uint32_t stamp = m_useClock.fetch_add(1, std::memory_order_relaxed) + 1;
     std::memset(out, 0, sizeof(float) * 2 * size_t(frames));

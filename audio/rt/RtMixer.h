@@ -46,6 +46,8 @@ struct PlayerPublished {
     std::atomic<int64_t> position{0};    // track frames (what is heard now, before output latency)
     std::atomic<int64_t> readFrame{0};   // where the decoder should stay ahead of
     std::atomic<uint32_t> ackSeq{0};     // last command applied
+    // The last SetTrack applied: a track it replaced is no longer read.
+    std::atomic<uint32_t> trackSeq{0};
     std::atomic<uint32_t> endedGen{0};   // transport generation that reached its end (+1)
     std::atomic<bool> playing{false};
     std::atomic<uint64_t> visualWrite{0};
@@ -61,6 +63,21 @@ struct PlayerPublished {
     std::atomic<double> audibleRate{0};
     std::atomic<bool> audibleValid{false};
     std::atomic<uint32_t> audibleAck{0};  // the last command applied when this reading was made
+};
+
+// Marks the calling thread as running the mixer's real-time work while it
+// lives (scopes nest): renderSlot, drainCommands and publishAudible open one.
+// Nothing inside may allocate, free or lock; tests count what happens inside.
+class RealTimeScope {
+public:
+    RealTimeScope() { ++t_depth; }
+    ~RealTimeScope() { --t_depth; }
+    RealTimeScope(const RealTimeScope&) = delete;
+    RealTimeScope& operator=(const RealTimeScope&) = delete;
+    static bool active() { return t_depth > 0; }
+
+private:
+    static inline thread_local int t_depth = 0;
 };
 
 // One reading of a player's audible position (see PlayerPublished).

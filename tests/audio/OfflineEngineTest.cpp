@@ -687,3 +687,41 @@ TEST_F(OfflineEngine, OutputsRestWhileNothingPlays) {
     render(kPaDevice, 4410);
     EXPECT_EQ(engine->positionFrames(0), 2 * kRate + 4410);
 }
+
+// Far more commands than the ring holds while nothing renders: none is lost,
+// they reach the audio thread in order, and the track a load replaced is freed
+// only once that load is applied (before, the load was dropped, the old track
+// freed on a later command's number, and the mix read freed memory).
+TEST_F(OfflineEngine, CommandsBeyondTheRingWaitInOrderAndNoneIsDropped) {
+    const QString oldPath = tone("old.mp3", 440, 0.5, 4 * kRate);
+    const QString newPath = tone("new.mp3", 1000, 0.5, 4 * kRate);
+    ASSERT_TRUE(engine->LoadSound(0, oldPath));
+    engine->PlaySound(0);
+    render(kPaDevice, 4410);
+    for (int i = 0; i < 4200; ++i) engine->SetVolume(0, i % 40);
+    ASSERT_TRUE(engine->LoadSound(0, newPath));
+    render(kPaDevice, 4410);
+    engine->SetVolume(0, 50);
+    render(kPaDevice, 4410);
+    engine->deliverEvents();
+    const std::vector<float> afterLoad = render(kPaDevice, 4410);
+    EXPECT_EQ(peak(afterLoad.data(), 4410), 0.0f) << "the load stopped the old track";
+    EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped);
+
+    engine->PlaySound(0);
+    const std::vector<float> played = render(kPaDevice, 8820);
+    EXPECT_NEAR(measureFrequency(played.data() + 2 * 4410, 4410, kRate), 1000.0, 2.0) << "the new track plays";
+    // The encoded tone is a little under its 0.5 amplitude; the volumes sent
+    // before were 39 % at most.
+    const double atHalf = rms(played.data() + 2 * 4410, 4410);
+    EXPECT_NEAR(atHalf, 0.5 * std::sqrt(0.5) * 0.5, 0.015) << "at the last volume sent";
+
+    // What waits goes in at the engine's timer too, without another command.
+    for (int i = 0; i < 4100; ++i) engine->SetVolume(0, i % 40);
+    engine->SetVolume(0, 80);
+    render(kPaDevice, 1024);
+    engine->deliverEvents();
+    const std::vector<float> louder = render(kPaDevice, 8820);
+    EXPECT_NEAR(rms(louder.data() + 2 * 4410, 4410) / atHalf, 0.8 / 0.5, 0.005);
+    EXPECT_EQ(readBytes(home.file("Logs/ErrLog.log")).count("Audio command queue full"), 2) << "once each time it fills";
+}

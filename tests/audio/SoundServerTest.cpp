@@ -193,20 +193,27 @@ TEST(SoundServer, IdleOutputsRestAndWakeForTheNextPlay) {
 }
 
 // The thread that feeds the outputs runs at real-time priority, or the log says
-// why it could not.
+// why it could not. Listing the outputs (which allocates and locks) has a
+// thread of its own at normal priority.
 TEST(SoundServer, TheSoundThreadIsRealTimeOrTheLogSaysWhyNot) {
     if (!soundServerAvailable()) GTEST_SKIP() << "no private sound server (VELMORA_TEST_SOUND_SERVER, PULSE_SERVER)";
     TempHome home;
     AudioEngine engine(std::make_unique<PulseBackend>(100));
     ASSERT_TRUE(engine.connectOutput());
-    int soundThreads = 0, realTime = 0;
+    int soundThreads = 0, realTime = 0, listThreads = 0, listRealTime = 0;
     for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (!readBytes(QStringLiteral("/proc/self/task/%1/comm").arg(tid)).startsWith("threaded-ml")) continue;
-        ++soundThreads;
+        const QByteArray name = readBytes(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+        const bool sound = name.startsWith("threaded-ml");
+        const bool list = name.startsWith("velmora-outputs");
+        if (!sound && !list) continue;
         const int policy = sched_getscheduler(tid.toInt()) & ~SCHED_RESET_ON_FORK;
-        if (policy == SCHED_FIFO || policy == SCHED_RR) ++realTime;
+        const bool rt = policy == SCHED_FIFO || policy == SCHED_RR;
+        (sound ? soundThreads : listThreads) += 1;
+        (sound ? realTime : listRealTime) += rt ? 1 : 0;
     }
     ASSERT_EQ(soundThreads, 1);
+    EXPECT_EQ(listThreads, 1);
+    EXPECT_EQ(listRealTime, 0);
     if (realTime == 0)
         EXPECT_TRUE(readBytes(home.file("Logs/ErrLog.log")).contains("without real-time priority"));
 }
