@@ -122,7 +122,7 @@ void DeckClock::ProgMeter_MouseDown(int deck, float /*x*/) {
 void DeckClock::ProgMeter_MouseMove(int deck, float x) {
     trapped(kModule, QStringLiteral("ProgMeter_MouseMove"), [&] {
         checkDeck(deck);
-        if (gLoadedEntryIndex[size_t(deck)].isEmpty()) return;
+        if (!m_ctx.holdsTrack(deck)) return;
         SetTimeLabel(deck, x);
         m_ctx.show(deck).lblSetPos()->setForeColor(kLitColour);
     });

@@ -173,13 +173,12 @@ TEST_F(Meter, ArmedPitchResetTakesTheRangeAndDoesNotSeek) {
     EXPECT_FALSE(st.tmrDefBPM.isActive());
 }
 
-TEST_F(Meter, HoverShowsTheTimeOnlyWithALoadedEntry) {
+TEST_F(Meter, HoverShowsTheTimeOnlyWithALoadedTrack) {
     DeckLabel* label = decks->display(0).lblSetPos();
     decks->clock().ProgMeter_MouseMove(0, 83456.0f);
     EXPECT_EQ(label->text(), "00:01:23.456");
     EXPECT_EQ(label->foreColor(), kLitColour);
-    gLoadedEntryIndex[1] = "";
-    decks->clock().ProgMeter_MouseMove(1, 83456.0f);
+    decks->clock().ProgMeter_MouseMove(1, 83456.0f);  // deck 2 holds no track
     EXPECT_EQ(decks->display(1).lblSetPos()->text(), "00:00:00.000");
 }
 

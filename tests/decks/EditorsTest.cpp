@@ -74,8 +74,8 @@ TEST_F(Editors, EachEditorChangesEntryLabelAndSaves) {
         EXPECT_EQ(c.label->text(), c.caption);
         EXPECT_EQ(c.label->toolTip(), c.tip);
     }
-    // The song label keeps the loaded line as it was.
-    EXPECT_EQ(decks->context().decks[0].loadedRecord, lineB);
+    // The deck's own line carries every edit, as its playlist entry does.
+    EXPECT_EQ(decks->context().decks[0].loadedRecord, PlaylistEntryAt(2).Detail);
 }
 
 TEST_F(Editors, CancelOrAnUnreadableRatingChangesNothing) {

@@ -197,12 +197,16 @@ TEST_F(Tempo, ADetectedBpmFillsATrackWithoutOneOnce) {
 }
 
 TEST_F(Tempo, ADetectedBpmNeverLandsOnAnotherTracksLine) {
-    // The deck's entry now names another track (its line was replaced under the deck).
+    // The deck's entry now names another track (its line was replaced under the
+    // deck): the tempo is the deck's own track's, saved under its id alone.
     loadWithBpm(0, "0");
     SetPlaylistEntry(1, {"TRKID9", TrackRecord().id("TRKID9").filePath(home.file("o.mp3")).bpm("0").line(), false});
     engine.emitBPMAvailable(0, 126.0f);
     EXPECT_EQ(storedBpm(0), "0");
-    EXPECT_TRUE(saves.isEmpty());
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_TRUE(saves[0].startsWith("0|TRKID1|"));
+    EXPECT_EQ(splitRecord(saves[0].section('|', 2)).value(FieldBPM), "126");
+    saves.clear();
     // A load that failed leaves the deck without a track: a late report is dropped.
     SetPlaylistEntry(1, {"TRKID1", lineA, false});
     loadWithBpm(0, "0");
