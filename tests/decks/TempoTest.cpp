@@ -321,7 +321,7 @@ TEST_F(Tempo, AEqualsBMatchesTheExactPercentageWithEitherMethod) {
         loadWithBpm(1, "126");
         engine.clearCalls();
         decks->sync().imgBPMEquals_Click(0);
-        const float percent = 4.9999952f;
+        const float percent = 5.0f;
         EXPECT_EQ(label(0)->text(), "BPM: 126");
         EXPECT_EQ(st(0).shownBpm, 126.0);
         EXPECT_FLOAT_EQ(fader(0)->CurrPitch(), percent);
@@ -332,6 +332,33 @@ TEST_F(Tempo, AEqualsBMatchesTheExactPercentageWithEitherMethod) {
         decks->pitch().imgSpeedPlus_Click(0);
         EXPECT_NEAR(st(0).pitch, 5.1, 1e-4);
         EXPECT_EQ(label(0)->text(), "BPM: 126.1");
+    }
+}
+
+TEST_F(Tempo, SyncFromAPitchedDeckPlaysTheOtherDecksBpmOnEveryPress) {
+    // Deck A at 90 BPM and deck B at 127.3; the follower is first nudged to +1 %.
+    const double stored[2] = {90, 127.3};
+    for (SpeedMethod method : {SpeedPitch, SpeedStretch}) {
+        for (int follower : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "method " << int(method) << ", follower " << follower);
+            gSpeedMethod = method;
+            loadWithBpm(0, "90");
+            loadWithBpm(1, "127.3");
+            for (int i = 0; i < 10; ++i) decks->pitch().imgSpeedPlus_Click(follower);
+            ASSERT_NEAR(st(follower).pitch, 1.0, 1e-4);
+            const int leader = 1 - follower;
+            for (int press = 1; press <= 2; ++press) {
+                decks->sync().imgBPMEquals_Click(follower);
+                const auto& player = engine.player(follower);
+                const float sent = method == SpeedPitch ? player.pitch : player.tempo;
+                // What the follower really plays: its own BPM at the percentage sent.
+                EXPECT_NEAR(stored[follower] * (1 + sent / 100.0), stored[leader], 1e-4) << "press " << press;
+                EXPECT_EQ(fader(follower)->CurrPitch(), sent);
+                EXPECT_EQ(st(follower).pitch, sent);
+                EXPECT_EQ(label(follower)->text(), label(leader)->text()) << "press " << press;
+            }
+            EXPECT_EQ(st(leader).pitch, 0.0f);
+        }
     }
 }
 
