@@ -55,7 +55,8 @@ void BpmControl::DJ_BPMAvailable(int player, float bpm) {
 
         const double rounded = roundToTenth(bpm);
         m_ctx.setLoadedField(player, FieldBPM, rounded);
-        showBpm(player, rounded);
+        // Shown as every BPM is: the track's own, at the speed the deck plays.
+        showBpm(player, scaledBpm(float(rounded), m_ctx.deck(player).pitch));
         m_ctx.saveLoaded(player);
     });
 }

@@ -218,6 +218,15 @@ TEST_F(Tempo, ADetectedBpmNeverLandsOnAnotherTracksLine) {
     EXPECT_TRUE(saves.isEmpty());
 }
 
+TEST_F(Tempo, ADetectedBpmOnAPitchedDeckIsShownAtTheDecksSpeed) {
+    loadWithBpm(0, "0");
+    decks->pitch().Pitch_PitchChanged(0, 8.0f);
+    engine.emitBPMAvailable(0, 120.0f);
+    EXPECT_EQ(storedBpm(0), "120");
+    EXPECT_EQ(label(0)->text(), "BPM: 129.6");
+    EXPECT_EQ(st(0).shownBpm, 129.6);
+}
+
 // --- tap tempo ----------------------------------------------------------------------
 
 TEST_F(Tempo, EightTapsHalfASecondApartShowAndStore120AtPitchZero) {
