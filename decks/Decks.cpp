@@ -242,12 +242,14 @@ void Decks::connectDisplays() {
         connect(show.lblCurrArtistName(), &DeckLabel::mouseMoved, this, [w] { w->ResetHighlights(); });
         connect(show.VUWaveLevelL(), &VUMeter::MouseMove, this, [w] { w->ResetHighlights(); });
         connect(show.VUWaveLevelR(), &VUMeter::MouseMove, this, [w] { w->ResetHighlights(); });
-        // The gain bar: a drag reports Scroll; a click, a key or the thumb's release reports Change.
+        // The gain bar: a drag reports Scroll; a click, a key or the thumb's release
+        // reports Change. The bar tells of a drag before it takes the new value, so
+        // both are reported once the value changed.
         QScrollBar* gain = show.VScroll2();
-        connect(gain, &QScrollBar::sliderMoved, this, [this, d] { m_meters->VScroll2_Scroll(d); });
         connect(gain, &QScrollBar::sliderReleased, this, [this, d] { m_meters->VScroll2_Change(d); });
         connect(gain, &QScrollBar::valueChanged, this, [this, d, gain] {
-            if (!gain->isSliderDown()) m_meters->VScroll2_Change(d);
+            if (gain->isSliderDown()) m_meters->VScroll2_Scroll(d);
+            else m_meters->VScroll2_Change(d);
         });
         ImageButton* settings = show.imgWaveVUElipses();
         connect(settings, &ImageButton::clicked, this, [this, d] { m_meters->imgWaveVUElipses_Click(d); });
