@@ -142,6 +142,8 @@ void DeckClock::ProgMeter_MouseUp(int deck, float x, qint16 /*timerInterval*/, f
         const qint32 to = qint32(roundHalfEven(x));
         dj.SetPosition(deck, to);
         m_ctx.show(deck).progMeter()->Prog(to);
+        // A paused deck's clock has no timer running: it shows the new place now.
+        tmrTimeRefresh_Timer(deck);
     });
 }
 

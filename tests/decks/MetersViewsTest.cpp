@@ -128,7 +128,10 @@ TEST_F(MetersViews, ViewSwitchTogglesOneDeckBetweenSpectrumAndOscilloscope) {
     EXPECT_EQ(engine.viewCalls, QStringList({"Oscilloscope.EnableView(1,1)", "Spectrum.EnableView(1,0)"}));
     EXPECT_TRUE(window->oscilloscopeShown(1));
     EXPECT_FALSE(window->oscilloscopeShown(0));
-    EXPECT_EQ(button->pictureSet(), "imgOsc") << "the icon changes at the next hover";
+    // The button offers the spectrum at once, as its hover and the hover reset do.
+    EXPECT_EQ(button->pictureSet(), "imgSpec");
+    EXPECT_EQ(button->pictureIndex(), 0);
+    EXPECT_EQ(window->imageButton("imgEQDisp", 0)->pictureSet(), "imgOsc") << "the other deck's is left alone";
     decks->views().imgEQDisp_MouseMove(1, 0);
     EXPECT_EQ(button->pictureSet(), "imgSpec");
     EXPECT_EQ(button->pictureIndex(), 1);
@@ -136,6 +139,7 @@ TEST_F(MetersViews, ViewSwitchTogglesOneDeckBetweenSpectrumAndOscilloscope) {
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(engine.viewCalls, QStringList({"Oscilloscope.EnableView(1,0)", "Spectrum.EnableView(1,1)"}));
     EXPECT_FALSE(window->oscilloscopeShown(1));
+    EXPECT_EQ(button->pictureSet(), "imgOsc");
 }
 
 TEST_F(MetersViews, PauseStopAndEndOfEitherDeckBlankBothViews) {
