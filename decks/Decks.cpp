@@ -219,7 +219,10 @@ void Decks::connectFaders() {
     if (DualHFader* xf = w->crossFader())
         connect(xf, &DualHFader::VolumeChanged, this, [this](qint16 i, qint16 v) { m_mixer->DualHFader1_VolumeChanged(i, v); });
     for (int d = 0; d < kDeckCount; ++d)
-        if (HFader* p = w->pitchFader(d)) connect(p, &HFader::PitchChanged, this, [this, d](float v) { m_pitch->Pitch_PitchChanged(d, v); });
+        if (HFader* p = w->pitchFader(d)) {
+            connect(p, &HFader::PitchChanged, this, [this, d](float v) { m_pitch->Pitch_PitchChanged(d, v); });
+            connect(p, &HFader::MouseMove, this, [this, d] { m_pitch->Pitch_MouseMove(d); });
+        }
     if (HFader* k = w->masterVolume()) connect(k, &HFader::PitchChanged, this, [this](float v) { m_routing->MstrVol_PitchChanged(v); });
     if (HFader* k = w->monitorVolume()) connect(k, &HFader::PitchChanged, this, [this](float v) { m_routing->MonVol_PitchChanged(v); });
 }

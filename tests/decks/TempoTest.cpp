@@ -143,6 +143,15 @@ TEST_F(Tempo, NudgesCarryPastTheFadersTravel) {
     EXPECT_EQ(label(0)->text(), "BPM: 190.2");
 }
 
+TEST_F(Tempo, AMoveOverThePitchKnobPutsTheTransportButtonsPicturesBack) {
+    ImageButton* stop = button("imgStopButt", 1);
+    stop->showPicture(QStringLiteral("imgButtImg"), 4);  // left in its hover picture
+    HFader* f = fader(0);
+    // The transport reset works on one call in four.
+    for (int i = 0; i < 4; ++i) hover(f, f->knobRect().center());
+    EXPECT_EQ(stop->pictureIndex(), 3);
+}
+
 // --- the BPM label ------------------------------------------------------------
 
 TEST_F(Tempo, TheLabelShowsTheStoredBpmScaledByThePitch) {
