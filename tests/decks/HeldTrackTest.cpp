@@ -8,6 +8,7 @@
 #include "decks/BpmControl.h"
 #include "decks/BpmSync.h"
 #include "decks/ChannelMixer.h"
+#include "decks/DeckCues.h"
 #include "decks/DeckDisplay.h"
 #include "decks/DeckEqualiser.h"
 #include "decks/DeckTransport.h"
@@ -98,6 +99,10 @@ protected:
         EXPECT_EQ(splitRecord(saves[0].section('|', 2)).value(FieldSongName), "Alpha (edit)");
         EXPECT_EQ(splitRecord(saves[0].section('|', 2)).value(FieldEQSettings), "0~0~0~0~0~0~0~0~0~0")
             << "the line carries the deck's earlier edits";
+
+        // The cue buttons step through the track's cue points.
+        decks->cues().imgCueR_MouseUp(0);
+        EXPECT_EQ(decks->context().decks[0].cueIndex, 0);
 
         // The channel fader's release keeps its level in the track.
         saves.clear();
