@@ -93,8 +93,12 @@ void HFader::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void HFader::mouseMoveEvent(QMouseEvent* e) {
-    // Moves reach the knob while it holds the mouse, or when they pass over it.
-    if (m_capture.move(knobRect().contains(e->position()) ? 0 : -1) < 0) return;
+    // Moves reach the knob while it holds the mouse, or when they pass over it;
+    // the others are left to the area around the fader, as over its background.
+    if (m_capture.move(knobRect().contains(e->position()) ? 0 : -1) < 0) {
+        e->ignore();
+        return;
+    }
     const QPointF k = toKnobUnits(e->position());
     knobMouseMove(skin::eventButtonMask(e), skin::shiftMask(e->modifiers()), float(k.x()), float(k.y()));
 }

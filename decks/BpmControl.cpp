@@ -37,7 +37,7 @@ void BpmControl::showBpm(int deck, double bpm) {
 void BpmControl::SetBPMDisplay(int deck, float pitchPercent) {
     trapped(kModule, QStringLiteral("SetBPMDisplay"), [&] {
         checkDeck(deck);
-        const QString stored = GetMP3Parameters(gLoadedEntryIndex[size_t(deck)], FieldBPM);
+        const QString stored = m_ctx.loadedField(deck, FieldBPM);
         const std::optional<double> base = readFiniteNumber(stored);
         if (!base) raise(ErrTypeMismatch, QStringLiteral("Type mismatch: the stored BPM \"%1\" is not a number").arg(stored));
         showBpm(deck, scaledBpm(float(*base), pitchPercent));
@@ -46,30 +46,25 @@ void BpmControl::SetBPMDisplay(int deck, float pitchPercent) {
 
 void BpmControl::DJ_BPMAvailable(int player, float bpm) {
     trapped(kModule, QStringLiteral("DJ_BPMAvailable"), [&] {
-        if (!isDeck(player) || !std::isfinite(bpm)) return;
-        DeckState& st = m_ctx.deck(player);
-        const QString index = gLoadedEntryIndex[size_t(player)].trimmed();
-        if (bpm <= 0 || index.isEmpty()) return;
-        // Only for the track the deck still holds: the engine drops results of
-        // replaced loads, and a result must never land in another track's line
-        // even when the playlist changed under the deck.
-        const QString loadedId = splitRecord(st.loadedRecord).value(FieldTrackID);
-        if (loadedId.isEmpty() || ExtractField(index, FieldTrackID) != loadedId) return;
-        const QString stored = ExtractField(index, FieldBPM).trimmed();
+        if (!isDeck(player) || !std::isfinite(bpm) || bpm <= 0) return;
+        // The result belongs to the track the deck holds (the engine drops results
+        // of replaced loads), whatever became of the playlist since the load.
+        if (!m_ctx.holdsTrack(player)) return;
+        const QString stored = m_ctx.loadedField(player, FieldBPM).trimmed();
         if (stored != QLatin1String("0") && !stored.isEmpty()) return;  // the track keeps its own BPM
 
         const double rounded = roundToTenth(bpm);
-        QString newRecord;
-        SetMP3Parameters(index, FieldBPM, rounded, newRecord);
-        showBpm(player, rounded);
-        m_ctx.saveEntry(index, newRecord);
+        m_ctx.setLoadedField(player, FieldBPM, rounded);
+        // Shown as every BPM is: the track's own, at the speed the deck plays.
+        showBpm(player, scaledBpm(float(rounded), m_ctx.deck(player).pitch));
+        m_ctx.saveLoaded(player);
     });
 }
 
 void BpmControl::imgBPMTap_MouseDown(int deck) {
     trapped(kModule, QStringLiteral("imgBPMTap_MouseDown"), [&] {
         DeckState& st = m_ctx.deck(deck);
-        if (gLoadedEntryIndex[size_t(deck)].isEmpty()) return;
+        if (!m_ctx.holdsTrack(deck)) return;
         const int beats = gGlobalParams.BPMBeats;
         if (beats < 2)
             raise(ErrInvalidArgument, QStringLiteral("The tap tempo needs at least 2 beats to measure, not %1").arg(beats));
@@ -114,10 +109,8 @@ void BpmControl::CalculateBPM(int deck) {
         // A value tapped at another pitch is not the track's own tempo.
         const HFader* fader = m_ctx.window->pitchFader(deck);
         if ((fader ? fader->CurrPitch() : st.pitch) != 0.0f) return;
-        const QString index = gLoadedEntryIndex[size_t(deck)];
-        QString newRecord;
-        SetMP3Parameters(index, FieldBPM, *bpm, newRecord);
-        m_ctx.saveEntry(index, newRecord);
+        m_ctx.setLoadedField(deck, FieldBPM, *bpm);
+        m_ctx.saveLoaded(deck);
     });
 }
 

@@ -79,12 +79,12 @@ void ChannelMixer::VFader1_VolumeChanged(int deck, qint16 newVal) {
 void ChannelMixer::VFader1_MouseUp(int deck, qint16 currVal) {
     trapped(kModule, QStringLiteral("VFader1_MouseUp"), [&] {
         checkDeck(deck);
-        const QString index = gLoadedEntryIndex[size_t(deck)];
-        QString newRecord;
-        SetMP3Parameters(index, FieldVolume, int(currVal), newRecord);
+        // Without a track the fader's level is kept nowhere.
+        const bool track = m_ctx.holdsTrack(deck);
+        if (track) m_ctx.setLoadedField(deck, FieldVolume, int(currVal));
         if (m_ctx.hooks.ApplyPL1Results) m_ctx.hooks.ApplyPL1Results();
         if (m_ctx.hooks.ApplyPL2Results) m_ctx.hooks.ApplyPL2Results();
-        if (gGlobalParams.AutoSaveVolChanges) m_ctx.saveEntry(index, newRecord);
+        if (track && gGlobalParams.AutoSaveVolChanges) m_ctx.saveLoaded(deck);
     });
 }
 

@@ -122,7 +122,7 @@ void DeckClock::ProgMeter_MouseDown(int deck, float /*x*/) {
 void DeckClock::ProgMeter_MouseMove(int deck, float x) {
     trapped(kModule, QStringLiteral("ProgMeter_MouseMove"), [&] {
         checkDeck(deck);
-        if (gLoadedEntryIndex[size_t(deck)].isEmpty()) return;
+        if (!m_ctx.holdsTrack(deck)) return;
         SetTimeLabel(deck, x);
         m_ctx.show(deck).lblSetPos()->setForeColor(kLitColour);
     });
@@ -142,6 +142,8 @@ void DeckClock::ProgMeter_MouseUp(int deck, float x, qint16 /*timerInterval*/, f
         const qint32 to = qint32(roundHalfEven(x));
         dj.SetPosition(deck, to);
         m_ctx.show(deck).progMeter()->Prog(to);
+        // A paused deck's clock has no timer running: it shows the new place now.
+        tmrTimeRefresh_Timer(deck);
     });
 }
 

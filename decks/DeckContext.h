@@ -2,12 +2,14 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QVariant>
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "decks/PitchGlide.h"
+#include "core/files/LineFormat.h"
 #include "decks/TapTempoRun.h"
 
 namespace velmora {
@@ -77,7 +79,10 @@ enum class DeckOutput { PA, Monitor };
 
 // One deck's state that lives beside its controls.
 struct DeckState {
-    QString loadedRecord;      // lblCurrSongName(deck).Tag: the loaded row's record
+    // The track the deck holds: its catalogue line as loaded and as edited since,
+    // "" when none. The deck works from it for as long as it holds the track,
+    // whatever becomes of the playlist it was loaded from.
+    QString loadedRecord;
     std::optional<double> shownBpm;  // lblBPM(deck).Tag: the BPM the label shows; none when blank or no number
     float pitch = 0.0f;        // Pitch(deck).Tag: the percentage last applied to the player
     std::optional<qint16> volumeTarget;  // VFader1(deck).Tag: the glide's target, none before the first glide
@@ -141,11 +146,24 @@ struct DeckContext {
     AudioEngineInterface& dj() const;
     DeckState& deck(int d);
     DeckDisplay& show(int d) const;
-    // Hands a deck's changed entry line to the save server: the entry's index read
-    // as a 32-bit number, its track id (field 1) trimmed, and the line. Raises,
-    // for the caller's trap, on an index that is no number, an empty id or line,
-    // or no save call.
-    void saveEntry(const QString& loadedEntryIndex, const QString& newRecord) const;
+    // Whether the deck holds a track, and one field of it ("" when it holds none
+    // or the line lacks the field).
+    bool holdsTrack(int d);
+    QString loadedField(int d, TrackField field);
+    // The playlist index (as text) of the entry the deck was loaded from, while
+    // that entry still holds the deck's track; "" once the playlist was cleared
+    // or replaced.
+    QString linkedEntry(int d);
+    // Changes one field of the deck's track: in the line of every deck that
+    // holds the same track, and in the playlist entry each of them is linked to.
+    // Raises, for the caller's trap, when the deck holds no track or its line
+    // lacks the field.
+    void setLoadedField(int d, TrackField field, const QVariant& value);
+    // Hands the deck's line to the save server under its track id, with the
+    // linked playlist index (0 when none, so the confirmation changes no entry).
+    // Raises, for the caller's trap, when the deck holds no track or there is no
+    // save call.
+    void saveLoaded(int d);
 };
 
 // Raises a subscript failure for a deck index other than 0 or 1.

@@ -24,20 +24,19 @@ constexpr qint32 kSaveColour = 0x0000FF;
 constexpr qint32 kRetrieveColour = 0xFFFFFF;
 }  // namespace
 
-cues::Slots loadedCues(int deck, const QString& module, const QString& procName) {
-    const QString index = gLoadedEntryIndex[size_t(deck)];
-    const cues::Field f = cues::readCueField(GetMP3Parameters(index, FieldCuePoints));
+cues::Slots loadedCues(DeckContext& ctx, int deck, const QString& module, const QString& procName) {
+    const cues::Field f = cues::readCueField(ctx.loadedField(deck, FieldCuePoints));
     if (!f.problems.isEmpty())
         LogError(module, procName, ErrTypeMismatch,
-                 QStringLiteral("Cue points of playlist entry %1: %2").arg(index, f.problems.join(QStringLiteral("; "))));
+                 QStringLiteral("Cue points of track %1: %2").arg(ctx.loadedField(deck, FieldTrackID), f.problems.join(QStringLiteral("; "))));
     return f.ms;
 }
 
 void DeckCues::step(int deck, const QString& procName, int (*next)(int)) {
     trapped(kModule, procName, [&] {
         DeckState& st = m_ctx.deck(deck);
-        if (gLoadedEntryIndex[size_t(deck)].trimmed().isEmpty()) return;
-        const cues::Slots points = loadedCues(deck, kModule, procName);
+        if (!m_ctx.holdsTrack(deck)) return;
+        const cues::Slots points = loadedCues(m_ctx, deck, kModule, procName);
         st.cueIndex = next(st.cueIndex);
         const qint32 cue = points[size_t(st.cueIndex)];
         // A slot holding 0 is unset: it becomes the current slot but is not jumped to.
@@ -51,11 +50,11 @@ void DeckCues::imgCueR_MouseUp(int deck) { step(deck, QStringLiteral("imgCueR_Mo
 void DeckCues::imgCueElip_MouseUp(int deck) {
     trapped(kModule, QStringLiteral("imgCueElip_MouseUp"), [&] {
         checkDeck(deck);
-        if (gLoadedEntryIndex[size_t(deck)].isEmpty()) return;
+        if (!m_ctx.holdsTrack(deck)) return;
         const QPoint at = buttonScreenTwips(m_ctx, "imgCueElip", deck);
         m_menu = new CueMenu(m_ctx, newPopUp(m_ctx));
         m_menu->GetCuePoints(deck, at.x() - 1750, at.y() - 500,
-                             cues::cueField(loadedCues(deck, kModule, QStringLiteral("imgCueElip_MouseUp"))));
+                             cues::cueField(loadedCues(m_ctx, deck, kModule, QStringLiteral("imgCueElip_MouseUp"))));
     });
 }
 
@@ -110,13 +109,9 @@ void CueMenu::lblCueParam_MouseUp(int row) {
             const int slot = row + m_window.scrollBar(QStringLiteral("scrCuesIndex"))->value();
             cues::Slots points = m_slots;
             points[size_t(slot)] = cues::savedCue(dj.GetPosition(m_deck));
-            const QString index = gLoadedEntryIndex[size_t(m_deck)];
-            QString newRecord;
-            SetMP3Parameters(index, FieldCuePoints, cues::cueField(points), newRecord);
-            if (!newRecord.isEmpty()) {
-                m_slots = points;
-                m_ctx.saveEntry(index, newRecord);
-            }
+            m_ctx.setLoadedField(m_deck, FieldCuePoints, cues::cueField(points));
+            m_slots = points;
+            m_ctx.saveLoaded(m_deck);
         } else {
             const qint32 cue = toInteger32(m_window.item(QStringLiteral("lblCueParam"), row)->text());
             if (cue > 0) {

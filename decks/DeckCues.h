@@ -54,7 +54,7 @@ private:
     QPointer<CueMenu> m_menu;
 };
 
-// The loaded entry's cue points, a faulty field logged under `procName`.
-cues::Slots loadedCues(int deck, const QString& module, const QString& procName);
+// The cue points of the deck's track, a faulty field logged under `procName`.
+cues::Slots loadedCues(DeckContext& ctx, int deck, const QString& module, const QString& procName);
 
 }  // namespace velmora

@@ -154,12 +154,12 @@ DeckDisplay::DeckDisplay(int deck, QWidget* trackInfo, QWidget* bpmHolder, QObje
     m_waveSettings->setObjectName(QStringLiteral("imgWaveVUElipses_%1").arg(deck));
     m_waveSettings->move(twipsToPixels(kWaveMeterLeft[0]), twipsToPixels(kWaveSettingsTop));
     m_waveSettings->showPicture(QStringLiteral("imgElip"), 0);
-    // The gain runs 0 (thumb at the bottom, the start) to 75 (top), 5 a click, 4 a page.
+    // The gain runs 0 (thumb at the bottom, the start) to 75 (top), 5 a click, 4 a
+    // page. A vertical scroll bar has its minimum at the top and its up arrow
+    // lowers the value, so the bar holds the gain negated.
     m_gainBar = new QScrollBar(Qt::Vertical, trackInfo);
     m_gainBar->setObjectName(QStringLiteral("VScroll2_%1").arg(deck));
-    m_gainBar->setRange(0, 75);
-    m_gainBar->setInvertedAppearance(true);
-    m_gainBar->setInvertedControls(true);
+    m_gainBar->setRange(-kMaxMeterGain, 0);
     m_gainBar->setSingleStep(5);
     m_gainBar->setPageStep(4);
     m_gainBar->setValue(0);
@@ -168,6 +168,9 @@ DeckDisplay::DeckDisplay(int deck, QWidget* trackInfo, QWidget* bpmHolder, QObje
     QWidget* bpmParent = bpmHolder ? bpmHolder : trackInfo;
     m_bpm = makeLabel(QStringLiteral("lblBPM"), deck, bpmParent, 30, 0, 1185, 225, QStringLiteral("BPM: "), kDimColour, 8.25, true);
 }
+
+int DeckDisplay::meterGain() const { return -m_gainBar->value(); }
+void DeckDisplay::setMeterGain(int gain) { m_gainBar->setValue(-gain); }
 
 QString DeckDisplay::twoDigits(int value) { return (QStringLiteral("00") + QString::number(value)).right(2); }
 

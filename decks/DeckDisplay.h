@@ -88,6 +88,10 @@ public:
     // The wave meters' settings button above them and their gain bar beside them.
     ImageButton* imgWaveVUElipses() const { return m_waveSettings; }
     QScrollBar* VScroll2() const { return m_gainBar; }
+    // The wave meters' gain the bar stands at: 0 (thumb at the bottom) to 75 (top).
+    static constexpr int kMaxMeterGain = 75;
+    int meterGain() const;
+    void setMeterGain(int gain);
 
     // The two-character rule of the clock: "00" and the number, cut to its last two.
     static QString twoDigits(int value);

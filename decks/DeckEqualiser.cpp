@@ -48,17 +48,12 @@ void DeckEqualiser::SetEQSliders() {
     });
 }
 
-bool DeckEqualiser::storesTrackEQ() const {
-    return PlaylistEntryCount() > 0 && gGlobalParams.AutoSaveEQChanges && gGlobalParams.PerTrackEQ;
-}
+// The deck's track keeps its EQ whether or not the playlist still lists it.
+bool DeckEqualiser::storesTrackEQ() const { return gGlobalParams.AutoSaveEQChanges && gGlobalParams.PerTrackEQ; }
 
 void DeckEqualiser::storeAndSave(int deck, const eq::Gains& gains) {
-    const QString index = gLoadedEntryIndex[size_t(deck)];
-    QString newRecord;
-    SetMP3Parameters(index, FieldEQSettings, eq::eqField(gains), newRecord);
-    // An index that names no entry was logged by SetMP3Parameters: nothing to save.
-    if (newRecord.isEmpty()) return;
-    m_ctx.saveEntry(index, newRecord);
+    m_ctx.setLoadedField(deck, FieldEQSettings, eq::eqField(gains));
+    m_ctx.saveLoaded(deck);
 }
 
 void DeckEqualiser::redrawPlaylists() {
@@ -69,7 +64,7 @@ void DeckEqualiser::redrawPlaylists() {
 void DeckEqualiser::EQBandChanged(int deck, int band) {
     trapped(kModule, bandHandlerName(deck), [&] {
         checkDeck(deck);
-        if (gLoadedEntryIndex[size_t(deck)].isEmpty()) return;
+        if (!m_ctx.holdsTrack(deck)) return;
         const eq::Gains gains = faderGains(deck);
         fader(deck, band);  // a band outside 1..10 fails here, before anything is sent
         m_ctx.dj().SetEQGain(deck, band, eq::engineGain(gains[size_t(band - 1)]));
@@ -81,11 +76,11 @@ void DeckEqualiser::EQBandChanged(int deck, int band) {
 void DeckEqualiser::ApplyEQ(int deck) {
     trapped(kModule, QStringLiteral("ApplyEQ"), [&] {
         checkDeck(deck);
-        const QString index = gLoadedEntryIndex[size_t(deck)];
-        const eq::StoredGains stored = eq::readEqField(GetMP3Parameters(index, FieldEQSettings));
+        const eq::StoredGains stored = eq::readEqField(m_ctx.loadedField(deck, FieldEQSettings));
         if (!stored.problems.isEmpty())
             LogError(kModule, QStringLiteral("ApplyEQ"), ErrTypeMismatch,
-                     QStringLiteral("Stored EQ of playlist entry %1: %2").arg(index, stored.problems.join(QStringLiteral("; "))));
+                     QStringLiteral("Stored EQ of track %1: %2")
+                         .arg(m_ctx.loadedField(deck, FieldTrackID), stored.problems.join(QStringLiteral("; "))));
         for (int band = 1; band <= eq::kBands; ++band) {
             const qint16 db = stored.db[size_t(band - 1)];
             fader(deck, band)->setCurrGain(eq::faderFromDb(db));
@@ -110,7 +105,7 @@ void DeckEqualiser::imgEQFlat_Click(int deck) {
     trapped(kModule, QStringLiteral("imgEQFlat_Click"), [&] {
         checkDeck(deck);
         for (int band = 1; band <= eq::kBands; ++band) fader(deck, band)->setCurrGain(0);
-        if (gLoadedEntryIndex[size_t(deck)].isEmpty()) return;
+        if (!m_ctx.holdsTrack(deck)) return;
         for (int band = 1; band <= eq::kBands; ++band) m_ctx.dj().SetEQGain(deck, band, 0);
         if (storesTrackEQ()) storeAndSave(deck, eq::Gains{});
         redrawPlaylists();

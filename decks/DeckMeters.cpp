@@ -35,7 +35,7 @@ void DeckMeters::DJ_VUMeterValueChange(int player, int left, int right) {
 
 void DeckMeters::applyGain(int deck) {
     DeckDisplay& show = m_ctx.show(deck);
-    const qint16 gain = qint16(show.VScroll2()->value());
+    const qint16 gain = qint16(show.meterGain());
     show.VUWaveLevelL()->SetVUMeterGain(gain);
     show.VUWaveLevelR()->SetVUMeterGain(gain);
 }

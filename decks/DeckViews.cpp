@@ -17,9 +17,10 @@ void DeckViews::imgEQDisp_Click(int deck) {
         checkDeck(deck);
         ConsoleWindow& w = *m_ctx.window;
         const bool scope = w.oscilloscopeShown(deck);
-        // The button keeps the icon chosen before the switch until the next hover or reset.
+        // The button shows the view a click switches to, as its hover and the
+        // hover reset do, from the moment of the switch.
         if (ImageButton* b = w.imageButton(QStringLiteral("imgEQDisp"), deck))
-            b->showPicture(scope ? QStringLiteral("imgSpec") : QStringLiteral("imgOsc"), 0);
+            b->showPicture(scope ? QStringLiteral("imgOsc") : QStringLiteral("imgSpec"), 0);
         OscilloscopeViewInterface* osc = m_ctx.dj().OscilloscopeView();
         SpectrumViewInterface* spec = m_ctx.dj().SpectrumView();
         if (!osc || !spec) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: the views"));

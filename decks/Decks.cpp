@@ -219,7 +219,10 @@ void Decks::connectFaders() {
     if (DualHFader* xf = w->crossFader())
         connect(xf, &DualHFader::VolumeChanged, this, [this](qint16 i, qint16 v) { m_mixer->DualHFader1_VolumeChanged(i, v); });
     for (int d = 0; d < kDeckCount; ++d)
-        if (HFader* p = w->pitchFader(d)) connect(p, &HFader::PitchChanged, this, [this, d](float v) { m_pitch->Pitch_PitchChanged(d, v); });
+        if (HFader* p = w->pitchFader(d)) {
+            connect(p, &HFader::PitchChanged, this, [this, d](float v) { m_pitch->Pitch_PitchChanged(d, v); });
+            connect(p, &HFader::MouseMove, this, [this, d] { m_pitch->Pitch_MouseMove(d); });
+        }
     if (HFader* k = w->masterVolume()) connect(k, &HFader::PitchChanged, this, [this](float v) { m_routing->MstrVol_PitchChanged(v); });
     if (HFader* k = w->monitorVolume()) connect(k, &HFader::PitchChanged, this, [this](float v) { m_routing->MonVol_PitchChanged(v); });
 }
@@ -242,12 +245,14 @@ void Decks::connectDisplays() {
         connect(show.lblCurrArtistName(), &DeckLabel::mouseMoved, this, [w] { w->ResetHighlights(); });
         connect(show.VUWaveLevelL(), &VUMeter::MouseMove, this, [w] { w->ResetHighlights(); });
         connect(show.VUWaveLevelR(), &VUMeter::MouseMove, this, [w] { w->ResetHighlights(); });
-        // The gain bar: a drag reports Scroll; a click, a key or the thumb's release reports Change.
+        // The gain bar: a drag reports Scroll; a click, a key or the thumb's release
+        // reports Change. The bar tells of a drag before it takes the new value, so
+        // both are reported once the value changed.
         QScrollBar* gain = show.VScroll2();
-        connect(gain, &QScrollBar::sliderMoved, this, [this, d] { m_meters->VScroll2_Scroll(d); });
         connect(gain, &QScrollBar::sliderReleased, this, [this, d] { m_meters->VScroll2_Change(d); });
         connect(gain, &QScrollBar::valueChanged, this, [this, d, gain] {
-            if (!gain->isSliderDown()) m_meters->VScroll2_Change(d);
+            if (gain->isSliderDown()) m_meters->VScroll2_Scroll(d);
+            else m_meters->VScroll2_Change(d);
         });
         ImageButton* settings = show.imgWaveVUElipses();
         connect(settings, &ImageButton::clicked, this, [this, d] { m_meters->imgWaveVUElipses_Click(d); });

@@ -6,6 +6,7 @@
 #include "decks/BpmControl.h"
 #include "decks/DeckClock.h"
 #include "decks/DeckContext.h"
+#include "decks/DeckTransport.h"
 #include "decks/TempoMath.h"
 #include "shell/ConsoleWindow.h"
 #include "skin/console/ImageButton.h"
@@ -81,6 +82,13 @@ void PitchControl::imgSpeed_MouseMove(int deck, bool plus) {
         m_ctx.window->ResetHighlights();
         const QString name = plus ? QStringLiteral("imgSpeedPlus") : QStringLiteral("imgSpeedMinus");
         if (ImageButton* b = m_ctx.window->imageButton(name, deck)) b->showPicture(name + QStringLiteral("IMG"), 1);
+    });
+}
+
+void PitchControl::Pitch_MouseMove(int deck) {
+    trapped(kModule, QStringLiteral("Pitch_MouseMove"), [&] {
+        checkDeck(deck);
+        m_ctx.transport->RestControlButts(QString(), 0);
     });
 }
 

@@ -26,6 +26,8 @@ public:
     void imgSpeedPlus_Click(int deck);
     void imgSpeedMinus_Click(int deck);
     void imgSpeed_MouseMove(int deck, bool plus);
+    // A move over the pitch fader's knob: the transport buttons' hover reset.
+    void Pitch_MouseMove(int deck);
     void tmrSpeed_Timer(int deck);
 
     // Puts the deck at `percent` as a sync does: the knob jumps there, the

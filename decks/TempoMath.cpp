@@ -23,20 +23,22 @@ std::optional<double> readBpm(const QString& text) {
     return v;
 }
 
-std::optional<SyncResult> syncFollower(int follower, std::optional<double> shownA, std::optional<double> shownB) {
-    if (!shownA || !shownB || *shownA <= 0 || *shownB <= 0) return std::nullopt;
+std::optional<SyncResult> syncFollower(int follower, std::optional<double> followerBase, std::optional<double> leaderShown) {
+    if (!followerBase || !leaderShown || *followerBase <= 0 || *leaderShown <= 0) return std::nullopt;
     if (follower != 0 && follower != 1) return std::nullopt;
-    const double own = follower == 0 ? *shownA : *shownB;
-    const double other = follower == 0 ? *shownB : *shownA;
-    // The ratio is held as a single; the percentage is worked out from it in
-    // double precision and held as a single again.
-    const float ratio = float(other / own);
     SyncResult r;
-    r.percent = float(double(ratio) * 100.0 - 100.0);
-    const float shown = float(own * double(ratio));
+    r.percent = float((*leaderShown / *followerBase - 1.0) * 100.0);
+    const float shown = scaledBpm(float(*followerBase), r.percent);
     // "A=B" shows the product as it stands, "B=A" rounds it to one decimal.
     r.shown = follower == 0 ? singleText(shown) : bpmText(shown);
     return r;
+}
+
+std::optional<double> baseBpm(std::optional<double> stored, std::optional<double> shown, float pitchPercent) {
+    if (stored && *stored > 0) return stored;
+    const double speed = pitchPercent / 100.0 + 1.0;
+    if (!shown || *shown <= 0 || speed <= 0) return std::nullopt;
+    return *shown / speed;
 }
 
 void sendSpeed(AudioEngineInterface& dj, int deck, float percent) {

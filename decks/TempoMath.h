@@ -33,9 +33,17 @@ struct SyncResult {
     float percent = 0;
     QString shown;
 };
-// Nothing when either shown BPM is missing, no number, or not above 0: the
+// The percentage replaces the follower's pitch, so it is worked out from the
+// follower's own BPM at pitch 0, `followerBase` (its track's stored BPM): base x
+// (1 + percent / 100) is then the leader's shown BPM from any pitch the follower
+// stood at. Nothing when either BPM is missing, no number, or not above 0: the
 // match would divide by zero or stop the following deck.
-std::optional<SyncResult> syncFollower(int follower, std::optional<double> shownA, std::optional<double> shownB);
+std::optional<SyncResult> syncFollower(int follower, std::optional<double> followerBase, std::optional<double> leaderShown);
+
+// The follower's BPM at pitch 0: its track's stored BPM, or, for a track without
+// one (a BPM tapped away from pitch 0 is shown but not stored), the shown BPM
+// taken back to pitch 0.
+std::optional<double> baseBpm(std::optional<double> stored, std::optional<double> shown, float pitchPercent);
 
 // Sends a deck's speed the way the speed method in force says: with pitch
 // (method 0), by time-stretch (1), or not at all (any other value).

@@ -177,6 +177,17 @@ QString valueText(const QVariant& value) {
 
 }  // namespace
 
+QString SetRecordField(const QString& record, TrackField field, const QVariant& value, bool* sanitized) {
+    QStringList parts = partsOf(record);
+    if (field < 0 || field >= parts.size())
+        raise(ErrSubscriptOutOfRange,
+              QStringLiteral("Subscript out of range: field %1 of a track line with %2 fields").arg(field).arg(parts.size()));
+    bool changed = false;
+    parts[field] = sanitizeFieldValue(valueText(value), &changed);
+    if (sanitized) *sanitized = changed;
+    return joinRecord(parts);
+}
+
 QString GetMP3Parameters(const QString& index, TrackField field) {
     QString result;
     if (isZeroOrEmpty(index)) return result;
@@ -193,13 +204,12 @@ void SetMP3Parameters(const QString& index, TrackField field, const QVariant& va
         checkField(parts, field, n);  // refuses index 0, whose line has no fields
         PlayListEntry& entry = entryAt(n);
         bool changed = false;
-        parts[field] = sanitizeFieldValue(valueText(value), &changed);
+        entry.Detail = SetRecordField(entry.Detail, field, value, &changed);
         if (changed)
             LogError(kModGeneral, proc, ErrInvalidArgument,
                      QStringLiteral("CR, LF or \"\u00A6\" in the value for field %1 of playlist entry %2 became a space")
                          .arg(field)
                          .arg(n));
-        entry.Detail = joinRecord(parts);
         newRecord = entry.Detail;
     });
 }

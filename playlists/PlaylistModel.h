@@ -56,15 +56,22 @@ QString GetMP3Parameters(const QString& index, TrackField field);
 void SetMP3Parameters(const QString& index, TrackField field, const QVariant& value, QString& newRecord);
 QString ExtractField(const QString& index, TrackField field);
 
+// `record` with field `field` set to `value`, written as the field accessors
+// write it (numbers in the C locale; CR, LF and the separator become spaces, which
+// `sanitized` reports). Raises a Failure for a field the line does not have.
+QString SetRecordField(const QString& record, TrackField field, const QVariant& value, bool* sanitized = nullptr);
+
 // The save server confirmed `newDetail` for playlist entry `playListIndex`: stores
 // it as the entry's Detail, but only while that index lies inside the current
 // playlist and the entry holds the same track (the playlist may have been cleared
 // or reloaded since the request). Redraws nothing.
 void StoreConfirmedEntryDetail(qint32 playListIndex, const QString& newDetail);
 
-// Empties the list and unhooks both decks from it.
+// Empties the list and unhooks both decks from it: a deck keeps the track it
+// holds, but no longer marks or changes an entry of the new list.
 void ClearPlaylistEntries();
-// Puts a new list in place, its first entry becoming entry 1, and unhooks both decks.
+// Puts a new list in place, its first entry becoming entry 1, and unhooks both
+// decks as ClearPlaylistEntries does.
 void ReplacePlaylistEntries(std::vector<PlayListEntry> entries);
 
 // The file of a playlist: PlayLists/<name>.plt under the data folder.

@@ -39,11 +39,13 @@ constexpr std::array<Segment, 7> kAllSegments = {Segment::Top,        Segment::U
                                                  Segment::LowerRight, Segment::Bottom,    Segment::LowerLeft,
                                                  Segment::UpperRight};
 
-// Lit segments of each digit, as bits in kAllSegments order.
+// Lit segments of each digit: bit n is the segment whose Segment value is n
+// (bit 0 top, 1 upper left, 2 middle, 3 lower right, 4 bottom, 5 lower left,
+// 6 upper right).
 constexpr std::array<unsigned, 10> kDigitMasks = {
     0b1111011,  // 0: all but the middle
     0b1001000,  // 1: right side
-    0b1010101,  // 2: top, upper right, middle, lower left, bottom
+    0b1110101,  // 2: top, upper right, middle, lower left, bottom
     0b1011101,  // 3
     0b1001110,  // 4: upper left, middle, upper right, lower right
     0b0011111,  // 5

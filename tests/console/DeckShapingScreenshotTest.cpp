@@ -30,7 +30,7 @@ TEST_F(ConsoleTest, BothDecksPlayingWithMetersAndViewsScreenshot) {
     QTest::mouseClick(window->imageButton(QStringLiteral("imgEQDisp"), 1), Qt::LeftButton);
     ASSERT_TRUE(window->oscilloscopeShown(1));
     // The meters' gain bars raised most of the way, as for a quiet room.
-    for (int d = 0; d < 2; ++d) decks->display(d).VScroll2()->setValue(55);
+    for (int d = 0; d < 2; ++d) decks->display(d).setMeterGain(55);
     decks->transport().imgPlayButt_Click(0);
     decks->transport().imgPlayButt_Click(1);
     play(800);

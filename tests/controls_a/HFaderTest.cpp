@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QSignalSpy>
 
 #include "ControlsTestKit.h"
@@ -146,6 +147,20 @@ TEST(HFader, SetterIsUnclampedSilentAndRedrawsTheMarkOnlyWhenHighlighted) {
     f.setCurrPitch(0);  // cleared and not painted while highlight is off
     EXPECT_FALSE(f.markColor().has_value());
     EXPECT_EQ(markPixel(), bare);
+}
+
+TEST(HFader, MovesBesideTheKnobReachTheAreaAroundTheFader) {
+    struct Area : QWidget {
+        int moves = 0;
+        void mouseMoveEvent(QMouseEvent*) override { ++moves; }
+    } area;
+    area.setMouseTracking(true);
+    auto* f = new HFader(&area);
+    f->setCurrPitch(0);
+    moveTo(f, QPointF(5, 5), Qt::NoButton);
+    EXPECT_EQ(area.moves, 1);
+    moveTo(f, onKnob(*f, 5.0), Qt::NoButton);
+    EXPECT_EQ(area.moves, 1) << "a move over the knob is the fader's own";
 }
 
 TEST(HFader, MovesBesideTheKnobAreNotTheFadersAndAPressBesideItDoesNotDrag) {

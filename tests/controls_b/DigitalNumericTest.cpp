@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "Probe.h"
 #include "controls/DigitalNumeric.h"
@@ -161,5 +163,35 @@ TEST(DigitalNumeric, ResizeStretchesTheCurrentPicture) {
         const QImage img = shot(d);
         EXPECT_EQ(img.size(), size);
         EXPECT_TRUE(sameColour(img.pixelColor(size.width() - 1, size.height() - 1), Qt::black));
+    }
+}
+
+TEST(DigitArt, EachDigitLightsTheSegmentsOfItsFigureAndNoOthers) {
+    using S = Segment;
+    const std::vector<S> figures[10] = {
+        {S::Top, S::UpperLeft, S::UpperRight, S::LowerLeft, S::LowerRight, S::Bottom},
+        {S::UpperRight, S::LowerRight},
+        {S::Top, S::UpperRight, S::Middle, S::LowerLeft, S::Bottom},
+        {S::Top, S::UpperRight, S::Middle, S::LowerRight, S::Bottom},
+        {S::UpperLeft, S::UpperRight, S::Middle, S::LowerRight},
+        {S::Top, S::UpperLeft, S::Middle, S::LowerRight, S::Bottom},
+        {S::Top, S::UpperLeft, S::Middle, S::LowerLeft, S::LowerRight, S::Bottom},
+        {S::Top, S::UpperRight, S::LowerRight},
+        {S::Top, S::UpperLeft, S::UpperRight, S::Middle, S::LowerLeft, S::LowerRight, S::Bottom},
+        {S::Top, S::UpperLeft, S::UpperRight, S::Middle, S::LowerRight, S::Bottom},
+    };
+    for (int digit = 0; digit < 10; ++digit) {
+        for (const skin::DigitInk ink : {skin::DigitInk::Blue, skin::DigitInk::Red}) {
+            const QImage& picture = skin::digitPicture(ink, digit);
+            for (const Segment s : kSegments) {
+                const bool lit = std::find(figures[digit].begin(), figures[digit].end(), s) != figures[digit].end();
+                EXPECT_EQ(skin::digitLightsSegment(digit, s), lit) << "digit " << digit << " segment " << int(s);
+                const QPointF c = skin::segmentCentre(s);
+                const QColor got = picture.pixelColor(int(c.x()), int(c.y()));
+                const QColor want = lit ? skin::litSegmentColour(ink) : skin::unlitSegmentColour();
+                EXPECT_TRUE(sameColour(got, want)) << "digit " << digit << " segment " << int(s) << ": "
+                                                   << rgbText(got).toStdString();
+            }
+        }
     }
 }

@@ -151,6 +151,17 @@ TEST_F(Meter, ReleaseSeeksAPlayingOrPausedDeckOnly) {
     }
 }
 
+TEST_F(Meter, ASeekOnAPausedDeckShowsTheNewPlaceOnTheClockAtOnce) {
+    engine.player(0).status = PlayerStatus::Paused;
+    engine.player(0).position = 5000;
+    decks->tmrTimeRefresh_Timer(0);
+    ASSERT_EQ(shownPosition(0), "0000050/1");
+    decks->clock().ProgMeter_MouseUp(0, 100000.0f, 0, 100000.0f);
+    EXPECT_EQ(engine.player(0).position, 100000);
+    EXPECT_EQ(shownPosition(0), "0001400/1");
+    EXPECT_FALSE(decks->context().decks[0].tmrTimeRefresh.isActive()) << "the paused clock's timer stays off";
+}
+
 TEST_F(Meter, ArmedPitchResetTakesTheRangeAndDoesNotSeek) {
     DeckState& st = decks->context().decks[0];
     decks->pitchReset().imgDefBPM_Click(0);  // armed: the 5 s disarm timer runs
@@ -173,13 +184,12 @@ TEST_F(Meter, ArmedPitchResetTakesTheRangeAndDoesNotSeek) {
     EXPECT_FALSE(st.tmrDefBPM.isActive());
 }
 
-TEST_F(Meter, HoverShowsTheTimeOnlyWithALoadedEntry) {
+TEST_F(Meter, HoverShowsTheTimeOnlyWithALoadedTrack) {
     DeckLabel* label = decks->display(0).lblSetPos();
     decks->clock().ProgMeter_MouseMove(0, 83456.0f);
     EXPECT_EQ(label->text(), "00:01:23.456");
     EXPECT_EQ(label->foreColor(), kLitColour);
-    gLoadedEntryIndex[1] = "";
-    decks->clock().ProgMeter_MouseMove(1, 83456.0f);
+    decks->clock().ProgMeter_MouseMove(1, 83456.0f);  // deck 2 holds no track
     EXPECT_EQ(decks->display(1).lblSetPos()->text(), "00:00:00.000");
 }
 

@@ -76,7 +76,7 @@ TEST_F(CuesJog, ShortOrGarbledCueFieldReadsAsPaddedWithZero) {
         EXPECT_TRUE(menu->isVisible()) << "the menu opens: " << field;
         menu->close();
     }
-    EXPECT_TRUE(errorLog().contains("Cue points of playlist entry 3"));
+    EXPECT_TRUE(errorLog().contains("Cue points of track TRKID3"));
 }
 
 TEST_F(CuesJog, DeckWithoutATrackIgnoresItsCueButtons) {

@@ -37,6 +37,29 @@ protected:
     }
     QString field(int f) const { return splitRecord(PlaylistEntryAt(2).Detail).value(f); }
 
+    // A double click on the song label, answered "Bravo (Live)", saved through the
+    // real Pellwick; the playlist is cleared first when told. The catalogue then
+    // holds the deck's line for the track.
+    void editThroughPellwick(bool clearPlaylist) {
+        writeBytes(catalogueFile(), (lineA + "\r\n" + lineB + "\r\n").toUtf8());
+        RuskelCat cat;
+        connectCatalogSavedHandler(cat, &StoreConfirmedEntryDetail);
+        ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
+        decks->setSaveServer(&cat);
+        QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
+        if (clearPlaylist) ClearPlaylistEntries();
+
+        window->show();
+        answerWith(1, "Bravo (Live)");
+        QTest::mouseDClick(decks->display(0).lblCurrSongName(), Qt::LeftButton);
+        ASSERT_TRUE(saved.wait(kGenerousWaitMs));
+        const QString expected = decks->context().decks[0].loadedRecord;
+        EXPECT_EQ(splitRecord(expected).value(FieldSongName), "Bravo (Live)");
+        if (!clearPlaylist) EXPECT_EQ(field(2), "Bravo (Live)");
+        EXPECT_EQ(QString::fromUtf8(readBytes(catalogueFile())), lineA + "\r\n" + expected + "\r\n");
+        cat.Release();
+    }
+
     int answer = 1;
     QString reply;
     QStringList prompts;
@@ -74,8 +97,8 @@ TEST_F(Editors, EachEditorChangesEntryLabelAndSaves) {
         EXPECT_EQ(c.label->text(), c.caption);
         EXPECT_EQ(c.label->toolTip(), c.tip);
     }
-    // The song label keeps the loaded line as it was.
-    EXPECT_EQ(decks->context().decks[0].loadedRecord, lineB);
+    // The deck's own line carries every edit, as its playlist entry does.
+    EXPECT_EQ(decks->context().decks[0].loadedRecord, PlaylistEntryAt(2).Detail);
 }
 
 TEST_F(Editors, CancelOrAnUnreadableRatingChangesNothing) {
@@ -151,22 +174,8 @@ TEST_F(Editors, MissingSaveServerKeepsTheChangeInMemoryAndTheOldLabel) {
     EXPECT_TRUE(errorLog().contains("lblCurrSongName_DblClick"));
 }
 
-TEST_F(Editors, DoubleClickOnTheLabelOpensTheEditorAndPellwickWritesTheCatalogue) {
-    writeBytes(catalogueFile(), (lineA + "\r\n" + lineB + "\r\n").toUtf8());
-    RuskelCat cat;
-    connectCatalogSavedHandler(cat, &StoreConfirmedEntryDetail);
-    ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
-    decks->setSaveServer(&cat);
-    QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
+TEST_F(Editors, DoubleClickOnTheLabelOpensTheEditorAndPellwickWritesTheCatalogue) { editThroughPellwick(false); }
 
-    window->show();
-    answerWith(1, "Bravo (Live)");
-    QTest::mouseDClick(decks->display(0).lblCurrSongName(), Qt::LeftButton);
-    ASSERT_TRUE(saved.wait(kGenerousWaitMs));
-    const QString expected = PlaylistEntryAt(2).Detail;
-    EXPECT_EQ(field(2), "Bravo (Live)");
-    EXPECT_EQ(QString::fromUtf8(readBytes(catalogueFile())), lineA + "\r\n" + expected + "\r\n");
-    cat.Release();
-}
+TEST_F(Editors, AnEditAfterThePlaylistWasClearedStillReachesTheCatalogue) { editThroughPellwick(true); }
 
 }  // namespace

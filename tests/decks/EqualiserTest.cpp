@@ -108,9 +108,9 @@ TEST_F(Equaliser, FlatZeroesTheDeckAndSavesOnceKeepingTheOptionSetInThisRun) {
         bool autoSave;
         int sent, saves, redraws;
     };
-    for (const Case c : {Case{true, true, 10, 1, 1}, {true, false, 10, 0, 1}, {false, true, 0, 0, 0}}) {
+    // Deck 2 holds no track until the first case that loads one.
+    for (const Case c : {Case{false, true, 0, 0, 0}, {true, true, 10, 1, 1}, {true, false, 10, 0, 1}}) {
         options(true, c.autoSave, false);
-        gLoadedEntryIndex = {};
         if (c.track) {
             engine.player(1).status = PlayerStatus::Empty;
             decks->loadRecord(1, lineB);

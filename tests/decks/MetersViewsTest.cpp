@@ -1,9 +1,12 @@
 // The decks' wave-level meters from the engine's level reports, their gain bar
 // and settings buttons, and each deck's spectrum or oscilloscope view.
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include "DecksFixture.h"
+#include "common/Mouse.h"
 #include "controls/VUMeter.h"
 #include "decks/DeckDisplay.h"
 #include "decks/DeckMeters.h"
@@ -51,13 +54,10 @@ TEST_F(MetersViews, ReportsBecomeTheDeckMetersLevels) {
 TEST_F(MetersViews, GainBarRaisesTheDeckMetersAndAClickHandsTheFocusBack) {
     int focusMoves = 0;
     decks->hooks().FocusSearchBox = [&] { ++focusMoves; };
-    QScrollBar* bar = decks->display(1).VScroll2();
-    EXPECT_EQ(bar->value(), 0);
-    EXPECT_EQ(bar->minimum(), 0);
-    EXPECT_EQ(bar->maximum(), 75);
-    EXPECT_TRUE(bar->invertedAppearance()) << "the thumb at the top is the highest gain";
+    DeckDisplay& show = decks->display(1);
+    EXPECT_EQ(show.meterGain(), 0);
     // A click or a key (a change not made by dragging).
-    bar->setValue(75);
+    show.setMeterGain(75);
     EXPECT_EQ(wave(1, 0)->gain(), 75);
     EXPECT_EQ(wave(1, 1)->gain(), 75);
     EXPECT_EQ(wave(0, 0)->gain(), 0) << "deck 1 keeps its own gain";
@@ -68,6 +68,43 @@ TEST_F(MetersViews, GainBarRaisesTheDeckMetersAndAClickHandsTheFocusBack) {
     // A drag reports only the gain; the focus stays where it is.
     meters().VScroll2_Scroll(1);
     EXPECT_EQ(focusMoves, 1);
+}
+
+// Where the style draws a part of the gain bar, in the bar's own pixels.
+QRect gainBarPart(QScrollBar* bar, QStyle::SubControl part) {
+    struct Open : QScrollBar {
+        using QScrollBar::initStyleOption;
+    };
+    QStyleOptionSlider opt;
+    (bar->*&Open::initStyleOption)(&opt);
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+}
+
+TEST_F(MetersViews, TheGainRisesAsTheThumbGoesUp) {
+    window->show();
+    QScrollBar* bar = decks->display(0).VScroll2();
+    const int middle = bar->height() / 2;
+    auto gain = [&] { return decks->display(0).meterGain(); };
+    EXPECT_GT(gainBarPart(bar, QStyle::SC_ScrollBarSlider).center().y(), middle) << "gain 0: the thumb at the bottom";
+    // The upper arrow raises the gain a step, the lower one lowers it.
+    const QRect up = gainBarPart(bar, QStyle::SC_ScrollBarSubLine);
+    const QRect down = gainBarPart(bar, QStyle::SC_ScrollBarAddLine);
+    ASSERT_LT(up.center().y(), down.center().y());
+    click(bar, Qt::LeftButton, up.center());
+    EXPECT_EQ(gain(), 5);
+    EXPECT_EQ(wave(0, 0)->gain(), 5);
+    click(bar, Qt::LeftButton, down.center());
+    EXPECT_EQ(gain(), 0);
+    // Dragging the thumb upwards raises the gain as it goes.
+    const QPoint thumb = gainBarPart(bar, QStyle::SC_ScrollBarSlider).center();
+    press(bar, thumb);
+    moveTo(bar, thumb - QPoint(0, bar->height() / 4));
+    EXPECT_GT(gain(), 0);
+    EXPECT_EQ(wave(0, 0)->gain(), gain()) << "the meters follow the drag";
+    moveTo(bar, QPoint(thumb.x(), -bar->height()));
+    release(bar, QPoint(thumb.x(), -bar->height()));
+    EXPECT_EQ(gain(), DeckDisplay::kMaxMeterGain);
+    EXPECT_LT(gainBarPart(bar, QStyle::SC_ScrollBarSlider).center().y(), middle) << "full gain: the thumb at the top";
 }
 
 TEST_F(MetersViews, SettingsButtonsAskForTheSettingsOfTheirMeterFamily) {
@@ -91,7 +128,10 @@ TEST_F(MetersViews, ViewSwitchTogglesOneDeckBetweenSpectrumAndOscilloscope) {
     EXPECT_EQ(engine.viewCalls, QStringList({"Oscilloscope.EnableView(1,1)", "Spectrum.EnableView(1,0)"}));
     EXPECT_TRUE(window->oscilloscopeShown(1));
     EXPECT_FALSE(window->oscilloscopeShown(0));
-    EXPECT_EQ(button->pictureSet(), "imgOsc") << "the icon changes at the next hover";
+    // The button offers the spectrum at once, as its hover and the hover reset do.
+    EXPECT_EQ(button->pictureSet(), "imgSpec");
+    EXPECT_EQ(button->pictureIndex(), 0);
+    EXPECT_EQ(window->imageButton("imgEQDisp", 0)->pictureSet(), "imgOsc") << "the other deck's is left alone";
     decks->views().imgEQDisp_MouseMove(1, 0);
     EXPECT_EQ(button->pictureSet(), "imgSpec");
     EXPECT_EQ(button->pictureIndex(), 1);
@@ -99,6 +139,7 @@ TEST_F(MetersViews, ViewSwitchTogglesOneDeckBetweenSpectrumAndOscilloscope) {
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(engine.viewCalls, QStringList({"Oscilloscope.EnableView(1,0)", "Spectrum.EnableView(1,1)"}));
     EXPECT_FALSE(window->oscilloscopeShown(1));
+    EXPECT_EQ(button->pictureSet(), "imgOsc");
 }
 
 TEST_F(MetersViews, PauseStopAndEndOfEitherDeckBlankBothViews) {

@@ -93,8 +93,7 @@ TEST_F(Mixer, ChannelFaderReleaseStoresTheVolumeAndSavesWhenAsked) {
         EXPECT_EQ(hookCalls, QStringList({"ApplyPL1Results", "ApplyPL2Results"}));
         EXPECT_EQ(saves, autoSave ? QStringList({"1|TRKID1|" + PlaylistEntryAt(1).Detail}) : QStringList());
     }
-    // No entry on the deck: nothing stored, nothing sent, the views still redrawn.
-    gLoadedEntryIndex[1] = "";
+    // No track on the deck: nothing stored, nothing sent, the views still redrawn.
     saves.clear();
     hookCalls.clear();
     decks->mixer().VFader1_MouseUp(1, 20);

@@ -18,17 +18,17 @@ namespace {
 struct SyncCase {
     const char* name;
     int follower;
-    const char* a;
-    const char* b;
+    const char* base;    // the follower's BPM at pitch 0
+    const char* leader;  // the other deck's shown BPM
     float percent;
     const char* shown;
 };
 
 class SyncMatches : public ::testing::TestWithParam<SyncCase> {};
 
-TEST_P(SyncMatches, FromTheTwoShownBpms) {
+TEST_P(SyncMatches, FromTheFollowersOwnBpmToTheLeadersShownBpm) {
     const SyncCase& c = GetParam();
-    const auto r = syncFollower(c.follower, readBpm(QString::fromLatin1(c.a)), readBpm(QString::fromLatin1(c.b)));
+    const auto r = syncFollower(c.follower, readBpm(QString::fromLatin1(c.base)), readBpm(QString::fromLatin1(c.leader)));
     ASSERT_TRUE(r.has_value());
     EXPECT_FLOAT_EQ(r->percent, c.percent);
     EXPECT_EQ(r->shown, QString::fromLatin1(c.shown));
@@ -36,14 +36,21 @@ TEST_P(SyncMatches, FromTheTwoShownBpms) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tempo, SyncMatches,
-    ::testing::Values(
-        // Ratio 1.05 held as a single (1.0499999...), so the percentage is just under 5.
-        SyncCase{"AFollows126From120", 0, "120", "126", 4.9999952f, "126"},
-        SyncCase{"AFollows127point3From120", 0, "120", "127.3", 6.0833335f, "127.3"},
-        SyncCase{"BFollows128point3From120RoundedToATenth", 1, "128.3", "120", 6.9166665f, "128.3"},
-        SyncCase{"ASlowsTo100From125", 0, "125", "100", -20.0f, "100"},
-        SyncCase{"EqualTemposGiveZero", 1, "98.6", "98.6", 0.0f, "98.6"}),
+    ::testing::Values(SyncCase{"AFollows126From120", 0, "120", "126", 5.0f, "126"},
+                      SyncCase{"AFollows127point3From120", 0, "120", "127.3", 6.0833335f, "127.3"},
+                      SyncCase{"AFollows127point3From90", 0, "90", "127.3", 41.444443f, "127.3"},
+                      SyncCase{"BFollows128point3From120RoundedToATenth", 1, "120", "128.3", 6.9166665f, "128.3"},
+                      SyncCase{"ASlowsTo100From125", 0, "125", "100", -20.0f, "100"},
+                      SyncCase{"EqualTemposGiveZero", 1, "98.6", "98.6", 0.0f, "98.6"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Sync, TheFollowersOwnBpmIsItsStoredOneOrElseTheShownOneAtPitchZero) {
+    EXPECT_EQ(baseBpm(90.0, 90.9, 1.0f), 90.0);
+    EXPECT_NEAR(*baseBpm(std::nullopt, 90.9, 1.0f), 90.0, 1e-6);
+    EXPECT_NEAR(*baseBpm(0.0, 132.0, 10.0f), 120.0, 1e-4);
+    EXPECT_FALSE(baseBpm(std::nullopt, std::nullopt, 0.0f));
+    EXPECT_FALSE(baseBpm(std::nullopt, 120.0, -100.0f)) << "a stopped deck has no tempo to take back";
+}
 
 TEST(Sync, RefusesWhatWouldStopTheDeckOrDivideByZero) {
     const QString cases[] = {QString(), QStringLiteral("0"), QStringLiteral("abc"), QStringLiteral("-120"),

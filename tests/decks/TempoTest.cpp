@@ -143,6 +143,15 @@ TEST_F(Tempo, NudgesCarryPastTheFadersTravel) {
     EXPECT_EQ(label(0)->text(), "BPM: 190.2");
 }
 
+TEST_F(Tempo, AMoveOverThePitchKnobPutsTheTransportButtonsPicturesBack) {
+    ImageButton* stop = button("imgStopButt", 1);
+    stop->showPicture(QStringLiteral("imgButtImg"), 4);  // left in its hover picture
+    HFader* f = fader(0);
+    // The transport reset works on one call in four.
+    for (int i = 0; i < 4; ++i) hover(f, f->knobRect().center());
+    EXPECT_EQ(stop->pictureIndex(), 3);
+}
+
 // --- the BPM label ------------------------------------------------------------
 
 TEST_F(Tempo, TheLabelShowsTheStoredBpmScaledByThePitch) {
@@ -197,12 +206,16 @@ TEST_F(Tempo, ADetectedBpmFillsATrackWithoutOneOnce) {
 }
 
 TEST_F(Tempo, ADetectedBpmNeverLandsOnAnotherTracksLine) {
-    // The deck's entry now names another track (its line was replaced under the deck).
+    // The deck's entry now names another track (its line was replaced under the
+    // deck): the tempo is the deck's own track's, saved under its id alone.
     loadWithBpm(0, "0");
     SetPlaylistEntry(1, {"TRKID9", TrackRecord().id("TRKID9").filePath(home.file("o.mp3")).bpm("0").line(), false});
     engine.emitBPMAvailable(0, 126.0f);
     EXPECT_EQ(storedBpm(0), "0");
-    EXPECT_TRUE(saves.isEmpty());
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_TRUE(saves[0].startsWith("0|TRKID1|"));
+    EXPECT_EQ(splitRecord(saves[0].section('|', 2)).value(FieldBPM), "126");
+    saves.clear();
     // A load that failed leaves the deck without a track: a late report is dropped.
     SetPlaylistEntry(1, {"TRKID1", lineA, false});
     loadWithBpm(0, "0");
@@ -212,6 +225,15 @@ TEST_F(Tempo, ADetectedBpmNeverLandsOnAnotherTracksLine) {
     EXPECT_EQ(storedBpm(0), "0");
     EXPECT_EQ(storedBpm(1), "120");
     EXPECT_TRUE(saves.isEmpty());
+}
+
+TEST_F(Tempo, ADetectedBpmOnAPitchedDeckIsShownAtTheDecksSpeed) {
+    loadWithBpm(0, "0");
+    decks->pitch().Pitch_PitchChanged(0, 8.0f);
+    engine.emitBPMAvailable(0, 120.0f);
+    EXPECT_EQ(storedBpm(0), "120");
+    EXPECT_EQ(label(0)->text(), "BPM: 129.6");
+    EXPECT_EQ(st(0).shownBpm, 129.6);
 }
 
 // --- tap tempo ----------------------------------------------------------------------
@@ -317,7 +339,7 @@ TEST_F(Tempo, AEqualsBMatchesTheExactPercentageWithEitherMethod) {
         loadWithBpm(1, "126");
         engine.clearCalls();
         decks->sync().imgBPMEquals_Click(0);
-        const float percent = 4.9999952f;
+        const float percent = 5.0f;
         EXPECT_EQ(label(0)->text(), "BPM: 126");
         EXPECT_EQ(st(0).shownBpm, 126.0);
         EXPECT_FLOAT_EQ(fader(0)->CurrPitch(), percent);
@@ -328,6 +350,33 @@ TEST_F(Tempo, AEqualsBMatchesTheExactPercentageWithEitherMethod) {
         decks->pitch().imgSpeedPlus_Click(0);
         EXPECT_NEAR(st(0).pitch, 5.1, 1e-4);
         EXPECT_EQ(label(0)->text(), "BPM: 126.1");
+    }
+}
+
+TEST_F(Tempo, SyncFromAPitchedDeckPlaysTheOtherDecksBpmOnEveryPress) {
+    // Deck A at 90 BPM and deck B at 127.3; the follower is first nudged to +1 %.
+    const double stored[2] = {90, 127.3};
+    for (SpeedMethod method : {SpeedPitch, SpeedStretch}) {
+        for (int follower : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "method " << int(method) << ", follower " << follower);
+            gSpeedMethod = method;
+            loadWithBpm(0, "90");
+            loadWithBpm(1, "127.3");
+            for (int i = 0; i < 10; ++i) decks->pitch().imgSpeedPlus_Click(follower);
+            ASSERT_NEAR(st(follower).pitch, 1.0, 1e-4);
+            const int leader = 1 - follower;
+            for (int press = 1; press <= 2; ++press) {
+                decks->sync().imgBPMEquals_Click(follower);
+                const auto& player = engine.player(follower);
+                const float sent = method == SpeedPitch ? player.pitch : player.tempo;
+                // What the follower really plays: its own BPM at the percentage sent.
+                EXPECT_NEAR(stored[follower] * (1 + sent / 100.0), stored[leader], 1e-4) << "press " << press;
+                EXPECT_EQ(fader(follower)->CurrPitch(), sent);
+                EXPECT_EQ(st(follower).pitch, sent);
+                EXPECT_EQ(label(follower)->text(), label(leader)->text()) << "press " << press;
+            }
+            EXPECT_EQ(st(leader).pitch, 0.0f);
+        }
     }
 }
 
