@@ -6,7 +6,6 @@
 // the mix's cost with every EQ band of both decks active over a flat EQ. With
 // the argument "mix" it measures the mix figures alone (for profiling).
 #include <mpg123.h>
-#include <soundtouch/SoundTouch.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -103,11 +102,21 @@ double mixCpu(AudioEngine& e, const QString& deck1, const QString& deck2, const 
     return cpuSeconds() - c0;
 }
 
+// Frames straight from a decoder, as the engine's stretcher and resampler pull them.
+struct DecoderSource final : rt::FrameSource {
+    mpg123_handle* mh = nullptr;
+    void pull(float* dst, int frames) override {
+        size_t done = 0;
+        mpg123_read(mh, reinterpret_cast<unsigned char*>(dst), size_t(frames) * 8, &done);
+        std::fill(reinterpret_cast<unsigned char*>(dst) + done, reinterpret_cast<unsigned char*>(dst + 2 * frames), 0);
+    }
+};
+
 // The same decode and speed-change calls with nothing else around them: the
-// decoder for all three, SoundTouch for the stretched deck and the engine's
-// varispeed resampler (its own code, called bare, in place of a library) for
-// the deck at +4 % pitch. With `withVarispeed` false the pitched deck is only
-// decoded, so the resampler counts as engine overhead (a stricter figure).
+// decoder for all three, the engine's time-stretcher for the stretched deck
+// and its varispeed resampler for the deck at +4 % pitch (its own code, called
+// bare). With `withVarispeed` false the pitched deck is only decoded, so the
+// resampler counts as engine overhead (a stricter figure).
 double bareCpu(const QString& deck1, const QString& deck2, const QString& jingle, int seconds, bool withVarispeed) {
     const double c0 = cpuSeconds();
     // Decoders set up as the engine's own.
@@ -119,23 +128,16 @@ double bareCpu(const QString& deck1, const QString& deck2, const QString& jingle
     mpg123_handle* a = open(deck1);
     mpg123_handle* b = open(deck2);
     mpg123_handle* j = open(jingle);
-    soundtouch::SoundTouch st;
-    st.setChannels(2);
-    st.setSampleRate(kRate);
-    st.setSetting(SETTING_USE_QUICKSEEK, 1);
-    st.setTempo(1.08);
+    auto stretch = std::make_unique<rt::StretchScaler>();
+    stretch->setMixRate(kRate);
+    stretch->configure(1.0, 1.08);
+    stretch->reset();
     std::vector<float> in(2 * 8820), out(2 * 8820);
     rt::ResampleScaler varispeed;
     varispeed.configure(1.0, 1.04);
-    struct DecoderSource final : rt::FrameSource {
-        mpg123_handle* mh = nullptr;
-        void pull(float* dst, int frames) override {
-            size_t done = 0;
-            mpg123_read(mh, reinterpret_cast<unsigned char*>(dst), size_t(frames) * 8, &done);
-            std::fill(reinterpret_cast<unsigned char*>(dst) + done, reinterpret_cast<unsigned char*>(dst + 2 * frames), 0);
-        }
-    } decoded;
-    decoded.mh = b;
+    DecoderSource stretched, pitched;
+    stretched.mh = a;
+    pitched.mh = b;
     const long total = long(seconds) * kRate;
     auto read = [&](mpg123_handle* mh, long frames) {
         size_t done = 0;
@@ -143,10 +145,8 @@ double bareCpu(const QString& deck1, const QString& deck2, const QString& jingle
     };
     // Each step makes 0.1 s of output from what each deck's speed consumes.
     for (long made = 0; made < total; made += 4410) {
-        read(a, 4763);  // +8 %
-        st.putSamples(in.data(), 4763);
-        st.receiveSamples(out.data(), 4410);
-        if (withVarispeed) varispeed.render(decoded, out.data(), 4410);  // +4 %
+        stretch->render(stretched, out.data(), 4410);  // +8 %
+        if (withVarispeed) varispeed.render(pitched, out.data(), 4410);  // +4 %
         else read(b, 4586);
         read(j, 4410);
     }
