@@ -303,12 +303,16 @@ int64_t StretchScaler::search(int64_t lo, int64_t hi, int length) const {
     constexpr int kCoarse = 4;
     int64_t best = lo;
     float bestScore = -1e30f;
+    // The plain continuation first: a noisy passage's match is one frame
+    // wide, which the coarse grid can miss, and at 0 % it is the exact one.
+    if (m_next >= lo && m_next <= hi) best = m_next, bestScore = score(m_next);
     for (int64_t p = lo; p <= hi; p += kCoarse) {
         const float sc = score(p);
         if (sc > bestScore) bestScore = sc, best = p;
     }
     const int64_t centre = best;
     for (int64_t p = std::max(lo, centre - kCoarse + 1); p <= std::min(hi, centre + kCoarse - 1); ++p) {
+        if (p == centre) continue;
         const float sc = score(p);
         if (sc > bestScore) bestScore = sc, best = p;
     }
