@@ -3,7 +3,7 @@
 
 VELMORA_RUNTIME_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libmpg123-dev libsoundtouch-dev libfftw3-dev libpulse-dev
+  qt6-base-dev libmpg123-dev libfftw3-dev libpulse-dev
   fonts-liberation2
 )
 VELMORA_TEST_PACKAGES=(

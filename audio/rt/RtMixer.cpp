@@ -21,7 +21,10 @@ float softClip(float x) {
 RtMixer::RtMixer(int mixRate)
     : m_rate(mixRate), m_rampFrames(std::max(1, mixRate / 200)), m_routeFadeFrames(std::max(1, mixRate * 3 / 1000)),
       m_fadeFrames(std::clamp(mixRate * 3 / 1000, 1, kMaxFade)), m_fadeDelay(m_fadeFrames / 4), m_vuPeriod(mixRate / 40) {
-    for (int p = 0; p < kPlayers; ++p) m_players[size_t(p)].src.hazard = &m_hazards[size_t(p)];
+    for (int p = 0; p < kPlayers; ++p) {
+        m_players[size_t(p)].src.hazard = &m_hazards[size_t(p)];
+        m_players[size_t(p)].stretch.setMixRate(mixRate);
+    }
     // A raised cosine starts and ends with no slope, so a full-scale tone
     // fading in or out never steps further between samples than the tone does.
     for (int k = 0; k <= m_fadeFrames; ++k)
@@ -47,11 +50,13 @@ void RtMixer::reconfigure(Player& pl, bool jumped) {
     if (pl.mode == SpeedMode::Tempo && (pl.speed != 1.0 || stretching)) want = &pl.stretch;
     else if (pl.speed != 1.0 || fileToMix != 1.0) want = &pl.resample;
     pl.step = fileToMix * pl.speed;
+    // Configured before a restart: how far back a scaler reads can depend on
+    // the file's rate.
+    want->configure(fileToMix, pl.speed);
     if (want != pl.scaler || jumped) {
         pl.scaler = want;
         restartScaler(pl);
     }
-    pl.scaler->configure(fileToMix, pl.speed);
 }
 
 // The scaler starts afresh at the player's position.

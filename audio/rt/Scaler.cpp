@@ -1,8 +1,7 @@
 #include "audio/rt/Scaler.h"
 
-#include <soundtouch/SoundTouch.h>
-
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <iterator>
 #include <cstring>
@@ -135,38 +134,273 @@ void ResampleScaler::render(FrameSource& src, float* out, int frames) {
     }
 }
 
-StretchScaler::StretchScaler() : m_st(new soundtouch::SoundTouch) {
-    m_st->setChannels(2);
-    m_st->setSampleRate(44100);
-    m_st->setSetting(SETTING_USE_QUICKSEEK, 1);
-    // One large block now, so the library has grown its buffers before the
-    // audio thread uses it.
-    std::vector<float> warm(2 * 16384, 0.0f);
-    m_st->setTempo(0.1);
-    m_st->putSamples(warm.data(), 16384);
-    m_st->setTempo(2.0);
-    m_st->putSamples(warm.data(), 16384);
-    m_st->clear();
-    m_st->setTempo(1.0);
+StretchScaler::StretchScaler() : StretchScaler(Tuning{}) {}
+
+StretchScaler::StretchScaler(const Tuning& tuning) : m_tuning(tuning) {
+    m_stretched.owner = this;
+    configure(1.0, 1.0);
+    reset();
 }
 
-StretchScaler::~StretchScaler() { delete m_st; }
-
-void StretchScaler::reset(double) { m_st->clear(); }
-
 void StretchScaler::configure(double fileToMixRatio, double speed) {
-    m_st->setRate(fileToMixRatio);
-    m_st->setTempo(std::clamp(speed, 0.1, 2.0));
+    m_tempo = std::clamp(speed, 0.1, 2.0);
+    m_resampling = std::fabs(fileToMixRatio - 1.0) > 1e-9;
+    m_resample.configure(fileToMixRatio, 1.0);
+    const int rate = std::clamp(int(std::lround(fileToMixRatio * m_mixRate)), 8000, kMaxFileRate);
+    auto frames = [rate](double ms) { return std::max(1, int(std::lround(ms * rate / 1000))); };
+    m_segment = std::max(frames(m_tuning.segmentMs), 64);
+    m_seek = frames(m_tuning.seekMs);
+    m_overlap = std::min(frames(m_tuning.overlapMs) / 8 * 8 + 8, m_segment / 2);
+    m_lead = frames(m_tuning.onsetLeadMs);
+    m_fade = std::min(frames(m_tuning.onsetFadeMs), m_lead);
+    m_gap = frames(m_tuning.onsetGapMs);
+    // How far past the tempo's place the input must be known: the furthest a
+    // segment and the cross-fade after it can reach, and where an onset due
+    // within the next segment and a half lies, plus a block of the finder.
+    const double ahead = 1.5 * m_segment * std::max(1.0, m_tempo);
+    m_reach = int(ahead) + m_seek + 2 * m_overlap + m_lead + (kConfirmBlocks + 2) * kBlock;
+}
+
+void StretchScaler::reset(double fraction) {
+    m_resample.reset(fraction);
+    m_inBase = m_inEnd = 0;
+    m_ideal = 0;
+    m_next = -1;
+    m_lastOnset = m_lastFound = INT64_MIN / 2;
+    m_candidate = -1;
+    m_blocksDone = 0;
+    std::fill(std::begin(m_energies), std::end(m_energies), 0.0f);
+    m_energySum = 0;
+    m_onsetFirst = m_onsetCount = 0;
+    m_outFirst = m_outCount = 0;
 }
 
 void StretchScaler::render(FrameSource& src, float* out, int frames) {
-    int guard = 0;
-    while (int(m_st->numSamples()) < frames && guard++ < 64) {
-        src.pull(m_in, kInFrames);
-        m_st->putSamples(m_in, kInFrames);
+    if (!m_resampling) {
+        stretch(src, out, frames);
+        return;
     }
-    const int got = int(m_st->receiveSamples(out, uint(frames)));
-    if (got < frames) std::memset(out + 2 * got, 0, sizeof(float) * 2 * size_t(frames - got));
+    m_stretched.src = &src;
+    m_resample.render(m_stretched, out, frames);
+}
+
+void StretchScaler::stretch(FrameSource& src, float* out, int frames) {
+    while (frames > 0) {
+        if (m_outCount == 0) makeSegment(src);
+        const int n = std::min(frames, m_outCount);
+        std::memcpy(out, m_out + 2 * m_outFirst, sizeof(float) * 2 * size_t(n));
+        m_outFirst += n;
+        m_outCount -= n;
+        if (m_outCount == 0) m_outFirst = 0;
+        out += 2 * n;
+        frames -= n;
+    }
+}
+
+// Pulls input until frame `until` is held, keeping only what segments can
+// still start from.
+void StretchScaler::fill(FrameSource& src, int64_t until) {
+    while (m_inEnd < until) {
+        if (m_inEnd + kPull - m_inBase > kInCapacity) {
+            const int64_t from = m_next >= 0 ? std::min<int64_t>(m_next, int64_t(m_ideal)) : int64_t(m_ideal);
+            // The earliest a segment can start: a search pushed back by an
+            // onset ahead (a segment and a half, a cross-fade and the search).
+            const int64_t keep = std::clamp<int64_t>(from - 2 * m_segment - m_seek - 2 * m_overlap, m_inBase, m_inEnd);
+            const size_t drop = size_t(keep - m_inBase), held = size_t(m_inEnd - keep);
+            std::memmove(m_in, m_in + 2 * drop, sizeof(float) * 2 * held);
+            std::memmove(m_mono, m_mono + drop, sizeof(float) * held);
+            m_inBase = keep;
+            if (m_inEnd + kPull - m_inBase > kInCapacity) return;  // cannot happen: the capacity holds twice the span
+        }
+        float* dst = m_in + 2 * (m_inEnd - m_inBase);
+        src.pull(dst, kPull);
+        float* mono = m_mono + (m_inEnd - m_inBase);
+        for (int i = 0; i < kPull; ++i) mono[i] = 0.5f * (dst[2 * i] + dst[2 * i + 1]);
+        m_inEnd += kPull;
+        findOnsets();
+    }
+}
+
+// Examines each new block: an onset is a block whose energy rises well above
+// the mean of the blocks before it. An encoded file smears a hit's first
+// moments a little ahead of it (pre-echo) at a much lower level, so the rise
+// is only a candidate: the onset is placed where the blocks after it first
+// come near their loudest (placeOnset).
+void StretchScaler::findOnsets() {
+    constexpr float kFloor = 1e-6f * kBlock;  // quiet passages have no onsets
+    for (; (m_blocksDone + 1) * kBlock <= m_inEnd; ++m_blocksDone) {
+        const int64_t start = m_blocksDone * kBlock;
+        const float* x = monoAt(start);
+        // The energy of the change from sample to sample: a hit's attack
+        // stands out of it, while low tones (a bass line, a pad whose notes
+        // beat against each other) barely count.
+        float e = 0;
+        float before = start > m_inBase ? x[-1] : x[0];
+        for (int k = 0; k < kBlock; ++k) {
+            const float d = x[k] - before;
+            before = x[k];
+            e += d * d;
+        }
+        if (m_candidate >= 0) {
+            m_candidateEnergy[m_blocksDone - m_candidate] = e;
+            if (m_blocksDone - m_candidate == kConfirmBlocks - 1) placeOnset();
+        } else {
+            const float mean = m_energySum / kHistoryBlocks;
+            if (m_blocksDone >= kHistoryBlocks && e > float(m_tuning.onsetRise) * mean && e > kFloor &&
+                start - m_lastFound >= m_gap) {
+                m_candidate = m_blocksDone;
+                m_candidateEnergy[0] = e;
+            }
+        }
+        float& slot = m_energies[m_blocksDone % kHistoryBlocks];
+        m_energySum = std::max(0.0f, m_energySum + e - slot);
+        slot = e;
+    }
+}
+
+// The candidate's onset: the first of its blocks with a quarter of their
+// loudest energy, and in it the first sample that changes by nearly as much as
+// its largest change.
+void StretchScaler::placeOnset() {
+    const float loudest = *std::max_element(std::begin(m_candidateEnergy), std::end(m_candidateEnergy));
+    int b = 0;
+    while (m_candidateEnergy[b] < 0.25f * loudest) ++b;
+    const int64_t start = (m_candidate + b) * kBlock;
+    m_candidate = -1;
+    const float* x = monoAt(start);
+    const bool first = start <= m_inBase;
+    float peak = 0;
+    for (int k = 0; k < kBlock; ++k) peak = std::max(peak, std::fabs(x[k] - (k > 0 || !first ? x[k - 1] : x[k])));
+    int k = 0;
+    while (k < kBlock - 1 && std::fabs(x[k] - (k > 0 || !first ? x[k - 1] : x[k])) < 0.3f * peak) ++k;
+    m_lastFound = start + k;
+    if (m_onsetCount == kOnsets) m_onsetFirst = (m_onsetFirst + 1) % kOnsets, --m_onsetCount;
+    m_onsets[(m_onsetFirst + m_onsetCount) % kOnsets] = m_lastFound;
+    ++m_onsetCount;
+}
+
+// The segment start in [lo, hi] whose first `length` frames best match how the
+// last segment would go on: normalised cross-correlation of the mono mix, on a
+// coarse grid first and then around the best.
+int64_t StretchScaler::search(int64_t lo, int64_t hi, int length) const {
+    assert(lo >= m_inBase && hi + length <= m_inEnd && m_next >= m_inBase && m_next + length <= m_inEnd);
+    const float* ref = monoAt(m_next);
+    const int vectors = length / 8;
+    auto score = [&](int64_t p) {
+        const float* x = monoAt(p);
+        v8sf dot = {}, norm = {};
+        for (int v = 0; v < vectors; ++v) {
+            v8sf a, b;
+            __builtin_memcpy(&a, ref + 8 * v, sizeof a);
+            __builtin_memcpy(&b, x + 8 * v, sizeof b);
+            dot += a * b;
+            norm += b * b;
+        }
+        float d = 0, n = 0;
+        for (int k = 0; k < 8; ++k) d += dot[k], n += norm[k];
+        return d / std::sqrt(n + 1e-9f);
+    };
+    constexpr int kCoarse = 4;
+    int64_t best = lo;
+    float bestScore = -1e30f;
+    // The plain continuation first: a noisy passage's match is one frame
+    // wide, which the coarse grid can miss, and at 0 % it is the exact one.
+    if (m_next >= lo && m_next <= hi) best = m_next, bestScore = score(m_next);
+    for (int64_t p = lo; p <= hi; p += kCoarse) {
+        const float sc = score(p);
+        if (sc > bestScore) bestScore = sc, best = p;
+    }
+    const int64_t centre = best;
+    for (int64_t p = std::max(lo, centre - kCoarse + 1); p <= std::min(hi, centre + kCoarse - 1); ++p) {
+        if (p == centre) continue;
+        const float sc = score(p);
+        if (sc > bestScore) bestScore = sc, best = p;
+    }
+    return best;
+}
+
+// Lays down the next segment: where it starts in the track, how long it plays
+// and how it fades in from the last one.
+void StretchScaler::makeSegment(FrameSource& src) {
+    const double ideal = m_ideal;
+    fill(src, int64_t(ideal) + m_reach);
+    // Output frames until a segment at onset `t` is due: it starts m_lead
+    // frames before the onset, so that the onset itself lands on its time.
+    auto due = [&](int64_t t) { return (double(t) - ideal) / m_tempo - m_lead; };
+    const double now = std::max(m_lead, m_fade + 1);
+    auto dropStale = [&] {
+        while (m_onsetCount > 0) {
+            const int64_t t = m_onsets[m_onsetFirst];
+            if (t - m_lastOnset >= m_gap && due(t) >= -now) break;  // kept: still to come
+            m_onsetFirst = (m_onsetFirst + 1) % kOnsets, --m_onsetCount;
+        }
+    };
+    dropStale();
+    bool atOnset = false;
+    int64_t onset = 0;
+    if (m_onsetCount > 0 && due(m_onsets[m_onsetFirst]) < now) {
+        atOnset = true;
+        onset = m_onsets[m_onsetFirst];
+        m_lastOnset = onset;
+        dropStale();
+    }
+    const int64_t nextOnset = m_onsetCount > 0 ? m_onsets[m_onsetFirst] : -1;
+
+    int hop = m_segment;
+    bool nextAtOnset = false;
+    if (nextOnset >= 0 && due(nextOnset) <= 1.5 * m_segment) {
+        hop = std::max(int(std::lround(due(nextOnset))), int(now));
+        nextAtOnset = true;
+    }
+    // What the last segment plays on with while the next fades in must not
+    // reach the next onset either.
+    const int nextFade = nextAtOnset ? m_fade : m_overlap;
+    int64_t p;
+    int fadeIn;
+    if (m_next < 0 || atOnset) {
+        p = atOnset ? onset - m_lead : int64_t(ideal);
+        fadeIn = m_next < 0 ? 0 : m_fade;
+    } else {
+        const int64_t centre = std::llround(ideal);
+        int64_t lo = centre - m_seek, hi = centre + m_seek;
+        if (nextOnset >= 0) hi = std::min(hi, nextOnset - hop - nextFade);
+        // Past an onset's first moments, so no part of it is heard twice.
+        lo = std::max(lo, m_lastOnset + m_lead + m_overlap);
+        if (hi < lo) lo = hi - m_seek;  // the onset ahead comes first
+        lo = std::max(lo, m_inBase);
+        hi = std::max(hi, lo);
+        fill(src, hi + m_overlap + 1);
+        p = search(lo, hi, m_overlap);
+        fadeIn = m_overlap;
+    }
+    p = std::max(p, m_inBase);
+    if (nextOnset >= 0) hop = int(std::min<int64_t>(hop, nextOnset - nextFade - p));
+    hop = std::max(hop, fadeIn + 1);
+    fill(src, p + hop + m_overlap + 1);
+    hop = int(std::clamp<int64_t>(m_inEnd - m_overlap - 1 - p, 1, hop));  // never past what is held
+
+    if (m_outFirst + m_outCount + hop > kOutCapacity) {
+        std::memmove(m_out, m_out + 2 * m_outFirst, sizeof(float) * 2 * size_t(m_outCount));
+        m_outFirst = 0;
+    }
+    // Every frame read below is held (checked in debug builds).
+    assert(p >= m_inBase && p + hop <= m_inEnd && m_outFirst + m_outCount + hop <= kOutCapacity);
+    assert(fadeIn == 0 || (m_next >= m_inBase && m_next + fadeIn <= m_inEnd));
+    float* o = m_out + 2 * (m_outFirst + m_outCount);
+    const float* seg = at(p);
+    if (fadeIn > 0) {
+        const float* last = at(m_next);
+        const float step = 1.0f / float(fadeIn);
+        for (int i = 0; i < fadeIn; ++i) {
+            const float w = (float(i) + 0.5f) * step;
+            o[2 * i] = last[2 * i] + (seg[2 * i] - last[2 * i]) * w;
+            o[2 * i + 1] = last[2 * i + 1] + (seg[2 * i + 1] - last[2 * i + 1]) * w;
+        }
+    }
+    std::memcpy(o + 2 * fadeIn, seg + 2 * fadeIn, sizeof(float) * 2 * size_t(hop - fadeIn));
+    m_outCount += hop;
+    m_next = p + hop;
+    m_ideal += m_tempo * hop;
 }
 
 }  // namespace velmora::rt

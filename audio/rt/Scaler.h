@@ -1,10 +1,6 @@
 #pragma once
 #include <cstdint>
 
-namespace soundtouch {
-class SoundTouch;
-}
-
 namespace velmora::rt {
 
 // Where a scaler pulls its input from: a player's track at the file's rate.
@@ -73,20 +69,92 @@ private:
     alignas(32) float m_pull[2 * kPullFrames];
 };
 
-// Time-stretch (pitch kept) with rate conversion, on SoundTouch. The tempo is
-// never set below -90 %, where the library misbehaves.
+// Time-stretch (pitch kept), then rate conversion to the mix rate. The track
+// is cut into short segments laid end to end with short cross-fades; each
+// segment is taken near where the tempo puts it, at the offset whose start
+// best matches how the previous one would have gone on (a waveform similarity
+// search), so tones run on without a seam. Onsets (a drum hit, a click) are
+// found ahead and kept whole and on time: a segment starts just before each
+// onset, at the moment the onset is due, so no beat is dropped, doubled or
+// moved off the grid whatever the ratio. Every buffer is sized for the highest
+// file rate when the scaler is made, so configuring it for a file's rate or a
+// tempo only does arithmetic (the audio thread may do it).
 class StretchScaler final : public Scaler {
 public:
+    // The tuning, in milliseconds of the file.
+    struct Tuning {
+        double segmentMs = 40;    // output per segment
+        double seekMs = 15;       // search either side of the tempo's place
+        double overlapMs = 12;    // cross-fade between segments
+        double onsetLeadMs = 1.5; // a segment at an onset starts this much before it
+        double onsetFadeMs = 1.0; // and fades in over this much
+        double onsetGapMs = 60;   // onsets closer than this to the last are not kept apart
+        double onsetRise = 8;     // energy over the recent mean that makes an onset
+    };
+    static constexpr int kMaxFileRate = 48000;
+
     StretchScaler();
-    ~StretchScaler() override;
+    explicit StretchScaler(const Tuning& tuning);
+    void setMixRate(int rate) { m_mixRate = rate; }
     void reset(double fraction = 0) override;
+    int history() const override { return m_resampling ? m_resample.history() : 0; }
     void configure(double fileToMixRatio, double speed) override;
     void render(FrameSource& src, float* out, int frames) override;
 
 private:
-    static constexpr int kInFrames = 1024;
-    soundtouch::SoundTouch* m_st;
-    float m_in[kInFrames * 2];
+    // The stretcher's output at the file rate, as a source for the resampler.
+    struct Stretched final : FrameSource {
+        StretchScaler* owner = nullptr;
+        FrameSource* src = nullptr;
+        void pull(float* dst, int frames) override { owner->stretch(*src, dst, frames); }
+    };
+    static constexpr int kBlock = 32;                 // frames per energy block of the onset finder
+    static constexpr int kHistoryBlocks = 64;         // blocks in its recent mean (about 45 ms)
+    static constexpr int kConfirmBlocks = 24;         // blocks looked through for an onset's true start
+    static constexpr int kPull = 1024;                // frames pulled from the track at a time
+    static constexpr int kInCapacity = 1 << 15;       // input frames held (about 680 ms at 48 kHz)
+    static constexpr int kOutCapacity = 1 << 13;
+    static constexpr int kOnsets = 64;
+
+    void stretch(FrameSource& src, float* out, int frames);
+    void makeSegment(FrameSource& src);
+    void fill(FrameSource& src, int64_t until);
+    void findOnsets();
+    void placeOnset();
+    int64_t search(int64_t lo, int64_t hi, int length) const;
+    const float* at(int64_t frame) const { return m_in + 2 * (frame - m_inBase); }
+    const float* monoAt(int64_t frame) const { return m_mono + (frame - m_inBase); }
+
+    Tuning m_tuning;
+    int m_mixRate = 44100;
+    bool m_resampling = false;
+    ResampleScaler m_resample;
+    Stretched m_stretched;
+    double m_tempo = 1.0;
+    // Frame counts of the tuning at the file's rate.
+    int m_segment = 0, m_seek = 0, m_overlap = 0, m_lead = 0, m_fade = 0, m_gap = 0, m_reach = 0;
+
+    // Input: absolute frames since the last reset; m_in[0] is frame m_inBase.
+    int64_t m_inBase = 0, m_inEnd = 0;
+    double m_ideal = 0;       // input frame the next output frame belongs at
+    int64_t m_next = -1;      // where the last segment would go on (-1: no segment yet)
+    int64_t m_lastOnset = INT64_MIN / 2;
+    // Onset finder: blocks examined so far, their recent energies.
+    int64_t m_blocksDone = 0;
+    float m_energies[kHistoryBlocks] = {};
+    float m_energySum = 0;
+    int64_t m_lastFound = INT64_MIN / 2;
+    int64_t m_candidate = -1;                 // the block that rose, while its true start is looked for
+    float m_candidateEnergy[kConfirmBlocks] = {};
+    int64_t m_onsets[kOnsets] = {};
+    int m_onsetFirst = 0, m_onsetCount = 0;
+    // Output waiting to be taken.
+    int m_outFirst = 0, m_outCount = 0;
+
+    // Fixed buffers: the scaler never allocates once made.
+    float m_in[2 * kInCapacity];
+    float m_mono[kInCapacity];
+    float m_out[2 * kOutCapacity];
 };
 
 }  // namespace velmora::rt

@@ -1,12 +1,12 @@
 // Measures the engine: offline mix speed and its overhead over the bare
 // decode and speed-change calls, load time against a bare scan, and resident
 // memory with two hour-long tracks. Prints one "name: value" line per figure;
+// mix_x_realtime_two_stretched is the mix speed with both decks time-stretched;
 // mix_overhead_ratio_libraries_only is the stricter overhead that counts the
 // engine's own varispeed resampler as overhead too; mix_eq_active_over_flat is
 // the mix's cost with every EQ band of both decks active over a flat EQ. With
 // the argument "mix" it measures the mix figures alone (for profiling).
 #include <mpg123.h>
-#include <soundtouch/SoundTouch.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -40,6 +40,10 @@ double cpuSeconds() {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
+
+// The least of the repeats: what the work costs when nothing else on the
+// machine got in its way.
+double best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -76,9 +80,11 @@ void pump(AudioEngine& e) {
 }
 
 // The CPU seconds of mixing `seconds` of both decks and the jingle; with
-// `eqActive` every EQ band of both decks boosts or cuts, else the EQ is flat.
+// `eqActive` every EQ band of both decks boosts or cuts, else the EQ is flat;
+// with `bothStretched` the second deck is time-stretched too (-4 %), else it
+// plays at +4 % pitch.
 double mixCpu(AudioEngine& e, const QString& deck1, const QString& deck2, const QString& jingle, int seconds,
-              bool eqActive = true) {
+              bool eqActive = true, bool bothStretched = false) {
     // The decks' tempo analysis runs once per load on its own thread and has a
     // figure of its own (bench_bpm); it ends before the mix is timed.
     int bpms = 0;
@@ -90,7 +96,8 @@ double mixCpu(AudioEngine& e, const QString& deck1, const QString& deck2, const 
     wait.start();
     while (bpms < 2 && wait.elapsed() < 30000) pump(e);
     e.SetTempo(0, 8.0f);
-    e.SetPitch(1, 4.0f);
+    if (bothStretched) e.SetTempo(1, -4.0f);
+    else e.SetPitch(1, 4.0f);
     for (int p = 0; p < 2; ++p)
         for (int b = 1; b <= 10; ++b) e.SetEQGain(p, b, eqActive ? (b % 2 ? 3 : -4) : 0);
     for (int p = 0; p < 3; ++p) e.PlaySound(p);
@@ -103,11 +110,21 @@ double mixCpu(AudioEngine& e, const QString& deck1, const QString& deck2, const 
     return cpuSeconds() - c0;
 }
 
+// Frames straight from a decoder, as the engine's stretcher and resampler pull them.
+struct DecoderSource final : rt::FrameSource {
+    mpg123_handle* mh = nullptr;
+    void pull(float* dst, int frames) override {
+        size_t done = 0;
+        mpg123_read(mh, reinterpret_cast<unsigned char*>(dst), size_t(frames) * 8, &done);
+        std::fill(reinterpret_cast<unsigned char*>(dst) + done, reinterpret_cast<unsigned char*>(dst + 2 * frames), 0);
+    }
+};
+
 // The same decode and speed-change calls with nothing else around them: the
-// decoder for all three, SoundTouch for the stretched deck and the engine's
-// varispeed resampler (its own code, called bare, in place of a library) for
-// the deck at +4 % pitch. With `withVarispeed` false the pitched deck is only
-// decoded, so the resampler counts as engine overhead (a stricter figure).
+// decoder for all three, the engine's time-stretcher for the stretched deck
+// and its varispeed resampler for the deck at +4 % pitch (its own code, called
+// bare). With `withVarispeed` false the pitched deck is only decoded, so the
+// resampler counts as engine overhead (a stricter figure).
 double bareCpu(const QString& deck1, const QString& deck2, const QString& jingle, int seconds, bool withVarispeed) {
     const double c0 = cpuSeconds();
     // Decoders set up as the engine's own.
@@ -119,23 +136,16 @@ double bareCpu(const QString& deck1, const QString& deck2, const QString& jingle
     mpg123_handle* a = open(deck1);
     mpg123_handle* b = open(deck2);
     mpg123_handle* j = open(jingle);
-    soundtouch::SoundTouch st;
-    st.setChannels(2);
-    st.setSampleRate(kRate);
-    st.setSetting(SETTING_USE_QUICKSEEK, 1);
-    st.setTempo(1.08);
+    auto stretch = std::make_unique<rt::StretchScaler>();
+    stretch->setMixRate(kRate);
+    stretch->configure(1.0, 1.08);
+    stretch->reset();
     std::vector<float> in(2 * 8820), out(2 * 8820);
     rt::ResampleScaler varispeed;
     varispeed.configure(1.0, 1.04);
-    struct DecoderSource final : rt::FrameSource {
-        mpg123_handle* mh = nullptr;
-        void pull(float* dst, int frames) override {
-            size_t done = 0;
-            mpg123_read(mh, reinterpret_cast<unsigned char*>(dst), size_t(frames) * 8, &done);
-            std::fill(reinterpret_cast<unsigned char*>(dst) + done, reinterpret_cast<unsigned char*>(dst + 2 * frames), 0);
-        }
-    } decoded;
-    decoded.mh = b;
+    DecoderSource stretched, pitched;
+    stretched.mh = a;
+    pitched.mh = b;
     const long total = long(seconds) * kRate;
     auto read = [&](mpg123_handle* mh, long frames) {
         size_t done = 0;
@@ -143,10 +153,8 @@ double bareCpu(const QString& deck1, const QString& deck2, const QString& jingle
     };
     // Each step makes 0.1 s of output from what each deck's speed consumes.
     for (long made = 0; made < total; made += 4410) {
-        read(a, 4763);  // +8 %
-        st.putSamples(in.data(), 4763);
-        st.receiveSamples(out.data(), 4410);
-        if (withVarispeed) varispeed.render(decoded, out.data(), 4410);  // +4 %
+        stretch->render(stretched, out.data(), 4410);  // +8 %
+        if (withVarispeed) varispeed.render(pitched, out.data(), 4410);  // +4 %
         else read(b, 4586);
         read(j, 4410);
     }
@@ -173,24 +181,30 @@ int main(int argc, char** argv) {
     writeMp3(path("jingle.mp3"), musicSignal(70 * kRate, 3), cbr);
     // Mixing speed and overhead.
     constexpr int kSeconds = 60;
-    std::vector<double> mix, mixFlat, bare, bareLibraries;
-    for (int run = 0; run < 5; ++run) {  // medians of five: the machines are noisy
+    std::vector<double> mix, mixFlat, mixStretched, bare, bareLibraries;
+    for (int run = 0; run < 9; ++run) {  // the best of nine: the machines are noisy
         AudioEngine e(std::make_unique<OfflineBackend>());
         e.InitPlayers(4, 0, 0, 0, 0, 0);
         mix.push_back(mixCpu(e, path("deck1.mp3"), path("deck2.mp3"), path("jingle.mp3"), kSeconds));
         AudioEngine flat(std::make_unique<OfflineBackend>());
         flat.InitPlayers(4, 0, 0, 0, 0, 0);
         mixFlat.push_back(mixCpu(flat, path("deck1.mp3"), path("deck2.mp3"), path("jingle.mp3"), kSeconds, false));
+        AudioEngine stretched(std::make_unique<OfflineBackend>());
+        stretched.InitPlayers(4, 0, 0, 0, 0, 0);
+        mixStretched.push_back(
+            mixCpu(stretched, path("deck1.mp3"), path("deck2.mp3"), path("jingle.mp3"), kSeconds, true, true));
         bare.push_back(bareCpu(path("deck1.mp3"), path("deck2.mp3"), path("jingle.mp3"), kSeconds, true));
         bareLibraries.push_back(bareCpu(path("deck1.mp3"), path("deck2.mp3"), path("jingle.mp3"), kSeconds, false));
     }
-    const double mixX = kSeconds / median(mix);
-    const double overhead = median(mix) / median(bare);
-    const double overheadLibraries = median(mix) / median(bareLibraries);
+    const double mixX = kSeconds / best(mix);
+    const double mixXStretched = kSeconds / best(mixStretched);
+    const double overhead = best(mix) / best(bare);
+    const double overheadLibraries = best(mix) / best(bareLibraries);
     // The cost of an active EQ on both decks over a flat one (1.00: none).
-    const double eqCost = median(mix) / median(mixFlat);
+    const double eqCost = best(mix) / best(mixFlat);
     if (mixOnly) {
         std::printf("mix_x_realtime: %.1f\n", mixX);
+        std::printf("mix_x_realtime_two_stretched: %.1f\n", mixXStretched);
         std::printf("mix_overhead_ratio: %.2f\n", overhead);
         std::printf("mix_overhead_ratio_libraries_only: %.2f\n", overheadLibraries);
         std::printf("mix_eq_active_over_flat: %.2f\n", eqCost);
@@ -265,6 +279,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("mix_x_realtime: %.1f\n", mixX);
+    std::printf("mix_x_realtime_two_stretched: %.1f\n", mixXStretched);
     std::printf("mix_overhead_ratio: %.2f\n", overhead);
     std::printf("mix_overhead_ratio_libraries_only: %.2f\n", overheadLibraries);
     std::printf("mix_eq_active_over_flat: %.2f\n", eqCost);

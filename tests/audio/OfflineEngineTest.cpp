@@ -13,6 +13,7 @@
 #include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
+#include "common/ClickTrack.h"
 #include "common/SignalMeasure.h"
 #include "common/TestEnv.h"
 #include "core/Clock.h"
@@ -195,6 +196,37 @@ TEST_F(OfflineEngine, PitchChangesSpeedAndPitchTempoOnlySpeed) {
     engine->SetPitch(0, std::nanf(""));
     render(kPaDevice, kRate);
     EXPECT_NEAR(double(engine->positionFrames(0)), 1.1 * kRate, 2.0);
+}
+
+// A stretched beat stays on the beat: every click of a click track is heard,
+// once, within 5 ms of where the tempo puts it, from -30 % to +30 % and on a
+// file whose rate differs from the mix's.
+TEST_F(OfflineEngine, TempoKeepsEveryClickOnTheBeat) {
+    struct Case {
+        float percent;
+        int fileRate;
+    };
+    const Case cases[] = {{-30.0f, 44100}, {8.0f, 44100}, {30.0f, 44100}, {-20.0f, 48000}, {30.0f, 32000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.percent << " % at " << c.fileRate << " Hz");
+        ClickTrackSpec spec;
+        spec.sampleRate = c.fileRate;
+        spec.seconds = 14;
+        Mp3Spec mp3;
+        mp3.sampleRate = c.fileRate;
+        mp3.bitrateKbps = 192;
+        const QString path = home.file(QStringLiteral("clicks%1.mp3").arg(c.fileRate));
+        ASSERT_TRUE(writeMp3(path, clickTrack(spec), mp3));
+        ASSERT_TRUE(engine->LoadSound(0, path));
+        engine->SetTempo(0, c.percent);
+        engine->PlaySound(0);
+        const std::vector<float> out = render(kPaDevice, 10 * kRate);
+        const BeatMeasure m = measureBeat(out.data(), 10 * kRate, kRate, spec, 1.0 + c.percent / 100.0);
+        EXPECT_GE(m.expected, 12);
+        EXPECT_EQ(m.missing, 0);
+        EXPECT_EQ(m.extra, 0);
+        EXPECT_LE(m.worstMs, 5.0);
+    }
 }
 
 TEST_F(OfflineEngine, EqBoostsItsCentreAndFlatIsBitExact) {

@@ -1,9 +1,12 @@
-// The mixer's two numeric kernels against plain reference computations: the
-// pipelined equaliser against a band-after-band cascade, and the varispeed
-// resampler against the ideal resampled signal.
+// The mixer's numeric kernels against plain reference computations: the
+// pipelined equaliser against a band-after-band cascade, the varispeed
+// resampler against the ideal resampled signal, and the time-stretch at 0 %
+// against the track itself.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -141,6 +144,36 @@ TEST(ResampleKernel, FollowsTheIdealSignalAndDoesNotAlias) {
             EXPECT_LT(10 * std::log10(level / sig * 2), -60.0);
         }
     }
+}
+
+// A player that stretches keeps its stretcher when its tempo comes back to
+// 0 %: it must then play the track itself, sample for sample, through every
+// segment seam and every onset it handles (noise with loud hits here).
+TEST(StretchKernel, PlaysTheTrackItselfAtZeroPercent) {
+    static constexpr long kTrack = 200000, kOut = 100000;
+    std::vector<float> track(2 * kTrack);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> noise(-0.1f, 0.1f);
+    for (size_t i = 0; i < track.size(); ++i) track[i] = noise(rng) + ((i / 2) % 9000 < 150 ? 0.7f : 0.0f);
+    struct TrackSource final : FrameSource {
+        const std::vector<float>* track = nullptr;
+        long next = 0;
+        void pull(float* dst, int frames) override {
+            ASSERT_LE(next + frames, kTrack);
+            std::copy_n(track->data() + 2 * next, 2 * frames, dst);
+            next += frames;
+        }
+    } src;
+    src.track = &track;
+    auto stretch = std::make_unique<StretchScaler>();
+    stretch->setMixRate(44100);
+    stretch->configure(1.0, 1.0);
+    stretch->reset();
+    std::vector<float> out(2 * kOut);
+    for (long done = 0; done < kOut; done += 700) stretch->render(src, out.data() + 2 * done, int(std::min(700L, kOut - done)));
+    long mismatched = 0;
+    for (size_t i = 0; i < out.size(); ++i) mismatched += out[i] != track[i];
+    EXPECT_EQ(mismatched, 0);
 }
 
 }  // namespace
