@@ -226,4 +226,25 @@ TEST_F(RealTimeContract, NothingIsAllocatedFreedOrLockedWhileMixing) {
     });
 }
 
+// The stretcher set up for a file's rate on the audio thread.
+TEST_F(RealTimeContract, NothingIsAllocatedFreedOrLockedWhileStretching) {
+    expectNoneCounted({
+        {"tempo +12 % on a 48 kHz file",
+         [&] {
+             playing(48000);
+             engine->SetTempo(0, 12.0f);
+             render(kPaDevice, 22050);
+         }},
+        {"load a 32 kHz file over a playing deck, tempo +30 %",
+         [&] {
+             playing(44100);
+             engine->SetTempo(0, 30.0f);
+             render(kPaDevice, 8192);
+             load(0, 32000);
+             engine->PlaySound(0);
+             render(kPaDevice, 22050);
+         }},
+    });
+}
+
 }  // namespace
