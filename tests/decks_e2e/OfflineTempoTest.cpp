@@ -165,8 +165,7 @@ class OfflineSyncFromAPitchedDeck : public TempoDecks, public ::testing::WithPar
 
 // Deck A at 90 BPM, nudged to +1 %, follows deck B at 127.3: "A=B" sets its
 // whole pitch from its track's own tempo, so a minute of both decks keeps the
-// beats together, and a second press changes nothing. Kick drums, whose bodies
-// the time-stretcher keeps whole (it can fade a lone click away in a splice).
+// beats together, and a second press changes nothing.
 TEST_P(OfflineSyncFromAPitchedDeck, BeatsStayTogetherForAMinuteAndAgainAfterASecondPress) {
     const QString stored[2] = {QStringLiteral("90"), QStringLiteral("127.3")};
     // No lead-in, so the first beats of the two tracks meet whatever the speed;
@@ -211,10 +210,9 @@ TEST_P(OfflineSyncFromAPitchedDeck, BeatsStayTogetherForAMinuteAndAgainAfterASec
                     "%.2f ms, drift over the minute %.2f ms\n",
                     pitch ? "pitch" : "stretch", press, beatsA.size(), beatsB.size(), worst, drift);
         EXPECT_LE(std::abs(drift), 6.0) << "ms the beats drift apart over the minute";
-        // The time-stretcher splices its output in grains, which scatters each beat
-        // by up to about 21 ms around the true time without drifting; varispeed
-        // plays every beat in place.
-        EXPECT_LE(worst, pitch ? 10.0 : 25.0) << "the furthest beat of deck A from deck B's, in ms";
+        // Varispeed plays every beat in place, and the time-stretcher lays each
+        // onset on its time: either way the decks' beats meet within 10 ms.
+        EXPECT_LE(worst, 10.0) << "the furthest beat of deck A from deck B's, in ms";
     }
 }
 
