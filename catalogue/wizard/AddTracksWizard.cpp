@@ -37,6 +37,7 @@ const QString kScanning = QStringLiteral("Scanning");
 const QString kNext = QStringLiteral("Next >>");
 const QString kCancelScan = QStringLiteral("Cancel Scan");
 const QString kDone = QStringLiteral("Done");
+const QString kAddedMark = QStringLiteral("ADDED: ");
 
 QFont arial(double points, bool bold) {
     QFont f(QStringLiteral("Arial"));
@@ -297,6 +298,9 @@ void AddTracksWizard::buildSelectionPage() {
 
     m_processing = addLabel(page, QStringLiteral("lblProcessing"), 0, QString(), twipsRect(360, 3780, 3135, 255), narrow,
                             false);
+    // The closing count of a run, below the last progress line.
+    m_runSummary = addLabel(page, QStringLiteral("lblProcessing"), 1, QString(), twipsRect(360, 4020, 6480, 240), narrow,
+                            false);
     const QFont buttonFont = arial(12, true);
     m_selectionSum[0] = addLabel(page, QStringLiteral("lblSelectionSum"), 0, QStringLiteral("Add Tracks"),
                                  twipsRect(3600, 3780, 1335, 285), buttonFont, true);
@@ -500,16 +504,16 @@ void AddTracksWizard::PopulateSelectedTracks() {
             const SelectionRowView v = fillSelectionRow(t);
             row.include->setSelected(v.include);
             row.useTag->setSelected(v.useTag);
-            row.song->setText(v.title);
+            row.song->setText(t.Added ? kAddedMark + v.title : v.title);
             row.artist->setText(v.artist);
             row.category->setEditText(v.category);
+            // The start of the text shows, where the "ADDED: " mark stands.
             row.song->setCursorPosition(0);
             row.artist->setCursorPosition(0);
             const bool editable = v.enabled && !m_adding && !t.Added;
             row.song->setEnabled(editable);
             row.artist->setEnabled(editable);
             row.category->setEnabled(editable);
-            if (t.Added) row.song->setText(QStringLiteral("ADDED: ") + v.title);
         }
     });
 }
@@ -569,7 +573,10 @@ void AddTracksWizard::runAdd() {
                 const FoundTrack& t = m_found.tracks()[size_t(i - 1)];
                 if (t.Added && i > value && i <= value + kSelectionRows) {
                     QLineEdit* box = m_rows[size_t(i - value - 1)].song;
-                    if (!box->text().startsWith(QLatin1String("ADDED: "))) box->setText(QStringLiteral("ADDED: ") + box->text());
+                    if (!box->text().startsWith(kAddedMark)) {
+                        box->setText(kAddedMark + box->text());
+                        box->setCursorPosition(0);  // the mark, not the end of a long title
+                    }
                 }
                 QCoreApplication::processEvents();
                 if (!self || m_closing) return false;
@@ -578,7 +585,7 @@ void AddTracksWizard::runAdd() {
             });
     });
     if (!self || m_closing) return;
-    m_processing->setText(addSummaryText(result));
+    m_runSummary->setText(addSummaryText(result));
     finishRun();
     m_adding = false;
 }
@@ -590,6 +597,8 @@ void AddTracksWizard::finishRun() {
         if (qobject_cast<PaintedPanel*>(w) || w == m_selectionSum[1] || w == m_close || w == m_minimize) continue;
         w->setEnabled(false);
     }
+    // The pointer left "Add Tracks" lit; disabled, it gets no move that would put it back.
+    HighlightLabel(QString(), 0);
 }
 
 }  // namespace velmora

@@ -60,6 +60,7 @@ public:
     QComboBox* cboCat(int k) const { return m_rows[k - 1].category; }
     QScrollBar* scrSelected() const { return m_scrSelected; }
     LabelButton* lblProcessing() const { return m_processing; }
+    LabelButton* lblRunSummary() const { return m_runSummary; }  // "Added n MP3s" after a run
     LabelButton* lblSelectionSum(int index) const { return m_selectionSum[index]; }
     ImageButton* imgCloseForm() const { return m_close; }
     ImageButton* imgMinimize() const { return m_minimize; }
@@ -131,6 +132,7 @@ private:
     std::array<SelectionRow, kSelectionRows> m_rows{};
     QScrollBar* m_scrSelected = nullptr;
     LabelButton* m_processing = nullptr;
+    LabelButton* m_runSummary = nullptr;
     std::array<LabelButton*, 2> m_selectionSum{};
 
     FindFiles* m_finder = nullptr;

@@ -124,7 +124,7 @@ TEST_F(CatalogueToolsTest, AddMp3sThenTestMp3sFromTheMp3Menu) {
         w.txtSongName(own)->selectAll();
         QTest::keyClicks(w.txtSongName(own), QStringLiteral("Zebra Own Title "));
         test::click(w.lblSelectionSum(0), Qt::LeftButton);  // "Add Tracks", confirmed
-        EXPECT_EQ(w.lblProcessing()->text(), QStringLiteral("Added 3 MP3s"));
+        EXPECT_EQ(w.lblRunSummary()->text(), QStringLiteral("Added 3 MP3s"));
         test::click(w.lblSelectionSum(1), Qt::LeftButton);  // "Done"
         return true;
     });
