@@ -292,6 +292,11 @@ bool CatalogClass::AddMP3DoDB(const QString& filePath, const QString& songName, 
                               const QString& category, const QString& year) {
     const QString proc = QStringLiteral("AddMP3DoDB");
     return trapped(kCatalogClass, proc, [&] {
+        // A path stored changed would name a file that does not exist.
+        const QString pathProblem = pathLineProblem(filePath);
+        if (!pathProblem.isEmpty())
+            raise(ErrInvalidArgument, QStringLiteral("Not added: the catalogue cannot hold the path %1 as it is (%2)")
+                                          .arg(quotedInput(filePath), pathProblem));
         const QString path = catalogueFile();
         CatalogueLock lock(path);
         if (!lock.isLocked()) raise(ErrPermissionDenied, lock.error());

@@ -191,6 +191,8 @@ void FindFiles::Find(const QString& FindCriteria, const QString& SearchPath, qin
                 // The start folder's files carry the path as passed, with its "/".
                 QString reportFolder = folder.reportName;
                 if (!reportFolder.endsWith(QLatin1Char('/'))) reportFolder += QLatin1Char('/');
+                const QByteArray nativePath = folder.path + nameView.toByteArray();
+                found.nativePath = nativePath;
                 emit FileFound(reportFolder + QFile::decodeName(nameView.toByteArray()), QString::number(found.size),
                                finderDateText(dates.created), finderDateText(dates.modified), found);
                 if (!self) return;

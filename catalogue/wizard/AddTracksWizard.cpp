@@ -13,6 +13,7 @@
 #include "catalogue/tools/FileFinder.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "controls/CheckLabel.h"
+#include "core/ErrorLog.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
@@ -381,13 +382,8 @@ void AddTracksWizard::lblScan_Click(int index) {
                 ScanDrives();
                 if (!self || m_closing) return;
                 const int n = m_found.count();
-                if (n == 0) {
-                    m_currScan->setText(QStringLiteral("No files found"));
-                    m_scan[0]->setText(kBeginScan);
-                } else {
-                    m_currScan->setText(QStringLiteral("%1 MP3 files found").arg(n));
-                    m_scan[0]->setText(kNext);
-                }
+                m_currScan->setText(scanResultText(n, m_found.passedOver()));
+                m_scan[0]->setText(n == 0 ? kBeginScan : kNext);
                 m_scan[1]->setText(kDone);
                 m_scan[0]->setEnabled(true);
             } else if (caption == kNext) {
@@ -445,7 +441,12 @@ void AddTracksWizard::FindTrks_ChangeFolder(const QString& folder) {
 void AddTracksWizard::FindTrks_FileFound(const QString& path, const QString& size, const QString& created,
                                          const QString& modified, const FoundFile& file) {
     trapped(kModule, QStringLiteral("FindTrks_FileFound"), [&] {
-        if (!m_found.fileFound(path, size, created, modified, file, gGenres)) return;
+        const FoundTrackList::Outcome outcome = m_found.fileFound(path, size, created, modified, file, gGenres);
+        if (outcome == FoundTrackList::Outcome::PassedOver)
+            LogError(kModule, QStringLiteral("FindTrks_FileFound"), ErrInvalidArgument,
+                     QStringLiteral("Not offered for adding, because the catalogue cannot hold its name as it is: %1")
+                         .arg(m_found.lastPassedOverText()));
+        if (outcome != FoundTrackList::Outcome::Listed) return;
         const int n = m_found.count();
         m_scrFound->setMaximum(foundScrollMax(n));
         if (n <= kFoundRows) PopulateFoundList();
