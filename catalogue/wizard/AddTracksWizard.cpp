@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -563,13 +564,19 @@ void AddTracksWizard::runAdd() {
     QPointer<AddTracksWizard> self(this);
     CatalogClass cat;
     AddRunResult result;
+    // The run yields to the event loop every few milliseconds rather than after
+    // every record, and takes the catalogue lock once for the records between
+    // two yields (never across one, where the save server may want it).
+    QElapsedTimer sinceYield;
+    sinceYield.start();
     trapped(kModule, QStringLiteral("lblSelectionSum_Click"), [&] {
         result = velmora::runAdd(
             m_found.tracks(),
             [&cat](const AddValues& v) {
+                if (!cat.HoldsLock() && !cat.BeginAppends()) return false;  // logged
                 return cat.AddMP3DoDB(v.filePath, v.song, v.artist, v.category, QString());
             },
-            [this, &self](int i, int n) {
+            [this, &self, &cat, &sinceYield](int i, int n) {
                 const int value = m_scrSelected->value();
                 const FoundTrack& t = m_found.tracks()[size_t(i - 1)];
                 if (t.Added && i > value && i <= value + kSelectionRows) {
@@ -579,10 +586,17 @@ void AddTracksWizard::runAdd() {
                         box->setCursorPosition(0);  // the mark, not the end of a long title
                     }
                 }
-                QCoreApplication::processEvents();
-                if (!self || m_closing) return false;
+                // The first append reads the whole catalogue for its highest id;
+                // the slice counts from its end, so that read does not cost a
+                // yield and a second taking of the lock at once.
+                if (i == 1) sinceYield.restart();
+                if (i < n && sinceYield.elapsed() < m_addYieldIntervalMs) return true;
                 m_processing->setText(addProgressText(i, n));
-                return true;
+                cat.EndAppends();
+                QCoreApplication::processEvents();
+                sinceYield.restart();
+                // The window closing stops the run here, between two whole lines.
+                return self && !m_closing;
             });
     });
     if (!self || m_closing) return;

@@ -40,6 +40,9 @@ public:
     ~AddTracksWizard() override;
 
     void setQuestion(CatalogueQuestion ask) { m_ask = std::move(ask); }
+    // How long the add run works between two yields to the event loop (0: after
+    // every record).
+    void setAddYieldIntervalMs(int ms) { m_addYieldIntervalMs = ms; }
 
     enum Page { StartPage, ScanPage, SelectionPage };
     Page page() const { return m_page; }
@@ -141,6 +144,7 @@ private:
     bool m_scanning = false;
     bool m_adding = false;
     bool m_closing = false;  // the window is going: a running scan or run stops at its next step
+    int m_addYieldIntervalMs = 40;  // the page repaints 25 times a second during a run
     WindowDrag m_drag;
 };
 

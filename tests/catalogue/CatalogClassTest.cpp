@@ -167,6 +167,23 @@ TEST_F(Catalogue, AFilePathIsStoredExactlyOrRefused) {
     EXPECT_TRUE(logText().contains(QStringLiteral("the catalogue cannot hold the path")));
 }
 
+// A run reads the whole catalogue once; a catalogue rewritten meanwhile (the
+// save server's or the check's atomic rewrite) is read whole again, so an id
+// it holds is never handed out twice.
+TEST_F(Catalogue, ACatalogueRewrittenDuringARunIsReadWholeAgain) {
+    writeCatalogue(crlfJoined({catLine(9, "a", "b", "c")}));
+    CatalogClass run;
+    run.AddMP3DoDB("/1.mp3", "s", "a", "c", "");  // TRKID10
+    // Same size, new file, an id above every number the run has seen.
+    QByteArray rewritten = catalogueBytes();
+    rewritten.replace("TRKID9", "TRKID7");
+    rewritten.replace("TRKID10", "TRKID50");
+    ASSERT_TRUE(writeFileAtomic(catalogueFile(), rewritten));
+    run.AddMP3DoDB("/2.mp3", "s", "a", "c", "");
+    EXPECT_EQ(idOf(splitLines(QString::fromUtf8(catalogueBytes())).last()), QStringLiteral("TRKID51"));
+    EXPECT_EQ(catalogueShapeProblems(catalogueBytes()), QStringList());
+}
+
 TEST_F(Catalogue, EveryUpperHalfWindows1252ByteIsReadByTheCodePage) {
     const QByteArray legacy = kSep1252 + "TRKID7" + kSep1252 + "Up " + cp1252UpperHalfBytes() + kSep1252 + "Art" + kSep1252 + "Pop\r\n";
     writeCatalogue(legacy);
