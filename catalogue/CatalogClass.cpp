@@ -174,7 +174,7 @@ void CatalogClass::FindTrack(qint32 searchField, const QString& criteria) {
     auto raiseHit = [&](std::string_view line) {
         emit TrackFound(catscan::toQString(line));
         if (self && m_yield) QCoreApplication::processEvents();
-        return self && !m_cancelRequested && m_searchGeneration == generation;
+        return self && !m_cancelRequested && m_searchGeneration == generation && !ProgramEnding();
     };
 
     trapped(kMP3s, QStringLiteral("FindTrack"), [&] {

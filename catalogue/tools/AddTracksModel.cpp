@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "catalogue/CatalogueScan.h"
+#include "core/ModuleState.h"
 #include "core/files/LineFormat.h"
 
 namespace velmora {
@@ -126,6 +127,7 @@ void scanDrives(FindFiles& finder, const QList<Drive>& drives, const QList<QStri
             cancel = false;
             break;
         }
+        if (ProgramEnding()) break;
     }
 }
 

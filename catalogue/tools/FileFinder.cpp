@@ -13,6 +13,7 @@
 #include <ctime>
 #include <vector>
 
+#include "core/ModuleState.h"
 #include "core/Trap.h"
 
 namespace velmora {
@@ -109,7 +110,7 @@ void FindFiles::Find(const QString& FindCriteria, const QString& SearchPath, qin
             sinceYield.restart();
             if (!self) return false;
         }
-        return !CancelSearch;
+        return !CancelSearch && !ProgramEnding();
     };
 
     struct Pending {

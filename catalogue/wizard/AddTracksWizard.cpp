@@ -382,6 +382,10 @@ void AddTracksWizard::lblScan_Click(int index) {
                 m_scan[0]->setEnabled(false);
                 ScanDrives();
                 if (!self || m_closing) return;
+                if (ProgramEnding()) {
+                    reject();
+                    return;
+                }
                 const int n = m_found.count();
                 m_currScan->setText(scanResultText(n, m_found.passedOver()));
                 m_scan[0]->setText(n == 0 ? kBeginScan : kNext);
@@ -595,11 +599,16 @@ void AddTracksWizard::runAdd() {
                 cat.EndAppends();
                 QCoreApplication::processEvents();
                 sinceYield.restart();
-                // The window closing stops the run here, between two whole lines.
-                return self && !m_closing;
+                // The window closing or the program ending stops the run here,
+                // between two whole lines.
+                return self && !m_closing && !ProgramEnding();
             });
     });
     if (!self || m_closing) return;
+    if (ProgramEnding()) {
+        reject();
+        return;
+    }
     m_runSummary->setText(addSummaryText(result));
     finishRun();
     m_adding = false;

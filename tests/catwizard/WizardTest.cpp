@@ -153,6 +153,21 @@ TEST_F(WizardTest, CancelScanOrClosingTheWindowStopsARunningScan) {
     }
 }
 
+// The program's end (a signal, the close button) during a scan stops the scan at
+// its next step and closes the window.
+TEST_F(WizardTest, AScanStopsAtItsNextStepWhenTheProgramEnds) {
+    for (int i = 0; i < 6; ++i) drive.addTrack(QStringLiteral("%1.mp3").arg(i), "T", "A");
+    AddTracksWizard w;
+    w.show();
+    w.lblAddBy_Click(0);
+    QObject::connect(&w.finder(), &FindFiles::FileFound, &w, [] { SetProgramEnding(true); });
+    w.lblScan_Click(0);
+    SetProgramEnding(false);
+    EXPECT_EQ(w.foundTracks().size(), 1u);
+    EXPECT_FALSE(w.scanning());
+    EXPECT_FALSE(w.isVisible());
+}
+
 TEST_F(WizardTest, AddsTheChosenFilesOnceWithTheirTagOrOwnValues) {
     // Highest id 41; twelve files, one of them without a tag.
     writeBytes(catalogueFile(),
