@@ -258,6 +258,30 @@ TEST_F(WizardTest, AddsTheChosenFilesOnceWithTheirTagOrOwnValues) {
     EXPECT_EQ(byPath[untagged][FieldCategory], QStringLiteral("NO TAG"));
 }
 
+// A title typed after unticking "use tag" stays the record's own title when the
+// box is ticked (tag values shown) and unticked again, and is what is added.
+TEST_F(WizardTest, UntickingUseTagAgainKeepsTheTitleTypedBefore) {
+    drive.addTrack(QStringLiteral("Music/one.mp3"), "Tag Title", "Tag Band", 17);
+    AddTracksWizard w;
+    w.setQuestion([](const QString&, const QString&) { return true; });
+    w.show();
+    scan(w);
+    w.lblScan_Click(0);  // "Next >>"
+    test::click(w.chlUseTag(1), Qt::LeftButton, QPointF(5, 5));  // own values, from the tag's
+    ASSERT_TRUE(w.txtSongName(1)->isEnabled());
+    w.txtSongName(1)->selectAll();
+    QTest::keyClicks(w.txtSongName(1), QStringLiteral("Typed Title"));
+    test::click(w.chlUseTag(1), Qt::LeftButton, QPointF(5, 5));  // the tag's values again
+    EXPECT_EQ(w.txtSongName(1)->text(), QStringLiteral("Tag Title"));
+    test::click(w.chlUseTag(1), Qt::LeftButton, QPointF(5, 5));  // own values: the typed title
+    EXPECT_EQ(w.txtSongName(1)->text(), QStringLiteral("Typed Title"));
+    EXPECT_EQ(w.txtArtistName(1)->text(), QStringLiteral("Tag Band"));
+    w.lblSelectionSum_Click(0);
+    const QStringList lines = catalogueLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(splitRecord(lines[0]).value(FieldSongName), QStringLiteral("Typed Title"));
+}
+
 TEST_F(WizardTest, ALabelButtonLightsUpUnderThePointerAndThePageResetsIt) {
     AddTracksWizard w;
     w.show();
