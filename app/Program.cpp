@@ -71,6 +71,7 @@ Program::Program(QStringList arguments, ProgramServices services, QObject* paren
     if (!m_services.askYesNo) m_services.askYesNo = std.askYesNo;
     if (!m_services.exitProgram) m_services.exitProgram = std.exitProgram;
     if (!m_services.pause) m_services.pause = std.pause;
+    SetProgramEnding(false);
 }
 
 Program::~Program() {
@@ -80,6 +81,7 @@ Program::~Program() {
     // The console's areas hold the engine and the save server's client: they go first.
     m_console.reset();
     m_saveServer.reset();
+    SetProgramEnding(false);  // the ending belonged to this program's life
 }
 
 void Program::lifeStep(const QString& step) {
@@ -254,6 +256,9 @@ bool Program::formQueryUnload() {
 void Program::formUnload() {
     if (m_shuttingDown || m_ended) return;
     m_shuttingDown = true;
+    // A scan, an add run or a check that yields under this shut-down stops at its
+    // next step, so nothing writes on after the program has ended.
+    SetProgramEnding(true);
     lifeStep(QStringLiteral("shutting down"));
     if (m_saveServer) m_saveServer->ShuttingDown();
     trapped(kFrmMain, QStringLiteral("Form_Unload"), [&] {

@@ -7,8 +7,12 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
+#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
+#include <optional>
 
 #include "catalogue/CatalogueScan.h"
 #include "core/Clock.h"
@@ -112,6 +116,23 @@ qint64 highestTrackNumber(const QByteArray& bytes) {
         std::string_view idField;
         if (line.find(catscan::kSeparatorUtf8) == std::string_view::npos) return true;
         catscan::fieldOf(line, FieldTrackID, &idField);
+        // The common id, "TRKID" and up to nine digits, is read on its bytes;
+        // anything else goes through the general rule below.
+        if (idField.size() > 5 && idField.size() <= 14 && idField.substr(0, 5) == "TRKID") {
+            qint64 plain = 0;
+            bool digits = true;
+            for (const char c : idField.substr(5)) {
+                if (c < '0' || c > '9') {
+                    digits = false;
+                    break;
+                }
+                plain = plain * 10 + (c - '0');
+            }
+            if (digits) {
+                highest = std::max(highest, plain);
+                return true;
+            }
+        }
         qint64 number = 0;
         const QString id = catscan::toQString(idField);
         if (!trackNumberOf(id, &number))
@@ -153,7 +174,7 @@ void CatalogClass::FindTrack(qint32 searchField, const QString& criteria) {
     auto raiseHit = [&](std::string_view line) {
         emit TrackFound(catscan::toQString(line));
         if (self && m_yield) QCoreApplication::processEvents();
-        return self && !m_cancelRequested && m_searchGeneration == generation;
+        return self && !m_cancelRequested && m_searchGeneration == generation && !ProgramEnding();
     };
 
     trapped(kMP3s, QStringLiteral("FindTrack"), [&] {
@@ -292,30 +313,23 @@ bool CatalogClass::AddMP3DoDB(const QString& filePath, const QString& songName, 
                               const QString& category, const QString& year) {
     const QString proc = QStringLiteral("AddMP3DoDB");
     return trapped(kCatalogClass, proc, [&] {
+        // A path stored changed would name a file that does not exist.
+        const QString pathProblem = pathLineProblem(filePath);
+        if (!pathProblem.isEmpty())
+            raise(ErrInvalidArgument, QStringLiteral("Not added: the catalogue cannot hold the path %1 as it is (%2)")
+                                          .arg(quotedInput(filePath), pathProblem));
         const QString path = catalogueFile();
-        CatalogueLock lock(path);
-        if (!lock.isLocked()) raise(ErrPermissionDenied, lock.error());
-        QString error;
-        if (!createEmptyFileIfMissing(path, &error)) raise(ErrPathNotFound, error);
-        // A catalogue from Windows becomes UTF-8 whole before anything is appended;
-        // one that mixes UTF-8 and Windows-1252 lines is left alone, because a
-        // whole conversion would break every one of its UTF-8 lines.
-        QByteArray bytes = catscan::readRawFile(path);
-        if (catscan::isMixedEncoding(bytes))
-            raise(ErrPathFileAccess, QStringLiteral("%1 mixes UTF-8 and Windows-1252 lines; nothing is added, so that "
-                                                    "no line is changed. Save it as UTF-8 to add tracks again")
-                                         .arg(path));
-        // The bytes already read serve the scan below unless the file had to be converted.
-        if (!catscan::isWellFormedUtf8(bytes.constData(), bytes.size())) {
-            if (!ensureUtf8File(path, &error)) raise(ErrPathFileAccess, error);
-            bytes = catscan::loadCatalogue(path);
-        } else if (withoutByteOrderMark(bytes).size() != bytes.size()) {
-            bytes.remove(0, 3);
+        std::optional<CatalogueLock> ownLock;
+        if (!m_heldLock) {
+            ownLock.emplace(path);
+            if (!ownLock->isLocked()) raise(ErrPermissionDenied, ownLock->error());
         }
-
-        // Another writer may have appended since this object last looked, so the
-        // highest number is taken from the file, under the lock, every time.
-        const qint64 highest = std::max(m_highestTrackNumber, highestTrackNumber(bytes));
+        // The highest number is read from the whole file once; after that only
+        // what others appended since this object's last line is read, as long as
+        // that line still stands where it was written.
+        CatalogueEnd end;
+        if (!sinceLastAppend(path, &end)) end = wholeFile(path);
+        const qint64 highest = std::max(end.highest, m_highestTrackNumber);
         if (highest >= std::numeric_limits<qint32>::max())
             raise(ErrOverflow, QStringLiteral("Overflow: no track number after %1").arg(highest));
         const qint64 number = highest + 1;
@@ -327,14 +341,100 @@ bool CatalogClass::AddMP3DoDB(const QString& filePath, const QString& songName, 
             LogError(kCatalogClass, proc, ErrInvalidArgument,
                      QStringLiteral("CR, LF or \"\u00A6\" in the values of TRKID%1 became a space").arg(number));
 
-        const qint64 sizeBefore = QFileInfo(path).size();
-        if (!appendText(path, line + QLatin1String(kCrLf), &error)) {
-            // Take back whatever part of the line reached the file, so no half line stays.
-            QFile::resize(path, sizeBefore);
+        const QByteArray bytes = line.toUtf8() + kCrLf;
+        appendLine(path, end.endsInLineFeed ? bytes : kCrLf + bytes);
+        m_highestTrackNumber = number;
+        m_lastLine = bytes;
+    });
+}
+
+void CatalogClass::appendLine(const QString& path, const QByteArray& bytes) {
+    // The file stays open while the lock is held for a run of appends; it is the
+    // file at the path as long as the stamp after the last append still matches.
+    if (!m_appendFile || !m_appendFile->isOpen()) {
+        m_appendFile = std::make_unique<QFile>();
+        QString error;
+        if (!openRegularForAppend(*m_appendFile, path, &error)) {
+            m_appendFile.reset();
             raise(ErrPathFileAccess, error);
         }
-        m_highestTrackNumber = number;
+    }
+    const int fd = m_appendFile->handle();
+    // One write for the whole line; whatever part of it reached the file when the
+    // write fails is taken back, so no half line stays.
+    const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
+    if (written != ssize_t(bytes.size())) {
+        QString why = QString::fromLocal8Bit(std::strerror(written < 0 ? errno : EFBIG));
+        const FileStamp now = fileStampOf(*m_appendFile);
+        if (written > 0 && (!now.valid() || ::ftruncate(fd, now.size - written) != 0))
+            why += QStringLiteral("; the part of the line written could not be taken back");
+        m_appendFile.reset();
+        m_afterLastLine = {};
+        raise(ErrPathFileAccess, QStringLiteral("Cannot append to %1: %2").arg(path, why));
+    }
+    m_afterLastLine = fileStampOf(*m_appendFile);
+    if (!m_heldLock) m_appendFile.reset();
+}
+
+bool CatalogClass::BeginAppends() {
+    if (m_heldLock) return true;
+    return trapped(kCatalogClass, QStringLiteral("AddMP3DoDB"), [&] {
+        auto lock = std::make_unique<CatalogueLock>(catalogueFile());
+        if (!lock->isLocked()) raise(ErrPermissionDenied, lock->error());
+        m_heldLock = std::move(lock);
     });
+}
+
+void CatalogClass::EndAppends() {
+    m_appendFile.reset();
+    m_heldLock.reset();
+}
+
+CatalogClass::CatalogueEnd CatalogClass::wholeFile(const QString& path) {
+    m_afterLastLine = {};
+    m_lastLine.clear();
+    m_appendFile.reset();  // the file may have been replaced
+    QString error;
+    if (!createEmptyFileIfMissing(path, &error)) raise(ErrPathNotFound, error);
+    // A catalogue from Windows becomes UTF-8 whole before anything is appended;
+    // one that mixes UTF-8 and Windows-1252 lines is left alone, because a
+    // whole conversion would break every one of its UTF-8 lines.
+    QByteArray bytes = catscan::readRawFile(path);
+    // The bytes already read serve the scan below unless the file had to be converted.
+    if (!catscan::isWellFormedUtf8(bytes.constData(), bytes.size())) {
+        if (catscan::isMixedEncoding(bytes))
+            raise(ErrPathFileAccess, QStringLiteral("%1 mixes UTF-8 and Windows-1252 lines; nothing is added, so "
+                                                    "that no line is changed. Save it as UTF-8 to add tracks again")
+                                         .arg(path));
+        if (!ensureUtf8File(path, &error)) raise(ErrPathFileAccess, error);
+        bytes = catscan::loadCatalogue(path);
+    } else if (withoutByteOrderMark(bytes).size() != bytes.size()) {
+        bytes.remove(0, 3);
+    }
+    return {highestTrackNumber(bytes), bytes.isEmpty() || bytes.endsWith('\n')};
+}
+
+bool CatalogClass::sinceLastAppend(const QString& path, CatalogueEnd* end) {
+    if (!m_afterLastLine.valid() || m_lastLine.isEmpty()) return false;
+    const FileStamp now = fileStampOf(path);
+    // A rewrite (the save server's, the check's deletion) puts a new file in
+    // place; a file that shrank or changed at the same size was not only appended to.
+    if (!now.sameFile(m_afterLastLine) || now.size < m_afterLastLine.size) return false;
+    if (now == m_afterLastLine) {
+        *end = {m_highestTrackNumber, true};
+        return true;
+    }
+    if (now.size == m_afterLastLine.size) return false;
+    QFile file;
+    const qint64 from = m_afterLastLine.size - m_lastLine.size();
+    if (from < 0 || !openRegularForRead(file, path) || !file.seek(from)) return false;
+    const QByteArray tail = file.read(now.size - from);
+    if (tail.size() != now.size - from || !tail.startsWith(m_lastLine)) return false;
+    const QByteArray since = tail.mid(m_lastLine.size());
+    // Another writer's Windows-1252 line needs the whole file's conversion first.
+    if (!catscan::isWellFormedUtf8(since.constData(), since.size())) return false;
+    *end = {std::max(m_highestTrackNumber, highestTrackNumber(since)), since.endsWith('\n')};
+    return true;
 }
 
 QStringList SortedStrings(QStringList items) {

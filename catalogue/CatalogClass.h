@@ -1,7 +1,13 @@
 #pragma once
+#include <QFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+
+#include "core/files/CatalogueLock.h"
+#include "core/files/RegularFile.h"
 
 namespace velmora {
 
@@ -23,9 +29,24 @@ public:
     void SavePL(const QStringList& trackIds);
     QStringList GetCategories();
     void DeleteEmptyPlayLists();
-    // Appends one new track line under the catalogue lock; false after a logged failure.
+    // Appends one new track line under the catalogue lock; false after a logged
+    // failure. The file path is stored exactly as given; a path the line cannot
+    // hold (a line break, the field separator) is refused and logged. The whole
+    // catalogue is read for the highest track number at the first call only:
+    // later calls read just the lines others appended since, and read the whole
+    // file again when it was rewritten meanwhile.
     bool AddMP3DoDB(const QString& filePath, const QString& songName, const QString& artistName,
                     const QString& category, const QString& year);
+
+    // Holds the catalogue lock until EndAppends (or this object's end), so a run
+    // of AddMP3DoDB calls between two yields to the event loop takes it once:
+    // taking it writes and syncs a lock file, which costs far more than an
+    // append. Each line still goes in whole, in one write. Never hold it across
+    // a yield: the save server waits for it. False after a logged failure; the
+    // calls then take the lock each on their own.
+    bool BeginAppends();
+    void EndAppends();
+    bool HoldsLock() const { return m_heldLock != nullptr; }
 
     void SetYieldToEventLoop(bool on);  // FindTrack yields after each hit (default on); off for benchmarks
     void Cancel();                      // ends a running FindTrack after the current hit
@@ -35,7 +56,20 @@ signals:
     void TrackFound(const QString& detail);
 
 private:
+    // The highest track number in the catalogue and whether it ends in a line feed.
+    struct CatalogueEnd {
+        qint64 highest = 0;
+        bool endsInLineFeed = true;
+    };
+    CatalogueEnd wholeFile(const QString& path);
+    bool sinceLastAppend(const QString& path, CatalogueEnd* end);
+    void appendLine(const QString& path, const QByteArray& bytes);
+
+    std::unique_ptr<CatalogueLock> m_heldLock;
+    std::unique_ptr<QFile> m_appendFile;  // open while the lock is held for a run of appends
     qint64 m_highestTrackNumber = 0;
+    QByteArray m_lastLine;      // the last line this object appended, with its CR LF
+    FileStamp m_afterLastLine;  // the catalogue's stamp right after that append
     bool m_yield = true;
     bool m_cancelRequested = false;
     quint64 m_searchGeneration = 0;  // bumped by each FindTrack; an older run seeing a newer number stops

@@ -68,7 +68,15 @@ void AddModuleStateReset(void (*reset)()) {
     if (std::find(resets.begin(), resets.end(), reset) == resets.end()) resets.push_back(reset);
 }
 
+namespace {
+bool gProgramEnding = false;
+}
+
+bool ProgramEnding() { return gProgramEnding; }
+void SetProgramEnding(bool ending) { gProgramEnding = ending; }
+
 void ResetModuleState() {
+    gProgramEnding = false;
     gSearchResults = QStringList{QString()};
     gCurrentPLName.clear();
     gSortAscending = false;

@@ -35,6 +35,12 @@ extern std::array<JingleSlot, 10> gJingles;
 extern std::array<bool, 2> gDefBPMActive;
 extern std::array<QString, 2> gLoadedEntryIndex;  // a deck's LoadedEntryIndex: decimal text, "" none
 
+// Set when the program's shut-down begins (File > Quit, the close button, a
+// session end): every long loop that yields to the event loop stops at its next
+// step, so the program ends at once and no loop writes on after it.
+bool ProgramEnding();
+void SetProgramEnding(bool ending);
+
 bool ReadGenreTable();    // the genre reader; false after a logged failure
 void ResetModuleState();  // back to program-start state (tests, console load)
 // State that lives with its owner outside core (the current playlist) joins the

@@ -7,6 +7,10 @@
 // - the catalogue check's walk, from the timer's tick to its summary (catalogue
 //   read, field split, file look-ups, yields), over a 100 000-line catalogue
 //   whose files all exist, against a plain stat() loop over the same paths.
+// - the add-tracks wizard's add run, from "Add Tracks" to its end (tag or own
+//   values, appends under the catalogue lock, marks, progress line, yields): 1 000
+//   new tracks onto that 100 000-line catalogue, against writing the same 1 000
+//   lines with a plain append loop (open, write, close per line).
 // Medians of repeated rounds after a warm-up round, so both sides read a warm
 // cache; each round runs both sides, one after the other.
 #include <QApplication>
@@ -25,6 +29,7 @@
 #include "catalogue/tools/Id3v1.h"
 #include "catalogue/wizard/AddTracksWizard.h"
 #include "catalogue/wizard/CatalogueCheckWindow.h"
+#include "skin/console/LabelButton.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/files/DataFolder.h"
@@ -179,6 +184,67 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The wizard's add run against a plain append loop, each round on a fresh
+    // copy of the 100 000-line catalogue: 1 000 new tagged MP3s on a drive of
+    // their own, scanned and taken to the selection page before the clock starts.
+    constexpr int kAdded = 1000;
+    const QString newTree = work.path() + QStringLiteral("/new");
+    QDir().mkpath(newTree);
+    for (int i = 0; i < kAdded; ++i) {
+        QFile mp3(newTree + QStringLiteral("/new %1.mp3").arg(i));
+        if (!mp3.open(QIODevice::WriteOnly)) return 1;
+        mp3.write(QByteArray(600, '\x55') + tagRecord(i));
+    }
+    QFile newTable(work.path() + QStringLiteral("/new-mounts"));
+    if (!newTable.open(QIODevice::WriteOnly)) return 1;
+    newTable.write("/dev/bench2 " + QFile::encodeName(newTree) + " ext4 rw 0 0\n");
+    newTable.close();
+    qputenv("VELMORA_MOUNT_TABLE", QFile::encodeName(newTable.fileName()));
+    std::vector<double> addTimes, appendTimes;
+    for (int run = 0; run <= kRuns; ++run) {
+        QFile reset(catalogueFile());
+        if (!reset.open(QIODevice::WriteOnly) || reset.write(catalogue) != catalogue.size()) return 1;
+        reset.close();
+        AddTracksWizard wizard;
+        wizard.setQuestion([](const QString&, const QString&) { return true; });
+        wizard.show();
+        QApplication::processEvents();
+        wizard.lblAddBy_Click(0);
+        wizard.lblScan_Click(0);
+        wizard.lblScan_Click(0);  // "Next >>"
+        if (wizard.foundTracks().size() != size_t(kAdded)) return 1;
+        QElapsedTimer timer;
+        timer.start();
+        wizard.lblSelectionSum_Click(0);
+        const double addMs = timer.nsecsElapsed() / 1e6;
+        QFile check(catalogueFile());
+        if (!check.open(QIODevice::ReadOnly)) return 1;
+        const QByteArray added = check.readAll();
+        check.close();
+        if (added.count('\n') != kCatalogueLines + kAdded ||
+            !added.contains("TRKID" + QByteArray::number(kCatalogueLines + kAdded))) {
+            std::printf("the add run left %lld lines (%s)\n", static_cast<long long>(added.count('\n')),
+                        qPrintable(wizard.lblRunSummary()->text()));
+            return 1;
+        }
+        // The same lines, written by a plain append loop onto a fresh copy.
+        const QList<QByteArray> newLines = added.mid(catalogue.size()).split('\n');
+        if (!reset.open(QIODevice::WriteOnly) || reset.write(catalogue) != catalogue.size()) return 1;
+        reset.close();
+        timer.restart();
+        for (int i = 0; i < kAdded; ++i) {
+            QFile out(catalogueFile());
+            if (!out.open(QIODevice::Append)) return 1;
+            out.write(newLines[i] + '\n');
+            out.close();
+        }
+        const double appendMs = timer.nsecsElapsed() / 1e6;
+        if (run > 0) {
+            addTimes.push_back(addMs);
+            appendTimes.push_back(appendMs);
+        }
+    }
+
     const double find = median(findTimes), scan = median(scanTimes);
     const double stat = median(statTimes), walk = median(walkTimes);
     std::printf("tree: %d files in %d folders, %d MP3s with ID3v1 tags; %d runs each after a warm-up, medians\n",
@@ -190,5 +256,9 @@ int main(int argc, char** argv) {
     std::printf("stat_loop_ms: %.2f\n", stat);
     std::printf("check_walk_ms: %.2f (catalogue read, field split, look-ups and window updates included)\n", walk);
     std::printf("check_walk_vs_stat_ratio: %.2f (target under 3)\n", stat > 0 ? walk / stat : 0.0);
+    const double add = median(addTimes), append = median(appendTimes);
+    std::printf("plain_append_loop_ms: %.2f (%d lines onto %d)\n", append, kAdded, kCatalogueLines);
+    std::printf("add_run_ms: %.2f (%d tracks through the wizard)\n", add, kAdded);
+    std::printf("add_run_vs_plain_append_ratio: %.2f (target at most 3)\n", append > 0 ? add / append : 0.0);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "catalogue/CatalogueScan.h"
+#include "core/ModuleState.h"
 #include "core/files/LineFormat.h"
 
 namespace velmora {
@@ -48,19 +49,64 @@ void FoundTrackList::start(CataloguedPaths catalogued) {
     m_catalogued = std::move(catalogued);
     m_seen.clear();
     m_tracks.clear();
+    m_passedOver = 0;
+    m_lastPassedOver.clear();
 }
 
-bool FoundTrackList::fileFound(const QString& filePathName, const QString& fileSize, const QString& created,
-                               const QString& modified, const FoundFile& file,
-                               const std::array<QString, 80>& genres) {
-    if (m_seen.contains(file.id)) return false;
+FoundTrackList::Outcome FoundTrackList::fileFound(const QString& filePathName, const QString& fileSize,
+                                                  const QString& created, const QString& modified,
+                                                  const FoundFile& file, const std::array<QString, 80>& genres) {
+    if (m_seen.contains(file.id)) return Outcome::Skipped;
     m_seen.insert(file.id);
-    if (m_catalogued.contains(filePathName)) return false;
+    const QString problem =
+        file.nativePath.isNull() ? pathLineProblem(filePathName) : pathLineProblem(file.nativePath);
+    if (!problem.isEmpty()) {
+        ++m_passedOver;
+        m_lastPassedOver = QStringLiteral("%1: %2")
+                               .arg(file.nativePath.isNull() ? readablePath(filePathName.toUtf8())
+                                                             : readablePath(file.nativePath),
+                                    problem);
+        return Outcome::PassedOver;
+    }
+    if (m_catalogued.contains(filePathName)) return Outcome::Skipped;
     Id3v1Tag tag;  // blank: a file the reader cannot open counts as untagged
     if (file.folderFd >= 0 && file.name) ReadID3TagAt(file.folderFd, file.name, tag);
     else ReadID3Tag(filePathName, tag);
     m_tracks.push_back(makeFoundTrack(filePathName, fileSize, created, modified, tag, genres));
-    return true;
+    return Outcome::Listed;
+}
+
+QString readablePath(QByteArrayView nativePath) {
+    QString out;
+    const char* p = nativePath.data();
+    const qsizetype n = nativePath.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c == '\r' || c == '\n' || c == '\t') {
+            out += c == '\r' ? QStringLiteral("\\r") : c == '\n' ? QStringLiteral("\\n") : QStringLiteral("\\t");
+            ++i;
+            continue;
+        }
+        // The length a sequence starting here would have, and whether it is one.
+        const int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (len > 0 && i + len <= n && catscan::isWellFormedUtf8(p + i, len)) {
+            out += QString::fromUtf8(p + i, len);
+            i += len;
+        } else {
+            out += QStringLiteral("\\x") + QString::number(c, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+            ++i;
+        }
+    }
+    return out;
+}
+
+QString scanResultText(int found, int passedOver) {
+    QString text = found == 0 ? QStringLiteral("No files found") : QStringLiteral("%1 MP3 files found").arg(found);
+    if (passedOver > 0)
+        text += QStringLiteral("; %1 passed over: the catalogue cannot hold their names (see Logs/ErrLog.log)")
+                    .arg(passedOver);
+    return text;
 }
 
 void scanDrives(FindFiles& finder, const QList<Drive>& drives, const QList<QString>& mountPoints,
@@ -81,6 +127,7 @@ void scanDrives(FindFiles& finder, const QList<Drive>& drives, const QList<QStri
             cancel = false;
             break;
         }
+        if (ProgramEnding()) break;
     }
 }
 

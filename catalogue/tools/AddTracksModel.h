@@ -62,22 +62,40 @@ private:
 
 // The drive scan's collection: every MP3 file the catalogue lacks, each once,
 // with its tag read. A file reached twice in one scan (a bind mount shows a
-// folder at two places) is listed at the first path found.
+// folder at two places) is listed at the first path found. A file whose path
+// the catalogue line cannot hold as it is (pathLineProblem) is passed over:
+// it could be stored only under a path that does not exist.
 class FoundTrackList {
 public:
+    enum class Outcome { Listed, Skipped, PassedOver };
     void start(CataloguedPaths catalogued);
-    // Takes a file the finder reported; true when it became a new record.
-    bool fileFound(const QString& filePathName, const QString& fileSize, const QString& created,
-                   const QString& modified, const FoundFile& file, const std::array<QString, 80>& genres);
+    // Takes a file the finder reported; Listed when it became a new record.
+    // `file.nativePath`, when given, is the path as the file system names it.
+    Outcome fileFound(const QString& filePathName, const QString& fileSize, const QString& created,
+                      const QString& modified, const FoundFile& file, const std::array<QString, 80>& genres);
     std::vector<FoundTrack>& tracks() { return m_tracks; }
     const std::vector<FoundTrack>& tracks() const { return m_tracks; }
     int count() const { return int(m_tracks.size()); }
+    int passedOver() const { return m_passedOver; }
+    // Why the last file that was passed over was: its path for people to read
+    // (bytes that are not UTF-8 as \xHH) and the reason.
+    const QString& lastPassedOverText() const { return m_lastPassedOver; }
 
 private:
     CataloguedPaths m_catalogued;
     QSet<FileIdentity> m_seen;
     std::vector<FoundTrack> m_tracks;
+    int m_passedOver = 0;
+    QString m_lastPassedOver;
 };
+
+// A file system path for a message: UTF-8 read as it is, any other byte as
+// \xHH, and CR, LF and tab as \r, \n, \t, so the text fits one line of a log.
+QString readablePath(QByteArrayView nativePath);
+
+// The found list's status line after a scan: "No files found" or "n MP3 files
+// found", then how many files were passed over and where the log names them.
+QString scanResultText(int found, int passedOver);
 
 // The drive loop of a scan: for each drive in order that `include` accepts (it
 // is asked when the scan reaches the drive, so a box changed during a scan

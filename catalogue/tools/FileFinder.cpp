@@ -13,6 +13,7 @@
 #include <ctime>
 #include <vector>
 
+#include "core/ModuleState.h"
 #include "core/Trap.h"
 
 namespace velmora {
@@ -109,7 +110,7 @@ void FindFiles::Find(const QString& FindCriteria, const QString& SearchPath, qin
             sinceYield.restart();
             if (!self) return false;
         }
-        return !CancelSearch;
+        return !CancelSearch && !ProgramEnding();
     };
 
     struct Pending {
@@ -191,6 +192,8 @@ void FindFiles::Find(const QString& FindCriteria, const QString& SearchPath, qin
                 // The start folder's files carry the path as passed, with its "/".
                 QString reportFolder = folder.reportName;
                 if (!reportFolder.endsWith(QLatin1Char('/'))) reportFolder += QLatin1Char('/');
+                const QByteArray nativePath = folder.path + nameView.toByteArray();
+                found.nativePath = nativePath;
                 emit FileFound(reportFolder + QFile::decodeName(nameView.toByteArray()), QString::number(found.size),
                                finderDateText(dates.created), finderDateText(dates.modified), found);
                 if (!self) return;

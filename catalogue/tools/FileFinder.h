@@ -20,14 +20,18 @@ inline size_t qHash(const FileIdentity& id, size_t seed = 0) {
     return ::qHash(id.device, seed) ^ ::qHash(id.inode, seed * 31 + 7);
 }
 
-// A reported file as the finder saw it. `folderFd` (its folder, open) and `name`
-// are valid only while the FileFound handlers run: a handler reads the file
-// through them without walking its whole path again.
+// A reported file as the finder saw it. `folderFd` (its folder, open), `name`
+// and `nativePath` are valid only while the FileFound handlers run: a handler
+// reads the file through them without walking its whole path again.
+// `nativePath` is the path exactly as the file system names it; the reported
+// text stands in for bytes that are not UTF-8 with U+FFFD, so it names the file
+// only when the two agree.
 struct FoundFile {
     FileIdentity id;
     qint64 size = 0;
     int folderFd = -1;
     const char* name = nullptr;
+    QByteArrayView nativePath;
 };
 
 // Wildcard match of a file name: "*" any run of characters, "?" one, all else

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -13,6 +14,7 @@
 #include "catalogue/tools/FileFinder.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "controls/CheckLabel.h"
+#include "core/ErrorLog.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
@@ -37,6 +39,7 @@ const QString kScanning = QStringLiteral("Scanning");
 const QString kNext = QStringLiteral("Next >>");
 const QString kCancelScan = QStringLiteral("Cancel Scan");
 const QString kDone = QStringLiteral("Done");
+const QString kAddedMark = QStringLiteral("ADDED: ");
 
 QFont arial(double points, bool bold) {
     QFont f(QStringLiteral("Arial"));
@@ -297,6 +300,9 @@ void AddTracksWizard::buildSelectionPage() {
 
     m_processing = addLabel(page, QStringLiteral("lblProcessing"), 0, QString(), twipsRect(360, 3780, 3135, 255), narrow,
                             false);
+    // The closing count of a run, below the last progress line.
+    m_runSummary = addLabel(page, QStringLiteral("lblProcessing"), 1, QString(), twipsRect(360, 4020, 6480, 240), narrow,
+                            false);
     const QFont buttonFont = arial(12, true);
     m_selectionSum[0] = addLabel(page, QStringLiteral("lblSelectionSum"), 0, QStringLiteral("Add Tracks"),
                                  twipsRect(3600, 3780, 1335, 285), buttonFont, true);
@@ -376,14 +382,13 @@ void AddTracksWizard::lblScan_Click(int index) {
                 m_scan[0]->setEnabled(false);
                 ScanDrives();
                 if (!self || m_closing) return;
-                const int n = m_found.count();
-                if (n == 0) {
-                    m_currScan->setText(QStringLiteral("No files found"));
-                    m_scan[0]->setText(kBeginScan);
-                } else {
-                    m_currScan->setText(QStringLiteral("%1 MP3 files found").arg(n));
-                    m_scan[0]->setText(kNext);
+                if (ProgramEnding()) {
+                    reject();
+                    return;
                 }
+                const int n = m_found.count();
+                m_currScan->setText(scanResultText(n, m_found.passedOver()));
+                m_scan[0]->setText(n == 0 ? kBeginScan : kNext);
                 m_scan[1]->setText(kDone);
                 m_scan[0]->setEnabled(true);
             } else if (caption == kNext) {
@@ -441,7 +446,12 @@ void AddTracksWizard::FindTrks_ChangeFolder(const QString& folder) {
 void AddTracksWizard::FindTrks_FileFound(const QString& path, const QString& size, const QString& created,
                                          const QString& modified, const FoundFile& file) {
     trapped(kModule, QStringLiteral("FindTrks_FileFound"), [&] {
-        if (!m_found.fileFound(path, size, created, modified, file, gGenres)) return;
+        const FoundTrackList::Outcome outcome = m_found.fileFound(path, size, created, modified, file, gGenres);
+        if (outcome == FoundTrackList::Outcome::PassedOver)
+            LogError(kModule, QStringLiteral("FindTrks_FileFound"), ErrInvalidArgument,
+                     QStringLiteral("Not offered for adding, because the catalogue cannot hold its name as it is: %1")
+                         .arg(m_found.lastPassedOverText()));
+        if (outcome != FoundTrackList::Outcome::Listed) return;
         const int n = m_found.count();
         m_scrFound->setMaximum(foundScrollMax(n));
         if (n <= kFoundRows) PopulateFoundList();
@@ -500,16 +510,16 @@ void AddTracksWizard::PopulateSelectedTracks() {
             const SelectionRowView v = fillSelectionRow(t);
             row.include->setSelected(v.include);
             row.useTag->setSelected(v.useTag);
-            row.song->setText(v.title);
+            row.song->setText(t.Added ? kAddedMark + v.title : v.title);
             row.artist->setText(v.artist);
             row.category->setEditText(v.category);
+            // The start of the text shows, where the "ADDED: " mark stands.
             row.song->setCursorPosition(0);
             row.artist->setCursorPosition(0);
             const bool editable = v.enabled && !m_adding && !t.Added;
             row.song->setEnabled(editable);
             row.artist->setEnabled(editable);
             row.category->setEnabled(editable);
-            if (t.Added) row.song->setText(QStringLiteral("ADDED: ") + v.title);
         }
     });
 }
@@ -558,27 +568,48 @@ void AddTracksWizard::runAdd() {
     QPointer<AddTracksWizard> self(this);
     CatalogClass cat;
     AddRunResult result;
+    // The run yields to the event loop every few milliseconds rather than after
+    // every record, and takes the catalogue lock once for the records between
+    // two yields (never across one, where the save server may want it).
+    QElapsedTimer sinceYield;
+    sinceYield.start();
     trapped(kModule, QStringLiteral("lblSelectionSum_Click"), [&] {
         result = velmora::runAdd(
             m_found.tracks(),
             [&cat](const AddValues& v) {
+                if (!cat.HoldsLock() && !cat.BeginAppends()) return false;  // logged
                 return cat.AddMP3DoDB(v.filePath, v.song, v.artist, v.category, QString());
             },
-            [this, &self](int i, int n) {
+            [this, &self, &cat, &sinceYield](int i, int n) {
                 const int value = m_scrSelected->value();
                 const FoundTrack& t = m_found.tracks()[size_t(i - 1)];
                 if (t.Added && i > value && i <= value + kSelectionRows) {
                     QLineEdit* box = m_rows[size_t(i - value - 1)].song;
-                    if (!box->text().startsWith(QLatin1String("ADDED: "))) box->setText(QStringLiteral("ADDED: ") + box->text());
+                    if (!box->text().startsWith(kAddedMark)) {
+                        box->setText(kAddedMark + box->text());
+                        box->setCursorPosition(0);  // the mark, not the end of a long title
+                    }
                 }
-                QCoreApplication::processEvents();
-                if (!self || m_closing) return false;
+                // The first append reads the whole catalogue for its highest id;
+                // the slice counts from its end, so that read does not cost a
+                // yield and a second taking of the lock at once.
+                if (i == 1) sinceYield.restart();
+                if (i < n && sinceYield.elapsed() < m_addYieldIntervalMs) return true;
                 m_processing->setText(addProgressText(i, n));
-                return true;
+                cat.EndAppends();
+                QCoreApplication::processEvents();
+                sinceYield.restart();
+                // The window closing or the program ending stops the run here,
+                // between two whole lines.
+                return self && !m_closing && !ProgramEnding();
             });
     });
     if (!self || m_closing) return;
-    m_processing->setText(addSummaryText(result));
+    if (ProgramEnding()) {
+        reject();
+        return;
+    }
+    m_runSummary->setText(addSummaryText(result));
     finishRun();
     m_adding = false;
 }
@@ -590,6 +621,8 @@ void AddTracksWizard::finishRun() {
         if (qobject_cast<PaintedPanel*>(w) || w == m_selectionSum[1] || w == m_close || w == m_minimize) continue;
         w->setEnabled(false);
     }
+    // The pointer left "Add Tracks" lit; disabled, it gets no move that would put it back.
+    HighlightLabel(QString(), 0);
 }
 
 }  // namespace velmora

@@ -40,6 +40,9 @@ public:
     ~AddTracksWizard() override;
 
     void setQuestion(CatalogueQuestion ask) { m_ask = std::move(ask); }
+    // How long the add run works between two yields to the event loop (0: after
+    // every record).
+    void setAddYieldIntervalMs(int ms) { m_addYieldIntervalMs = ms; }
 
     enum Page { StartPage, ScanPage, SelectionPage };
     Page page() const { return m_page; }
@@ -60,6 +63,7 @@ public:
     QComboBox* cboCat(int k) const { return m_rows[k - 1].category; }
     QScrollBar* scrSelected() const { return m_scrSelected; }
     LabelButton* lblProcessing() const { return m_processing; }
+    LabelButton* lblRunSummary() const { return m_runSummary; }  // "Added n MP3s" after a run
     LabelButton* lblSelectionSum(int index) const { return m_selectionSum[index]; }
     ImageButton* imgCloseForm() const { return m_close; }
     ImageButton* imgMinimize() const { return m_minimize; }
@@ -131,6 +135,7 @@ private:
     std::array<SelectionRow, kSelectionRows> m_rows{};
     QScrollBar* m_scrSelected = nullptr;
     LabelButton* m_processing = nullptr;
+    LabelButton* m_runSummary = nullptr;
     std::array<LabelButton*, 2> m_selectionSum{};
 
     FindFiles* m_finder = nullptr;
@@ -139,6 +144,7 @@ private:
     bool m_scanning = false;
     bool m_adding = false;
     bool m_closing = false;  // the window is going: a running scan or run stops at its next step
+    int m_addYieldIntervalMs = 40;  // the page repaints 25 times a second during a run
     WindowDrag m_drag;
 };
 

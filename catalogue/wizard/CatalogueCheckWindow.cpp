@@ -11,6 +11,7 @@
 #include "catalogue/CatalogueScan.h"
 #include "catalogue/tools/CatalogueCheck.h"
 #include "catalogue/ui/ResultGrid.h"
+#include "core/ModuleState.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "core/files/DataFolder.h"
@@ -142,7 +143,7 @@ void CatalogueCheckWindow::CheckMP3FileExistense() {
         QElapsedTimer sinceYield;
         sinceYield.start();
         while (true) {
-            if (m_cancelRequested) return;
+            if (m_cancelRequested || ProgramEnding()) return;
             // A few lines at a time, then the window gets its turn.
             const bool done = walk.step(64);
             if (walk.missing().size() != m_missing.size()) {
@@ -175,7 +176,7 @@ void CatalogueCheckWindow::CheckMP3FileExistense() {
     });
     if (!self) return;
     m_checkRunning = false;
-    if (m_cancelRequested) {
+    if (m_cancelRequested || ProgramEnding()) {
         // The walk has stopped; now the window goes.
         reject();
         return;

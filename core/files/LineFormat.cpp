@@ -1,5 +1,7 @@
 #include "core/files/LineFormat.h"
 
+#include <QStringDecoder>
+
 namespace velmora {
 
 QString sanitizeFieldValue(const QString& value, bool* changed) {
@@ -13,6 +15,22 @@ QString sanitizeFieldValue(const QString& value, bool* changed) {
     }
     if (changed) *changed = any;
     return out;
+}
+
+QString pathLineProblem(const QString& path) {
+    if (path.contains(QLatin1Char('\r')) || path.contains(QLatin1Char('\n')))
+        return QStringLiteral("it holds a line break");
+    // Read back as the line's readers do: the value runs to the first separator.
+    if ((path + kFieldSeparator).indexOf(kFieldSeparator) != path.size())
+        return QStringLiteral("it holds the catalogue's field separator \"%1\"").arg(kFieldSeparator);
+    return {};
+}
+
+QString pathLineProblem(QByteArrayView nativePath) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(nativePath);
+    if (decoder.hasError()) return QStringLiteral("its name is not valid UTF-8");
+    return pathLineProblem(text);
 }
 
 QString trackIdOfLine(const QString& line) {
@@ -50,7 +68,7 @@ QString makeNewTrackLine(qint64 trackNumber, const QString& songName, const QStr
                              clean(year),
                              QStringLiteral("0"),
                              clean(dateAdded),
-                             clean(filePath),
+                             filePath,
                              QStringLiteral("75"),
                              QStringLiteral("0"),
                              zeros,

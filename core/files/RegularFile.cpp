@@ -43,7 +43,27 @@ bool openChecked(QFile& file, const QString& path, int flags, QIODevice::OpenMod
     }
     return true;
 }
+FileStamp stampOf(const struct stat& st) {
+    FileStamp s;
+    s.device = quint64(st.st_dev);
+    s.inode = quint64(st.st_ino);
+    s.size = qint64(st.st_size);
+    s.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return s;
+}
 }  // namespace
+
+FileStamp fileStampOf(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return stampOf(st);
+}
+
+FileStamp fileStampOf(const QFile& openFile) {
+    struct stat st {};
+    if (openFile.handle() < 0 || ::fstat(openFile.handle(), &st) != 0) return {};
+    return stampOf(st);
+}
 
 PathKind pathKind(const QString& path) {
     struct stat st {};

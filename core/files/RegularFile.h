@@ -25,4 +25,19 @@ bool openRegularForAppend(QFile& file, const QString& path, QString* error = nul
 // regular file or unreadable.
 bool readRegularFile(const QString& path, QByteArray* bytes, QString* error = nullptr);
 
+// Which file stands at a path and how far it has been written: a writer that
+// remembers the stamp after its own write can tell whether anyone else wrote
+// since (an append grows the file; an atomic rewrite gives a new inode).
+struct FileStamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;  // -1: no file seen
+    qint64 modifiedNs = 0;
+    bool valid() const { return size >= 0; }
+    bool sameFile(const FileStamp& o) const { return valid() && o.valid() && device == o.device && inode == o.inode; }
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+FileStamp fileStampOf(const QString& path);
+FileStamp fileStampOf(const QFile& openFile);
+
 }  // namespace velmora

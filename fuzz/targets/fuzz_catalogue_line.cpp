@@ -29,15 +29,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    !clean.contains(QChar(0x00A6)));
     }
 
-    // A new line built from any values has thirteen fields, its own id, one line.
+    // A new line built from any values has thirteen fields, its own id, one line,
+    // and the path exactly as given; a path the line cannot hold gives no line.
     const qint64 number = static_cast<qint64>(size) * 7919 - 3;
     auto field = [&fields](int i) { return i < fields.size() ? fields.at(i) : QString(); };
     const QString made = makeNewTrackLine(number, field(0), field(1), field(2), field(3), field(4), field(5));
-    FUZZ_CHECK(splitRecord(made).size() == TrackFieldCount);
-    FUZZ_CHECK(trackIdOfLine(made) == kTrackIdPrefix + QString::number(number));
-    qint64 back = 0;
-    FUZZ_CHECK(trackNumberOf(trackIdOfLine(made), &back) && back == number);
-    FUZZ_CHECK(!made.contains(QLatin1Char('\n')) && !made.contains(QLatin1Char('\r')));
+    if (!pathLineProblem(field(5)).isEmpty()) {
+        FUZZ_CHECK(made.isEmpty());
+    } else {
+        FUZZ_CHECK(splitRecord(made).size() == TrackFieldCount);
+        FUZZ_CHECK(splitRecord(made).at(FieldFilePath) == field(5));
+        FUZZ_CHECK(trackIdOfLine(made) == kTrackIdPrefix + QString::number(number));
+        qint64 back = 0;
+        FUZZ_CHECK(trackNumberOf(trackIdOfLine(made), &back) && back == number);
+        FUZZ_CHECK(!made.contains(QLatin1Char('\n')) && !made.contains(QLatin1Char('\r')));
+    }
 
     // Looking a line up by id in a text: a hit starts a line and is that id's line.
     const QString text = QString::fromUtf8(parts.at(1));

@@ -1,14 +1,27 @@
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 #include <csignal>
+#include <cstdio>
 #include <sys/stat.h>
 
 #include "AppFixture.h"
 #include "app/SingleInstance.h"
+#include "app/wiring/ConsoleMain.h"
+#include "catalogue/wizard/AddTracksWizard.h"
+#include "catalogue/wizard/CatalogueTools.h"
+#include "common/CatalogueLine.h"
+#include "common/FixtureDrive.h"
 #include "core/SettingsFile.h"
 
 namespace velmora::test {
 namespace {
+
+// This test program, started again as the console program that drives itself
+// (the ChildProgram test below), in the mode it names.
+const char* const kChildVariable = "VELMORA_TEST_CHILD_PROGRAM";
+// The add run holds (yielding, so the event loop runs) once this many tracks are in.
+const char* const kHoldVariable = "VELMORA_TEST_HOLD_AT";
 
 // The real program in a fresh data folder, on the engine's null output, telling
 // its start-up and shut-down steps on stderr; killed if a check fails.
@@ -30,6 +43,19 @@ struct RunningProgram {
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::SeparateChannels);
         p.start(QStringLiteral(VELMORA_BIN_DIR "/velmora"), {});
+    }
+    // This test program as the console that drives itself in `mode`.
+    void launchChild(const QByteArray& mode, int holdAt) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VELMORA_AUDIO", "null");
+        env.insert("VELMORA_TRACE_STARTUP", "1");
+        env.insert("VELMORA_PELLWICK", VELMORA_BIN_DIR "/pellwick");
+        env.insert(kChildVariable, QString::fromLatin1(mode));
+        env.insert(kHoldVariable, QString::number(holdAt));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ChildProgram.Run")});
     }
     // Waits (generously) until the program has printed `step`.
     bool reached(const QByteArray& step) {
@@ -192,6 +218,88 @@ TEST(ProgramProcess, ANamedPipeAtTheLogOrSettingsNameIsRefusedAndTheConsoleRuns)
             EXPECT_TRUE(log.contains("Not a regular file: " + pipe)) << log.toStdString();
         }
     }
+}
+
+void trace(const char* step) {
+    std::fprintf(stderr, "velmora: %s\n", step);
+    std::fflush(stderr);
+}
+
+// Drives the add-tracks wizard as a user would: scan, "Next >>", "Add Tracks"
+// confirmed. With `holdAt`, once that many tracks are in, the run is held in one
+// of its yields (the event loop goes on, so a signal is handled there) until the
+// program ends.
+void driveAddRun(int holdAt) {
+    AddTracksWizard* w = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<AddTracksWizard*>(top); t && t->isVisible()) w = t;
+    if (!w) return trace("no wizard");
+    w->lblAddBy_Click(0);
+    w->lblScan_Click(0);
+    w->lblScan_Click(0);  // "Next >>"
+    if (holdAt > 0) {
+        w->setAddYieldIntervalMs(0);  // a yield after every record, so the hold comes at its record
+        auto* hold = new QTimer(w);
+        hold->setInterval(0);
+        QObject::connect(hold, &QTimer::timeout, w, [w, hold, holdAt] {
+            int added = 0;
+            for (const FoundTrack& t : w->foundTracks()) added += t.Added ? 1 : 0;
+            if (added < holdAt) return;
+            hold->stop();
+            trace("add run held");
+            while (!ProgramEnding()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        });
+        hold->start();
+    }
+    trace("add run started");
+    w->lblSelectionSum_Click(0);
+    trace(w->isVisible() ? "add run ended, wizard open" : "add run ended, wizard closed");
+}
+
+}  // namespace
+
+// The console program in a child copy of this test program, driving its own
+// add-tracks wizard; does nothing unless started by the tests above.
+TEST(ChildProgram, Run) {
+    const QByteArray mode = qgetenv(kChildVariable);
+    if (mode.isEmpty()) GTEST_SKIP() << "the console of the add-run signal test; runs only in its child process";
+    ASSERT_EQ(mode, "add-run");
+    const int holdAt = qEnvironmentVariableIntValue(kHoldVariable);
+    const SignalPipe::Deferral deferral;
+    const int code = runConsoleProgram(deferral, [holdAt](Program& program) {
+        QWidget* console = program.console() ? program.console()->window() : nullptr;
+        QTimer::singleShot(0, qApp, [holdAt] { driveAddRun(holdAt); });
+        mp3MenuAction(0, console, CatalogueToolsHooks{[](const QString&, const QString&) { return true; }});
+    });
+    EXPECT_EQ(code, 0);
+}
+
+namespace {
+
+// SIGTERM while the add-tracks wizard appends: the run stops at its next step,
+// the shut-down runs and the program ends; the catalogue holds only whole lines,
+// each id once, and nothing was appended after the end.
+TEST(ProgramProcess, SigtermDuringAnAddRunStopsTheRunAndEndsTheProgram) {
+    TempHome home(false);
+    FixtureDrive drive;
+    constexpr int kTracks = 120, kHoldAt = 40;
+    for (int i = 0; i < kTracks; ++i)
+        drive.addTrack(QStringLiteral("Crate/%1.mp3").arg(i, 3, 10, QLatin1Char('0')),
+                       QByteArray("Title ") + QByteArray::number(i), "Artist");
+    RunningProgram program;
+    program.launchChild("add-run", kHoldAt);
+    ASSERT_TRUE(program.p.waitForStarted(10000));
+    ASSERT_TRUE(program.reached("add run held")) << program.err.toStdString();
+    program.signal(SIGTERM);
+    ASSERT_TRUE(program.finish()) << "the program did not end";
+    EXPECT_EQ(program.p.exitStatus(), QProcess::NormalExit) << program.err.toStdString();
+    EXPECT_EQ(program.p.exitCode(), 0) << program.err.toStdString();
+    EXPECT_EQ(program.err.count("velmora: ended\n"), 1) << program.err.toStdString();
+    EXPECT_TRUE(program.err.contains("velmora: add run ended, wizard closed\n")) << program.err.toStdString();
+
+    const QByteArray catalogue = readBytes(home.file("Catalogs/MP3Tracks.clg"));
+    EXPECT_EQ(catalogueShapeProblems(catalogue), QStringList());
+    EXPECT_EQ(catalogue.count('\n'), kHoldAt) << "the run went on after the program's end";
 }
 
 }  // namespace

@@ -120,16 +120,68 @@ TEST_F(Catalogue, LinesWithoutSeparatorAreSkippedByTheIdScan) {
 
 TEST_F(Catalogue, ValuesThatWouldBreakTheLineBecomeSpaces) {
     CatalogClass cat;
-    cat.AddMP3DoDB(QStringLiteral("/a\nb.mp3"), QStringLiteral("Title\r\nTwo"), QStringLiteral("x\u00A6\u00B2\u00A6y"),
-                   QStringLiteral("c"), QString());
+    cat.AddMP3DoDB(QStringLiteral("/m/a.mp3"), QStringLiteral("Title\r\nTwo"), QStringLiteral("x\u00A6\u00B2\u00A6y"),
+                   QStringLiteral("c\u00A6d"), QString());
     const QStringList lines = splitLines(QString::fromUtf8(catalogueBytes()));
-    ASSERT_EQ(lines.size(), 1);
+    ASSERT_EQ(lines.size(), 1) << logText().toStdString();
     const QStringList fields = splitRecord(lines[0]);
     ASSERT_EQ(fields.size(), TrackFieldCount);
     EXPECT_EQ(fields[FieldSongName], QStringLiteral("Title  Two"));
     EXPECT_EQ(fields[FieldArtistName], QStringLiteral("x \u00B2 y"));
-    EXPECT_EQ(fields[FieldFilePath], QStringLiteral("/a b.mp3"));
+    EXPECT_EQ(fields[FieldCategory], QStringLiteral("c d"));
     EXPECT_EQ(logRecordsFor(QStringLiteral("AddMP3DoDB")), 1);
+}
+
+// A path is stored exactly as given or not at all: changed, it would name a file
+// that does not exist. Only what breaks the line is refused.
+TEST_F(Catalogue, AFilePathIsStoredExactlyOrRefused) {
+    struct Case {
+        QString path;
+        bool stored;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/m/A \u00A6 B.mp3"), true},            // a lone "¦"
+        {QStringLiteral("/m/x\u00B2\u00A6y \u00A6.mp3 \u00A6"), true},  // ends in "¦": the separator after it still reads
+        {QStringLiteral("/m/Caf\u00E9 \uFFFD.mp3"), true},       // any character the file system can name
+        {QStringLiteral("/m/A \u00A6\u00B2\u00A6 B.mp3"), false},  // the separator
+        {QStringLiteral("/m/A \u00A6\u00B2"), false},             // runs into the separator after it
+        {QStringLiteral("/m/a\nb.mp3"), false},
+        {QStringLiteral("/m/a\rb.mp3"), false},
+    };
+    int refused = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QByteArray before = catalogueBytes();
+        CatalogClass cat;
+        EXPECT_EQ(cat.AddMP3DoDB(c.path, QStringLiteral("s"), QStringLiteral("a"), QStringLiteral("c"), QString()),
+                  c.stored);
+        if (!c.stored) {
+            EXPECT_EQ(catalogueBytes(), before);
+            EXPECT_EQ(logRecordsFor(QStringLiteral("AddMP3DoDB")), ++refused);
+            continue;
+        }
+        const QStringList fields = splitRecord(splitLines(QString::fromUtf8(catalogueBytes())).last());
+        ASSERT_EQ(fields.size(), TrackFieldCount);
+        EXPECT_EQ(fields[FieldFilePath], c.path);
+    }
+    EXPECT_TRUE(logText().contains(QStringLiteral("the catalogue cannot hold the path")));
+}
+
+// A run reads the whole catalogue once; a catalogue rewritten meanwhile (the
+// save server's or the check's atomic rewrite) is read whole again, so an id
+// it holds is never handed out twice.
+TEST_F(Catalogue, ACatalogueRewrittenDuringARunIsReadWholeAgain) {
+    writeCatalogue(crlfJoined({catLine(9, "a", "b", "c")}));
+    CatalogClass run;
+    run.AddMP3DoDB("/1.mp3", "s", "a", "c", "");  // TRKID10
+    // Same size, new file, an id above every number the run has seen.
+    QByteArray rewritten = catalogueBytes();
+    rewritten.replace("TRKID9", "TRKID7");
+    rewritten.replace("TRKID10", "TRKID50");
+    ASSERT_TRUE(writeFileAtomic(catalogueFile(), rewritten));
+    run.AddMP3DoDB("/2.mp3", "s", "a", "c", "");
+    EXPECT_EQ(idOf(splitLines(QString::fromUtf8(catalogueBytes())).last()), QStringLiteral("TRKID51"));
+    EXPECT_EQ(catalogueShapeProblems(catalogueBytes()), QStringList());
 }
 
 TEST_F(Catalogue, EveryUpperHalfWindows1252ByteIsReadByTheCodePage) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "catalogue/CatalogClass.h"
@@ -47,16 +48,60 @@ TEST(FoundTrackList, ListsAFileReachedTwiceOnceAndSkipsCatalogued) {
     genres[0] = QStringLiteral("Blues");
     FoundTrackList list;
     list.start(CataloguedPaths(lineFor(1, dir.path() + "/b.mp3") + "\r\n"));
-    EXPECT_TRUE(list.fileFound(dir.path() + "/a.mp3", "545", "", "", FoundFile{{1, 10}}, genres));
-    EXPECT_FALSE(list.fileFound(dir.path() + "/bind/a.mp3", "545", "", "", FoundFile{{1, 10}}, genres));
-    EXPECT_FALSE(list.fileFound(dir.path() + "/b.mp3", "417", "", "", FoundFile{{1, 11}}, genres));
+    using Outcome = FoundTrackList::Outcome;
+    EXPECT_EQ(list.fileFound(dir.path() + "/a.mp3", "545", "", "", FoundFile{{1, 10}}, genres), Outcome::Listed);
+    EXPECT_EQ(list.fileFound(dir.path() + "/bind/a.mp3", "545", "", "", FoundFile{{1, 10}}, genres), Outcome::Skipped);
+    EXPECT_EQ(list.fileFound(dir.path() + "/b.mp3", "417", "", "", FoundFile{{1, 11}}, genres), Outcome::Skipped);
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.tracks()[0].TagSong, QStringLiteral("Title"));
     EXPECT_EQ(list.tracks()[0].TagCategory, QStringLiteral("Blues"));
     // A new scan starts empty.
     list.start(CataloguedPaths());
     EXPECT_EQ(list.count(), 0);
-    EXPECT_TRUE(list.fileFound(dir.path() + "/a.mp3", "545", "", "", FoundFile{{1, 10}}, genres));
+    EXPECT_EQ(list.fileFound(dir.path() + "/a.mp3", "545", "", "", FoundFile{{1, 10}}, genres), Outcome::Listed);
+}
+
+// A file whose path the catalogue line cannot hold as the file system names it
+// is passed over and counted, never listed under a path that does not exist;
+// a lone "¦" breaks nothing. The reason names the path readably.
+TEST(FoundTrackList, PassesOverFilesWhosePathTheCatalogueCannotHold) {
+    struct Case {
+        QByteArray native;
+        bool listed;
+        const char* reason;  // what the passed-over text says
+    };
+    const Case cases[] = {
+        {"/m/plain.mp3", true, ""},
+        {"/m/A \xC2\xA6 B.mp3", true, ""},
+        {"/m/Caf\xE9.mp3", false, "/m/Caf\\xE9.mp3: its name is not valid UTF-8"},
+        {"/m/\xED\xA0\x80.mp3", false, "/m/\\xED\\xA0\\x80.mp3: its name is not valid UTF-8"},  // a surrogate
+        {"/m/A \xC2\xA6\xC2\xB2\xC2\xA6 B.mp3", false, "/m/A \xC2\xA6\xC2\xB2\xC2\xA6 B.mp3: it holds the catalogue's field separator"},
+        {"/m/two\nlines.mp3", false, "/m/two\\nlines.mp3: it holds a line break"},
+    };
+    std::array<QString, 80> genres;
+    FoundTrackList list;
+    list.start(CataloguedPaths());
+    int passed = 0;
+    quint64 inode = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.native.toStdString());
+        FoundFile file{{1, inode++}};
+        file.nativePath = c.native;
+        const auto outcome = list.fileFound(QFile::decodeName(c.native), "1", "", "", file, genres);
+        if (c.listed) {
+            EXPECT_EQ(outcome, FoundTrackList::Outcome::Listed);
+            EXPECT_EQ(list.tracks().back().fullPath().toUtf8(), c.native) << "the path as the file system names it";
+            continue;
+        }
+        EXPECT_EQ(outcome, FoundTrackList::Outcome::PassedOver);
+        EXPECT_EQ(list.passedOver(), ++passed);
+        EXPECT_TRUE(list.lastPassedOverText().startsWith(QString::fromUtf8(c.reason)))
+            << list.lastPassedOverText().toStdString();
+    }
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(scanResultText(2, 4),
+              QStringLiteral("2 MP3 files found; 4 passed over: the catalogue cannot hold their names (see Logs/ErrLog.log)"));
+    EXPECT_EQ(scanResultText(0, 0), QStringLiteral("No files found"));
 }
 
 TEST(DriveScan, SearchesTheChosenReadyDrivesEachOnceWithoutEnteringAnotherMount) {

@@ -36,6 +36,30 @@ TEST(Id3v1Reader, ReadsTheLast128BytesAndCleansEachFieldByteForByte) {
     EXPECT_EQ(tag.Genre, 17);
 }
 
+// Fields that fill all their bytes, with no NUL to end them: each field ends
+// exactly where the next begins, so a reader off by one byte shows.
+TEST(Id3v1Reader, FieldsThatFillAllTheirBytesEndWhereTheNextBegins) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/full.mp3";
+    const QByteArray title = "Title of thirty bytes, to a Z!";
+    const QByteArray artist = "Artist of thirty bytes, to a Y";
+    const QByteArray album = "Album of thirty bytes, to an X";
+    const QByteArray comment = "Comment of thirty bytes, to W!";
+    ASSERT_EQ(title.size(), 30);
+    ASSERT_EQ(artist.size(), 30);
+    ASSERT_EQ(album.size(), 30);
+    ASSERT_EQ(comment.size(), 30);
+    writeMp3Stub(path, id3v1Record(title, artist, 79, album, "1999", comment));
+    Id3v1Tag tag;
+    ASSERT_TRUE(ReadID3Tag(path, tag));
+    EXPECT_EQ(tag.Title, QString::fromLatin1(title));
+    EXPECT_EQ(tag.Artist, QString::fromLatin1(artist));
+    EXPECT_EQ(tag.Album, QString::fromLatin1(album));
+    EXPECT_EQ(tag.Year, QStringLiteral("1999"));
+    EXPECT_EQ(tag.Comment, QString::fromLatin1(comment));
+    EXPECT_EQ(tag.Genre, 79);
+}
+
 TEST(Id3v1Reader, GivesFalseAndLeavesTheRecordAloneWithoutATag) {
     QTemporaryDir dir;
     const QString base = dir.path();

@@ -10,6 +10,7 @@
 #include "common/CatalogueLine.h"
 #include "common/Mouse.h"
 #include "common/TestEnv.h"
+#include "core/ModuleState.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
 
@@ -153,6 +154,28 @@ TEST(CheckWindow, EscapeDuringTheWalkStopsItBeforeClosing) {
     done.CheckMP3FileExistense();
     QTest::keyClick(&done, Qt::Key_Escape);
     EXPECT_FALSE(done.isVisible());
+}
+
+// The program's end during the walk stops it at its next step; the window goes
+// without a summary and without asking.
+TEST(CheckWindow, TheWalkStopsAtItsNextStepWhenTheProgramEnds) {
+    TempHome home;
+    writeCatalogue(home, 300, 7);
+    CatalogueCheckWindow w;
+    w.setYieldEveryMs(0);
+    int asked = 0;
+    w.setQuestion([&](const QString&, const QString&) { return ++asked > 0; });
+    w.show();
+    QTimer::singleShot(0, &w, [] { SetProgramEnding(true); });
+    w.tmrStart().stop();
+    w.CheckMP3FileExistense();
+    SetProgramEnding(false);
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(w.checkRunning());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.lblProgress(1)->text().contains(QStringLiteral("Done")));
+    EXPECT_FALSE(w.lblProgress(0)->text().startsWith(QStringLiteral("Locating Trk 300:")))
+        << "the walk stopped before the last line";
 }
 
 TEST(CheckWindow, AnEmptyOrMissingCatalogueHasNothingMissing) {

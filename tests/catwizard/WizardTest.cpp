@@ -153,13 +153,30 @@ TEST_F(WizardTest, CancelScanOrClosingTheWindowStopsARunningScan) {
     }
 }
 
+// The program's end (a signal, the close button) during a scan stops the scan at
+// its next step and closes the window.
+TEST_F(WizardTest, AScanStopsAtItsNextStepWhenTheProgramEnds) {
+    for (int i = 0; i < 6; ++i) drive.addTrack(QStringLiteral("%1.mp3").arg(i), "T", "A");
+    AddTracksWizard w;
+    w.show();
+    w.lblAddBy_Click(0);
+    QObject::connect(&w.finder(), &FindFiles::FileFound, &w, [] { SetProgramEnding(true); });
+    w.lblScan_Click(0);
+    SetProgramEnding(false);
+    EXPECT_EQ(w.foundTracks().size(), 1u);
+    EXPECT_FALSE(w.scanning());
+    EXPECT_FALSE(w.isVisible());
+}
+
 TEST_F(WizardTest, AddsTheChosenFilesOnceWithTheirTagOrOwnValues) {
     // Highest id 41; twelve files, one of them without a tag.
     writeBytes(catalogueFile(),
                wizardLine(41, "Old", "Pop", "/old/old.mp3") + "\r\n");
+    // File 3's title fills its whole tag field, longer than its box shows.
+    const QByteArray longTitle = "A Title That Fills All 30 Byte";
     for (int i = 1; i <= 11; ++i)
         drive.addTrack(QStringLiteral("Music/%1.mp3").arg(i, 2, 10, QLatin1Char('0')),
-                       QStringLiteral("Title %1").arg(i).toUtf8(), "Band", 17);
+                       i == 3 ? longTitle : QStringLiteral("Title %1").arg(i).toUtf8(), "Band", 17);
     const QString untagged = drive.addTrack("Music/zz-untagged.mp3");
     AddTracksWizard w;
     int asked = 0;
@@ -199,10 +216,22 @@ TEST_F(WizardTest, AddsTheChosenFilesOnceWithTheirTagOrOwnValues) {
 
     // A second press while the run yields is refused.
     QTimer::singleShot(0, &w, [&w] { w.lblSelectionSum_Click(0); });
+    test::hover(w.lblSelectionSum(0));
+    EXPECT_EQ(w.lblSelectionSum(0)->foreColor(), 0x00C800) << "lit under the pointer";
     w.lblSelectionSum_Click(0);
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(w.adding());
-    EXPECT_EQ(w.lblProcessing()->text(), QStringLiteral("Added 11 MP3s"));
+    // The last progress line stays; the count of the run stands on its own line.
+    EXPECT_EQ(w.lblProcessing()->text(), QStringLiteral("Processing 12 of 12 MP3s"));
+    EXPECT_EQ(w.lblRunSummary()->text(), QStringLiteral("Added 11 MP3s"));
+    EXPECT_EQ(w.lblSelectionSum(0)->foreColor(), 0xFFFFFF) << "disabled, no longer lit";
+    // The mark of an added long title shows: the box shows the start of its text.
+    for (int k = 1; k <= 10; ++k) {
+        if (w.foundTracks()[size_t(k - 1)].TagSong != QLatin1String(longTitle)) continue;
+        EXPECT_EQ(w.txtSongName(k)->text(), QStringLiteral("ADDED: ") + longTitle);
+        EXPECT_EQ(w.txtSongName(k)->cursorPosition(), 0);
+    }
+    w.grab().save(test::picturePath(QStringLiteral("add-tracks-after-run.png")));
     EXPECT_EQ(w.lblSelectionSum(1)->text(), QStringLiteral("Done"));
     EXPECT_FALSE(w.lblSelectionSum(0)->isEnabled());
     EXPECT_FALSE(w.chlInclude(3)->isEnabled());
@@ -227,6 +256,30 @@ TEST_F(WizardTest, AddsTheChosenFilesOnceWithTheirTagOrOwnValues) {
     EXPECT_EQ(byPath[untagged][FieldSongName], untagged);
     EXPECT_EQ(byPath[untagged][FieldArtistName], QStringLiteral("NO TAG"));
     EXPECT_EQ(byPath[untagged][FieldCategory], QStringLiteral("NO TAG"));
+}
+
+// A title typed after unticking "use tag" stays the record's own title when the
+// box is ticked (tag values shown) and unticked again, and is what is added.
+TEST_F(WizardTest, UntickingUseTagAgainKeepsTheTitleTypedBefore) {
+    drive.addTrack(QStringLiteral("Music/one.mp3"), "Tag Title", "Tag Band", 17);
+    AddTracksWizard w;
+    w.setQuestion([](const QString&, const QString&) { return true; });
+    w.show();
+    scan(w);
+    w.lblScan_Click(0);  // "Next >>"
+    test::click(w.chlUseTag(1), Qt::LeftButton, QPointF(5, 5));  // own values, from the tag's
+    ASSERT_TRUE(w.txtSongName(1)->isEnabled());
+    w.txtSongName(1)->selectAll();
+    QTest::keyClicks(w.txtSongName(1), QStringLiteral("Typed Title"));
+    test::click(w.chlUseTag(1), Qt::LeftButton, QPointF(5, 5));  // the tag's values again
+    EXPECT_EQ(w.txtSongName(1)->text(), QStringLiteral("Tag Title"));
+    test::click(w.chlUseTag(1), Qt::LeftButton, QPointF(5, 5));  // own values: the typed title
+    EXPECT_EQ(w.txtSongName(1)->text(), QStringLiteral("Typed Title"));
+    EXPECT_EQ(w.txtArtistName(1)->text(), QStringLiteral("Tag Band"));
+    w.lblSelectionSum_Click(0);
+    const QStringList lines = catalogueLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(splitRecord(lines[0]).value(FieldSongName), QStringLiteral("Typed Title"));
 }
 
 TEST_F(WizardTest, ALabelButtonLightsUpUnderThePointerAndThePageResetsIt) {

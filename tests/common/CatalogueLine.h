@@ -2,6 +2,8 @@
 // Catalogue lines for tests, built in one place so that every suite writes the
 // same line format: the line starts with the separator (field 0 is empty), then
 // the track id and the fields in the catalogue's order.
+#include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -70,6 +72,29 @@ inline TrackRecord cataloguedTrack(int id, const QString& path) {
         .rating(QStringLiteral("0"))
         .dateAdded(QStringLiteral("1/2/2024 10:11:12"))
         .filePath(path);
+}
+
+// What keeps catalogue bytes from being whole lines with unique ids: a last
+// line without its CR LF, a line that does not split into the thirteen fields,
+// an id that stands twice. Empty when every line is whole.
+inline QStringList catalogueShapeProblems(const QByteArray& bytes) {
+    QStringList problems;
+    if (!bytes.isEmpty() && !bytes.endsWith("\r\n")) problems << QStringLiteral("the last line has no CR LF");
+    QSet<QString> ids;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        if (!line.endsWith('\r')) problems << QStringLiteral("line %1 ends without CR").arg(i + 1);
+        line.chop(1);
+        const QStringList fields = splitRecord(QString::fromUtf8(line));
+        if (fields.size() != TrackFieldCount || !fields[0].isEmpty()) {
+            problems << QStringLiteral("line %1 has %2 fields").arg(i + 1).arg(fields.size());
+            continue;
+        }
+        if (ids.contains(fields[FieldTrackID])) problems << QStringLiteral("id %1 twice").arg(fields[FieldTrackID]);
+        ids.insert(fields[FieldTrackID]);
+    }
+    return problems;
 }
 
 }  // namespace velmora::test

@@ -8,7 +8,10 @@
 #include <QMessageBox>
 #include <QScrollBar>
 
+#include <cstdio>
+
 #include "ConsoleFixture.h"
+#include "common/Id3Fixture.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "catalogue/ui/SearchArea.h"
 #include "catalogue/wizard/AddTracksWizard.h"
@@ -16,6 +19,7 @@
 #include "common/FixtureDrive.h"
 #include "common/Mouse.h"
 #include "controls/CheckLabel.h"
+#include "decks/DeckDisplay.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/LabelButton.h"
 
@@ -124,7 +128,7 @@ TEST_F(CatalogueToolsTest, AddMp3sThenTestMp3sFromTheMp3Menu) {
         w.txtSongName(own)->selectAll();
         QTest::keyClicks(w.txtSongName(own), QStringLiteral("Zebra Own Title "));
         test::click(w.lblSelectionSum(0), Qt::LeftButton);  // "Add Tracks", confirmed
-        EXPECT_EQ(w.lblProcessing()->text(), QStringLiteral("Added 3 MP3s"));
+        EXPECT_EQ(w.lblRunSummary()->text(), QStringLiteral("Added 3 MP3s"));
         test::click(w.lblSelectionSum(1), Qt::LeftButton);  // "Done"
         return true;
     });
@@ -167,6 +171,84 @@ TEST_F(CatalogueToolsTest, AddMp3sThenTestMp3sFromTheMp3Menu) {
     const QStringList after = catalogueFileLines();
     EXPECT_EQ(after.size(), before + 2);
     for (const QString& l : after) EXPECT_NE(splitRecord(l).value(FieldFilePath), kept);
+}
+
+// A real MP3 (3 s of sine) with an ID3v1 title, at a name given as the file
+// system's bytes (which need not be UTF-8).
+void writeTaggedMp3(const QByteArray& nativePath, const QByteArray& title) {
+    const QString made = QFile::decodeName(nativePath.left(nativePath.lastIndexOf('/') + 1)) + QStringLiteral("made.mp3");
+    ASSERT_TRUE(writeMp3(made, sineSignal(44100, 440, 0.5, 3 * 44100), Mp3Spec{}));
+    QFile f(made);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(id3v1Record(title, "Odd Names", 0));
+    f.close();
+    ASSERT_EQ(std::rename(QFile::encodeName(made).constData(), nativePath.constData()), 0);
+}
+
+// A folder of oddly named files: those whose names the catalogue line can hold
+// as they are ("A ¦ B.mp3" among them) are added and load on a deck; a name
+// that is not UTF-8 or holds the field separator is passed over, counted on the
+// found list and named in the log. "Test MP3s" then finds nothing missing.
+TEST_F(CatalogueToolsTest, OddlyNamedFilesAreAddedUnderTheirOwnNameOrPassedOverAndCounted) {
+    FixtureDrive drive;
+    const QByteArray folder = QFile::encodeName(drive.root()) + "/Odd/";
+    QDir().mkpath(drive.root() + QStringLiteral("/Odd"));
+    const QByteArray plain = folder + "Plain.mp3", bar = folder + "A \xC2\xA6 B.mp3";
+    ASSERT_NO_FATAL_FAILURE(writeTaggedMp3(plain, "Plain Sine"));
+    ASSERT_NO_FATAL_FAILURE(writeTaggedMp3(bar, "Bar Sine"));
+    ASSERT_NO_FATAL_FAILURE(writeTaggedMp3(folder + "Caf\xE9.mp3", "Latin Sine"));
+    ASSERT_NO_FATAL_FAILURE(writeTaggedMp3(folder + "A \xC2\xA6\xC2\xB2\xC2\xA6 B.mp3", "Separator Sine"));
+    start();
+    answerMessageBoxesWithYes();
+    const int before = catalogueFileLines().size();
+
+    ASSERT_NO_FATAL_FAILURE(chooseMp3Menu(0));
+    const bool wizardRan = driveNextModal<AddTracksWizard>([&](AddTracksWizard& w) {
+        test::click(w.lblAddBy(0), Qt::LeftButton);
+        test::click(w.lblScan(0), Qt::LeftButton);  // "Begin Scan"
+        EXPECT_EQ(w.lblCurrScan()->text(), QStringLiteral("2 MP3 files found; 2 passed over: the catalogue cannot "
+                                                          "hold their names (see Logs/ErrLog.log)"));
+        test::click(w.lblScan(0), Qt::LeftButton);  // "Next >>"
+        test::click(w.lblSelectionSum(0), Qt::LeftButton);  // "Add Tracks", confirmed
+        EXPECT_EQ(w.lblRunSummary()->text(), QStringLiteral("Added 2 MP3s"));
+        test::click(w.lblSelectionSum(1), Qt::LeftButton);  // "Done"
+        return true;
+    });
+    ASSERT_TRUE(wizardRan);
+    QStringList paths;
+    for (const QString& l : catalogueFileLines().mid(before)) paths << splitRecord(l).value(FieldFilePath);
+    paths.sort();
+    EXPECT_EQ(paths, QStringList({QFile::decodeName(bar), QFile::decodeName(plain)}));
+    const QString log = QString::fromUtf8(readBytes(errorLogFile()));
+    EXPECT_EQ(log.count(QStringLiteral("ProcedureName: FindTrks_FileFound")), 2) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Odd/Caf\\xE9.mp3: its name is not valid UTF-8"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Odd/A \u00A6\u00B2\u00A6 B.mp3: it holds the catalogue's field separator")))
+        << log.toStdString();
+
+    // "A ¦ B.mp3" loads on a deck from the path the catalogue holds.
+    SearchArea* search = surface->searchArea();
+    QTest::keyClicks(search->criteriaBox(), QStringLiteral("Bar Sine"));
+    QTest::keyClick(search->criteriaBox(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return !search->isSearching() && search->tracksFoundLabel()->text() == "Found: 1"; }));
+    PlaylistViews* views = addResultRow(1, QStringLiteral("Bar Sine"));
+    ASSERT_TRUE(views);
+    QTest::mouseClick(views->songCell(0, 0), Qt::LeftButton);
+    DeckDisplay& deck1 = surface->decks()->display(0);
+    ASSERT_TRUE(runUntil([&] { return deck1.lblCurrSongName()->text() == "Bar Sine"; }));
+    EXPECT_NEAR(engine->GetDuration(0), 3000, 60) << "the file itself was loaded";
+
+    // Every catalogued file exists: the check lists nothing and deletes nothing.
+    const QByteArray catalogue = readBytes(catalogueFile());
+    ASSERT_NO_FATAL_FAILURE(chooseMp3Menu(1));
+    const bool checkRan = driveNextModal<CatalogueCheckWindow>([&](CatalogueCheckWindow& w) {
+        if (!w.lblProgress(1)->text().contains(QStringLiteral(" Done,"))) return false;  // still walking
+        EXPECT_TRUE(w.lblProgress(1)->text().endsWith(QStringLiteral(" Done, there are no missing MP3 files.")));
+        EXPECT_FALSE(w.lblButton(0)->isVisible());
+        test::click(w.lblButton(1), Qt::LeftButton);  // "Cancel"
+        return true;
+    });
+    ASSERT_TRUE(checkRan);
+    EXPECT_EQ(readBytes(catalogueFile()), catalogue);
 }
 
 }  // namespace

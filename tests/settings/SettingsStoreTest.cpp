@@ -244,6 +244,22 @@ TEST_F(SettingsStoreTest, HardwareDevices) {
     EXPECT_EQ(logRecordsFor(QStringLiteral("FormLoad")), 2);
 }
 
+// A device name with a blank at either end ("USB Audio ") is the device's whole
+// name: written and read back, it is the same name, also for the settings library.
+TEST_F(SettingsStoreTest, ADeviceNameWithABlankAtEitherEndComesBackWhole) {
+    const std::array<QString, kHardwareOutputs> names = {QStringLiteral("USB Audio "), QStringLiteral(" Front"),
+                                                         QStringLiteral(" Both Ends "), QStringLiteral("Plain Name")};
+    gHardwareNames = names;
+    SetGlobalParameters();
+    gHardwareNames = {};
+    ReadHardwareSettings(QStringLiteral("MainLoadProcs"), QStringLiteral("FormLoad"));
+    EXPECT_EQ(gHardwareNames, names);
+    QSettings library(SettingsStore::filePath(), QSettings::IniFormat);
+    EXPECT_EQ(library.value(QStringLiteral("Hardware/OutputDeck1PAName")).toString(), names[0]);
+    EXPECT_EQ(library.value(QStringLiteral("Hardware/OutputJinglePAName")).toString(), names[2]);
+    EXPECT_EQ(logRecordsFor(QStringLiteral("FormLoad")), 0);
+}
+
 // A file the store does not fully understand (junk bytes, UTF-16, Windows-1252
 // text, lines that are not key=value) is reported line by line, read as far as
 // it is sound, and at the save keeps every line and comment it did not
