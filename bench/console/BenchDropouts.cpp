@@ -1,8 +1,9 @@
 // The console as a DJ plays it: the whole program (its own assembly, the sound
 // server backend at the configured latency) on the display it is given, a track
-// on each deck loaded from the playlist and started with the decks' own play
-// buttons, both to PA_Out, for the given seconds while the caller moves the
-// pointer. PA_Out's monitor is recorded beside it. Prints what the engine
+// on each deck loaded from the playlist, both decks time-stretched (deck 1 at
+// +6 %, deck 2 at -4 %, the stretch speed method) and started with the decks'
+// own play buttons, both to PA_Out, for the given seconds while the caller
+// moves the pointer. PA_Out's monitor is recorded beside it. Prints what the engine
 // counted and what the recording shows:
 //   underflows: N            (the engine's own count on PA_Out)
 //   silent_blocks: N         (blocks the engine left silent, decoding late)
@@ -28,6 +29,9 @@
 #include "app/wiring/ServiceFactories.h"
 #include "app/wiring/ShellConsoleSurface.h"
 #include "audio/AudioEngine.h"
+#include "core/SettingsRecords.h"
+#include "decks/Decks.h"
+#include "decks/PitchControl.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
 #include "playlists/PlaylistViews.h"
@@ -144,6 +148,12 @@ int main(int argc, char* argv[]) {
         std::printf("the decks did not load\n");
         return 1;
     }
+
+    // Both decks stretched, as two beat-matched tracks of different tempi play.
+    velmora::gSpeedMethod = velmora::SpeedStretch;
+    velmora::PitchControl& pitch = surface->decks()->pitch();
+    pitch.applyPercent(0, 6.0f);
+    pitch.applyPercent(1, -4.0f);
 
     const QString recording = home + QStringLiteral("/pa_out.raw");
     QProcess parec;
