@@ -499,8 +499,6 @@ void ConsoleWindow::ResetHighlights() {
         show("imgCloseApp", 0, "imgClose", 0);
         show("imgFeatSel", 0, "imgFeatEQ", m_currentFeature == 0 ? 2 : 0);
         show("imgFeatSel", 1, "imgJing", m_currentFeature == 1 ? 2 : 0);
-        show("cmdSearch", 0, "cmdSearchIMG", 0);
-        show("cmdAdd", 0, "cmdAddIMG", 0);
         for (const auto& reset : m_hoverResets) reset();
     });
 }
