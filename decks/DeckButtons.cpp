@@ -39,9 +39,9 @@ QPoint buttonScreenTwips(DeckContext& ctx, const char* name, int deck) {
 }
 
 PopUpMenuWindow& newPopUp(DeckContext& ctx) {
-    auto* menu = new PopUpMenuWindow(ctx.window->menuColors());
-    ctx.popUp = menu;
-    return *menu;
+    PopUpMenuWindow& menu = PopUpMenuWindow::openOver(*ctx.window);
+    ctx.popUp = &menu;
+    return menu;
 }
 
 }  // namespace velmora

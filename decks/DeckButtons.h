@@ -19,7 +19,7 @@ void showRowHover(DeckContext& ctx, const char* name, int deck, const char* set,
 // The top-left corner of the console's button `name`(deck) on the screen, in
 // twips; raises when the console has no such button.
 QPoint buttonScreenTwips(DeckContext& ctx, const char* name, int deck);
-// A new pop-up menu window in the console's menu colours, kept as ctx.popUp.
+// A fresh pop-up menu window over the console, kept as ctx.popUp.
 PopUpMenuWindow& newPopUp(DeckContext& ctx);
 
 }  // namespace velmora

@@ -8,9 +8,9 @@
 #include "decks/DeckButtons.h"
 #include "decks/DeckClock.h"
 #include "decks/DeckContext.h"
+#include "decks/DeckMenus.h"
 #include "core/NumberText.h"
 #include "playlists/PlaylistModel.h"
-#include "shell/ConsoleWindow.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/LabelButton.h"
 #include "skin/console/TwipCanvas.h"
@@ -58,17 +58,23 @@ void DeckCues::imgCueElip_MouseUp(int deck) {
     });
 }
 
-CueMenu::CueMenu(DeckContext& ctx, PopUpMenuWindow& window) : QObject(&window), m_ctx(ctx), m_window(window) {
-    if (QScrollBar* bar = m_window.scrollBar(QStringLiteral("scrCuesIndex"))) {
-        bar->setRange(0, cues::kSlots - kRows);
-        connect(bar, &QScrollBar::valueChanged, this, [this] { scrCuesIndex_Change(); });
-    }
+CueMenu::CueMenu(DeckContext& ctx, PopUpMenuWindow& window)
+    : QObject(&window), m_ctx(ctx), m_window(window), m_items(buildCueMenu(window)) {
+    m_items.bar->setRange(0, cues::kSlots - kRows);
+    connect(m_items.bar, &QScrollBar::valueChanged, this, [this] { scrCuesIndex_Change(); });
     for (int i = 0; i < 2; ++i)
-        if (LabelButton* item = m_window.item(QStringLiteral("lblCuePoints"), i))
-            connect(item, &LabelButton::mouseMoved, this, [this, i](int) { lblCuePoints_MouseMove(i); });
-    for (int row = 0; row < kRows; ++row)
-        if (LabelButton* item = m_window.item(QStringLiteral("lblCueParam"), row))
-            connect(item, &LabelButton::mouseReleased, this, [this, row](int) { lblCueParam_MouseUp(row); });
+        connect(m_items.points[size_t(i)], &LabelButton::mouseMoved, this, [this, i](int) { lblCuePoints_MouseMove(i); });
+    for (int row = 0; row < kRows; ++row) {
+        LabelButton* item = m_items.rows[size_t(row)];
+        // The hovered row turns the highlight colour, the others red while saving, white while retrieving.
+        connect(item, &LabelButton::mouseMoved, this, [this, row](int) {
+            m_window.HighlightControlSaving(QStringLiteral("lblCueParam"), row, m_saveMode ? 0 : kRetrieveColour);
+        });
+        connect(item, &LabelButton::mouseReleased, this, [this, row](int) { lblCueParam_MouseUp(row); });
+    }
+    // The menu's background sets the window to the menu's own width; the rows stay shown outside it.
+    connect(m_window.panel(QStringLiteral("picCueMenu")), &PaintedPanel::mouseMoved, this,
+            [this](int) { m_window.narrowToPanel(QStringLiteral("picCueMenu")); });
 }
 
 void CueMenu::GetCuePoints(int deck, qint32 x, qint32 y, const QString& cuePoints) {
@@ -77,9 +83,8 @@ void CueMenu::GetCuePoints(int deck, qint32 x, qint32 y, const QString& cuePoint
             m_slots = cues::readCueField(cuePoints).ms;
             m_deck = deck;
         }
-        const int top = m_window.scrollBar(QStringLiteral("scrCuesIndex"))->value();
-        for (int row = 0; row < kRows; ++row)
-            m_window.item(QStringLiteral("lblCueParam"), row)->setText(QString::number(m_slots[size_t(row + top)]));
+        const int top = m_items.bar->value();
+        for (int row = 0; row < kRows; ++row) m_items.rows[size_t(row)]->setText(QString::number(m_slots[size_t(row + top)]));
         // With the list open the window stays where it is and widens to both panels.
         if (!m_window.panel(QStringLiteral("picCues"))->isHidden()) {
             m_window.showListBeside(QStringLiteral("picCueMenu"), QStringLiteral("picCues"));
@@ -91,10 +96,8 @@ void CueMenu::GetCuePoints(int deck, qint32 x, qint32 y, const QString& cuePoint
 
 void CueMenu::lblCuePoints_MouseMove(int index) {
     trapped(kMenuModule, QStringLiteral("lblCuePoints_MouseMove"), [&] {
-        const bool save = index == 0;
-        m_window.setCueSaveMode(save);
-        for (int row = 0; row < kRows; ++row)
-            m_window.item(QStringLiteral("lblCueParam"), row)->setForeColor(save ? kSaveColour : kRetrieveColour);
+        m_saveMode = index == 0;
+        for (LabelButton* row : m_items.rows) row->setForeColor(m_saveMode ? kSaveColour : kRetrieveColour);
         m_window.panel(QStringLiteral("picCues"))->show();
         GetCuePoints(0, 0, 0, QString());
     });
@@ -105,15 +108,15 @@ void CueMenu::scrCuesIndex_Change() { GetCuePoints(0, 0, 0, QString()); }
 void CueMenu::lblCueParam_MouseUp(int row) {
     trapped(kMenuModule, QStringLiteral("lblCueParam_MouseUp"), [&] {
         AudioEngineInterface& dj = m_ctx.dj();
-        if (m_window.cueSaveMode()) {
-            const int slot = row + m_window.scrollBar(QStringLiteral("scrCuesIndex"))->value();
+        if (m_saveMode) {
+            const int slot = row + m_items.bar->value();
             cues::Slots points = m_slots;
             points[size_t(slot)] = cues::savedCue(dj.GetPosition(m_deck));
             m_ctx.setLoadedField(m_deck, FieldCuePoints, cues::cueField(points));
             m_slots = points;
             m_ctx.saveLoaded(m_deck);
         } else {
-            const qint32 cue = toInteger32(m_window.item(QStringLiteral("lblCueParam"), row)->text());
+            const qint32 cue = toInteger32(m_items.rows[size_t(row)]->text());
             if (cue > 0) {
                 dj.SetPosition(m_deck, cue);
                 m_ctx.clock->tmrTimeRefresh_Timer(m_deck);

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "decks/CueList.h"
+#include "decks/DeckMenus.h"
 
 namespace velmora {
 
@@ -28,10 +29,14 @@ public:
 
     int cueDeck() const { return m_deck; }
     const cues::Slots& points() const { return m_slots; }
+    // True after the pointer went over "Save Cue Point >", false over "Retrieve".
+    bool saveMode() const { return m_saveMode; }
 
 private:
     DeckContext& m_ctx;
     PopUpMenuWindow& m_window;
+    CueMenuItems m_items;
+    bool m_saveMode = false;
     int m_deck = 0;
     cues::Slots m_slots{};
 };

@@ -7,6 +7,7 @@
 #include "core/Trap.h"
 #include "decks/DeckButtons.h"
 #include "decks/DeckContext.h"
+#include "decks/DeckMenus.h"
 #include "playlists/PlaylistModel.h"
 #include "shell/ConsoleWindow.h"
 #include "shell/PopUpMenuWindow.h"
@@ -115,38 +116,37 @@ void DeckEqualiser::imgEQFlat_Click(int deck) {
 void DeckEqualiser::imgEQElip_MouseUp(int deck) {
     trapped(kModule, QStringLiteral("imgEQElip_MouseUp"), [&] {
         const QPoint at = buttonScreenTwips(m_ctx, "imgEQElip", deck);
-        PopUpMenuWindow& menu = newPopUp(m_ctx);
+        const EQOptionsMenu menu = buildEQOptionsMenu(newPopUp(m_ctx));
         for (int i = 0; i < 3; ++i)
-            if (LabelButton* item = menu.item(QStringLiteral("lblEQItem"), i))
-                QObject::connect(item, &LabelButton::clicked, &menu, [this, m = &menu, i] { lblEQItem_Click(*m, i); });
+            QObject::connect(menu.items[size_t(i)], &LabelButton::clicked, menu.window,
+                             [this, menu, i] { lblEQItem_Click(menu, i); });
         ShowEQOptions(menu, at.x() + 150, at.y() + 150);
     });
 }
 
-void DeckEqualiser::ShowEQOptions(PopUpMenuWindow& menu, qint32 x, qint32 y) {
+void DeckEqualiser::ShowEQOptions(const EQOptionsMenu& menu, qint32 x, qint32 y) {
     trapped(kMenuModule, QStringLiteral("ShowEQOptions"), [&] {
         const bool options[3] = {bool(gGlobalParams.PerTrackEQ), bool(gGlobalParams.AutoSaveEQChanges),
                                  bool(gGlobalParams.AutoLoadEQChanges)};
-        for (int i = 0; i < 3; ++i)
-            if (ImageButton* tick = menu.eqTick(i)) tick->setVisible(options[i]);
-        for (int i : {1, 2})
-            if (LabelButton* item = menu.item(QStringLiteral("lblEQItem"), i)) item->setEnabled(options[0]);
-        menu.openPanel(QStringLiteral("picEQMenu"), x, y);
+        for (int i = 0; i < 3; ++i) menu.ticks[size_t(i)]->setVisible(options[i]);
+        for (int i : {1, 2}) menu.items[size_t(i)]->setEnabled(options[0]);
+        menu.window->openPanel(QStringLiteral("picEQMenu"), x, y);
     });
 }
 
-void DeckEqualiser::lblEQItem_Click(PopUpMenuWindow& menu, int item) {
+void DeckEqualiser::lblEQItem_Click(const EQOptionsMenu& menu, int item) {
     trapped(kMenuModule, QStringLiteral("lblEQItem_Click"), [&] {
-        ImageButton* tick = menu.eqTick(item);
-        if (!tick) raise(ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range: EQ option %1").arg(item));
+        if (item < 0 || item > 2)
+            raise(ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range: EQ option %1").arg(item));
+        ImageButton* tick = menu.ticks[size_t(item)];
         const bool on = tick->isHidden();
         tick->setVisible(on);
         const VbBool value = on ? kVbTrue : kVbFalse;
         if (item == 0) {
             gGlobalParams.PerTrackEQ = value;
             for (int i : {1, 2}) {
-                if (LabelButton* other = menu.item(QStringLiteral("lblEQItem"), i)) other->setEnabled(on);
-                if (ImageButton* t = menu.eqTick(i)) t->hide();
+                menu.items[size_t(i)]->setEnabled(on);
+                menu.ticks[size_t(i)]->hide();
             }
         } else if (item == 1) {
             gGlobalParams.AutoSaveEQChanges = value;
@@ -154,7 +154,7 @@ void DeckEqualiser::lblEQItem_Click(PopUpMenuWindow& menu, int item) {
             gGlobalParams.AutoLoadEQChanges = value;
         }
     });
-    menu.close();
+    menu.window->close();
 }
 
 void DeckEqualiser::imgEQFlat_MouseMove(int deck, int buttons) {

@@ -6,7 +6,7 @@
 namespace velmora {
 
 struct DeckContext;
-class PopUpMenuWindow;
+struct EQOptionsMenu;
 class VEQFader;
 
 // Each deck's ten-band equaliser on the EQ panel: the faders send their band's
@@ -35,9 +35,9 @@ public:
     void imgEQFlat_MouseMove(int deck, int buttons);
     void imgEQElip_MouseMove(int deck, int buttons);
 
-    // The EQ options panel of the pop-up window at X, Y (screen twips), and its items.
-    void ShowEQOptions(PopUpMenuWindow& menu, qint32 x, qint32 y);
-    void lblEQItem_Click(PopUpMenuWindow& menu, int item);
+    // The EQ options menu at X, Y (screen twips), and its items.
+    void ShowEQOptions(const EQOptionsMenu& menu, qint32 x, qint32 y);
+    void lblEQItem_Click(const EQOptionsMenu& menu, int item);
 
     VEQFader* fader(int deck, int band) const;
     eq::Gains faderGains(int deck) const;

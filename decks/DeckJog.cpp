@@ -7,6 +7,7 @@
 #include "decks/DeckButtons.h"
 #include "decks/DeckClock.h"
 #include "decks/DeckContext.h"
+#include "decks/DeckMenus.h"
 #include "decks/JogStep.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/LabelButton.h"
@@ -31,23 +32,22 @@ void DeckJog::imgJogR_MouseUp(int deck) { jump(deck, QStringLiteral("imgJogR_Mou
 void DeckJog::imgJogElip_MouseUp(int deck) {
     trapped(kModule, QStringLiteral("imgJogElip_MouseUp"), [&] {
         const QPoint at = buttonScreenTwips(m_ctx, "imgJogElip", deck);
-        PopUpMenuWindow& menu = newPopUp(m_ctx);
-        QObject::connect(menu.jogSlider(), &VEQFader::EQBandChanged, &menu, [this, m = &menu] { VEQFader_EQBandChanged(*m); });
+        const JogStepMenu menu = buildJogStepMenu(newPopUp(m_ctx));
+        QObject::connect(menu.slider, &VEQFader::EQBandChanged, menu.window, [this, menu] { VEQFader_EQBandChanged(menu); });
         SetJogInterval(menu, at.x() + 150, at.y() - 1200);
     });
 }
 
-void DeckJog::SetJogInterval(PopUpMenuWindow& menu, qint32 x, qint32 y) {
-    VEQFader* slider = menu.jogSlider();
-    slider->RaiseEventOnScroll(true);
-    slider->setCurrGain(jog::sliderForStep(gGlobalParams.JogInterval));
-    menu.item(QStringLiteral("lblJogMS"), 0)->setText(QString::number(gGlobalParams.JogInterval));
-    menu.openPanel(QStringLiteral("picJogInt"), x, y);
+void DeckJog::SetJogInterval(const JogStepMenu& menu, qint32 x, qint32 y) {
+    menu.slider->RaiseEventOnScroll(true);
+    menu.slider->setCurrGain(jog::sliderForStep(gGlobalParams.JogInterval));
+    menu.value->setText(QString::number(gGlobalParams.JogInterval));
+    menu.window->openPanel(QStringLiteral("picJogInt"), x, y);
 }
 
-void DeckJog::VEQFader_EQBandChanged(PopUpMenuWindow& menu) {
-    const qint16 step = jog::stepForSlider(menu.jogSlider()->CurrGain());
-    menu.item(QStringLiteral("lblJogMS"), 0)->setText(QString::number(step));
+void DeckJog::VEQFader_EQBandChanged(const JogStepMenu& menu) {
+    const qint16 step = jog::stepForSlider(menu.slider->CurrGain());
+    menu.value->setText(QString::number(step));
     gGlobalParams.JogInterval = step;
 }
 

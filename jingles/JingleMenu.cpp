@@ -1,13 +1,9 @@
 #include "jingles/JingleMenu.h"
 
 #include <QCoreApplication>
-#include <QEvent>
-#include <QPointer>
-#include <QScrollBar>
 #include <QTimer>
 
 #include "core/Trap.h"
-#include "jingles/JingleContext.h"
 #include "jingles/JingleSetFile.h"
 #include "jingles/JingleSlots.h"
 #include "shell/PopUpMenuWindow.h"
@@ -18,109 +14,79 @@ namespace velmora {
 namespace {
 
 const QString kModule = QStringLiteral("frmPopUpMenus");
-const QString kItems = QStringLiteral("lblJingleMenu");
-const QString kRows = QStringLiteral("lblJingleSetName");
+const QString kMenuPanel = QStringLiteral("picJingleMenu");
 const QString kListPanel = QStringLiteral("picJingleSets");
-const QString kListBar = QStringLiteral("scrJingleIndex");
-constexpr int kListRows = 4;
-
-// JingleSetList: element 0 is always "", the set names from 1, padded with ""
-// to element 4; rebuilt each time the list opens.
-class JingleMenuActions : public QObject {
-public:
-    JingleMenuActions(PopUpMenuWindow& menu, JingleSlots& slotBoxes, const JingleHooks& hooks)
-        : QObject(&menu), m_menu(&menu), m_slotBoxes(&slotBoxes), m_hooks(hooks) {}
-
-    void attach() {
-        for (int i = 0; i < 3; ++i)
-            if (LabelButton* item = m_menu->item(kItems, i))
-                connect(item, &LabelButton::mouseReleased, this, [this, i] { lblJingleMenu_MouseUp(i); });
-        for (int r = 0; r < kListRows; ++r)
-            if (LabelButton* row = m_menu->item(kRows, r))
-                connect(row, &LabelButton::mouseReleased, this, [this, r] { lblJingleSetName_MouseUp(r); });
-        if (QScrollBar* bar = m_menu->scrollBar(kListBar)) {
-            bar->setSingleStep(1);
-            bar->setPageStep(1);
-            connect(bar, &QScrollBar::valueChanged, this, [this] { PopulateJingles(); });
-        }
-        if (QWidget* panel = m_menu->panel(kListPanel)) panel->installEventFilter(this);
-    }
-
-    void GetJingles() {
-        trapped(kModule, QStringLiteral("GetJingles"), [&] {
-            m_list = QStringList{QString()};
-            m_list << jingleSetNames();
-        });
-        while (m_list.size() - 1 < kListRows) m_list << QString();
-    }
-
-    void PopulateJingles() {
-        trapped(kModule, QStringLiteral("PopulateJingles"), [&] {
-            const int first = m_menu->scrollBar(kListBar)->value();
-            for (int r = 0; r < kListRows; ++r)
-                if (LabelButton* row = m_menu->item(kRows, r)) row->setText(m_list.value(first + r));
-        });
-    }
-
-private:
-    void listOpened() {
-        trapped(kModule, QStringLiteral("GetJingleSet"), [&] {
-            GetJingles();
-            QScrollBar* bar = m_menu->scrollBar(kListBar);
-            const QSignalBlocker block(bar);
-            bar->setMinimum(1);
-            bar->setMaximum(std::max(1, int(m_list.size()) - 1 - 3));
-            bar->setValue(1);
-        });
-        PopulateJingles();
-    }
-
-    void lblJingleSetName_MouseUp(int row) {
-        QString name;
-        if (LabelButton* label = m_menu ? m_menu->item(kRows, row) : nullptr) name = label->text();
-        if (!name.isEmpty() && m_slotBoxes) m_slotBoxes->BuildJingleSet(name);  // a blank row names no set
-        if (m_menu) m_menu->close();
-    }
-
-    void lblJingleMenu_MouseUp(int index) {
-        trapped(kModule, QStringLiteral("lblJingleMenu_MouseUp"), [&] {
-            if (index == 0 || !m_slotBoxes) return;  // item 0's list opens by hovering
-            if (m_menu) m_menu->hide();
-            const QString current = m_slotBoxes->currentSetName();
-            QPointer<JingleSlots> slotBoxes(m_slotBoxes);
-            if (index == 1 && !current.trimmed().isEmpty() && current.trimmed() != kEmptyJinglePath) {
-                slotBoxes->SaveJingle(current);
-                return;
-            }
-            // The question runs once this release has returned, so nothing touches the menu window after it.
-            const JingleHooks hooks = m_hooks;
-            QTimer::singleShot(0, qApp, [slotBoxes, hooks] {
-                QString name;
-                if (!hooks.GetInput || hooks.GetInput(name, QString(), QString()) == 2) return;
-                if (slotBoxes) slotBoxes->SaveJingle(name.trimmed());
-            });
-        });
-    }
-
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::ShowToParent && m_menu && watched == m_menu->panel(kListPanel)) listOpened();
-        return QObject::eventFilter(watched, e);
-    }
-
-    QPointer<PopUpMenuWindow> m_menu;
-    QPointer<JingleSlots> m_slotBoxes;
-    JingleHooks m_hooks;
-    QStringList m_list{QString(), QString(), QString(), QString(), QString()};
-};
+constexpr double kItemPoints = 9.75;
+// The menu's own width, set back when its list closes.
+constexpr int kMenuWidth = 1995;
 
 }  // namespace
 
-void attachJingleMenu(PopUpMenuWindow& menu, JingleSlots& slotBoxes, const JingleHooks& hooks) {
-    trapped(kModule, QStringLiteral("attachJingleMenu"), [&] {
-        static const char* const kAttached = "velmoraJingleActions";
-        if (menu.property(kAttached).toBool()) return;
-        menu.setProperty(kAttached, true);
-        (new JingleMenuActions(menu, slotBoxes, hooks))->attach();
+JingleMenu::JingleMenu(PopUpMenuWindow& window, JingleSlots& slotBoxes, const JingleHooks& hooks)
+    : QObject(&window), m_window(&window), m_slotBoxes(&slotBoxes), m_hooks(hooks) {
+    const QString captions[] = {QStringLiteral("Load Jingle Set >"), QStringLiteral("Save Jingle Set"),
+                                QStringLiteral("Save Jingle Set As")};
+    for (int i = 0; i < 3; ++i) {
+        LabelButton* item =
+            window.addItem(kMenuPanel, QStringLiteral("lblJingleMenu"), i, captions[i], 120, 60 + 300 * i, kItemPoints);
+        connect(item, &LabelButton::mouseMoved, this, [this, i] { lblJingleMenu_MouseMove(i); });
+        connect(item, &LabelButton::mouseReleased, this, [this, i] { lblJingleMenu_MouseUp(i); });
+    }
+    QVector<LabelButton*> rows;
+    for (int r = 0; r < 4; ++r)
+        rows << window.addItem(kListPanel, QStringLiteral("lblJingleSetName"), r, QStringLiteral("Empty"), 60, 240 * r,
+                               kItemPoints, 1755, 255, ItemHover::HighlightUnlessBlank);
+    QScrollBar* bar = window.addScrollBar(kListPanel, QStringLiteral("scrJingleIndex"), 1860, 60, 135, 855);
+    // JingleSetList: element 0 always "", the set names from 1; a blank row names no set.
+    new MenuList(
+        window, kListPanel, rows, bar, [] { return jingleSetNames(); },
+        [slotBoxes = m_slotBoxes](const QString& name) {
+            if (!name.isEmpty() && slotBoxes) slotBoxes->BuildJingleSet(name);
+        },
+        {.module = kModule, .readProc = QStringLiteral("GetJingles"), .fillProc = QStringLiteral("PopulateJingles"),
+         .openProc = QStringLiteral("GetJingleSet"), .end = ListEnd::Blank, .scrollToTopOnOpen = true,
+         .rowName = QStringLiteral("jingle set row")});
+}
+
+void JingleMenu::GetJingleMenu(qint32 x, qint32 y) {
+    trapped(kModule, QStringLiteral("GetJingleMenu"), [&] { m_window->openPanel(kMenuPanel, x, y); });
+}
+
+void JingleMenu::GetJingleSet(qint32 x, qint32 y) {
+    trapped(kModule, QStringLiteral("GetJingleSet"), [&] {
+        if (!m_window->panel(kMenuPanel)->isHidden())
+            m_window->showListBeside(kMenuPanel, kListPanel);
+        else
+            m_window->openPanel(kListPanel, x, y);
+    });
+}
+
+void JingleMenu::lblJingleMenu_MouseMove(int index) {
+    trapped(kModule, QStringLiteral("lblJingleMenu_MouseMove"), [&] {
+        if (index == 0)
+            GetJingleSet(0, 0);  // the list is built again at every move
+        else
+            m_window->hidePanelAndNarrow(kListPanel, kMenuWidth);
+    });
+}
+
+void JingleMenu::lblJingleMenu_MouseUp(int index) {
+    trapped(kModule, QStringLiteral("lblJingleMenu_MouseUp"), [&] {
+        if (index == 0 || !m_slotBoxes) return;  // item 0's list opens by hovering
+        if (m_window) m_window->hide();
+        const QString current = m_slotBoxes->currentSetName();
+        QPointer<JingleSlots> slotBoxes(m_slotBoxes);
+        if (index == 1 && !current.trimmed().isEmpty() && current.trimmed() != kEmptyJinglePath) {
+            slotBoxes->SaveJingle(current);
+            return;
+        }
+        // The question runs once this release has returned, so nothing touches the menu window after it.
+        const JingleHooks hooks = m_hooks;
+        QTimer::singleShot(0, qApp, [slotBoxes, hooks] {
+            QString name;
+            if (!hooks.GetInput || hooks.GetInput(name, QString(), QString()) == 2) return;
+            if (slotBoxes) slotBoxes->SaveJingle(name.trimmed());
+        });
     });
 }
 

@@ -18,6 +18,7 @@
 #include "jingles/JingleSlots.h"
 #include "jingles/ScaledPicture.h"
 #include "shell/ConsoleWindow.h"
+#include "shell/PopUpMenuWindow.h"
 #include "skin/console/ImageButton.h"
 
 namespace velmora {
@@ -172,8 +173,7 @@ void Jingles::imgJingleSelSet_MouseUp() {
         // The menu's corner lies 50 twips inside the button's right edge, 150 twips below the area's top.
         const double x = double(w.x() + facilities->x() + button->x() + button->width()) * kTwipsPerPixel - 50;
         const double y = double(w.y() + facilities->y()) * kTwipsPerPixel + 150;
-        PopUpMenuWindow* menu = PopUpMenuWindow::shared(w.menuColors());
-        attachJingleMenu(*menu, *m_slotBoxes, m_ctx.hooks);
+        auto* menu = new JingleMenu(PopUpMenuWindow::openOver(w), *m_slotBoxes, m_ctx.hooks);
         menu->GetJingleMenu(vbRound(x), vbRound(y));
     });
 }

@@ -1,4 +1,3 @@
-#include <QEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
@@ -16,77 +15,73 @@ namespace {
 
 const QString kModule = QStringLiteral("frmPopUpMenus");
 const QString kOptions = QStringLiteral("lblPLOpts");
-const QString kRows = QStringLiteral("lblPlaylistName");
+const QString kMenuPanel = QStringLiteral("picPLMenu");
 const QString kListPanel = QStringLiteral("picPlaylists");
-const QString kListBar = QStringLiteral("scrPlaylistIndex");
-constexpr int kListRows = 5;
-constexpr int kListMinimumUpperBound = 5;
+constexpr double kItemPoints = 8.25;
+// The options' own width, set back when the list closes.
+constexpr int kMenuWidth = 1815;
 
-// The playlist actions of one menu window: its list of saved playlists
-// (PlaylistList: element 0 always "", names from 1, padded with "" to element 5),
-// rebuilt each time the list panel opens. It lives and dies with its window.
-class PlaylistMenuActions : public QObject {
+// The playlist options of one menu window and its list of saved playlists
+// (PlaylistList: element 0 always "", names from 1), rebuilt each time the list
+// panel opens. It lives and dies with its window.
+class PlaylistMenu : public QObject {
 public:
-    PlaylistMenuActions(PopUpMenuWindow& menu, Playlists& area) : QObject(&menu), m_menu(&menu), m_area(&area) {}
-
-    void attach() {
-        for (int i = 0; i < 4; ++i)
-            if (LabelButton* item = m_menu->item(kOptions, i))
-                connect(item, &LabelButton::clicked, this, [this, i] { optionClicked(i); });
-        for (int r = 0; r < kListRows; ++r)
-            if (LabelButton* row = m_menu->item(kRows, r))
-                connect(row, &LabelButton::mouseReleased, this, [this, r] { rowReleased(r); });
-        if (QScrollBar* bar = m_menu->scrollBar(kListBar)) {
-            bar->setSingleStep(1);
-            bar->setPageStep(1);
-            connect(bar, &QScrollBar::valueChanged, this, [this] { PopulatePlayList(); });
+    PlaylistMenu(PopUpMenuWindow& window, Playlists& area) : QObject(&window), m_window(&window), m_area(&area) {
+        const QString captions[] = {QStringLiteral("Hide Played"), QStringLiteral("Clear Playlist"),
+                                    QStringLiteral("Load Playlist >"), QStringLiteral("Name Event/Playlist")};
+        for (int i = 0; i < 4; ++i) {
+            LabelButton* item = window.addItem(kMenuPanel, kOptions, i, captions[i], 120, 60 + 240 * i, kItemPoints);
+            connect(item, &LabelButton::mouseMoved, this, [this, i] { optionHovered(i); });
+            connect(item, &LabelButton::clicked, this, [this, i] { optionClicked(i); });
+            m_options << item;
         }
-        if (QWidget* panel = m_menu->panel(kListPanel)) panel->installEventFilter(this);
+        const int tops[] = {60, 240, 420, 600, 780};
+        QVector<LabelButton*> rows;
+        for (int r = 0; r < 5; ++r)
+            rows << window.addItem(kListPanel, QStringLiteral("lblPlaylistName"), r, QStringLiteral("Hide Played"), 60,
+                                   tops[r], kItemPoints, 1545, 210, ItemHover::HighlightUnlessBlank);
+        QScrollBar* bar = window.addScrollBar(kListPanel, QStringLiteral("scrPlaylistIndex"), 2400, 120, 135, 915);
+        new MenuList(
+            window, kListPanel, rows, bar, [] { return SavedPlaylistNames(); },
+            [area = m_area](const QString& name) {
+                if (area) area->BuildPlaylist(name);
+            },
+            {.module = kModule, .readProc = QStringLiteral("GetPlaylists"), .fillProc = QStringLiteral("PopulatePlayList"),
+             .openProc = QStringLiteral("GetPlaylistSet"), .end = ListEnd::Raise, .keepOnFailure = true,
+             .rowName = QStringLiteral("playlist row")});
     }
 
-    void GetPlaylists() {
-        trapped(kModule, QStringLiteral("GetPlaylists"), [&] {
-            QStringList list{QString()};
-            list << SavedPlaylistNames();
-            while (list.size() - 1 < kListMinimumUpperBound) list << QString();
-            m_list = list;
-        });
-    }
-
-    void PopulatePlayList() {
-        trapped(kModule, QStringLiteral("PopulatePlayList"), [&] {
-            const int first = m_menu->scrollBar(kListBar)->value();
-            for (int r = 0; r < kListRows; ++r) {
-                LabelButton* row = m_menu->item(kRows, r);
-                if (!row) continue;
-                const int at = first + r;
-                if (at < 0 || at >= m_list.size())
-                    raise(ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range: playlist row %1").arg(at));
-                row->setText(m_list.at(at));
-            }
-        });
+    // Item 0 reads "Hide Played" while played entries are shown, else "Show Played".
+    void SetPLOption(qint32 x, qint32 y) {
+        m_options[0]->setText(gGlobalParams.ShowPlayed != kVbFalse ? QStringLiteral("Hide Played")
+                                                                   : QStringLiteral("Show Played"));
+        m_options[0]->adjustSize();
+        m_window->openPanel(kMenuPanel, x, y);
     }
 
 private:
-    // The list panel was just shown beside the options: fill it from the folder.
-    void listOpened() {
-        trapped(kModule, QStringLiteral("GetPlaylistSet"), [&] {
-            GetPlaylists();
-            QScrollBar* bar = m_menu->scrollBar(kListBar);
-            const QSignalBlocker block(bar);
-            bar->setMinimum(1);
-            bar->setMaximum(qMax(1, int(m_list.size()) - 1 - 4));
+    // The list always opens beside the options; X, Y are not used.
+    void GetPlaylistSet() {
+        trapped(kModule, QStringLiteral("GetPlaylistSet"), [&] { m_window->showListBeside(kMenuPanel, kListPanel); });
+    }
+
+    void optionHovered(int index) {
+        trapped(kModule, QStringLiteral("lblPLOpts_MouseMove"), [&] {
+            if (index == 2) {
+                if (m_window->panel(kListPanel)->isHidden()) GetPlaylistSet();
+            } else {
+                m_window->hidePanelAndNarrow(kListPanel, kMenuWidth);
+            }
         });
-        PopulatePlayList();
     }
 
     void optionClicked(int index) {
         trapped(kModule, QStringLiteral("lblPLOpts_Click"), [&] {
             // The menu goes first. The questions run once this click has returned,
             // so nothing touches the menu window after it is gone.
-            if (m_menu) {
-                m_menu->hide();
-                m_menu->close();
+            if (m_window) {
+                m_window->hide();
+                m_window->close();
             }
             if (!m_area) return;
             switch (index) {
@@ -105,44 +100,15 @@ private:
         });
     }
 
-    void rowReleased(int row) {
-        QString name;
-        if (LabelButton* label = m_menu ? m_menu->item(kRows, row) : nullptr) name = label->text();
-        if (m_area) m_area->BuildPlaylist(name);
-        if (m_menu) m_menu->close();
-    }
-
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::ShowToParent && m_menu && watched == m_menu->panel(kListPanel)) listOpened();
-        return QObject::eventFilter(watched, e);
-    }
-
-    QPointer<PopUpMenuWindow> m_menu;
+    QPointer<PopUpMenuWindow> m_window;
     QPointer<Playlists> m_area;
-    QStringList m_list{QString(), QString(), QString(), QString(), QString(), QString()};
+    QVector<LabelButton*> m_options;
 };
 
 }  // namespace
 
-void Playlists::attachPlaylistMenu(PopUpMenuWindow& menu) {
-    trapped(kModule, QStringLiteral("attachPlaylistMenu"), [&] {
-        static const char* const kAttached = "velmoraPlaylistActions";
-        if (menu.property(kAttached).toBool()) return;
-        menu.setProperty(kAttached, true);
-        (new PlaylistMenuActions(menu, *this))->attach();
-    });
-}
-
 void Playlists::SetPLOption(PopUpMenuWindow& menu, qint32 x, qint32 y) {
-    trapped(kModule, QStringLiteral("SetPLOption"), [&] {
-        attachPlaylistMenu(menu);
-        LabelButton* first = menu.item(kOptions, 0);
-        if (!first) raise(ErrObjectNotSet, QStringLiteral("The menu window has no playlist options"));
-        first->setText(gGlobalParams.ShowPlayed != kVbFalse ? QStringLiteral("Hide Played")
-                                                            : QStringLiteral("Show Played"));
-        first->adjustSize();
-        menu.openPanel(QStringLiteral("picPLMenu"), x, y);
-    });
+    trapped(kModule, QStringLiteral("SetPLOption"), [&] { (new PlaylistMenu(menu, *this))->SetPLOption(x, y); });
 }
 
 }  // namespace velmora

@@ -248,9 +248,9 @@ void PlaylistViews::openOptions(int view) {
     trapped(kModule, QStringLiteral("imgPLSetOpts_MouseUp"), [&] {
         const QPoint at = optionsMenuPosition(view);
         // A fresh menu window for every press; it deletes itself when it closes.
-        auto* menu = new PopUpMenuWindow(m_console.menuColors());
-        m_lastMenu = menu;
-        m_area.SetPLOption(*menu, at.x(), at.y());
+        PopUpMenuWindow& menu = PopUpMenuWindow::openOver(m_console);
+        m_lastMenu = &menu;
+        m_area.SetPLOption(menu, at.x(), at.y());
     });
 }
 

@@ -78,12 +78,10 @@ public:
     // A view's row was clicked: the LoadMP3 hook, under a trap.
     void loadRow(int deck, int row);
 
-    // The options menu on a menu window: item 0 reads "Hide Played" or "Show Played",
-    // the panel opens at screen position X, Y (twips). The window gets the playlist
-    // actions for its items and its list of saved playlists.
+    // The options menu on a fresh menu window: item 0 reads "Hide Played" or "Show
+    // Played", the panel opens at screen position X, Y (twips). The window gets the
+    // options' items and actions and the list of saved playlists beside them.
     void SetPLOption(PopUpMenuWindow& menu, qint32 x, qint32 y);
-    // Gives a menu window the playlist actions (done by SetPLOption; once per window).
-    void attachPlaylistMenu(PopUpMenuWindow& menu);
 
 private:
     void redrawBoth();

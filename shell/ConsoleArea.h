@@ -23,3 +23,7 @@
 //   only the window's own buttons.
 // - A neighbour's picture or state is reached through that neighbour's object,
 //   never by reading the window's controls or the engine's raw numbers for it.
+// - An area's pop-up menu opens on a fresh window, PopUpMenuWindow::openOver(window),
+//   for every press; the area builds its items on the window's panel and hangs
+//   its actions on them (shell/PopUpMenuWindow.h is the one other shell header an
+//   area includes). A list beside a menu is a MenuList.

@@ -16,6 +16,7 @@
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "shell/ConsoleDrawing.h"
+#include "shell/ConsoleMenus.h"
 #include "shell/PlaceTwips.h"
 #include "skin/console/LabelButton.h"
 #include "skin/console/ConsoleSkin.h"
@@ -178,11 +179,11 @@ void ConsoleWindow::buildMenuBar() {
     auto* help = static_cast<LabelButton*>(label(QStringLiteral("lblHelpMenu")));
     // "File", "MP3" and "Options" answer the release of any button, "Help" a click.
     connect(file, &LabelButton::mouseReleased, this,
-            [this, file] { openMenu(file, &PopUpMenuWindow::GetFileMenu, QStringLiteral("lblFileMenu_MouseUp")); });
+            [this, file] { openMenu(file, &GetFileMenu, QStringLiteral("lblFileMenu_MouseUp")); });
     connect(mp3, &LabelButton::mouseReleased, this,
-            [this, mp3] { openMenu(mp3, &PopUpMenuWindow::GetMP3Menu, QStringLiteral("lblMP3Menu_MouseUp")); });
+            [this, mp3] { openMenu(mp3, &GetMP3Menu, QStringLiteral("lblMP3Menu_MouseUp")); });
     connect(help, &LabelButton::clicked, this,
-            [this, help] { openMenu(help, &PopUpMenuWindow::GetHelpMenu, QStringLiteral("lblHelpMenu_Click")); });
+            [this, help] { openMenu(help, &GetHelpMenu, QStringLiteral("lblHelpMenu_Click")); });
     connect(options, &LabelButton::mouseReleased, this, [this] { lblOptionsMenu_MouseUp(); });
 }
 
@@ -421,15 +422,15 @@ QPoint ConsoleWindow::menuPositionTwips(const QLabel* menuLabel) const {
     return QPoint(vbRound(x), vbRound(y));
 }
 
-void ConsoleWindow::openMenu(QLabel* menuLabel, void (PopUpMenuWindow::*opener)(qint32, qint32),
+void ConsoleWindow::openMenu(QLabel* menuLabel, void (*opener)(PopUpMenuWindow&, qint32, qint32),
                              const QString& procName) {
     trapped(kModule, procName, [&] {
         const QPoint at = menuPositionTwips(menuLabel);
         // A fresh menu window for every press; it deletes itself when it loses activation.
-        auto* menu = new PopUpMenuWindow(menuColors(), this);
-        m_lastMenu = menu;
-        (menu->*opener)(at.x(), at.y());
-        emit menuOpened(menu);
+        PopUpMenuWindow& menu = PopUpMenuWindow::openOver(*this);
+        m_lastMenu = &menu;
+        opener(menu, at.x(), at.y());
+        emit menuOpened(&menu);
     });
 }
 
@@ -498,8 +499,6 @@ void ConsoleWindow::ResetHighlights() {
         show("imgCloseApp", 0, "imgClose", 0);
         show("imgFeatSel", 0, "imgFeatEQ", m_currentFeature == 0 ? 2 : 0);
         show("imgFeatSel", 1, "imgJing", m_currentFeature == 1 ? 2 : 0);
-        show("cmdSearch", 0, "cmdSearchIMG", 0);
-        show("cmdAdd", 0, "cmdAddIMG", 0);
         for (const auto& reset : m_hoverResets) reset();
     });
 }

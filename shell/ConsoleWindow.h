@@ -158,7 +158,7 @@ private:
                            const QString& set, int picture);
     QLabel* addCaption(const QString& name, int index, const QString& text, int left, int top, const QFont& font,
                        const QColor& colour);
-    void openMenu(QLabel* menuLabel, void (PopUpMenuWindow::*opener)(qint32, qint32), const QString& procName);
+    void openMenu(QLabel* menuLabel, void (*opener)(PopUpMenuWindow&, qint32, qint32), const QString& procName);
 
     // Handlers of the chrome.
     void imgMinimize_Click();

@@ -4,42 +4,19 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTimer>
-#include <QVariant>
 
-#include "controls/VEQFader.h"
 #include "core/Trap.h"
 #include "core/Units.h"
-#include "shell/AboutBox.h"
 #include "shell/ConsoleDrawing.h"
+#include "shell/ConsoleWindow.h"
+#include "skin/console/ConsoleSkin.h"
 #include "skin/console/LabelButton.h"
 #include "skin/console/TwipCanvas.h"
-#include "skin/console/ConsoleSkin.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {
 
 const QString kModule = QStringLiteral("frmPopUpMenus");
-
-// The jingle and playlist menus' own widths, set back when their list closes.
-constexpr int kJingleMenuWidth = 1995;
-constexpr int kPlaylistMenuWidth = 1815;
-
-QPixmap tickPicture() {
-    QPixmap pm(12, 11);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(90, 230, 120), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(QPolygonF({QPointF(1.5, 6), QPointF(4.5, 9), QPointF(10.5, 1.5)}));
-    return pm;
-}
-
-QPointer<PopUpMenuWindow>& sharedSlot() {
-    static QPointer<PopUpMenuWindow> slot;
-    return slot;
-}
 
 }  // namespace
 
@@ -62,33 +39,38 @@ PopUpMenuWindow::PopUpMenuWindow(const MenuColors& colors, QWidget* parent)
 
 PopUpMenuWindow::~PopUpMenuWindow() = default;
 
-PopUpMenuWindow* PopUpMenuWindow::shared(const MenuColors& colors) {
-    auto& slot = sharedSlot();
-    if (!slot) slot = new PopUpMenuWindow(colors);
-    return slot;
+PopUpMenuWindow& PopUpMenuWindow::openOver(ConsoleWindow& console) {
+    return *new PopUpMenuWindow(console.menuColors(), &console);
 }
 
 void PopUpMenuWindow::load() {
     trapped(kModule, QStringLiteral("Form_Load"), [&] {
         buildPanels();
-        wireHandlers();
         shadePanels();
-        ApplySelIcon(this, ConsoleSkin::instance().handCursor());
     });
 }
 
-PaintedPanel* PopUpMenuWindow::addPanel(const QString& name, int widthTwips, int heightTwips) {
-    auto* panel = new PaintedPanel(this, Qt::black);
-    panel->setObjectName(name);
-    panel->setGeometry(twipsRect(0, 0, widthTwips, heightTwips));
-    panel->hide();
-    m_panels.insert(name, panel);
-    return panel;
+LabelButton* PopUpMenuWindow::addLabel(const QString& panelName, const QString& array, int index,
+                                       const QString& caption, ItemHover hover) {
+    PaintedPanel* panel = m_panels.value(panelName);
+    if (!panel) velmora::raise(ErrInvalidArgument, QStringLiteral("No such menu panel: ") + panelName);
+    auto* label = new LabelButton(array, index, caption, panel);
+    label->setCursor(ConsoleSkin::instance().handCursor());
+    m_labels << label;
+    if (hover == ItemHover::Highlight)
+        connect(label, &LabelButton::mouseMoved, this, [this, label](int) { HighlightControl(label->arrayName(), label->index(), 0); });
+    else if (hover == ItemHover::HighlightUnlessBlank)
+        connect(label, &LabelButton::mouseMoved, this, [this, label](int) {
+            trapped(kModule, label->arrayName() + QStringLiteral("_MouseMove"), [&] {
+                if (!label->text().trimmed().isEmpty()) HighlightControl(label->arrayName(), label->index(), 0);
+            });
+        });
+    return label;
 }
 
-LabelButton* PopUpMenuWindow::addItem(PaintedPanel* panel, const QString& array, int index, const QString& caption,
-                                      int left, int top, double pointSize, int width, int height) {
-    auto* label = new LabelButton(array, index, caption, panel);
+LabelButton* PopUpMenuWindow::addItem(const QString& panelName, const QString& array, int index, const QString& caption,
+                                      int left, int top, double pointSize, int width, int height, ItemHover hover) {
+    LabelButton* label = addLabel(panelName, array, index, caption, hover);
     QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(pointSize);
     f.setBold(true);
@@ -100,12 +82,13 @@ LabelButton* PopUpMenuWindow::addItem(PaintedPanel* panel, const QString& array,
         label->adjustSize();
         label->move(twipsToPixels(left), twipsToPixels(top));
     }
-    m_labels << label;
     return label;
 }
 
-QScrollBar* PopUpMenuWindow::addScrollBar(PaintedPanel* panel, const QString& name, int left, int top, int width,
+QScrollBar* PopUpMenuWindow::addScrollBar(const QString& panelName, const QString& name, int left, int top, int width,
                                           int height) {
+    PaintedPanel* panel = m_panels.value(panelName);
+    if (!panel) velmora::raise(ErrInvalidArgument, QStringLiteral("No such menu panel: ") + panelName);
     auto* bar = new QScrollBar(Qt::Vertical, panel);
     bar->setObjectName(name);
     bar->setGeometry(twipsRect(left, top, width, height));
@@ -114,74 +97,23 @@ QScrollBar* PopUpMenuWindow::addScrollBar(PaintedPanel* panel, const QString& na
 }
 
 void PopUpMenuWindow::buildPanels() {
-    // Created in the window's control order, so the shading runs on from panel to panel.
-    const double big = 9.75, small = 8.25;
-    PaintedPanel* p = addPanel(QStringLiteral("picHelp"), 1275, 915);
-    addItem(p, QStringLiteral("lblHelp"), 0, QStringLiteral("Help"), 120, 120, big);
-    addItem(p, QStringLiteral("lblHelp"), 1, QStringLiteral("About"), 120, 480, big);
-
-    p = addPanel(QStringLiteral("picCues"), 1335, 795);
-    for (int i = 0; i < 4; ++i)
-        addItem(p, QStringLiteral("lblCueParam"), i, QStringLiteral("Empty"), 60, 180 * i, small, 930, 210);
-    addScrollBar(p, QStringLiteral("scrCuesIndex"), 1200, 0, 135, 800);
-
-    p = addPanel(QStringLiteral("picCueMenu"), 1815, 795);
-    addItem(p, QStringLiteral("lblCuePoints"), 0, QStringLiteral("Save Cue Point >"), 60, 120, small);
-    addItem(p, QStringLiteral("lblCuePoints"), 1, QStringLiteral("Retrieve Cue Point >"), 60, 420, small);
-
-    p = addPanel(QStringLiteral("picJogInt"), 375, 1515);
-    m_jogSlider = new VEQFader(p);
-    m_jogSlider->setObjectName(QStringLiteral("VEQFaderJog"));
-    m_jogSlider->setGeometry(twipsRect(90, 60, 135, 1185));
-    {
-        auto* value = new LabelButton(QStringLiteral("lblJogMS"), 0, QStringLiteral("1000"), p);
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSizeF(6.75);
-        value->setFont(f);
-        value->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        value->setGeometry(twipsRect(0, 1328, 375, 195));
-        m_labels << value;
+    // Created in the window's control order, so the shading runs on from panel to
+    // panel; the areas put their items on them.
+    struct Size {
+        const char* name;
+        int width, height;
+    };
+    static const Size sizes[] = {{"picHelp", 1275, 915},     {"picCues", 1335, 795},       {"picCueMenu", 1815, 795},
+                                 {"picJogInt", 375, 1515},   {"picMP3Menu", 1275, 915},    {"picEQMenu", 2235, 1035},
+                                 {"picPlaylists", 2535, 1035}, {"picPLMenu", 1815, 1035},  {"picJingleMenu", 1995, 975},
+                                 {"picJingleSets", 2055, 975}, {"picFileMenu", 1095, 435}};
+    for (const Size& s : sizes) {
+        auto* panel = new PaintedPanel(this, Qt::black);
+        panel->setObjectName(QString::fromLatin1(s.name));
+        panel->setGeometry(twipsRect(0, 0, s.width, s.height));
+        panel->hide();
+        m_panels.insert(panel->objectName(), panel);
     }
-
-    p = addPanel(QStringLiteral("picMP3Menu"), 1275, 915);
-    addItem(p, QStringLiteral("lblMP3Menu"), 0, QStringLiteral("Add MP3s"), 120, 120, big);
-    addItem(p, QStringLiteral("lblMP3Menu"), 1, QStringLiteral("Test MP3s"), 120, 480, big);
-
-    p = addPanel(QStringLiteral("picEQMenu"), 2235, 1035);
-    const QStringList eqItems = {QStringLiteral("Track Specific EQ "), QStringLiteral("Auto Save EQ for Track"),
-                                 QStringLiteral("Auto Load EQ for Track")};
-    const int eqTops[] = {120, 405, 705};
-    for (int i = 0; i < 3; ++i) {
-        addItem(p, QStringLiteral("lblEQItem"), i, eqItems[i], 300, eqTops[i], small);
-        auto* tick = new ImageButton(p, QStringLiteral("imgTickEQItem"), i);
-        tick->setPicture(tickPicture());
-        tick->move(twipsToPixels(60), twipsToPixels(eqTops[i] + 15));
-        m_ticks << tick;
-    }
-
-    p = addPanel(QStringLiteral("picPlaylists"), 2535, 1035);
-    const int plTops[] = {60, 240, 420, 600, 780};
-    for (int i = 0; i < 5; ++i)
-        addItem(p, QStringLiteral("lblPlaylistName"), i, QStringLiteral("Hide Played"), 60, plTops[i], small, 1545, 210);
-    addScrollBar(p, QStringLiteral("scrPlaylistIndex"), 2400, 120, 135, 915);
-
-    p = addPanel(QStringLiteral("picPLMenu"), 1815, 1035);
-    const QStringList plItems = {QStringLiteral("Hide Played"), QStringLiteral("Clear Playlist"),
-                                 QStringLiteral("Load Playlist >"), QStringLiteral("Name Event/Playlist")};
-    for (int i = 0; i < 4; ++i) addItem(p, QStringLiteral("lblPLOpts"), i, plItems[i], 120, 60 + 240 * i, small);
-
-    p = addPanel(QStringLiteral("picJingleMenu"), 1995, 975);
-    const QStringList jItems = {QStringLiteral("Load Jingle Set >"), QStringLiteral("Save Jingle Set"),
-                                QStringLiteral("Save Jingle Set As")};
-    for (int i = 0; i < 3; ++i) addItem(p, QStringLiteral("lblJingleMenu"), i, jItems[i], 120, 60 + 300 * i, big);
-
-    p = addPanel(QStringLiteral("picJingleSets"), 2055, 975);
-    for (int i = 0; i < 4; ++i)
-        addItem(p, QStringLiteral("lblJingleSetName"), i, QStringLiteral("Empty"), 60, 240 * i, big, 1755, 255);
-    addScrollBar(p, QStringLiteral("scrJingleIndex"), 1860, 60, 135, 855);
-
-    p = addPanel(QStringLiteral("picFileMenu"), 1095, 435);
-    addItem(p, QStringLiteral("lblFileMenItem"), 0, QStringLiteral("Quit"), 120, 120, big);
 }
 
 void PopUpMenuWindow::shadePanels() {
@@ -210,28 +142,6 @@ void PopUpMenuWindow::shadePanels() {
         m_shades.insert(name, s);
         panel->canvasChanged();
     }
-}
-
-void PopUpMenuWindow::wireHandlers() {
-    for (LabelButton* label : m_labels) {
-        connect(label, &LabelButton::mouseMoved, this, [this, label](int) { onItemMoved(label); });
-        const QString a = label->arrayName();
-        const int i = label->index();
-        if (a == QLatin1String("lblFileMenItem")) {
-            connect(label, &LabelButton::mousePressed, this, [this, label](int) { onFileItemPressed(label); });
-            connect(label, &LabelButton::mouseReleased, this, [this, i](int) {
-                trapped(kModule, QStringLiteral("lblFileMenItem_MouseUp"), [&] { lblFileMenItem_MouseUp(i); });
-            });
-        } else if (a == QLatin1String("lblHelp")) {
-            connect(label, &LabelButton::clicked, this, [this, i] {
-                trapped(kModule, QStringLiteral("lblHelp_Click"), [&] { lblHelp_Click(i); });
-            });
-        }
-    }
-    connect(m_panels.value(QStringLiteral("picFileMenu")), &PaintedPanel::mouseMoved, this,
-            [this](int) { onFileMenuBackgroundMoved(); });
-    connect(m_panels.value(QStringLiteral("picCueMenu")), &PaintedPanel::mouseMoved, this,
-            [this](int) { setWindowWidthTwips(m_panels.value(QStringLiteral("picCueMenu"))->width() * kTwipsPerPixel); });
 }
 
 LabelButton* PopUpMenuWindow::item(const QString& arrayName, int index) const {
@@ -273,20 +183,6 @@ void PopUpMenuWindow::openPanel(const QString& panelName, qint32 x, qint32 y) {
     });
 }
 
-void PopUpMenuWindow::GetFileMenu(qint32 x, qint32 y) {
-    trapped(kModule, QStringLiteral("GetFileMenu"), [&] { openPanel(QStringLiteral("picFileMenu"), x, y); });
-}
-void PopUpMenuWindow::GetMP3Menu(qint32 x, qint32 y) {
-    trapped(kModule, QStringLiteral("GetMP3Menu"), [&] { openPanel(QStringLiteral("picMP3Menu"), x, y); });
-}
-void PopUpMenuWindow::GetHelpMenu(qint32 x, qint32 y) {
-    trapped(kModule, QStringLiteral("GetHelpMenu"), [&] { openPanel(QStringLiteral("picHelp"), x, y); });
-}
-QVariant PopUpMenuWindow::GetJingleMenu(qint32 x, qint32 y) {
-    trapped(kModule, QStringLiteral("GetJingleMenu"), [&] { openPanel(QStringLiteral("picJingleMenu"), x, y); });
-    return QVariant();
-}
-
 void PopUpMenuWindow::showListBeside(const QString& parentName, const QString& listName) {
     PaintedPanel* parent = m_panels.value(parentName);
     PaintedPanel* list = m_panels.value(listName);
@@ -296,24 +192,13 @@ void PopUpMenuWindow::showListBeside(const QString& parentName, const QString& l
     resize(parent->width() + list->width(), list->height());
 }
 
-void PopUpMenuWindow::GetJingleSet(qint32 x, qint32 y) {
-    trapped(kModule, QStringLiteral("GetJingleSet"), [&] {
-        if (!m_panels.value(QStringLiteral("picJingleMenu"))->isHidden())
-            showListBeside(QStringLiteral("picJingleMenu"), QStringLiteral("picJingleSets"));
-        else
-            openPanel(QStringLiteral("picJingleSets"), x, y);
-    });
-}
-
-void PopUpMenuWindow::GetPlaylistSet(qint32, qint32) {
-    trapped(kModule, QStringLiteral("GetPlaylistSet"), [&] {
-        showListBeside(QStringLiteral("picPLMenu"), QStringLiteral("picPlaylists"));
-    });
-}
-
 void PopUpMenuWindow::hidePanelAndNarrow(const QString& listName, int widthTwips) {
     m_panels.value(listName)->hide();
     setWindowWidthTwips(widthTwips);
+}
+
+void PopUpMenuWindow::narrowToPanel(const QString& panelName) {
+    setWindowWidthTwips(m_panels.value(panelName)->width() * kTwipsPerPixel);
 }
 
 void PopUpMenuWindow::HighlightControl(const QString& name, int index, qint32 colour) {
@@ -337,7 +222,7 @@ void PopUpMenuWindow::HighlightControlSaving(const QString& name, int index, qin
             const qint32 others = colour > 0 ? colour : 0x0000FF;
             for (LabelButton* label : m_labels) {
                 if (label->tag() == QLatin1String("1")) continue;
-                if (label->arrayName() != QLatin1String("lblCueParam") || label->parentWidget()->isHidden()) continue;
+                if (label->arrayName() != name || label->parentWidget()->isHidden()) continue;
                 const bool hovered = label->arrayName() == name && label->index() == index;
                 label->setForeColor(hovered ? m_colors.highlight : others);
             }
@@ -346,81 +231,64 @@ void PopUpMenuWindow::HighlightControlSaving(const QString& name, int index, qin
     });
 }
 
-void PopUpMenuWindow::onItemMoved(LabelButton* label) {
-    const QString a = label->arrayName();
-    const int i = label->index();
-    if (a == QLatin1String("lblJingleMenu")) {
-        trapped(kModule, QStringLiteral("lblJingleMenu_MouseMove"), [&] {
-            HighlightControl(a, i, 0);
-            if (i == 0)
-                GetJingleSet(0, 0);  // the list is built again at every move
-            else
-                hidePanelAndNarrow(QStringLiteral("picJingleSets"), kJingleMenuWidth);
+MenuList::MenuList(PopUpMenuWindow& window, const QString& panelName, QVector<LabelButton*> rows, QScrollBar* bar,
+                   std::function<QStringList()> names, std::function<void(const QString&)> chosen, Params params)
+    : QObject(&window),
+      m_window(&window),
+      m_panel(window.panel(panelName)),
+      m_rows(std::move(rows)),
+      m_bar(bar),
+      m_names(std::move(names)),
+      m_chosen(std::move(chosen)),
+      m_params(std::move(params)) {
+    while (m_list.size() <= m_rows.size()) m_list << QString();
+    for (LabelButton* row : m_rows)
+        connect(row, &LabelButton::mouseReleased, this, [this, row] {
+            const QString caption = row->text();
+            if (m_chosen) m_chosen(caption);
+            if (m_window) m_window->close();
         });
-    } else if (a == QLatin1String("lblPLOpts")) {
-        trapped(kModule, QStringLiteral("lblPLOpts_MouseMove"), [&] {
-            HighlightControl(a, i, 0);
-            if (i == 2) {
-                if (m_panels.value(QStringLiteral("picPlaylists"))->isHidden()) GetPlaylistSet(0, 0);
-            } else {
-                hidePanelAndNarrow(QStringLiteral("picPlaylists"), kPlaylistMenuWidth);
-            }
-        });
-    } else if (a == QLatin1String("lblJingleSetName") || a == QLatin1String("lblPlaylistName")) {
-        trapped(kModule, a + QStringLiteral("_MouseMove"), [&] {
-            if (!label->text().trimmed().isEmpty()) HighlightControl(a, i, 0);
-        });
-    } else if (a == QLatin1String("lblCuePoints")) {
-        // The decks' cue menu hangs its own handler on these items.
-        HighlightControl(a, i, 0);
-    } else if (a == QLatin1String("lblCueParam")) {
-        HighlightControlSaving(a, i, m_cueSaveMode ? 0 : 0xFFFFFF);
-    } else if (a == QLatin1String("lblJogMS")) {
-        // The jog value label has no hover handler.
-    } else {
-        HighlightControl(a, i, 0);
-    }
+    m_bar->setSingleStep(1);
+    m_bar->setPageStep(1);
+    connect(m_bar, &QScrollBar::valueChanged, this, [this] { fill(); });
+    if (m_panel) m_panel->installEventFilter(this);
 }
 
-void PopUpMenuWindow::onFileMenuBackgroundMoved() {
-    trapped(kModule, QStringLiteral("picFileMenu_MouseMove"), [&] {
-        for (LabelButton* label : m_labels) {
-            label->setForeColor(m_colors.fore);
-            label->setItalic(false);
+void MenuList::read() {
+    QStringList list{QString()};
+    const bool read = trapped(m_params.module, m_params.readProc, [&] { list << m_names(); });
+    if (!read && m_params.keepOnFailure) return;
+    while (list.size() - 1 < m_rows.size()) list << QString();
+    m_list = list;
+}
+
+void MenuList::open() {
+    trapped(m_params.module, m_params.openProc, [&] {
+        read();
+        const QSignalBlocker block(m_bar);
+        m_bar->setMinimum(1);
+        m_bar->setMaximum(std::max(1, int(m_list.size()) - 1 - (int(m_rows.size()) - 1)));
+        if (m_params.scrollToTopOnOpen) m_bar->setValue(1);
+    });
+    fill();
+}
+
+void MenuList::fill() {
+    trapped(m_params.module, m_params.fillProc, [&] {
+        const int first = m_bar->value();
+        for (int r = 0; r < m_rows.size(); ++r) {
+            const int at = first + r;
+            if (m_params.end == ListEnd::Raise && (at < 0 || at >= m_list.size()))
+                velmora::raise(ErrSubscriptOutOfRange,
+                               QStringLiteral("Subscript out of range: %1 %2").arg(m_params.rowName).arg(at));
+            m_rows[r]->setText(m_list.value(at));
         }
     });
 }
 
-void PopUpMenuWindow::onFileItemPressed(LabelButton* pressed) {
-    trapped(kModule, QStringLiteral("lblFileMenItem_MouseDown"), [&] {
-        for (LabelButton* label : m_labels)
-            if (label->arrayName() == QLatin1String("lblFileMenItem")) label->setItalic(label == pressed);
-    });
-}
-
-// "Quit" (released with any button): the menu closes, then the console closes
-// as its close button does, asking first while a track plays. The close waits
-// for the event loop, so a console that goes takes no menu down mid-handler.
-void PopUpMenuWindow::lblFileMenItem_MouseUp(int index) {
-    if (LabelButton* label = item(QStringLiteral("lblFileMenItem"), index)) label->setItalic(false);
-    if (index != 0) return;
-    QPointer<QWidget> console = parentWidget();
-    close();
-    if (console) QTimer::singleShot(0, console, [console] { if (console) console->close(); });
-}
-
-// "Help" opens the help page, "About" the About box over the console; either
-// closes the menu.
-void PopUpMenuWindow::lblHelp_Click(int index) {
-    if (index == 0) {
-        close();
-        OpenHelpPage();
-    } else if (index == 1) {
-        hide();
-        auto* about = new AboutBox(parentWidget());
-        about->show();
-        close();
-    }
+bool MenuList::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::ShowToParent && watched == m_panel) open();
+    return QObject::eventFilter(watched, e);
 }
 
 }  // namespace velmora

@@ -1,24 +1,36 @@
 #pragma once
+// The pop-up menu window: the mechanics every menu of the console shares. The
+// areas (decks, playlists, jingles) and the shell's menu bar each build their
+// own menu's items on the window's panels and hang their actions on them.
 #include <QHash>
+#include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 
 class QScrollBar;
 
 namespace velmora {
 
+class ConsoleWindow;
 class LabelButton;
 class PaintedPanel;
-class ImageButton;
-class VEQFader;
 
 // The two colours of the label buttons of menus and dialogs (&HBBGGRR): the
 // normal colour and the hover colour.
 struct MenuColors {
     qint32 fore = 0xFFFFFF;
     qint32 highlight = 0x00C800;
+};
+
+// What a pointer move over an item does to the window's colouring.
+enum class ItemHover {
+    Highlight,               // the hover colouring, on every third move
+    HighlightUnlessBlank,    // the same, only while the item's caption is not blank
+    Own,                     // nothing here: the item's area colours it itself
 };
 
 // frmPopUpMenus: the one window that holds every menu and picker of the console,
@@ -31,36 +43,37 @@ public:
     explicit PopUpMenuWindow(const MenuColors& colors = MenuColors(), QWidget* parent = nullptr);
     ~PopUpMenuWindow() override;
 
-    // The shared instance used by the jingle-set selector, made when first needed
-    // and again after it closed.
-    static PopUpMenuWindow* shared(const MenuColors& colors = MenuColors());
+    // The one way the console opens a menu: a fresh window over the console, in
+    // its menu colours, for every press. The window goes when it closes, and at
+    // the latest with the console.
+    static PopUpMenuWindow& openOver(ConsoleWindow& console);
 
     // The panels in the window's control order (the order they are shaded in).
     static const QStringList& panelOrder();
 
-    // Openers: the panel at screen position X, Y (twips).
-    void GetFileMenu(qint32 x, qint32 y);
-    void GetMP3Menu(qint32 x, qint32 y);
-    void GetHelpMenu(qint32 x, qint32 y);
-    // Declared with a result that is never set; callers ignore it.
-    QVariant GetJingleMenu(qint32 x, qint32 y);
-    // The jingle-set list: beside the jingle menu when that is shown, else alone at X, Y.
-    // The jingles' menu actions fill its rows when it opens.
-    void GetJingleSet(qint32 x, qint32 y);
-    // The playlist list, always beside the playlist options panel.
-    void GetPlaylistSet(qint32 x, qint32 y);
-    // The common opening mechanism, for the openers of the other menus.
+    // Building a menu: an item of a control array on a panel, bold Arial in white
+    // at Left, Top (twips), sized to its caption or to Width x Height; a label
+    // with the window's pointer and hover and no look of its own; a scroll bar.
+    LabelButton* addItem(const QString& panelName, const QString& array, int index, const QString& caption, int left,
+                         int top, double pointSize, int width = 0, int height = 0,
+                         ItemHover hover = ItemHover::Highlight);
+    LabelButton* addLabel(const QString& panelName, const QString& array, int index, const QString& caption,
+                          ItemHover hover);
+    QScrollBar* addScrollBar(const QString& panelName, const QString& name, int left, int top, int width, int height);
+
+    // The common opening mechanism: the panel at screen position X, Y (twips).
     void openPanel(const QString& panelName, qint32 x, qint32 y);
     // Shows `listName` beside the visible `parentName` and widens the window to both.
     void showListBeside(const QString& parentName, const QString& listName);
+    // Hides `listName` and sets the window's width back to `widthTwips`.
+    void hidePanelAndNarrow(const QString& listName, int widthTwips);
+    // Sets the window's width to the panel's own, whatever lies beside it.
+    void narrowToPanel(const QString& panelName);
 
     PaintedPanel* panel(const QString& name) const { return m_panels.value(name); }
     LabelButton* item(const QString& arrayName, int index) const;
     QList<LabelButton*> labels() const { return m_labels; }
     QScrollBar* scrollBar(const QString& name) const { return m_scrollBars.value(name); }
-    ImageButton* eqTick(int index) const { return m_ticks.value(index); }
-    // The jog-interval slider of the jog panel.
-    VEQFader* jogSlider() const { return m_jogSlider; }
 
     // Grey levels of each panel's shading: the first line, the peak and the last.
     struct Shade {
@@ -69,9 +82,6 @@ public:
     Shade shade(const QString& panelName) const { return m_shades.value(panelName); }
 
     MenuColors colors() const { return m_colors; }
-    // The cue menu's save mode: true over "Save Cue Point >", false over "Retrieve".
-    bool cueSaveMode() const { return m_cueSaveMode; }
-    void setCueSaveMode(bool save) { m_cueSaveMode = save; }
 
     // The hover colouring, on the first and every third call (each its own counter).
     void HighlightControl(const QString& name, int index, qint32 colour);
@@ -84,35 +94,64 @@ private:
     void load();
     void buildPanels();
     void shadePanels();
-    PaintedPanel* addPanel(const QString& name, int widthTwips, int heightTwips);
-    LabelButton* addItem(PaintedPanel* panel, const QString& array, int index, const QString& caption, int left,
-                         int top, double pointSize, int width = 0, int height = 0);
-    QScrollBar* addScrollBar(PaintedPanel* panel, const QString& name, int left, int top, int width, int height);
-    void wireHandlers();
     void showAt(qint32 x, qint32 y);
     void setWindowWidthTwips(int twips);
-    void hidePanelAndNarrow(const QString& listName, int widthTwips);
-
-    // Hover handlers.
-    void onItemMoved(LabelButton* label);
-    void onFileMenuBackgroundMoved();
-    void onFileItemPressed(LabelButton* label);
-
-    // Actions of the File and Help menus' items (the other menus' areas hang
-    // their own handlers on their items).
-    void lblFileMenItem_MouseUp(int index);
-    void lblHelp_Click(int index);
 
     MenuColors m_colors;
     QHash<QString, PaintedPanel*> m_panels;
     QHash<QString, Shade> m_shades;
     QList<LabelButton*> m_labels;
     QHash<QString, QScrollBar*> m_scrollBars;
-    QVector<ImageButton*> m_ticks;
-    VEQFader* m_jogSlider = nullptr;
     qint16 m_highlightCounter = 0;
     qint16 m_savingCounter = 0;
-    bool m_cueSaveMode = false;
+};
+
+// How a list beside a menu treats a row past the end of its names.
+enum class ListEnd {
+    Blank,  // the row shows nothing
+    Raise,  // "Subscript out of range", logged under the fill's name; the rows from there keep their text
+};
+
+// A list of names beside a menu (the saved playlists, the jingle sets): a few
+// rows and a scroll bar. Each time its panel is shown it reads the names again
+// (element 0 always "", the names from 1, padded with "" to one element per row)
+// and shows them from the scroll bar's value; the bar runs from 1 to the last
+// name that still fills the rows. A released row hands its caption on and
+// closes the window. It lives and dies with its window.
+class MenuList : public QObject {
+public:
+    struct Params {
+        QString module;       // the module label failures are logged under
+        QString readProc;     // the procedure that reads the names
+        QString fillProc;     // the procedure that fills the rows
+        QString openProc;     // the procedure that opens the list
+        ListEnd end = ListEnd::Blank;
+        bool scrollToTopOnOpen = false;  // back to the first name at each opening
+        bool keepOnFailure = false;      // names that cannot be read leave the last ones shown
+        QString rowName;                 // what a row past the end is called in the message
+    };
+    MenuList(PopUpMenuWindow& window, const QString& panelName, QVector<LabelButton*> rows, QScrollBar* bar,
+             std::function<QStringList()> names, std::function<void(const QString& caption)> chosen, Params params);
+
+    // Reads the names again and fills the rows (the list's opening).
+    void open();
+    void fill();
+    QStringList names() const { return m_list; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void read();
+
+    QPointer<PopUpMenuWindow> m_window;
+    QPointer<QWidget> m_panel;
+    QVector<LabelButton*> m_rows;
+    QScrollBar* m_bar;
+    std::function<QStringList()> m_names;
+    std::function<void(const QString&)> m_chosen;
+    Params m_params;
+    QStringList m_list;
 };
 
 }  // namespace velmora

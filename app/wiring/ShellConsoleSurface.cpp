@@ -29,7 +29,7 @@
 #include "playlists/Playlists.h"
 #include "skin/console/ImageButton.h"
 #include "shell/ConsoleWindow.h"
-#include "shell/HoverPictures.h"
+#include "decks/DeckHoverPictures.h"
 #include "shell/ShellDialogs.h"
 
 namespace velmora {
@@ -133,7 +133,7 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
     hover.restControlButts = [decks = m_decks.get()](const QString& name, int deck) {
         decks->transport().RestControlButts(name, deck);
     };
-    installHoverPictures(*m_window, std::move(hover));
+    installDeckHoverPictures(*m_window, std::move(hover));
     ShellDialogHooks dialogs;
     dialogs.routeOf = [decks = m_decks.get(), jingles = m_jingles.get()](int player) {
         if ((player == 0 || player == 1) && !decks->routing().onPA(player)) return PlayerRoute::Monitor;

@@ -5,13 +5,15 @@
 #include <QPointer>
 
 #include "catalogue/ui/SearchArea.h"
+#include "core/Trap.h"
 #include "shell/ConsoleWindow.h"
 #include "skin/console/ImageButton.h"
 
 namespace velmora {
 
 // Builds the search bar in the console's "searchBar" area and the result list in
-// "picSearchResults", hooks the Search and Add keys, runs the console's hover
+// "picSearchResults", hooks the Search and Add keys and their press and hover
+// pictures, runs the console's hover
 // reset on mouse moves over the criteria box, adds the area's part of that reset
 // (the keys' pictures, the hovered row), and ends a running search when the
 // console closes. The rows and the mode list come later, from the start-up's
@@ -27,6 +29,20 @@ inline SearchArea* installSearchArea(ConsoleWindow& console, SearchHooks hooks =
         };
     area->hooks() = std::move(hooks);
     QObject::connect(&console, &ConsoleWindow::closing, area, &SearchArea::EndSearch);
+    // The Search and Add keys' pictures: pressed (2) on a press with any button,
+    // hover (1) on a move, normal (0) after a release.
+    for (const char* key : {"cmdSearch", "cmdAdd"}) {
+        ImageButton* b = console.imageButton(QString::fromLatin1(key));
+        if (!b) continue;
+        const QString name = QString::fromLatin1(key);
+        const QString set = name + QStringLiteral("IMG");
+        const auto show = [b, set, name](const QString& event, int picture) {
+            trapped(QStringLiteral("frmMain"), name + event, [&] { b->showPicture(set, picture); });
+        };
+        QObject::connect(b, &ImageButton::mouseDown, b, [show] { show(QStringLiteral("_MouseDown"), 2); });
+        QObject::connect(b, &ImageButton::mouseUp, b, [show] { show(QStringLiteral("_MouseUp"), 0); });
+        QObject::connect(b, &ImageButton::mouseMove, b, [show](int) { show(QStringLiteral("_MouseMove"), 1); });
+    }
     // The area's part of the console's hover reset: the Search and Add keys'
     // normal pictures and no hovered result row.
     console.addHoverReset([area = QPointer<SearchArea>(area), w = QPointer<ConsoleWindow>(&console)] {

@@ -48,7 +48,8 @@ TEST_F(ConsoleTest, JinglePanelLoadsASetPlaysAPadAndCutsAJingle) {
 
     // The jingle menu: its first item lists the sets, a row loads one.
     release(panel.selectSet(), QPointF(3, 3));
-    PopUpMenuWindow* menu = PopUpMenuWindow::shared();
+    QPointer<PopUpMenuWindow> menu = window->findChild<PopUpMenuWindow*>();  // menus open over the console
+    ASSERT_TRUE(menu);
     ASSERT_FALSE(menu->panel(QStringLiteral("picJingleMenu"))->isHidden());
     hover(menu->item(QStringLiteral("lblJingleMenu"), 0), QPointF(2, 2));
     LabelButton* row = menu->item(QStringLiteral("lblJingleSetName"), 0);
@@ -58,7 +59,7 @@ TEST_F(ConsoleTest, JinglePanelLoadsASetPlaysAPadAndCutsAJingle) {
     EXPECT_EQ(panel.detail(1)->text(), splitRecord(drop).value(8));
     EXPECT_EQ(panel.detail(2)->text(), QString());
     EXPECT_EQ(panel.detail(9)->text(), QStringLiteral("Empty"));
-    runUntil([] { return !PopUpMenuWindow::shared()->isVisible(); });
+    runUntil([&] { return !menu || !menu->isVisible(); });
 
     // A result line dropped on the editor's strip, and a selection made with the mouse.
     std::unique_ptr<QMimeData> data(makeTrackRecordMime(drop));

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "DecksFixture.h"
+#include "common/Mouse.h"
 #include "controls/VEQFader.h"
 #include "core/Units.h"
 #include "decks/DeckCues.h"
@@ -38,6 +39,7 @@ protected:
         return out.join(QLatin1Char(' '));
     }
     void release(LabelButton* row) { emit row->mouseReleased(1); }
+    static VEQFader* jogSlider(PopUpMenuWindow* menu) { return menu->findChild<VEQFader*>(QStringLiteral("VEQFaderJog")); }
 };
 
 TEST_F(CuesJog, PreviousAndNextStepThroughTheSlotsAndJumpToSetOnes) {
@@ -100,7 +102,7 @@ TEST_F(CuesJog, MenuOpensAboveLeftOfItsButtonAndSavesIntoTheScrolledSlot) {
 
     // The pointer over "Save Cue Point >": the list opens beside the menu in red.
     emit menu->item("lblCuePoints", 0)->mouseMoved(0);
-    EXPECT_TRUE(menu->cueSaveMode());
+    EXPECT_TRUE(decks->cues().menu()->saveMode());
     EXPECT_FALSE(menu->panel("picCues")->isHidden());
     EXPECT_EQ(menu->width(), menu->panel("picCueMenu")->width() + menu->panel("picCues")->width());
     menu->scrollBar("scrCuesIndex")->setValue(6);
@@ -137,7 +139,7 @@ TEST_F(CuesJog, RetrieveJumpsOnlyToPositionsAboveZero) {
     for (const Case& c : cases) {
         menu = openCueMenu(0);
         emit menu->item("lblCuePoints", 1)->mouseMoved(0);
-        EXPECT_FALSE(menu->cueSaveMode());
+        EXPECT_FALSE(decks->cues().menu()->saveMode());
         engine.player(0).status = PlayerStatus::Playing;
         engine.clearCalls();
         release(menu->item("lblCueParam", c.row));
@@ -147,6 +149,29 @@ TEST_F(CuesJog, RetrieveJumpsOnlyToPositionsAboveZero) {
         EXPECT_TRUE(waitUntil([&] { return menu.isNull(); })) << c.row;
     }
     EXPECT_EQ(saves.size(), 1);
+}
+
+TEST_F(CuesJog, RowsColourBySaveModeAndTheMenuBackgroundNarrowsTheWindow) {
+    loadWithCues(0, "0~15000~0~0~0~0~0~0~0~0");
+    QPointer<PopUpMenuWindow> menu = openCueMenu(0);
+    ASSERT_TRUE(menu);
+    const auto row = [&](int r) { return menu->item(QStringLiteral("lblCueParam"), r); };
+    // Over "Save Cue Point >", the rows' first move colours: the hovered row
+    // takes the highlight, the others red.
+    hover(menu->item(QStringLiteral("lblCuePoints"), 0));
+    hover(row(1));
+    EXPECT_EQ(row(1)->foreColor(), menu->colors().highlight);
+    EXPECT_EQ(row(0)->foreColor(), 0x0000FF);
+    // Over "Retrieve Cue Point >", the rows' colouring comes again on its fourth call.
+    hover(menu->item(QStringLiteral("lblCuePoints"), 1));
+    for (int i = 0; i < 3; ++i) hover(row(2));
+    EXPECT_EQ(row(2)->foreColor(), menu->colors().highlight);
+    EXPECT_EQ(row(1)->foreColor(), 0xFFFFFF);
+    // The menu's background sets the window to the menu's own width.
+    hover(menu->panel(QStringLiteral("picCueMenu")));
+    EXPECT_EQ(menu->width(), 1815 / 15);
+    EXPECT_FALSE(menu->panel(QStringLiteral("picCues"))->isHidden());
+    menu->close();
 }
 
 TEST_F(CuesJog, JogStepsBackAndForwardFromThePosition) {
@@ -185,11 +210,14 @@ TEST_F(CuesJog, StepPanelShowsTheStepAndTheSliderSetsIt) {
         QPointer<PopUpMenuWindow> menu = decks->context().popUp;
         ASSERT_TRUE(menu);
         EXPECT_FALSE(menu->panel("picJogInt")->isHidden());
-        EXPECT_EQ(menu->jogSlider()->CurrGain(), c.slider);
+        ASSERT_TRUE(jogSlider(menu));
+        EXPECT_EQ(jogSlider(menu)->geometry(), twipsRect(90, 60, 135, 1185));
+        EXPECT_EQ(menu->item("lblJogMS", 0)->geometry(), twipsRect(0, 1328, 375, 195));
+        EXPECT_EQ(jogSlider(menu)->CurrGain(), c.slider);
         EXPECT_EQ(menu->item("lblJogMS", 0)->text(), QString::number(c.stored));
         EXPECT_EQ(gGlobalParams.JogInterval, c.stored) << "opening the panel keeps the step";
-        menu->jogSlider()->setCurrGain(c.movedTo);
-        emit menu->jogSlider()->EQBandChanged();
+        jogSlider(menu)->setCurrGain(c.movedTo);
+        emit jogSlider(menu)->EQBandChanged();
         EXPECT_EQ(gGlobalParams.JogInterval, c.newStep);
         EXPECT_EQ(menu->item("lblJogMS", 0)->text(), QString::number(c.newStep));
         menu->close();

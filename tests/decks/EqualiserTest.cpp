@@ -6,7 +6,9 @@
 #include "controls/VEQFader.h"
 #include "decks/DeckEqualiser.h"
 #include "shell/PopUpMenuWindow.h"
+#include "skin/console/ImageButton.h"
 #include "skin/console/LabelButton.h"
+#include "skin/console/TwipCanvas.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -15,6 +17,10 @@ namespace {
 
 class Equaliser : public DecksFixture {
 protected:
+    // The tick beside EQ option `item`, in the order the menu made them.
+    static ImageButton* eqTick(PopUpMenuWindow* menu, int item) {
+        return menu->panel("picEQMenu")->findChildren<ImageButton*>().value(item);
+    }
     VEQFader* fader(int deck, int band) { return deck == 0 ? window->eqFaderL(band) : window->eqFaderR(band); }
     // A fader moved by the user: the position, then its release.
     void release(int deck, int band, qint16 gain) {
@@ -167,9 +173,9 @@ TEST_F(Equaliser, OptionsMenuShowsTicksAndTogglesOneOptionPerClick) {
         EXPECT_TRUE(menu->isVisible());
         EXPECT_FALSE(menu->panel("picEQMenu")->isHidden());
         EXPECT_EQ(menu->size(), menu->panel("picEQMenu")->size());
-        EXPECT_EQ(menu->eqTick(0)->isVisibleTo(menu), c.perTrack);
-        EXPECT_EQ(menu->eqTick(1)->isVisibleTo(menu), c.autoSave);
-        EXPECT_EQ(menu->eqTick(2)->isVisibleTo(menu), c.autoLoad);
+        EXPECT_EQ(eqTick(menu, 0)->isVisibleTo(menu), c.perTrack);
+        EXPECT_EQ(eqTick(menu, 1)->isVisibleTo(menu), c.autoSave);
+        EXPECT_EQ(eqTick(menu, 2)->isVisibleTo(menu), c.autoLoad);
         EXPECT_EQ(menu->item("lblEQItem", 1)->isEnabled(), c.perTrack);
         EXPECT_EQ(menu->item("lblEQItem", 2)->isEnabled(), c.perTrack);
         // A click on the item, as the pointer gives it.

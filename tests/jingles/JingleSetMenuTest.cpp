@@ -3,6 +3,7 @@
 #include <QScrollBar>
 
 #include "JinglesFixture.h"
+#include "jingles/JingleMenu.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/LabelButton.h"
 
@@ -20,7 +21,7 @@ protected:
         showPanel();
     }
     void TearDown() override {
-        if (PopUpMenuWindow* m = menuWindow()) delete m;
+        while (PopUpMenuWindow* m = menuWindow()) delete m;
         JinglesFixture::TearDown();
     }
     void writeSet(const QString& name, const QStringList& lines) {
@@ -33,10 +34,12 @@ protected:
         sendMouse(panel().selectSet(), QEvent::MouseButtonRelease, QPoint(3, 3), Qt::LeftButton, Qt::NoButton);
         return menuWindow();
     }
+    // The menu window on show, else one that is hidden but not gone yet.
     static PopUpMenuWindow* menuWindow() {
+        PopUpMenuWindow* found = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* m = qobject_cast<PopUpMenuWindow*>(w)) return m;
-        return nullptr;
+            if (auto* m = qobject_cast<PopUpMenuWindow*>(w); m && (!found || m->isVisible())) found = m;
+        return found;
     }
     static QStringList rows(PopUpMenuWindow* m) {
         QStringList out;
@@ -92,6 +95,29 @@ TEST_F(JingleSetMenuTest, ListShowsSortedNamesAndARowLoadsItsSet) {
     EXPECT_EQ(jingles->slotBoxes().currentSetName(), QStringLiteral("A-set"));
     EXPECT_EQ(gJingles[0].Path, QStringLiteral("/m/x.mp3"));
     QTRY_VERIFY(menuWindow() == nullptr || menuWindow()->isHidden());
+}
+
+TEST_F(JingleSetMenuTest, TheListFollowsTheFirstItemBesideTheMenuOrOpensAlone) {
+    writeSet(QStringLiteral("One"), {});
+    PopUpMenuWindow* m = openMenu();
+    ASSERT_NE(m, nullptr);
+    const QPoint at = m->pos();
+    hover(m->item(QStringLiteral("lblJingleMenu"), 0));
+    EXPECT_EQ(m->panel(QStringLiteral("picJingleSets"))->pos(), QPoint(133, 0));
+    EXPECT_EQ(m->size(), QSize((1995 + 2055) / 15, 65));
+    EXPECT_EQ(m->pos(), at);
+    hover(m->item(QStringLiteral("lblJingleMenu"), 1));
+    EXPECT_TRUE(m->panel(QStringLiteral("picJingleSets"))->isHidden());
+    EXPECT_EQ(m->width(), 133);
+    hover(m->item(QStringLiteral("lblJingleMenu"), 0));
+    EXPECT_EQ(m->width(), 270);
+    EXPECT_EQ(rows(m), QStringList({"One", "", "", ""}));
+    // Alone, without its menu, the list opens at the given place.
+    PopUpMenuWindow alone;
+    JingleMenu menu(alone, jingles->slotBoxes(), JingleHooks{});
+    menu.GetJingleSet(150, 150);
+    EXPECT_EQ(alone.geometry(), QRect(10, 10, 137, 65));
+    EXPECT_EQ(rows(&alone), QStringList({"One", "", "", ""}));
 }
 
 TEST_F(JingleSetMenuTest, TenSetsScrollOverSevenPositions) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "PlaylistFixture.h"
+#include "common/Mouse.h"
 #include "catalogue/ui/InputBox.h"
 #include "core/Units.h"
 #include "shell/PopUpMenuWindow.h"
@@ -92,6 +93,28 @@ TEST_F(PlaylistMenuTest, TheListShowsSavedPlaylistsInOrderAndScrolls) {
     writePlaylist(QStringLiteral("h"), "TRKID1\r\n");
     hoverLoadPlaylist();
     EXPECT_EQ(listBar()->maximum(), 4);
+}
+
+TEST_F(PlaylistMenuTest, TheListOpensBesideTheOptionsOnceAndABlankRowNeverHighlights) {
+    writePlaylist(QStringLiteral("Gig"), "TRKID1\r\n");
+    writePlaylist(QStringLiteral("Hop"), "TRKID1\r\n");
+    openMenu(0, 0);
+    EXPECT_EQ(menu->size(), QSize(121, 69));
+    hover(option(2));
+    EXPECT_TRUE(menu->panel(QStringLiteral("picPlaylists"))->isVisibleTo(menu));
+    EXPECT_EQ(menu->width(), (1815 + 2535) / 15);
+    hover(option(3));
+    EXPECT_FALSE(menu->panel(QStringLiteral("picPlaylists"))->isVisibleTo(menu));
+    EXPECT_EQ(menu->width(), 121);
+    hover(option(2));
+    // Hovering "Load Playlist >" again keeps the list as it stands.
+    row(0)->setText(QStringLiteral("   "));
+    for (int i = 0; i < 3; ++i) hover(option(2));  // the colouring counter back to 0
+    EXPECT_EQ(row(0)->text(), QStringLiteral("   "));
+    hover(row(0));
+    EXPECT_NE(row(0)->foreColor(), menu->colors().highlight);
+    hover(row(1));  // the blank row did not count: this is the first call
+    EXPECT_EQ(row(1)->foreColor(), menu->colors().highlight);
 }
 
 TEST_F(PlaylistMenuTest, ARowLoadsItsPlaylistAndABlankRowOnlyCloses) {

@@ -424,3 +424,24 @@ TEST(SearchArea, FocusEnteringTheCriteriaBoxByMouseOrKeyboardSelectsTheWholeText
     box->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(box->selectedText(), QStringLiteral("Fire and Ice")) << "Tab into the box";
 }
+
+TEST(SearchArea, TheKeysShowTheirPressedHoverAndNormalPicturesAndTheResetPutsThemBack) {
+    ConsoleWithSearch c;
+    for (const char* key : {"cmdSearch", "cmdAdd"}) {
+        ImageButton* b = c.console->imageButton(QString::fromLatin1(key));
+        ASSERT_TRUE(b) << key;
+        const QString set = QString::fromLatin1(key) + QStringLiteral("IMG");
+        hover(b);
+        EXPECT_EQ(b->pictureSet(), set) << key;
+        EXPECT_EQ(b->pictureIndex(), 1) << key;
+        sendMouse(b, QEvent::MouseButtonPress, kInside, Qt::RightButton, Qt::RightButton);
+        EXPECT_EQ(b->pictureIndex(), 2) << key << " pressed with any button";
+        sendMouse(b, QEvent::MouseButtonRelease, kInside, Qt::RightButton, Qt::NoButton);
+        EXPECT_EQ(b->pictureIndex(), 0) << key;
+        hover(b);
+    }
+    // The console's hover reset (its first call) puts both keys back to normal.
+    c.console->ResetHighlights();
+    EXPECT_EQ(c.console->imageButton(QStringLiteral("cmdSearch"))->pictureIndex(), 0);
+    EXPECT_EQ(c.console->imageButton(QStringLiteral("cmdAdd"))->pictureIndex(), 0);
+}

@@ -265,6 +265,21 @@ TEST(ConsoleWindow, MenuBarOpensMenusUnderTheLabels) {
     delete w.lastMenu();
 }
 
+TEST(ConsoleWindow, TheHoverResetRunsOnEveryFourthCall) {
+    ConsoleWindow w;
+    ImageButton* min = w.imageButton(QStringLiteral("imgMinimize"));
+    ASSERT_TRUE(min);
+    w.ResetHighlights();  // the console load's call: the first pass
+    min->showPicture(QStringLiteral("imgMin"), 1);
+    // Calls 2, 3 and 4 after the load's first call change nothing; call 5 resets.
+    for (int call = 2; call <= 4; ++call) {
+        w.ResetHighlights();
+        EXPECT_EQ(min->pictureIndex(), 1) << "call " << call;
+    }
+    w.ResetHighlights();
+    EXPECT_EQ(min->pictureIndex(), 0);
+}
+
 TEST(ConsoleWindow, MenuColoursComeFromTheSettingsUnlessGiven) {
     ConsoleWindow w;
     w.setMenuColors(MenuColors{0x123456, 0x00FF00});

@@ -6,9 +6,10 @@
 
 #include "common/Mouse.h"
 #include "common/TestEnv.h"
-#include "controls/VEQFader.h"
 #include "core/Units.h"
 #include "skin/console/LabelButton.h"
+#include "shell/ConsoleMenus.h"
+#include "shell/ConsoleWindow.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/TwipCanvas.h"
 
@@ -33,17 +34,17 @@ int greyRow(const PopUpMenuWindow& m, const QString& panel, int row) {
 
 TEST(PopUpMenu, OpensAtThePositionSizedToThePanel) {
     struct Case {
-        void (PopUpMenuWindow::*opener)(qint32, qint32);
+        void (*opener)(PopUpMenuWindow&, qint32, qint32);
         const char* panel;
         QSize size;
     };
-    const Case cases[] = {{&PopUpMenuWindow::GetFileMenu, "picFileMenu", QSize(73, 29)},
-                          {&PopUpMenuWindow::GetMP3Menu, "picMP3Menu", QSize(85, 61)},
-                          {&PopUpMenuWindow::GetHelpMenu, "picHelp", QSize(85, 61)}};
+    const Case cases[] = {{&GetFileMenu, "picFileMenu", QSize(73, 29)},
+                          {&GetMP3Menu, "picMP3Menu", QSize(85, 61)},
+                          {&GetHelpMenu, "picHelp", QSize(85, 61)}};
     for (const Case& c : cases) {
         PopUpMenuWindow m(kColors);
         EXPECT_TRUE(visiblePanels(m).isEmpty());  // a load starts with every panel hidden
-        (m.*c.opener)(1500, 3000);
+        c.opener(m, 1500, 3000);
         EXPECT_EQ(m.geometry(), QRect(QPoint(100, 200), c.size)) << c.panel;
         EXPECT_EQ(visiblePanels(m), QStringList{QString::fromLatin1(c.panel)});
         EXPECT_EQ(m.panel(QString::fromLatin1(c.panel))->pos(), QPoint(0, 0));
@@ -51,7 +52,7 @@ TEST(PopUpMenu, OpensAtThePositionSizedToThePanel) {
         EXPECT_TRUE(m.windowFlags() & Qt::FramelessWindowHint);
     }
     PopUpMenuWindow m(kColors);
-    EXPECT_FALSE(m.GetJingleMenu(-300, 45).isValid());
+    m.openPanel(QStringLiteral("picJingleMenu"), -300, 45);
     EXPECT_EQ(m.geometry(), QRect(-20, 3, 133, 65));  // not clamped to the screen
 }
 
@@ -83,10 +84,11 @@ TEST(PopUpMenu, ShadingRunsOnFromPanelToPanel) {
 
 TEST(PopUpMenu, HoverRecoloursOnFirstAndEveryThirdMove) {
     PopUpMenuWindow m(kColors);
-    m.GetMP3Menu(0, 0);
+    GetMP3Menu(m, 0, 0);
     LabelButton* add = m.item(QStringLiteral("lblMP3Menu"), 0);
     LabelButton* testItem = m.item(QStringLiteral("lblMP3Menu"), 1);
-    LabelButton* quit = m.item(QStringLiteral("lblFileMenItem"), 0);
+    LabelButton* quit =
+        m.addItem(QStringLiteral("picFileMenu"), QStringLiteral("lblFileMenItem"), 0, QStringLiteral("Quit"), 120, 120, 9.75);
     ASSERT_TRUE(add && testItem && quit);
     EXPECT_EQ(add->foreColor(), 0xFFFFFF);  // designed white until first coloured
     test::hover(add);
@@ -119,14 +121,14 @@ TEST(PopUpMenu, HoverRecoloursOnFirstAndEveryThirdMove) {
 
 TEST(PopUpMenu, FileMenuPressAndBackground) {
     PopUpMenuWindow m(kColors);
-    m.GetFileMenu(0, 0);
+    GetFileMenu(m, 0, 0);
     LabelButton* quit = m.item(QStringLiteral("lblFileMenItem"), 0);
     test::hover(quit);
     test::sendMouse(quit, QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton, Qt::LeftButton);
     EXPECT_TRUE(quit->italic());
     EXPECT_EQ(quit->foreColor(), 0x00C800);
     // The panel's background resets every label at once, no counter.
-    LabelButton* about = m.item(QStringLiteral("lblHelp"), 1);
+    LabelButton* about = m.addItem(QStringLiteral("picHelp"), QStringLiteral("lblHelp"), 1, QStringLiteral("About"), 120, 480, 9.75);
     about->setItalic(true);
     test::hover(m.panel(QStringLiteral("picFileMenu")), {60, 25});
     EXPECT_FALSE(quit->italic());
@@ -135,74 +137,47 @@ TEST(PopUpMenu, FileMenuPressAndBackground) {
     EXPECT_EQ(about->foreColor(), 0x808080);
 }
 
-TEST(PopUpMenu, JingleListOpensBesideItsMenu) {
+TEST(PopUpMenu, ItemsGetTheHandPointerAndTheirHover) {
     PopUpMenuWindow m(kColors);
-    m.GetJingleMenu(300, 600);
-    test::hover(m.item(QStringLiteral("lblJingleMenu"), 0));
+    const QString panel = QStringLiteral("picPlaylists");
+    LabelButton* plain = m.addItem(panel, QStringLiteral("lblA"), 0, QStringLiteral("A"), 60, 60, 8.25);
+    LabelButton* blank = m.addItem(panel, QStringLiteral("lblB"), 0, QStringLiteral("  "), 60, 240, 8.25, 1545, 210,
+                                   ItemHover::HighlightUnlessBlank);
+    LabelButton* own = m.addLabel(panel, QStringLiteral("lblC"), 0, QStringLiteral("C"), ItemHover::Own);
+    for (LabelButton* label : m.labels()) EXPECT_EQ(label->cursor().shape(), Qt::BitmapCursor) << label->arrayName().toStdString();
+    EXPECT_EQ(plain->geometry().topLeft(), QPoint(4, 4));
+    EXPECT_EQ(blank->geometry(), twipsRect(60, 240, 1545, 210));
+    EXPECT_TRUE(plain->font().bold());
+    EXPECT_EQ(plain->foreColor(), 0xFFFFFF);
+    m.openPanel(panel, 0, 0);
+    // A blank row and a label with its own hover never colour; neither counts.
+    test::hover(blank);
+    test::hover(own);
+    EXPECT_EQ(blank->foreColor(), 0xFFFFFF);
+    test::hover(plain);
+    EXPECT_EQ(plain->foreColor(), 0x00C800);
+    EXPECT_EQ(blank->foreColor(), 0x808080);
+    QScrollBar* bar = m.addScrollBar(panel, QStringLiteral("scrX"), 2400, 120, 135, 915);
+    EXPECT_EQ(m.scrollBar(QStringLiteral("scrX")), bar);
+    EXPECT_EQ(bar->geometry(), twipsRect(2400, 120, 135, 915));
+}
+
+TEST(PopUpMenu, AListBesideItsMenuWidensTheWindowAndNarrowsBack) {
+    PopUpMenuWindow m(kColors);
+    m.openPanel(QStringLiteral("picJingleMenu"), 300, 600);
+    m.showListBeside(QStringLiteral("picJingleMenu"), QStringLiteral("picJingleSets"));
     EXPECT_FALSE(m.panel(QStringLiteral("picJingleSets"))->isHidden());
     EXPECT_EQ(m.panel(QStringLiteral("picJingleSets"))->pos(), QPoint(133, 0));
     EXPECT_EQ(m.size(), QSize((1995 + 2055) / 15, 65));
     EXPECT_EQ(m.pos(), QPoint(20, 40));
-    test::hover(m.item(QStringLiteral("lblJingleMenu"), 1));
+    m.hidePanelAndNarrow(QStringLiteral("picJingleSets"), 1995);
     EXPECT_TRUE(m.panel(QStringLiteral("picJingleSets"))->isHidden());
     EXPECT_EQ(m.width(), 133);
-    test::hover(m.item(QStringLiteral("lblJingleMenu"), 0));
-    EXPECT_EQ(m.width(), 270);
-    // Alone, without its menu, the list opens at the given place.
-    PopUpMenuWindow alone(kColors);
-    alone.GetJingleSet(150, 150);
-    EXPECT_EQ(alone.geometry(), QRect(10, 10, 137, 65));
-}
-
-TEST(PopUpMenu, PlaylistListAndBlankRows) {
-    PopUpMenuWindow m(kColors);
-    m.openPanel(QStringLiteral("picPLMenu"), 0, 0);
-    EXPECT_EQ(m.size(), QSize(121, 69));
-    test::hover(m.item(QStringLiteral("lblPLOpts"), 2));
-    EXPECT_FALSE(m.panel(QStringLiteral("picPlaylists"))->isHidden());
-    EXPECT_EQ(m.width(), (1815 + 2535) / 15);
-    test::hover(m.item(QStringLiteral("lblPLOpts"), 3));
-    EXPECT_TRUE(m.panel(QStringLiteral("picPlaylists"))->isHidden());
-    EXPECT_EQ(m.width(), 121);
-    test::hover(m.item(QStringLiteral("lblPLOpts"), 2));
-    // A blank row never highlights; a row with a caption does.
-    LabelButton* blank = m.item(QStringLiteral("lblPlaylistName"), 0);
-    LabelButton* named = m.item(QStringLiteral("lblPlaylistName"), 1);
-    blank->setText(QStringLiteral("   "));
-    for (int i = 0; i < 3; ++i) test::hover(m.item(QStringLiteral("lblPLOpts"), 2));  // counter back to 0
-    test::hover(blank);
-    EXPECT_NE(blank->foreColor(), 0x00C800);
-    test::hover(named);  // the blank row did not count: this is the first call
-    EXPECT_EQ(named->foreColor(), 0x00C800);
-}
-
-TEST(PopUpMenu, CueRowsColourBySaveMode) {
-    PopUpMenuWindow m(kColors);
-    m.openPanel(QStringLiteral("picCues"), 0, 0);
-    m.setCueSaveMode(true);
-    test::hover(m.item(QStringLiteral("lblCueParam"), 1));
-    EXPECT_EQ(m.item(QStringLiteral("lblCueParam"), 1)->foreColor(), 0x00C800);
-    EXPECT_EQ(m.item(QStringLiteral("lblCueParam"), 0)->foreColor(), 0x0000FF);
-    m.setCueSaveMode(false);
-    test::hover(m.item(QStringLiteral("lblCueParam"), 2));
-    test::hover(m.item(QStringLiteral("lblCueParam"), 2));
-    test::hover(m.item(QStringLiteral("lblCueParam"), 2));
-    EXPECT_EQ(m.item(QStringLiteral("lblCueParam"), 2)->foreColor(), 0x00C800);
-    EXPECT_EQ(m.item(QStringLiteral("lblCueParam"), 1)->foreColor(), 0xFFFFFF);
-    // The cue menu's background sets the window to the menu's own width.
-    m.showListBeside(QStringLiteral("picCueMenu"), QStringLiteral("picCues"));
-    test::hover(m.panel(QStringLiteral("picCueMenu")));
-    EXPECT_EQ(m.width(), 1815 / 15);
-}
-
-TEST(PopUpMenu, LabelsGetTheHandPointer) {
-    PopUpMenuWindow m(kColors);
-    for (LabelButton* label : m.labels()) EXPECT_EQ(label->cursor().shape(), Qt::BitmapCursor) << label->objectName().toStdString();
-    EXPECT_EQ(m.labels().size(), 1 + 2 + 2 + 3 + 4 + 4 + 5 + 3 + 2 + 4 + 1);
-    EXPECT_NE(m.scrollBar(QStringLiteral("scrCuesIndex")), nullptr);
-    ASSERT_NE(m.jogSlider(), nullptr);
-    EXPECT_EQ(m.jogSlider()->geometry(), twipsRect(90, 60, 135, 1185));
-    EXPECT_EQ(m.item(QStringLiteral("lblJogMS"), 0)->geometry(), twipsRect(0, 1328, 375, 195));
+    // Narrowing to a panel leaves what lies beside it shown, outside the window.
+    m.showListBeside(QStringLiteral("picJingleMenu"), QStringLiteral("picJingleSets"));
+    m.narrowToPanel(QStringLiteral("picJingleMenu"));
+    EXPECT_EQ(m.width(), 133);
+    EXPECT_FALSE(m.panel(QStringLiteral("picJingleSets"))->isHidden());
 }
 
 TEST(PopUpMenu, ClosesWhenItLosesActivation) {
@@ -210,14 +185,14 @@ TEST(PopUpMenu, ClosesWhenItLosesActivation) {
     other.resize(100, 100);
     other.show();
     QPointer<PopUpMenuWindow> menu = new PopUpMenuWindow(kColors);
-    menu->GetFileMenu(1500, 1500);
+    GetFileMenu(*menu, 1500, 1500);
     ASSERT_TRUE(QTest::qWaitForWindowActive(menu));
     EXPECT_TRUE(menu->isActiveWindow());
     other.activateWindow();
     ASSERT_TRUE(test::waitUntil([&] { return !menu; }));
     // The next opening starts afresh: every panel hidden but its own, shading drawn.
     PopUpMenuWindow* again = new PopUpMenuWindow(kColors);
-    again->GetHelpMenu(0, 0);
+    GetHelpMenu(*again, 0, 0);
     EXPECT_EQ(visiblePanels(*again), QStringList{QStringLiteral("picHelp")});
     EXPECT_EQ(again->shade(QStringLiteral("picFileMenu")).first, 22);
     delete again;
@@ -225,7 +200,7 @@ TEST(PopUpMenu, ClosesWhenItLosesActivation) {
 
 TEST(PopUpMenu, HiddenMenuGoesWhenADialogTakesTheActivation) {
     QPointer<PopUpMenuWindow> menu = new PopUpMenuWindow(kColors);
-    menu->GetMP3Menu(0, 0);
+    GetMP3Menu(*menu, 0, 0);
     ASSERT_TRUE(QTest::qWaitForWindowActive(menu));
     menu->hide();  // as an item that opens a dialog does
     QWidget dialog;
@@ -234,12 +209,19 @@ TEST(PopUpMenu, HiddenMenuGoesWhenADialogTakesTheActivation) {
     ASSERT_TRUE(test::waitUntil([&] { return !menu; }));
 }
 
-TEST(PopUpMenu, SharedInstanceLivesUntilItCloses) {
-    QPointer<PopUpMenuWindow> a = PopUpMenuWindow::shared(kColors);
-    EXPECT_EQ(PopUpMenuWindow::shared(kColors), a.data());
-    a->close();
-    ASSERT_TRUE(test::waitUntil([&] { return !a; }));
-    PopUpMenuWindow* b = PopUpMenuWindow::shared(kColors);
-    EXPECT_NE(b, nullptr);
-    delete b;
+TEST(PopUpMenu, EachOpeningOverTheConsoleIsAFreshWindowThatGoesWithIt) {
+    QPointer<PopUpMenuWindow> a, b;
+    {
+        ConsoleWindow console;
+        console.setMenuColors(kColors);
+        a = &PopUpMenuWindow::openOver(console);
+        b = &PopUpMenuWindow::openOver(console);
+        EXPECT_NE(a.data(), b.data());
+        EXPECT_EQ(a->parentWidget(), &console);
+        EXPECT_TRUE(a->isWindow());
+        EXPECT_EQ(a->colors().fore, kColors.fore);
+        EXPECT_EQ(a->colors().highlight, kColors.highlight);
+    }
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(b);
 }

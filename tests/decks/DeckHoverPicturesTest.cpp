@@ -4,7 +4,7 @@
 #include "common/Mouse.h"
 #include "common/TestEnv.h"
 #include "shell/ConsoleWindow.h"
-#include "shell/HoverPictures.h"
+#include "decks/DeckHoverPictures.h"
 #include "skin/console/ImageButton.h"
 
 using namespace velmora;
@@ -17,7 +17,7 @@ protected:
         HoverHooks hooks;
         hooks.playerStatus = [this](int p) { return status[p]; };
         hooks.restControlButts = [this](const QString& name, int d) { transportResets << QStringLiteral("%1 %2").arg(name).arg(d); };
-        installHoverPictures(window, hooks);
+        installDeckHoverPictures(window, hooks);
         window.ResetHighlights();  // the console load's call: the first pass
     }
     ImageButton* button(const char* name, int d) { return window.imageButton(QString::fromLatin1(name), d); }
@@ -28,7 +28,7 @@ protected:
 }  // namespace
 
 TEST_F(HoverFixture, EveryFamilyShowsItsPressedHoverAndReleasedPictures) {
-    for (const HoverRule& rule : hoverRules()) {
+    for (const HoverRule& rule : deckHoverRules()) {
         for (int d = 0; d < 2; ++d) {
             ImageButton* b = button(rule.button, d);
             if (!b) continue;
@@ -83,19 +83,6 @@ TEST_F(HoverFixture, PlayAndPauseOfAPlayingOrPausedDeckKeepTheirPicturesAndEachM
     status[1] = PlayerStatus::Stopped;
     t::hover(button("imgPauseButt", 1));
     EXPECT_EQ(button("imgPauseButt", 1)->pictureIndex(), 7);
-}
-
-TEST_F(HoverFixture, TheResetRunsOnEveryFourthCallAndSparesNothingOnTheBackground) {
-    ImageButton* search = button("cmdSearch", 0);
-    t::hover(search);
-    EXPECT_EQ(search->pictureIndex(), 1);
-    // Calls 2, 3 and 4 after the load's first call change nothing; call 5 resets.
-    for (int call = 2; call <= 4; ++call) {
-        window.ResetHighlights();
-        EXPECT_EQ(search->pictureIndex(), 1) << "call " << call;
-    }
-    window.ResetHighlights();
-    EXPECT_EQ(search->pictureIndex(), 0);
 }
 
 TEST_F(HoverFixture, AfterReleasingStopItShowsItsHoverPicture) {

@@ -1,4 +1,4 @@
-#include "shell/HoverPictures.h"
+#include "decks/DeckHoverPictures.h"
 
 #include <memory>
 
@@ -8,12 +8,10 @@
 
 namespace velmora {
 
-const std::vector<HoverRule>& hoverRules() {
+const std::vector<HoverRule>& deckHoverRules() {
     using G = HoverGate;
     using F = HoverFirst;
     static const std::vector<HoverRule> rules{
-        {"cmdSearch", "cmdSearchIMG", 2, 1, 0, G::Always, F::Nothing, false},
-        {"cmdAdd", "cmdAddIMG", 2, 1, 0, G::Always, F::Nothing, false},
         {"imgPlayButt", "imgButtImg", 2, 1, -1, G::NotLeftAloneIdle, F::RestControlButts, false},
         {"imgStopButt", "imgButtImg", 5, 4, 4, G::NotLeftAlone, F::RestControlButts, false},
         {"imgPauseButt", "imgButtImg", 8, 7, -1, G::NotLeftAloneUnpaused, F::RestControlButts, false},
@@ -43,9 +41,9 @@ bool gateOpen(HoverGate gate, int buttons, PlayerStatus status) {
 }
 }  // namespace
 
-void installHoverPictures(ConsoleWindow& window, HoverHooks hooks) {
+void installDeckHoverPictures(ConsoleWindow& window, HoverHooks hooks) {
     auto shared = std::make_shared<HoverHooks>(std::move(hooks));
-    for (const HoverRule& rule : hoverRules()) {
+    for (const HoverRule& rule : deckHoverRules()) {
         for (int d = 0; d < 2; ++d) {
             ImageButton* b = window.imageButton(QString::fromLatin1(rule.button), d);
             if (!b) continue;

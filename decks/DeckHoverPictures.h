@@ -33,9 +33,9 @@ struct HoverRule {
     bool perDeck;
 };
 
-// Every family of the window's buttons whose pictures no area sets itself (the decks
-// give their meter, EQ, routing, speed, jog and cue buttons theirs).
-const std::vector<HoverRule>& hoverRules();
+// The families of the decks' transport, auto-fade and tap buttons (the decks'
+// meter, EQ, routing, speed, jog and cue buttons set theirs in their own handlers).
+const std::vector<HoverRule>& deckHoverRules();
 
 // What the hover pictures need of the decks: a player's status, and the
 // transport buttons' own reset (both may be empty: every player then counts as
@@ -46,6 +46,6 @@ struct HoverHooks {
 };
 
 // Hangs the pictures of the table on the window's buttons.
-void installHoverPictures(ConsoleWindow& window, HoverHooks hooks = {});
+void installDeckHoverPictures(ConsoleWindow& window, HoverHooks hooks = {});
 
 }  // namespace velmora
