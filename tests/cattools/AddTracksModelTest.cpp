@@ -21,6 +21,13 @@ using test::TempHome;
 using test::writeBytes;
 using test::writeMp3Stub;
 
+// A found file on device 1 with the given inode, nothing else known of it.
+FoundFile foundFile(quint64 inode) {
+    FoundFile file;
+    file.id = {1, inode};
+    return file;
+}
+
 QByteArray lineFor(int id, const QString& path, const QString& song = QStringLiteral("Song")) {
     return test::cataloguedTrack(id, path).song(song).line().toUtf8();
 }
@@ -49,16 +56,16 @@ TEST(FoundTrackList, ListsAFileReachedTwiceOnceAndSkipsCatalogued) {
     FoundTrackList list;
     list.start(CataloguedPaths(lineFor(1, dir.path() + "/b.mp3") + "\r\n"));
     using Outcome = FoundTrackList::Outcome;
-    EXPECT_EQ(list.fileFound(dir.path() + "/a.mp3", "545", "", "", FoundFile{{1, 10}}, genres), Outcome::Listed);
-    EXPECT_EQ(list.fileFound(dir.path() + "/bind/a.mp3", "545", "", "", FoundFile{{1, 10}}, genres), Outcome::Skipped);
-    EXPECT_EQ(list.fileFound(dir.path() + "/b.mp3", "417", "", "", FoundFile{{1, 11}}, genres), Outcome::Skipped);
+    EXPECT_EQ(list.fileFound(dir.path() + "/a.mp3", "545", "", "", foundFile(10), genres), Outcome::Listed);
+    EXPECT_EQ(list.fileFound(dir.path() + "/bind/a.mp3", "545", "", "", foundFile(10), genres), Outcome::Skipped);
+    EXPECT_EQ(list.fileFound(dir.path() + "/b.mp3", "417", "", "", foundFile(11), genres), Outcome::Skipped);
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.tracks()[0].TagSong, QStringLiteral("Title"));
     EXPECT_EQ(list.tracks()[0].TagCategory, QStringLiteral("Blues"));
     // A new scan starts empty.
     list.start(CataloguedPaths());
     EXPECT_EQ(list.count(), 0);
-    EXPECT_EQ(list.fileFound(dir.path() + "/a.mp3", "545", "", "", FoundFile{{1, 10}}, genres), Outcome::Listed);
+    EXPECT_EQ(list.fileFound(dir.path() + "/a.mp3", "545", "", "", foundFile(10), genres), Outcome::Listed);
 }
 
 // A file whose path the catalogue line cannot hold as the file system names it
@@ -85,7 +92,7 @@ TEST(FoundTrackList, PassesOverFilesWhosePathTheCatalogueCannotHold) {
     quint64 inode = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.native.toStdString());
-        FoundFile file{{1, inode++}};
+        FoundFile file = foundFile(inode++);
         file.nativePath = c.native;
         const auto outcome = list.fileFound(QFile::decodeName(c.native), "1", "", "", file, genres);
         if (c.listed) {

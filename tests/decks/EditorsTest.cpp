@@ -55,7 +55,9 @@ protected:
         ASSERT_TRUE(saved.wait(kGenerousWaitMs));
         const QString expected = decks->context().decks[0].loadedRecord;
         EXPECT_EQ(splitRecord(expected).value(FieldSongName), "Bravo (Live)");
-        if (!clearPlaylist) EXPECT_EQ(field(2), "Bravo (Live)");
+        if (!clearPlaylist) {
+            EXPECT_EQ(field(2), "Bravo (Live)");
+        }
         EXPECT_EQ(QString::fromUtf8(readBytes(catalogueFile())), lineA + "\r\n" + expected + "\r\n");
         cat.Release();
     }

@@ -52,7 +52,9 @@ TEST_F(Equaliser, ReleasedFaderSendsItsBandAndStoresTheTrackEqOnlyWithBothOption
         EXPECT_EQ(engine.calls.filter("SetEQGain"), QStringList({"SetEQGain(0,4,-8)"})) << label;
         EXPECT_EQ(storedEq(1), c.stores ? "0~0~0~8~0~0~0~0~0~0" : "0~0~0~0~0~0~0~0~0~0") << label;
         ASSERT_EQ(saves.size(), c.stores ? 1 : 0) << label;
-        if (c.stores) EXPECT_EQ(saves[0], "1|TRKID1|" + PlaylistEntryAt(1).Detail);
+        if (c.stores) {
+            EXPECT_EQ(saves[0], "1|TRKID1|" + PlaylistEntryAt(1).Detail);
+        }
         EXPECT_EQ(redraws(), 1) << label;
         // Back to flat for the next case, as stored.
         setEntryDetail(1, lineA);
@@ -132,7 +134,9 @@ TEST_F(Equaliser, FlatZeroesTheDeckAndSavesOnceKeepingTheOptionSetInThisRun) {
         EXPECT_EQ(sent.size(), c.sent) << label;
         for (const QString& call : sent) EXPECT_TRUE(call.endsWith(",0)")) << label << call.toStdString();
         EXPECT_EQ(saves.size(), c.saves) << label;
-        if (c.saves) EXPECT_EQ(storedEq(2), "0~0~0~0~0~0~0~0~0~0");
+        if (c.saves) {
+            EXPECT_EQ(storedEq(2), "0~0~0~0~0~0~0~0~0~0");
+        }
         EXPECT_EQ(redraws(), c.redraws) << label;
         // The option set in this run stays as it is (the settings store is not read).
         EXPECT_EQ(bool(gGlobalParams.AutoSaveEQChanges), c.autoSave) << label;
