@@ -3,8 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "controls/MouseMasks.h"
 #include "skin/console/ConsoleSkin.h"
-#include "skin/knobs/MouseMasks.h"
 
 namespace velmora {
 

@@ -2,7 +2,7 @@
 #include <QtGlobal>
 
 // The controls' button and shift masks (buttonMask, shiftMask, eventButtonMask).
-#include "skin/knobs/MouseMasks.h"
+#include "controls/MouseMasks.h"
 
 namespace velmora::skin {
 
