@@ -1,6 +1,7 @@
 #include "decks/DeckEqualiser.h"
 
 #include "audio/AudioEngineInterface.h"
+#include "controls/LabelButton.h"
 #include "controls/VEQFader.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
@@ -11,7 +12,6 @@
 #include "shell/ConsoleWindow.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/ImageButton.h"
-#include "skin/console/LabelButton.h"
 
 namespace velmora {
 namespace {

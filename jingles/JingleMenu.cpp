@@ -6,12 +6,12 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "controls/LabelButton.h"
 #include "core/Trap.h"
 #include "jingles/JingleContext.h"
 #include "jingles/JingleSetFile.h"
 #include "jingles/JingleSlots.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/LabelButton.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora {

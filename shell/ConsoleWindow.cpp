@@ -9,6 +9,7 @@
 
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
+#include "controls/LabelButton.h"
 #include "controls/VEQFader.h"
 #include "controls/VFader.h"
 #include "controls/VUMeter.h"
@@ -17,7 +18,6 @@
 #include "core/Units.h"
 #include "shell/ConsoleDrawing.h"
 #include "shell/PlaceTwips.h"
-#include "skin/console/LabelButton.h"
 #include "skin/console/ConsoleSkin.h"
 #include "skin/console/ImageButton.h"
 

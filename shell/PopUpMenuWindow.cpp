@@ -7,12 +7,12 @@
 #include <QTimer>
 #include <QVariant>
 
+#include "controls/LabelButton.h"
 #include "controls/VEQFader.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "shell/AboutBox.h"
 #include "shell/ConsoleDrawing.h"
-#include "skin/console/LabelButton.h"
 #include "skin/console/TwipCanvas.h"
 #include "skin/console/ConsoleSkin.h"
 #include "skin/console/ImageButton.h"

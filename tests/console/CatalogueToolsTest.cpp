@@ -16,8 +16,8 @@
 #include "common/FixtureDrive.h"
 #include "common/Mouse.h"
 #include "controls/CheckLabel.h"
+#include "controls/LabelButton.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/LabelButton.h"
 
 namespace velmora::test {
 namespace {

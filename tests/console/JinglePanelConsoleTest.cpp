@@ -8,6 +8,7 @@
 #include "ConsoleFixture.h"
 #include "catalogue/ui/TrackRecordMime.h"
 #include "common/Mouse.h"
+#include "controls/LabelButton.h"
 #include "jingles/JingleEdit.h"
 #include "jingles/JinglePad.h"
 #include "jingles/JinglePanel.h"
@@ -16,7 +17,6 @@
 #include "jingles/ScaledPicture.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/ImageButton.h"
-#include "skin/console/LabelButton.h"
 
 namespace velmora::test {
 namespace {

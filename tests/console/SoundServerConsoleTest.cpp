@@ -26,6 +26,7 @@
 #include "audio/AudioEngine.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "catalogue/ui/SearchArea.h"
+#include "controls/LabelButton.h"
 #include "decks/Decks.h"
 #include "decks/OutputRouting.h"
 #include "common/SoundServerRecording.h"
@@ -43,7 +44,6 @@
 #include "playlists/Playlists.h"
 #include "shell/ConsoleWindow.h"
 #include "shell/ShellDialogs.h"
-#include "skin/console/LabelButton.h"
 #include "skin/console/ImageButton.h"
 
 namespace velmora::test {

@@ -3,10 +3,10 @@
 #include <QTest>
 
 #include "DecksFixture.h"
+#include "controls/LabelButton.h"
 #include "controls/VEQFader.h"
 #include "decks/DeckEqualiser.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/LabelButton.h"
 
 using namespace velmora;
 using namespace velmora::test;

@@ -3,8 +3,8 @@
 #include <QScrollBar>
 
 #include "JinglesFixture.h"
+#include "controls/LabelButton.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/LabelButton.h"
 
 using namespace velmora;
 using namespace velmora::test;

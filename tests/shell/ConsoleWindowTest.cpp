@@ -9,12 +9,12 @@
 #include "common/TestEnv.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
+#include "controls/LabelButton.h"
 #include "controls/VEQFader.h"
 #include "controls/VFader.h"
 #include "controls/VUMeter.h"
 #include "core/Units.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/LabelButton.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/ImageButton.h"
 

@@ -9,10 +9,10 @@
 #include "common/Mouse.h"
 #include "common/TestEnv.h"
 #include "controls/CheckLabel.h"
+#include "controls/LabelButton.h"
 #include "core/SettingsRecords.h"
 #include "core/files/DataFolder.h"
 #include "shell/OptionsDialog.h"
-#include "skin/console/LabelButton.h"
 #include "skin/console/TwipCanvas.h"
 
 using namespace velmora;

@@ -6,9 +6,9 @@
 
 #include "common/Mouse.h"
 #include "common/TestEnv.h"
+#include "controls/LabelButton.h"
 #include "controls/VEQFader.h"
 #include "core/Units.h"
-#include "skin/console/LabelButton.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/TwipCanvas.h"
 

@@ -1,4 +1,4 @@
-#include "skin/console/LabelButton.h"
+#include "controls/LabelButton.h"
 
 #include <QMouseEvent>
 
