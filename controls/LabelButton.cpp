@@ -2,8 +2,8 @@
 
 #include <QMouseEvent>
 
+#include "controls/ImageButton.h"
 #include "core/Units.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 

@@ -1,6 +1,7 @@
 #include "decks/DeckEqualiser.h"
 
 #include "audio/AudioEngineInterface.h"
+#include "controls/ImageButton.h"
 #include "controls/LabelButton.h"
 #include "controls/VEQFader.h"
 #include "core/ModuleState.h"
@@ -11,7 +12,6 @@
 #include "playlists/PlaylistModel.h"
 #include "shell/ConsoleWindow.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

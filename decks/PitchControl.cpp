@@ -2,13 +2,13 @@
 
 #include "audio/AudioEngineInterface.h"
 #include "controls/HFader.h"
+#include "controls/ImageButton.h"
 #include "core/Trap.h"
 #include "decks/BpmControl.h"
 #include "decks/DeckClock.h"
 #include "decks/DeckContext.h"
 #include "decks/TempoMath.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/AudioEngineInterface.h"
+#include "controls/ImageButton.h"
 #include "controls/MeterLevel.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
@@ -14,7 +15,6 @@
 #include "jingles/JingleSlots.h"
 #include "jingles/ScaledPicture.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

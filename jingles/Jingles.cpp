@@ -8,6 +8,7 @@
 #include "audio/AudioEngineInterface.h"
 #include "catalogue/ui/InputBox.h"
 #include "catalogue/ui/TrackRecordMime.h"
+#include "controls/ImageButton.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "jingles/JingleEdit.h"
@@ -18,7 +19,6 @@
 #include "jingles/JingleSlots.h"
 #include "jingles/ScaledPicture.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

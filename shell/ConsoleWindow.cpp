@@ -9,6 +9,7 @@
 
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
+#include "controls/ImageButton.h"
 #include "controls/LabelButton.h"
 #include "controls/VEQFader.h"
 #include "controls/VFader.h"
@@ -19,7 +20,6 @@
 #include "shell/ConsoleDrawing.h"
 #include "shell/PlaceTwips.h"
 #include "skin/console/ConsoleSkin.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

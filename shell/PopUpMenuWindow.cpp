@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVariant>
 
+#include "controls/ImageButton.h"
 #include "controls/LabelButton.h"
 #include "controls/VEQFader.h"
 #include "core/Trap.h"
@@ -15,7 +16,6 @@
 #include "shell/ConsoleDrawing.h"
 #include "skin/console/TwipCanvas.h"
 #include "skin/console/ConsoleSkin.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

@@ -28,12 +28,12 @@
 #include "app/wiring/ServiceFactories.h"
 #include "app/wiring/ShellConsoleSurface.h"
 #include "audio/AudioEngine.h"
+#include "controls/ImageButton.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
 #include "playlists/PlaylistViews.h"
 #include "playlists/Playlists.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace {
 

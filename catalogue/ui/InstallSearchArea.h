@@ -5,8 +5,8 @@
 #include <QPointer>
 
 #include "catalogue/ui/SearchArea.h"
+#include "controls/ImageButton.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 

@@ -13,6 +13,7 @@
 #include "catalogue/tools/FileFinder.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "controls/CheckLabel.h"
+#include "controls/ImageButton.h"
 #include "controls/LabelButton.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
@@ -20,7 +21,6 @@
 #include "core/Units.h"
 #include "core/files/DataFolder.h"
 #include "skin/console/ConsoleSkin.h"
-#include "skin/console/ImageButton.h"
 #include "skin/console/SkinRoutines.h"
 #include "skin/console/TwipCanvas.h"
 

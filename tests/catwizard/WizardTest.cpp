@@ -13,12 +13,12 @@
 #include "common/CatalogueLine.h"
 #include "common/TestEnv.h"
 #include "controls/CheckLabel.h"
+#include "controls/ImageButton.h"
 #include "controls/LabelButton.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
-#include "skin/console/ImageButton.h"
 #include "skin/console/TwipCanvas.h"
 #include "catalogue/tools/AddTracksModel.h"
 

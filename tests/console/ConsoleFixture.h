@@ -19,6 +19,7 @@
 #include "catalogue/ui/SearchArea.h"
 #include "common/CatalogueLine.h"
 #include "common/TestEnv.h"
+#include "controls/ImageButton.h"
 #include "core/Clock.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
@@ -30,7 +31,6 @@
 #include "playlists/PlaylistViews.h"
 #include "playlists/Playlists.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora::test {
 

@@ -13,6 +13,7 @@
 #include "common/Mouse.h"
 #include "app/MainLoadProcs.h"
 #include "controls/HFader.h"
+#include "controls/ImageButton.h"
 #include "shell/VUSettingsDialog.h"
 #include "controls/VEQFader.h"
 #include "controls/VUMeter.h"
@@ -24,7 +25,6 @@
 #include "playlists/PlaylistViews.h"
 #include "playlists/Playlists.h"
 #include "shell/ShellDialogs.h"
-#include "skin/console/ImageButton.h"
 #include "playlists/PlaylistModel.h"
 
 namespace velmora::test {

@@ -5,12 +5,12 @@
 #include <QScrollBar>
 
 #include "ConsoleFixture.h"
+#include "controls/ImageButton.h"
 #include "controls/VEQFader.h"
 #include "controls/VUMeter.h"
 #include "decks/DeckDisplay.h"
 #include "decks/DeckTransport.h"
 #include "decks/Decks.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora::test {
 namespace {

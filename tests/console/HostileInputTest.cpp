@@ -15,6 +15,7 @@
 
 #include "ConsoleFixture.h"
 #include "catalogue/ui/SearchArea.h"
+#include "controls/ImageButton.h"
 #include "core/files/TextFile.h"
 #include "decks/DeckDisplay.h"
 #include "decks/DeckTransport.h"
@@ -22,7 +23,6 @@
 #include "playlists/PlaylistViews.h"
 #include "playlists/PlaylistModel.h"
 #include "playlists/Playlists.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora::test {
 namespace {

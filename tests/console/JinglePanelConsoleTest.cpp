@@ -8,6 +8,7 @@
 #include "ConsoleFixture.h"
 #include "catalogue/ui/TrackRecordMime.h"
 #include "common/Mouse.h"
+#include "controls/ImageButton.h"
 #include "controls/LabelButton.h"
 #include "jingles/JingleEdit.h"
 #include "jingles/JinglePad.h"
@@ -16,7 +17,6 @@
 #include "jingles/Jingles.h"
 #include "jingles/ScaledPicture.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora::test {
 namespace {

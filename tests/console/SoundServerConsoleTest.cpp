@@ -26,6 +26,7 @@
 #include "audio/AudioEngine.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "catalogue/ui/SearchArea.h"
+#include "controls/ImageButton.h"
 #include "controls/LabelButton.h"
 #include "decks/Decks.h"
 #include "decks/OutputRouting.h"
@@ -44,7 +45,6 @@
 #include "playlists/Playlists.h"
 #include "shell/ConsoleWindow.h"
 #include "shell/ShellDialogs.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora::test {
 namespace {

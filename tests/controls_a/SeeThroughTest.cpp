@@ -7,10 +7,10 @@
 #include "ControlsTestKit.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
+#include "controls/ImageButton.h"
 #include "controls/MouseMasks.h"
 #include "controls/VEQFader.h"
 #include "controls/VFader.h"
-#include "skin/console/ImageButton.h"
 
 using namespace velmora;
 using namespace velmora::test;

@@ -14,6 +14,7 @@
 #include "common/TestEnv.h"
 #include "controls/DualHFader.h"
 #include "controls/DigitalNumeric.h"
+#include "controls/ImageButton.h"
 #include "controls/VFader.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
@@ -25,7 +26,6 @@
 #include "decks/Decks.h"
 #include "decks/OutputRouting.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 #include "playlists/PlaylistModel.h"
 
 namespace velmora::test {

@@ -11,13 +11,13 @@
 #include "common/SignalMeasure.h"
 #include "common/SoundServerRecording.h"
 #include "common/TestEnv.h"
+#include "controls/ImageButton.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "jingles/JinglePad.h"
 #include "jingles/JinglePanel.h"
 #include "jingles/Jingles.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 using namespace velmora;
 using namespace velmora::test;

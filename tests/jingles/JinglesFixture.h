@@ -9,6 +9,7 @@
 #include "common/CatalogueLine.h"
 #include "common/Mouse.h"
 #include "common/TestEnv.h"
+#include "controls/ImageButton.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/files/DataFolder.h"
@@ -21,7 +22,6 @@
 #include "jingles/Jingles.h"
 #include "jingles/ScaledPicture.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 // Colours print as "#rrggbb" in failures.
 inline void PrintTo(const QColor& c, std::ostream* os) { *os << c.name().toStdString(); }

@@ -13,8 +13,8 @@
 
 #include "SearchTestKit.h"
 #include "catalogue/ui/TrackRecordMime.h"
+#include "controls/ImageButton.h"
 #include "core/files/DataFolder.h"
-#include "skin/console/ImageButton.h"
 
 using namespace velmora;
 using namespace velmora::test;

@@ -9,6 +9,7 @@
 #include "common/TestEnv.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
+#include "controls/ImageButton.h"
 #include "controls/LabelButton.h"
 #include "controls/VEQFader.h"
 #include "controls/VFader.h"
@@ -16,7 +17,6 @@
 #include "core/Units.h"
 #include "shell/ConsoleWindow.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/ImageButton.h"
 
 using namespace velmora;
 

@@ -4,10 +4,10 @@
 #include <QWidget>
 
 #include "common/TestEnv.h"
+#include "controls/ImageButton.h"
 #include "core/Units.h"
 #include "shell/ConsoleDrawing.h"
 #include "skin/console/TwipCanvas.h"
-#include "skin/console/ImageButton.h"
 
 using namespace velmora;
 

@@ -5,13 +5,13 @@
 #include "audio/RecordingAudioEngine.h"
 #include "common/Mouse.h"
 #include "common/TestEnv.h"
+#include "controls/ImageButton.h"
 #include "controls/LabelButton.h"
 #include "core/SettingsRecords.h"
 #include "shell/AboutBox.h"
 #include "shell/ConsoleWindow.h"
 #include "shell/OptionsDialog.h"
 #include "shell/VUSettingsDialog.h"
-#include "skin/console/ImageButton.h"
 
 using namespace velmora;
 namespace t = velmora::test;

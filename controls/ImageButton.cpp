@@ -1,4 +1,4 @@
-#include "skin/console/ImageButton.h"
+#include "controls/ImageButton.h"
 
 #include <QMouseEvent>
 #include <QPainter>
