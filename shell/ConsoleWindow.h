@@ -6,10 +6,10 @@
 #include <functional>
 #include <vector>
 
+#include "controls/WindowDrag.h"
 #include "shell/FeatureSlide.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/TwipCanvas.h"
-#include "skin/console/WindowDrag.h"
 
 class QLabel;
 

@@ -1,4 +1,4 @@
-#include "skin/console/WindowDrag.h"
+#include "controls/WindowDrag.h"
 
 #include <QWindow>
 
