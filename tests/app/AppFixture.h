@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 
 #include "app/Program.h"
-#include "audio/RecordingAudioEngine.h"
+#include "common/RecordingAudioEngine.h"
 #include "common/TestEnv.h"
 #include "core/Clock.h"
 #include "core/ModuleState.h"

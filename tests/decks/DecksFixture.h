@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "audio/RecordingAudioEngine.h"
+#include "common/RecordingAudioEngine.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
 #include "controls/ImageButton.h"

@@ -5,9 +5,9 @@
 #include <QTest>
 #include <memory>
 
-#include "audio/RecordingAudioEngine.h"
 #include "common/CatalogueLine.h"
 #include "common/Mouse.h"
+#include "common/RecordingAudioEngine.h"
 #include "common/TestEnv.h"
 #include "controls/ImageButton.h"
 #include "core/ModuleState.h"

@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include "audio/RecordingAudioEngine.h"
 #include "common/Mouse.h"
+#include "common/RecordingAudioEngine.h"
 #include "common/TestEnv.h"
 #include "controls/CheckLabel.h"
 #include "controls/LabelButton.h"

@@ -2,8 +2,8 @@
 
 #include <QImage>
 
-#include "audio/RecordingAudioEngine.h"
 #include "common/Mouse.h"
+#include "common/RecordingAudioEngine.h"
 #include "common/TestEnv.h"
 #include "controls/ImageButton.h"
 #include "controls/LabelButton.h"

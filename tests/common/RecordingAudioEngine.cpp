@@ -1,4 +1,4 @@
-#include "audio/RecordingAudioEngine.h"
+#include "common/RecordingAudioEngine.h"
 
 #include <QCoreApplication>
 #include <QVariant>
