@@ -23,11 +23,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "Mp3Fixture.h"
 #include "app/Program.h"
 #include "app/wiring/ServiceFactories.h"
 #include "app/wiring/ShellConsoleSurface.h"
 #include "audio/AudioEngine.h"
+#include "common/Mp3Fixture.h"
 #include "controls/ImageButton.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"

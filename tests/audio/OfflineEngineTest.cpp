@@ -10,9 +10,9 @@
 
 #include <sys/stat.h>
 
-#include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
+#include "common/Mp3Fixture.h"
 #include "common/SignalMeasure.h"
 #include "common/TestEnv.h"
 #include "core/Clock.h"

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <vector>
 
-#include "Mp3Fixture.h"
 #include "app/Program.h"
 #include "app/wiring/ServiceFactories.h"
 #include "app/wiring/ShellConsoleSurface.h"
@@ -18,6 +17,7 @@
 #include "catalogue/ui/ResultGrid.h"
 #include "catalogue/ui/SearchArea.h"
 #include "common/CatalogueLine.h"
+#include "common/Mp3Fixture.h"
 #include "common/TestEnv.h"
 #include "controls/ImageButton.h"
 #include "core/Clock.h"

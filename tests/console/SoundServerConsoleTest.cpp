@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "ConsoleFixture.h"
-#include "Mp3Fixture.h"
 #include "app/Program.h"
 #include "app/wiring/ServiceFactories.h"
 #include "app/wiring/ShellConsoleSurface.h"
 #include "audio/AudioEngine.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "catalogue/ui/SearchArea.h"
+#include "common/Mp3Fixture.h"
 #include "controls/ImageButton.h"
 #include "controls/LabelButton.h"
 #include "decks/Decks.h"

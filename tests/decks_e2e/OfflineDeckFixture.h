@@ -6,10 +6,10 @@
 #include <QTest>
 #include <algorithm>
 
-#include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
 #include "common/CatalogueLine.h"
+#include "common/Mp3Fixture.h"
 #include "common/SignalMeasure.h"
 #include "common/TestEnv.h"
 #include "controls/DualHFader.h"

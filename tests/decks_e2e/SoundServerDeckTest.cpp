@@ -7,12 +7,12 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "catalogue/ui/InstallSearchArea.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "common/CatalogueLine.h"
 #include "common/Mouse.h"
+#include "common/Mp3Fixture.h"
 #include "common/SoundServerRecording.h"
 #include "common/TestEnv.h"
 #include "controls/DualHFader.h"

@@ -5,9 +5,9 @@
 #include <QTest>
 #include <cmath>
 
-#include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
+#include "common/Mp3Fixture.h"
 #include "common/SignalMeasure.h"
 #include "common/SoundServerRecording.h"
 #include "common/TestEnv.h"

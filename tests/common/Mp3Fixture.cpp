@@ -1,4 +1,4 @@
-#include "Mp3Fixture.h"
+#include "common/Mp3Fixture.h"
 
 #include <lame/lame.h>
 
