@@ -3,7 +3,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ControlsTestKit.h"
+#include "common/ErrorLog.h"
+#include "common/Mouse.h"
+#include "common/Pictures.h"
 #include "controls/DualHFader.h"
 #include "core/Units.h"
 
@@ -213,7 +215,7 @@ TEST(DualHFader, BadKnobIndexIsLoggedAndChangesNothing) {
     EXPECT_EQ(vol, 30);
     EXPECT_TRUE(changed.isEmpty());
     EXPECT_EQ(f.CurrVolume(0), 40);
-    const QString log = errorLogText();
+    const QString log = errorLog();
     for (const char* proc : {"CurrVolume", "Nudge", "DrawDiode"}) {
         EXPECT_TRUE(log.contains(QStringLiteral("DualHFader")));
         EXPECT_TRUE(log.contains(QString::fromLatin1(proc))) << proc;

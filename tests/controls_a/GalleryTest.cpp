@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "ControlsTestKit.h"
+#include "common/ErrorLog.h"
+#include "common/Mouse.h"
+#include "common/Pictures.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
 #include "controls/VFader.h"

@@ -2,7 +2,9 @@
 
 #include <QSignalSpy>
 
-#include "ControlsTestKit.h"
+#include "common/ErrorLog.h"
+#include "common/Mouse.h"
+#include "common/Pictures.h"
 #include "controls/VFader.h"
 
 using namespace velmora;

@@ -3,7 +3,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ControlsTestKit.h"
+#include "common/ErrorLog.h"
+#include "common/Mouse.h"
+#include "common/Pictures.h"
 #include "controls/VUMeter.h"
 
 using namespace velmora;
@@ -97,7 +99,7 @@ TEST(VUMeter, OverflowIsLoggedAndLeavesTheLastBar) {
     EXPECT_EQ(meter.draw(1000, true), 1000);
     EXPECT_FALSE(meter.m.blindTimerActive());
     EXPECT_EQ(meter.at(row(3150 - 40 * 25)), kGreen);
-    const QString log = errorLogText();
+    const QString log = errorLog();
     EXPECT_TRUE(log.contains(QStringLiteral("VUMeter")));
     EXPECT_TRUE(log.contains(QStringLiteral("Overflow")));
 }

@@ -4,7 +4,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "Probe.h"
+#include "common/ErrorLog.h"
+#include "common/Mouse.h"
+#include "common/Pictures.h"
 #include "controls/CheckLabel.h"
 #include "core/Trap.h"
 

@@ -2,7 +2,9 @@
 
 #include <array>
 
-#include "Probe.h"
+#include "common/ErrorLog.h"
+#include "common/Mouse.h"
+#include "common/Pictures.h"
 #include "controls/DigitalNumeric.h"
 #include "skin/digits/DigitArt.h"
 

@@ -2,7 +2,9 @@
 
 #include <QSignalSpy>
 
-#include "Probe.h"
+#include "common/ErrorLog.h"
+#include "common/Mouse.h"
+#include "common/Pictures.h"
 #include "controls/ProgMeter.h"
 #include "core/ModuleState.h"
 #include "skin/meters/ProgMeterArt.h"

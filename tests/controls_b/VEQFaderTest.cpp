@@ -3,7 +3,9 @@
 #include <QSignalSpy>
 #include <cmath>
 
-#include "Probe.h"
+#include "common/ErrorLog.h"
+#include "common/Mouse.h"
+#include "common/Pictures.h"
 #include "controls/VEQFader.h"
 
 using namespace velmora;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/RecordingAudioEngine.h"
+#include "common/ErrorLog.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
 #include "controls/ImageButton.h"
@@ -72,7 +73,6 @@ protected:
         resetSettingsRecords();
     }
 
-    QString errorLog() const { return QString::fromUtf8(readBytes(errorLogFile())); }
     // The calls recorded since the last clear, with the status queries left out.
     QStringList commands() const {
         QStringList out;

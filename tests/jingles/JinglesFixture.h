@@ -8,6 +8,7 @@
 #include "common/CatalogueLine.h"
 #include "common/Mouse.h"
 #include "common/RecordingAudioEngine.h"
+#include "common/ErrorLog.h"
 #include "common/TestEnv.h"
 #include "controls/ImageButton.h"
 #include "core/ModuleState.h"
@@ -76,7 +77,6 @@ protected:
         click(pad(i), button, QPoint(5, 5));
     }
     bool playing(int i) const { return pad(i)->tag() == QLatin1String("1"); }
-    QString errorLog() const { return QString::fromUtf8(readBytes(errorLogFile())); }
     // The calls recorded since the last clear, without the status queries.
     QStringList commands() const {
         QStringList out;

@@ -10,6 +10,7 @@
 #include "catalogue/ui/InstallSearchArea.h"
 #include "common/CatalogueLine.h"
 #include "common/Mouse.h"
+#include "common/ErrorLog.h"
 #include "common/TestEnv.h"
 #include "core/ModuleState.h"
 #include "core/Units.h"
@@ -91,11 +92,5 @@ struct ConsoleWithSearch {
         return out;
     }
 };
-
-// Error-log records written under one procedure name.
-inline int logRecordsFor(const QString& procName) {
-    const QString log = QString::fromUtf8(readBytes(errorLogFile()));
-    return static_cast<int>(log.count(QStringLiteral("ProcedureName: ") + procName + QStringLiteral("\r\n")));
-}
 
 }  // namespace velmora::test

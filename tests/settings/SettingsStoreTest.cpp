@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <sys/stat.h>
 
+#include "common/ErrorLog.h"
 #include "common/TestEnv.h"
 #include "core/SettingsFile.h"
 #include "core/SettingsRecords.h"
@@ -13,6 +14,7 @@
 #include "core/files/DataFolder.h"
 
 using namespace velmora;
+using velmora::test::logRecordsFor;
 
 namespace {
 
@@ -35,9 +37,6 @@ protected:
     void storeIni(const QByteArray& ini) {
         QDir().mkpath(QFileInfo(SettingsStore::filePath()).absolutePath());
         test::writeBytes(SettingsStore::filePath(), ini);
-    }
-    int logRecordsFor(const QString& proc) {
-        return int(QString::fromUtf8(test::readBytes(errorLogFile())).count(QStringLiteral("ProcedureName: ") + proc));
     }
     QString stored(const QString& section, const QString& key) {
         return SettingsStore::readOr(section, key, QStringLiteral("<missing>"));

@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "common/CatalogueLine.h"
+#include "common/ErrorLog.h"
 #include "common/TestEnv.h"
 #include "core/Clock.h"
 #include "core/ModuleState.h"
@@ -12,16 +13,11 @@
 #include "playlists/PlaylistModel.h"
 
 using namespace velmora;
+using velmora::test::logRecordsFor;
 using velmora::test::readBytes;
 using velmora::test::writeBytes;
 
 namespace {
-
-// Number of error-log records written under one procedure name.
-int recordsFor(const QString& procName) {
-    const QString log = QString::fromUtf8(readBytes(errorLogFile()));
-    return static_cast<int>(log.count(QStringLiteral("ProcedureName: ") + procName + QStringLiteral("\r\n")));
-}
 
 }  // namespace
 
@@ -45,7 +41,7 @@ class Genres : public ::testing::Test {
 protected:
     void SetUp() override { ResetModuleState(); }
     void TearDown() override { ResetModuleState(); }
-    int failures() const { return recordsFor(QStringLiteral("StartupProcedures")); }
+    int failures() const { return logRecordsFor(QStringLiteral("StartupProcedures")); }
     test::TempHome home;
 };
 
