@@ -31,7 +31,6 @@ public:
 
     // A stretching button keeps its own size and scales its picture into it.
     void setStretch(bool stretch);
-    bool stretches() const { return m_stretch; }
 
     int index() const { return m_arrayIndex; }
     QString tag() const { return m_tag; }

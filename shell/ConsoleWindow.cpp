@@ -363,8 +363,6 @@ ImageButton* ConsoleWindow::imageButton(const QString& name, int index) const {
     return index >= 0 && index < list.size() ? list.at(index) : nullptr;
 }
 
-QStringList ConsoleWindow::imageButtonNames() const { return m_buttons.keys(); }
-
 QLabel* ConsoleWindow::label(const QString& name, int index) const {
     const auto list = m_labels.value(name);
     return index >= 0 && index < list.size() ? list.at(index) : nullptr;

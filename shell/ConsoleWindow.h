@@ -67,7 +67,6 @@ public:
     // The console's image buttons by control-array name and index ("imgPlayButt", 1).
     // Single buttons use index 0; cmdSearch and cmdAdd are element 0 as designed.
     ImageButton* imageButton(const QString& name, int index = 0) const;
-    QStringList imageButtonNames() const;
 
     // The skinned controls the window creates.
     VFader* vFader1(int deck) const;
