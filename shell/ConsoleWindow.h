@@ -25,8 +25,8 @@ class VUMeter;
 
 // frmMain: the console window. A borderless, fixed-size, skinned window of
 // 11745 x 8175 twips. The shell owns the window, its chrome (title strip with
-// drag, minimise and close, the menu bar), its layout and its painted look; every
-// later subsystem gets an empty, correctly placed panel for its area and the
+// drag, minimise and close, the menu bar), its layout and its painted look; each
+// subsystem gets an empty, correctly placed panel for its area and the
 // controls and image buttons placed for it, and fills them with its own handlers.
 //
 // Constructing it is cheap and touches no files and no audio: the console load
