@@ -186,7 +186,7 @@ TEST_F(Catalogue, MixedEncodingCatalogueIsSearchedLineByLineAndNeverConverted) {
     EXPECT_TRUE(errorLog().contains(QStringLiteral("mixes UTF-8 and Windows-1252"))) << errorLog().toStdString();
 }
 
-TEST_F(Catalogue, SearchSemantics) {
+TEST_F(Catalogue, SearchMatchesCategoriesWholeAndOtherFieldsAnywhereInAnyCase) {
     writeCatalogue(crlfJoined({
         catLine(1, "Love Song", "Alpha", "House"),
         catLine(2, "Glove Box", "Beta b", "Deep House"),

@@ -232,7 +232,7 @@ TEST_F(SettingsStoreTest, UnwritableStoreRaisesAndLoggingCallerGoesOn) {
     EXPECT_EQ(logRecordsFor(QStringLiteral("Form_Unload")), 1);
 }
 
-TEST_F(SettingsStoreTest, HardwareDevices) {
+TEST_F(SettingsStoreTest, HardwareDevicesMissingOrNotSixteenBitNumbersReadAsDeviceZero) {
     storeIni("[Hardware]\nOutputDeck1PA=2\nOutputDeck2PA=abc\nOutputJinglePA=99999\n");
     gHardware = {7, 7, 7, 7};
     ReadHardwareSettings(QStringLiteral("MainLoadProcs"), QStringLiteral("FormLoad"));

@@ -55,7 +55,7 @@ TEST(EqValues, StoredFieldReadsTenGainsWhateverItHolds) {
     EXPECT_EQ(eq::eqField({0, 3, -15, 0, 0, 0, 0, 0, 8, 15}), QStringLiteral("0~3~-15~0~0~0~0~0~8~15"));
 }
 
-TEST(EqValues, BandToolTips) {
+TEST(EqValues, BandToolTipsNameTheFrequencyInHzOrKHz) {
     QLocale::setDefault(QLocale::c());
     struct Case {
         int hz;

@@ -209,7 +209,7 @@ TEST(ConsoleWindow, CloseAsksTheHandler) {
     EXPECT_EQ(closing.size(), 1);
 }
 
-TEST(ConsoleWindow, ChromeButtonsPictures) {
+TEST(ConsoleWindow, ChromeButtonsShowHoverAndPressPicturesAndMinimise) {
     ConsoleWindow w;
     w.show();
     ImageButton* min = w.imageButton(QStringLiteral("imgMinimize"));
@@ -272,7 +272,7 @@ TEST(ConsoleWindow, MenuColoursComeFromTheSettingsUnlessGiven) {
     EXPECT_EQ(w.menuColors().highlight, 0x00FF00);
 }
 
-TEST(ConsoleWindow, IdleConsoleScreenshot) {
+TEST(ConsoleWindow, IdleConsoleShowsItsGradientAndDarkTitleStrip) {
     ConsoleWindow w;
     w.paintConsoleArtwork();
     w.show();
