@@ -17,6 +17,7 @@
 #include "catalogue/ui/ResultGrid.h"
 #include "catalogue/ui/SearchArea.h"
 #include "common/CatalogueLine.h"
+#include "common/ErrorLog.h"
 #include "common/Mp3Fixture.h"
 #include "common/TestEnv.h"
 #include "controls/ImageButton.h"

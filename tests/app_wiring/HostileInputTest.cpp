@@ -55,7 +55,6 @@ protected:
         }
         return runUntil([&] { return !area->isSearching(); }, 20000);
     }
-    QString errorLog() const { return QString::fromUtf8(readBytes(errorLogFile())); }
     void close() {
         program->requestClose();
         EXPECT_EQ(exits, QList<int>{0});

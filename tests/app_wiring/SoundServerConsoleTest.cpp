@@ -199,7 +199,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(start());
         EXPECT_EQ(gHardware.OutputDeck1PA, pa) << "the stored names win over their indices";
         EXPECT_EQ(gHardware.OutputMonitor, mon);
-        EXPECT_FALSE(QString::fromUtf8(readBytes(errorLogFile())).contains(QStringLiteral("is not present")))
+        EXPECT_FALSE(errorLog().contains(QStringLiteral("is not present")))
             << "every named output is found";
         EXPECT_EQ(engine->GetOutputDeviceName(pa), "PA_Out") << "the program's engine lists the outputs alike";
         EXPECT_EQ(engine->GetOutputDeviceName(mon), "Monitor_Out");

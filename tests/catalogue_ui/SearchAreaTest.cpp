@@ -367,7 +367,7 @@ TEST(SearchArea, ALineTooShortForAColumnShowsItEmptyAndTheOtherRowsStillFill) {
     EXPECT_EQ(c.area->tracksFoundLabel()->text(), QStringLiteral("Found: 5"));
     EXPECT_EQ(c.songCaptions().mid(0, 6), (QStringList{"Song 01", "", "Short", "Song 02", "Song 03", ""}));
     EXPECT_TRUE(c.cell(ResultGrid::ColArtist, 3)->text().isEmpty());
-    EXPECT_TRUE(QString::fromUtf8(readBytes(errorLogFile())).contains(QStringLiteral("ApplyResultLabelDetail")));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("ApplyResultLabelDetail")));
 }
 
 TEST(SearchArea, TheResultListShowsHeadersCountAndRowsInTheirColours) {

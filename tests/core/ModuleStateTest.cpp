@@ -14,7 +14,6 @@
 
 using namespace velmora;
 using velmora::test::logRecordsFor;
-using velmora::test::readBytes;
 using velmora::test::writeBytes;
 
 namespace {
@@ -76,7 +75,7 @@ TEST_F(Genres, BadLineStopsReadingAndKeepsWhatWasRead) {
         EXPECT_TRUE(gGenres[2].isEmpty()) << "reading went on past " << bad.constData();
         EXPECT_EQ(failures() - before, 1);
     }
-    EXPECT_TRUE(QString::fromUtf8(readBytes(errorLogFile())).contains(QStringLiteral("Module: StartupProcs\r\n")));
+    EXPECT_TRUE(test::errorLog().contains(QStringLiteral("Module: StartupProcs\r\n")));
 }
 
 // The table comes with the program: a data folder without one reads the

@@ -269,7 +269,7 @@ TEST_F(SettingsStoreTest, AFileNotFullyUnderstoodIsReportedReadAsFarAsSoundAndKe
         QFile::remove(errorLogFile());
         storeIni(c.ini);
         GetGlobalParameters();
-        const QString log = QString::fromUtf8(test::readBytes(errorLogFile()));
+        const QString log = test::errorLog();
         EXPECT_EQ(logRecordsFor(QStringLiteral("GetGlobalParameters")), 1) << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("line %1: ").arg(c.badLine))) << log.toStdString();
         if (QByteArray(c.name) != "utf16") {
@@ -339,7 +339,7 @@ TEST_F(SettingsStoreTest, ANamedPipeAtTheStoresNameIsRefusedWithoutWaiting) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(SettingsStore::filePath()).constData(), 0600), 0);
     GetGlobalParameters();
     EXPECT_EQ(gGlobalParams.MonVol, 75) << "the defaults apply";
-    EXPECT_TRUE(QString::fromUtf8(test::readBytes(errorLogFile())).contains(QStringLiteral("Not a regular file")));
+    EXPECT_TRUE(test::errorLog().contains(QStringLiteral("Not a regular file")));
     EXPECT_FALSE(trapped(QStringLiteral("frmMain"), QStringLiteral("Form_Unload"), [] { SetGlobalParameters(); }));
     EXPECT_EQ(QFileInfo(SettingsStore::filePath()).isFile(), false) << "the pipe stays";
 }

@@ -14,7 +14,6 @@
 
 using namespace velmora;
 using velmora::test::logRecordsFor;
-using velmora::test::readBytes;
 
 namespace {
 
@@ -64,7 +63,7 @@ TEST_F(PlaylistEntryFields, FieldReadersFollowTheTableOfIndices) {
         EXPECT_EQ(got, QString::fromUtf8(c.expected));
         EXPECT_EQ(logRecordsFor(accessor) - before, c.logged ? 1 : 0);
     }
-    const QString log = QString::fromUtf8(readBytes(errorLogFile()));
+    const QString log = test::errorLog();
     EXPECT_TRUE(log.contains(QStringLiteral("Module: modGeneral\r\nProcedureName: ExtractField\r\n")));
 }
 
