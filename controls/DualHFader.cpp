@@ -4,10 +4,10 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "controls/KnobInput.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "skin/knobs/KnobArt.h"
-#include "skin/knobs/KnobInput.h"
 
 namespace velmora {
 namespace {

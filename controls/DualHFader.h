@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-#include "skin/knobs/KnobInput.h"
+#include "controls/KnobInput.h"
 
 namespace velmora {
 

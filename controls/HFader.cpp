@@ -4,11 +4,11 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "controls/KnobInput.h"
+#include "controls/MouseMasks.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "skin/knobs/KnobArt.h"
-#include "skin/knobs/KnobInput.h"
-#include "skin/knobs/MouseMasks.h"
 
 namespace velmora {
 namespace {

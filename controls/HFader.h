@@ -2,7 +2,7 @@
 #include <QColor>
 #include <QWidget>
 
-#include "skin/knobs/KnobInput.h"
+#include "controls/KnobInput.h"
 #include <optional>
 
 namespace velmora {

@@ -5,11 +5,11 @@
 #include <QPointer>
 #include <QResizeEvent>
 
+#include "controls/KnobInput.h"
+#include "controls/MouseMasks.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "skin/knobs/KnobArt.h"
-#include "skin/knobs/KnobInput.h"
-#include "skin/knobs/MouseMasks.h"
 
 namespace velmora {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <QWidget>
 
-#include "skin/knobs/KnobInput.h"
+#include "controls/KnobInput.h"
 
 namespace velmora {
 

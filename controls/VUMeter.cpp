@@ -4,9 +4,9 @@
 #include <QPainter>
 
 #include "controls/MeterLevel.h"
+#include "controls/MouseMasks.h"
 #include "core/Trap.h"
 #include "core/Units.h"
-#include "skin/knobs/MouseMasks.h"
 
 namespace velmora {
 namespace {

@@ -2,13 +2,13 @@
 
 #include "audio/AudioEngineInterface.h"
 #include "controls/DualHFader.h"
+#include "controls/ImageButton.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
 #include "decks/DeckContext.h"
 #include "decks/DeckTransport.h"
 #include "decks/OutputRouting.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

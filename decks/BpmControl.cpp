@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "controls/HFader.h"
+#include "controls/ImageButton.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
@@ -16,7 +17,6 @@
 #include "decks/TempoMath.h"
 #include "playlists/PlaylistModel.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

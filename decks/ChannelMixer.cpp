@@ -4,6 +4,7 @@
 
 #include "audio/AudioEngineInterface.h"
 #include "controls/DualHFader.h"
+#include "controls/ImageButton.h"
 #include "controls/VFader.h"
 #include "controls/VUMeter.h"
 #include "core/ModuleState.h"
@@ -15,7 +16,6 @@
 #include "core/NumberText.h"
 #include "playlists/PlaylistModel.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

@@ -1,11 +1,11 @@
 #include "decks/DeckButtons.h"
 
+#include "controls/ImageButton.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "decks/DeckContext.h"
 #include "shell/ConsoleWindow.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

@@ -3,6 +3,7 @@
 #include <QScrollBar>
 
 #include "audio/AudioEngineInterface.h"
+#include "controls/LabelButton.h"
 #include "core/ModuleState.h"
 #include "core/Trap.h"
 #include "decks/DeckButtons.h"
@@ -12,7 +13,6 @@
 #include "core/NumberText.h"
 #include "playlists/PlaylistModel.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/LabelButton.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora {

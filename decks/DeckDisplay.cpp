@@ -6,11 +6,11 @@
 #include <QScrollBar>
 
 #include "controls/DigitalNumeric.h"
+#include "controls/ImageButton.h"
 #include "controls/ProgMeter.h"
 #include "controls/VUMeter.h"
 #include "core/Units.h"
 #include "decks/DeckContext.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

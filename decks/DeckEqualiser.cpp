@@ -1,6 +1,8 @@
 #include "decks/DeckEqualiser.h"
 
 #include "audio/AudioEngineInterface.h"
+#include "controls/ImageButton.h"
+#include "controls/LabelButton.h"
 #include "controls/VEQFader.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
@@ -11,8 +13,6 @@
 #include "playlists/PlaylistModel.h"
 #include "shell/ConsoleWindow.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/ImageButton.h"
-#include "skin/console/LabelButton.h"
 
 namespace velmora {
 namespace {

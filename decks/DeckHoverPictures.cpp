@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "controls/ImageButton.h"
 #include "core/Trap.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 

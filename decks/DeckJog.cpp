@@ -1,6 +1,7 @@
 #include "decks/DeckJog.h"
 
 #include "audio/AudioEngineInterface.h"
+#include "controls/LabelButton.h"
 #include "controls/VEQFader.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
@@ -10,7 +11,6 @@
 #include "decks/DeckMenus.h"
 #include "decks/JogStep.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/LabelButton.h"
 
 namespace velmora {
 namespace {

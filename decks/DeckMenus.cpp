@@ -5,8 +5,8 @@
 #include "controls/VEQFader.h"
 #include "core/Units.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/ImageButton.h"
-#include "skin/console/LabelButton.h"
+#include "controls/ImageButton.h"
+#include "controls/LabelButton.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora {

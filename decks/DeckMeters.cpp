@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 
+#include "controls/ImageButton.h"
 #include "controls/MeterLevel.h"
 #include "controls/VUMeter.h"
 #include "core/SettingsRecords.h"
@@ -10,7 +11,6 @@
 #include "decks/DeckContext.h"
 #include "decks/DeckDisplay.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

@@ -1,6 +1,7 @@
 #include "decks/DeckTransport.h"
 
 #include "audio/AudioEngineInterface.h"
+#include "controls/ImageButton.h"
 #include "controls/ProgMeter.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
@@ -10,7 +11,6 @@
 #include "decks/DeckDisplay.h"
 #include "decks/DeckViews.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

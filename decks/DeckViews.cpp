@@ -1,11 +1,11 @@
 #include "decks/DeckViews.h"
 
 #include "audio/AudioEngineInterface.h"
+#include "controls/ImageButton.h"
 #include "core/Trap.h"
 #include "decks/DeckButtons.h"
 #include "decks/DeckContext.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

@@ -7,6 +7,7 @@
 #include "catsaver/CatalogSaveHooks.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
+#include "controls/ImageButton.h"
 #include "controls/ProgMeter.h"
 #include "controls/VEQFader.h"
 #include "controls/VFader.h"
@@ -32,7 +33,6 @@
 #include "decks/PitchControl.h"
 #include "decks/PitchResetGlide.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 #include "catalogue/ui/InputBox.h"
 

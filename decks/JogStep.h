@@ -9,8 +9,6 @@ namespace velmora::jog {
 inline constexpr int kMaxStep = 500;
 inline constexpr int kDefaultStep = 100;
 
-// The stored step, held within 0..500 ms whatever the settings file says.
-inline qint16 clampStep(int stepMs) { return qint16(std::clamp(stepMs, 0, kMaxStep)); }
 // The step panel's slider (-100..100) for a step, and the step for a slider
 // position; both round half to even, so a step set from the slider lies on a
 // 2.5 ms grid (333 shows as 33, and 33 gives back 332).

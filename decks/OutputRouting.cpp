@@ -6,13 +6,13 @@
 #include "audio/AudioEngineInterface.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
+#include "controls/ImageButton.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "decks/ChannelMixer.h"
 #include "decks/DeckContext.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "audio/AudioEngineInterface.h"
 #include "controls/HFader.h"
+#include "controls/ImageButton.h"
 #include "core/Trap.h"
 #include "decks/BpmControl.h"
 #include "decks/DeckClock.h"
@@ -9,7 +10,6 @@
 #include "decks/DeckTransport.h"
 #include "decks/TempoMath.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "audio/AudioEngineInterface.h"
 #include "controls/HFader.h"
+#include "controls/ImageButton.h"
 #include "core/ModuleState.h"
 #include "core/Trap.h"
 #include "core/Units.h"
@@ -10,7 +11,6 @@
 #include "decks/PitchControl.h"
 #include "decks/TempoMath.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

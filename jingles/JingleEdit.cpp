@@ -1,6 +1,7 @@
 #include "jingles/JingleEdit.h"
 
 #include "audio/AudioEngineInterface.h"
+#include "controls/ImageButton.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "jingles/JingleContext.h"
@@ -8,7 +9,6 @@
 #include "jingles/JinglePanel.h"
 #include "jingles/ScaledPicture.h"
 #include "skin/console/ConsoleSkin.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "controls/LabelButton.h"
 #include "core/Trap.h"
 #include "jingles/JingleSetFile.h"
 #include "jingles/JingleSlots.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/LabelButton.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora {

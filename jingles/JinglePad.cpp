@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/AudioEngineInterface.h"
+#include "controls/ImageButton.h"
 #include "controls/MeterLevel.h"
 #include "core/ErrorLog.h"
 #include "core/SettingsRecords.h"
@@ -15,7 +16,6 @@
 #include "jingles/JingleSlots.h"
 #include "jingles/ScaledPicture.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <QMouseEvent>
 
+#include "controls/ImageButton.h"
 #include "core/Units.h"
 #include "jingles/ScaledPicture.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

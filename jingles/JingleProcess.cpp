@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "audio/AudioEngineInterface.h"
+#include "controls/ImageButton.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "jingles/JingleContext.h"
 #include "jingles/JinglePanel.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

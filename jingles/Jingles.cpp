@@ -8,6 +8,7 @@
 #include "audio/AudioEngineInterface.h"
 #include "catalogue/ui/InputBox.h"
 #include "catalogue/ui/TrackRecordMime.h"
+#include "controls/ImageButton.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "jingles/JingleEdit.h"
@@ -19,7 +20,6 @@
 #include "jingles/ScaledPicture.h"
 #include "shell/ConsoleWindow.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

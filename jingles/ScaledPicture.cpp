@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "skin/console/ImageButton.h"
+#include "controls/ImageButton.h"
 
 namespace velmora {
 

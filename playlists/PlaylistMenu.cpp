@@ -2,12 +2,12 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "controls/LabelButton.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
 #include "playlists/PlaylistModel.h"
 #include "playlists/Playlists.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/LabelButton.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora {

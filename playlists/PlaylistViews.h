@@ -4,8 +4,8 @@
 #include <QPoint>
 #include <vector>
 
+#include "controls/LabelButton.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/LabelButton.h"
 
 class QScrollBar;
 

@@ -1,7 +1,7 @@
 #pragma once
 // How an area joins the console window. The search area, the playlists, the
-// decks and the catalogue tools (the MP3 menu's wizard and check) are installed
-// this way, and so is every area added later (the jingles, the dialogs):
+// decks, the jingles, the dialogs and the catalogue tools (the MP3 menu's wizard
+// and check) are installed this way:
 //
 // - One install function, `installX(ConsoleWindow& window, <services>, XHooks hooks = {})`,
 //   builds the area's widgets into the panels the window placed for it, hangs

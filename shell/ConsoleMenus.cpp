@@ -6,7 +6,7 @@
 #include "core/Trap.h"
 #include "shell/AboutBox.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/LabelButton.h"
+#include "controls/LabelButton.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora {

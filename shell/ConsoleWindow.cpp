@@ -9,6 +9,8 @@
 
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
+#include "controls/ImageButton.h"
+#include "controls/LabelButton.h"
 #include "controls/VEQFader.h"
 #include "controls/VFader.h"
 #include "controls/VUMeter.h"
@@ -18,9 +20,7 @@
 #include "shell/ConsoleDrawing.h"
 #include "shell/ConsoleMenus.h"
 #include "shell/PlaceTwips.h"
-#include "skin/console/LabelButton.h"
 #include "skin/console/ConsoleSkin.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {
@@ -363,8 +363,6 @@ ImageButton* ConsoleWindow::imageButton(const QString& name, int index) const {
     const auto list = m_buttons.value(name);
     return index >= 0 && index < list.size() ? list.at(index) : nullptr;
 }
-
-QStringList ConsoleWindow::imageButtonNames() const { return m_buttons.keys(); }
 
 QLabel* ConsoleWindow::label(const QString& name, int index) const {
     const auto list = m_labels.value(name);

@@ -6,10 +6,10 @@
 #include <functional>
 #include <vector>
 
+#include "controls/WindowDrag.h"
 #include "shell/FeatureSlide.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/TwipCanvas.h"
-#include "skin/console/WindowDrag.h"
 
 class QLabel;
 
@@ -25,8 +25,8 @@ class VUMeter;
 
 // frmMain: the console window. A borderless, fixed-size, skinned window of
 // 11745 x 8175 twips. The shell owns the window, its chrome (title strip with
-// drag, minimise and close, the menu bar), its layout and its painted look; every
-// later subsystem gets an empty, correctly placed panel for its area and the
+// drag, minimise and close, the menu bar), its layout and its painted look; each
+// subsystem gets an empty, correctly placed panel for its area and the
 // controls and image buttons placed for it, and fills them with its own handlers.
 //
 // Constructing it is cheap and touches no files and no audio: the console load
@@ -67,7 +67,6 @@ public:
     // The console's image buttons by control-array name and index ("imgPlayButt", 1).
     // Single buttons use index 0; cmdSearch and cmdAdd are element 0 as designed.
     ImageButton* imageButton(const QString& name, int index = 0) const;
-    QStringList imageButtonNames() const;
 
     // The skinned controls the window creates.
     VFader* vFader1(int deck) const;

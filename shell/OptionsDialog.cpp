@@ -8,13 +8,13 @@
 
 #include "audio/AudioEngineInterface.h"
 #include "controls/CheckLabel.h"
+#include "controls/LabelButton.h"
 #include "core/ErrorLog.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "shell/PlaceTwips.h"
 #include "skin/console/ConsoleSkin.h"
-#include "skin/console/LabelButton.h"
 #include "skin/console/SkinRoutines.h"
 #include "skin/console/TwipCanvas.h"
 

@@ -5,12 +5,14 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "controls/ImageButton.h"
+#include "controls/LabelButton.h"
+#include "controls/VEQFader.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "shell/ConsoleDrawing.h"
 #include "shell/ConsoleWindow.h"
 #include "skin/console/ConsoleSkin.h"
-#include "skin/console/LabelButton.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora {

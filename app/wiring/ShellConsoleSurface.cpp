@@ -19,6 +19,7 @@
 #include "core/Trap.h"
 #include "decks/DeckDisplay.h"
 
+#include "controls/ImageButton.h"
 #include "decks/DeckEqualiser.h"
 #include "decks/Decks.h"
 #include "jingles/JinglePad.h"
@@ -27,7 +28,6 @@
 #include "decks/DeckTransport.h"
 #include "decks/OutputRouting.h"
 #include "playlists/Playlists.h"
-#include "skin/console/ImageButton.h"
 #include "shell/ConsoleWindow.h"
 #include "decks/DeckHoverPictures.h"
 #include "shell/ShellDialogs.h"

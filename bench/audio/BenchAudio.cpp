@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/Mp3Decoder.h"
 #include "audio/engine/NullBackends.h"
 #include "audio/rt/Scaler.h"
+#include "common/Mp3Fixture.h"
 
 using namespace velmora;
 using namespace velmora::test;

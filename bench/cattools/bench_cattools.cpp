@@ -29,7 +29,7 @@
 #include "catalogue/tools/Id3v1.h"
 #include "catalogue/wizard/AddTracksWizard.h"
 #include "catalogue/wizard/CatalogueCheckWindow.h"
-#include "skin/console/LabelButton.h"
+#include "controls/LabelButton.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/files/DataFolder.h"

@@ -24,7 +24,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "Mp3Fixture.h"
 #include "app/Program.h"
 #include "app/wiring/ServiceFactories.h"
 #include "app/wiring/ShellConsoleSurface.h"
@@ -32,12 +31,13 @@
 #include "core/SettingsRecords.h"
 #include "decks/Decks.h"
 #include "decks/PitchControl.h"
+#include "common/Mp3Fixture.h"
+#include "controls/ImageButton.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
 #include "playlists/PlaylistViews.h"
 #include "playlists/Playlists.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "Mp3Fixture.h"
+#include "common/Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
 #include "common/ClickTrack.h"

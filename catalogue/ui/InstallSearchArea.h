@@ -6,8 +6,8 @@
 
 #include "catalogue/ui/SearchArea.h"
 #include "core/Trap.h"
+#include "controls/ImageButton.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 

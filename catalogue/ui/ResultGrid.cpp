@@ -5,10 +5,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "controls/ImageButton.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "core/files/LineFormat.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

@@ -15,11 +15,11 @@
 #include "catalogue/CatalogClass.h"
 #include "catalogue/ui/ResultSorting.h"
 #include "catalogue/ui/TrackRecordMime.h"
+#include "controls/ImageButton.h"
 #include "core/ModuleState.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "core/files/LineFormat.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 namespace {

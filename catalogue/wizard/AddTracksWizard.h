@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "catalogue/tools/AddTracksModel.h"
-#include "skin/console/WindowDrag.h"
+#include "controls/WindowDrag.h"
 
 class QComboBox;
 class QLineEdit;

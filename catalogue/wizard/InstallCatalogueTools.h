@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "catalogue/wizard/CatalogueTools.h"
+#include "controls/LabelButton.h"
 #include "core/Trap.h"
 #include "shell/ConsoleWindow.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/LabelButton.h"
 
 namespace velmora {
 

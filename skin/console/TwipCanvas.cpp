@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <cmath>
 
+#include "controls/MouseMasks.h"
 #include "core/Units.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora {
 
@@ -59,6 +59,6 @@ void PaintedPanel::paintEvent(QPaintEvent*) {
 
 void PaintedPanel::resizeEvent(QResizeEvent*) { m_canvas.resize(size(), m_back); }
 
-void PaintedPanel::mouseMoveEvent(QMouseEvent* e) { emit mouseMoved(buttonMask(e->buttons())); }
+void PaintedPanel::mouseMoveEvent(QMouseEvent* e) { emit mouseMoved(skin::buttonMask(e->buttons())); }
 
 }  // namespace velmora

@@ -70,14 +70,4 @@ const QImage& crossFaderKnob() {
     return img;
 }
 
-void paintDarkMetal(QPainter& p, const QRect& area) {
-    QLinearGradient g(area.topLeft(), area.bottomLeft());
-    g.setColorAt(0.0, QColor(52, 55, 60));
-    g.setColorAt(1.0, QColor(30, 32, 36));
-    p.fillRect(area, g);
-    // Faint brushed lines.
-    p.setPen(QColor(255, 255, 255, 10));
-    for (int y = area.top() + 1; y <= area.bottom(); y += 3) p.drawLine(area.left(), y, area.right(), y);
-}
-
 }  // namespace velmora::skin

@@ -16,7 +16,4 @@ const QImage& verticalFaderKnob();
 // Cross-fader cap: 33 x 27 pixels.
 const QImage& crossFaderKnob();
 
-// The brushed dark-metal ground the faders stand on.
-void paintDarkMetal(QPainter& p, const QRect& area);
-
 }  // namespace velmora::skin

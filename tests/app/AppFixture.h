@@ -7,7 +7,8 @@
 #include <QRegularExpression>
 
 #include "app/Program.h"
-#include "audio/RecordingAudioEngine.h"
+#include "common/RecordingAudioEngine.h"
+#include "common/ErrorLog.h"
 #include "common/TestEnv.h"
 #include "core/Clock.h"
 #include "core/ModuleState.h"
@@ -90,7 +91,7 @@ protected:
         return out;
     }
     static int logCount(const QString& text) {
-        return int(QString::fromUtf8(readBytes(errorLogFile())).count(text));
+        return int(errorLog().count(text));
     }
 
     int initPlayersAnswer = 4;

@@ -129,7 +129,7 @@ TEST_F(AppTest, NoSoundOutputAtAllShowsTheSoundCardErrorAndEnds) {
     // The box names what to check here; the log holds the server's own error.
     EXPECT_FALSE(dialogs.value(0).contains(QStringLiteral("control panel")));
     EXPECT_TRUE(dialogs.value(0).contains(QStringLiteral("sound server")));
-    const QString log = QString::fromUtf8(readBytes(errorLogFile()));
+    const QString log = errorLog();
     EXPECT_TRUE(log.contains(QStringLiteral("No sound server: "))) << log.toStdString();
     SingleInstance next(home.path());
     EXPECT_TRUE(next.acquire()) << "the instance lock is released";

@@ -6,13 +6,13 @@
 #include "AppFixture.h"
 #include "app/wiring/ShellConsoleSurface.h"
 #include "controls/DigitalNumeric.h"
+#include "controls/ImageButton.h"
 #include "controls/ProgMeter.h"
 #include "controls/VUMeter.h"
 #include "core/Units.h"
 #include "decks/DeckDisplay.h"
 #include "decks/Decks.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora::test {
 namespace {

@@ -10,10 +10,10 @@
 
 #include <sys/stat.h>
 
-#include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
 #include "common/ClickTrack.h"
+#include "common/Mp3Fixture.h"
 #include "common/SignalMeasure.h"
 #include "common/TestEnv.h"
 #include "core/Clock.h"

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include "audio/RecordingAudioEngine.h"
+#include "common/RecordingAudioEngine.h"
 #include "common/TestEnv.h"
 
 using velmora::AudioEngineInterface;

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <string>
 
-#include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/PulseBackend.h"
+#include "common/Mp3Fixture.h"
 #include "common/SignalMeasure.h"
 #include "common/SoundServerRecording.h"
 #include "common/TestEnv.h"

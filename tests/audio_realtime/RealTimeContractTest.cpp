@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-#include "Mp3Fixture.h"
+#include "common/Mp3Fixture.h"
 #include "RealTimeCounter.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"

@@ -108,7 +108,7 @@ TEST_F(Catalogue, UnreadableIdOrFullRangeAppendsNothing) {
         EXPECT_EQ(catalogueBytes(), bytes);
         EXPECT_EQ(logRecordsFor(QStringLiteral("AddMP3DoDB")), ++expectedRecords);
     }
-    EXPECT_TRUE(logText().contains(QStringLiteral("Module: CatalogClass\r\nProcedureName: AddMP3DoDB")));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("Module: CatalogClass\r\nProcedureName: AddMP3DoDB")));
 }
 
 TEST_F(Catalogue, LinesWithoutSeparatorAreSkippedByTheIdScan) {
@@ -235,10 +235,10 @@ TEST_F(Catalogue, MixedEncodingCatalogueIsSearchedLineByLineAndNeverConverted) {
 
     cat.AddMP3DoDB("/n.mp3", "New", "A", "c", "");
     EXPECT_EQ(catalogueBytes(), mixed) << "every stored byte is kept";
-    EXPECT_TRUE(logText().contains(QStringLiteral("mixes UTF-8 and Windows-1252"))) << logText().toStdString();
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("mixes UTF-8 and Windows-1252"))) << errorLog().toStdString();
 }
 
-TEST_F(Catalogue, SearchSemantics) {
+TEST_F(Catalogue, SearchMatchesCategoriesWholeAndOtherFieldsAnywhereInAnyCase) {
     writeCatalogue(crlfJoined({
         catLine(1, "Love Song", "Alpha", "House"),
         catLine(2, "Glove Box", "Beta b", "Deep House"),
@@ -280,8 +280,8 @@ TEST_F(Catalogue, ShortLinesAreSkippedAndLoggedWhileTheSearchGoesOn) {
     EXPECT_EQ(search(cat, FieldArtistName, QStringLiteral("")), QStringList());  // empty criteria: no terms
     EXPECT_EQ(search(cat, FieldArtistName, QStringLiteral(";")), (QStringList{"TRKID1", "TRKID3", "TRKID1", "TRKID3"}));
     EXPECT_EQ(logRecordsFor(QStringLiteral("FindTrack")), 2);  // one record per term
-    EXPECT_TRUE(logText().contains(QStringLiteral("Module: MP3s\r\nProcedureName: FindTrack")));
-    EXPECT_TRUE(logText().contains(QStringLiteral("line 2, 3")));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("Module: MP3s\r\nProcedureName: FindTrack")));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("line 2, 3")));
 
     // Field 0 reads no field: every line, the empty one included, in file order.
     QStringList all;
@@ -387,7 +387,7 @@ TEST_F(Catalogue, BackupCopiesTheCatalogueAndKeepsTheOldOneOnFailure) {
     EXPECT_EQ(logRecordsFor(QStringLiteral("BackupCat")), 1);
     EXPECT_TRUE(QDir(backupFile() + QStringLiteral("/inside")).exists());
     EXPECT_EQ(catalogueBytes(), bytes);
-    EXPECT_TRUE(logText().contains(QStringLiteral("Module: MP3s\r\nProcedureName: BackupCat")));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("Module: MP3s\r\nProcedureName: BackupCat")));
 }
 
 TEST_F(Catalogue, SavePlaylistWritesIdsInOrder) {
@@ -419,7 +419,7 @@ TEST_F(Catalogue, SavePlaylistRefusesUnsafeNamesAndKeepsFilesOnFailure) {
     cat.SavePL(ids);
     EXPECT_EQ(logRecordsFor(QStringLiteral("SavePL")), 2);
     EXPECT_TRUE(QDir(playlistsFolder() + QStringLiteral("/Blocked.plt/keep")).exists());
-    EXPECT_TRUE(logText().contains(QStringLiteral("Module: modGeneral\r\nProcedureName: SavePL")));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("Module: modGeneral\r\nProcedureName: SavePL")));
 }
 
 TEST_F(Catalogue, DeleteEmptyPlaylistsGoesOnPastFailures) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "common/CatalogueLine.h"
+#include "common/ErrorLog.h"
 #include "common/TestEnv.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
@@ -27,13 +28,5 @@ inline QByteArray crlfJoined(const QList<QByteArray>& lines) {
     for (const QByteArray& l : lines) out += l + "\r\n";
     return out;
 }
-
-// Number of error-log records written under one procedure name.
-inline int logRecordsFor(const QString& procName) {
-    const QString log = QString::fromUtf8(readBytes(errorLogFile()));
-    return static_cast<int>(log.count(QStringLiteral("ProcedureName: ") + procName + QStringLiteral("\r\n")));
-}
-
-inline QString logText() { return QString::fromUtf8(readBytes(errorLogFile())); }
 
 }  // namespace velmora::test

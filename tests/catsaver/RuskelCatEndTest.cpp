@@ -9,6 +9,7 @@
 
 #include "common/PellwickHarness.h"
 #include "catsaver/RuskelCat.h"
+#include "common/ErrorLog.h"
 #include "common/TestEnv.h"
 #include "core/ModuleState.h"
 #include "core/files/DataFolder.h"
@@ -18,7 +19,6 @@ using namespace velmora::test;
 
 namespace {
 
-QString errorLog() { return QString::fromUtf8(readBytes(errorLogFile())); }
 
 // A stand-in server that says ready, takes the init and one request, and ends
 // cleanly without answering it.

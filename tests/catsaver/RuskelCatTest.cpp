@@ -11,6 +11,7 @@
 #include "common/PellwickHarness.h"
 #include "catsaver/CatalogSaveHooks.h"
 #include "catsaver/RuskelCat.h"
+#include "common/ErrorLog.h"
 #include "common/TestEnv.h"
 #include "core/ModuleState.h"
 #include "core/Trap.h"
@@ -37,7 +38,6 @@ protected:
         AppendPlaylistEntry({"TRKID2", line2, false});
     }
     void TearDown() override { ResetModuleState(); }
-    QString errorLog() const { return QString::fromUtf8(readBytes(errorLogFile())); }
 };
 
 TEST_F(RuskelCatTest, SaveThroughTheForwarderReachesFileAndPlaylistEntry) {

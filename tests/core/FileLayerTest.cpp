@@ -220,7 +220,7 @@ TEST(ClockTest, GeneralDateIsShortDateAndLongTimeWithoutZone) {
     setRegionalLocaleForTesting(QLocale::system());
 }
 
-TEST(UnitsTest, RoundingAndColours) {
+TEST(UnitsTest, RoundsHalfToEvenAndReadsBgrColours) {
     EXPECT_EQ(vbRound(2.5), 2);
     EXPECT_EQ(vbRound(3.5), 4);
     EXPECT_EQ(vbRound(-0.5), 0);

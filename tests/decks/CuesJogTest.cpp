@@ -5,12 +5,12 @@
 
 #include "DecksFixture.h"
 #include "common/Mouse.h"
+#include "controls/LabelButton.h"
 #include "controls/VEQFader.h"
 #include "core/Units.h"
 #include "decks/DeckCues.h"
 #include "decks/DeckJog.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/LabelButton.h"
 
 using namespace velmora;
 using namespace velmora::test;

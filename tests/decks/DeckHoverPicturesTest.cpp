@@ -3,9 +3,9 @@
 #include "audio/PlayerState.h"
 #include "common/Mouse.h"
 #include "common/TestEnv.h"
+#include "controls/ImageButton.h"
 #include "shell/ConsoleWindow.h"
 #include "decks/DeckHoverPictures.h"
-#include "skin/console/ImageButton.h"
 
 using namespace velmora;
 namespace t = velmora::test;

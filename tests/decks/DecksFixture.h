@@ -4,11 +4,12 @@
 #include <QStringList>
 #include <memory>
 
-#include "audio/RecordingAudioEngine.h"
+#include "common/RecordingAudioEngine.h"
+#include "common/ErrorLog.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
+#include "controls/ImageButton.h"
 #include "controls/VFader.h"
-#include "skin/console/ImageButton.h"
 #include "common/CatalogueLine.h"
 #include "common/TestEnv.h"
 #include "core/ModuleState.h"
@@ -72,7 +73,6 @@ protected:
         resetSettingsRecords();
     }
 
-    QString errorLog() const { return QString::fromUtf8(readBytes(errorLogFile())); }
     // The calls recorded since the last clear, with the status queries left out.
     QStringList commands() const {
         QStringList out;

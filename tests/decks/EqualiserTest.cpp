@@ -3,11 +3,11 @@
 #include <QTest>
 
 #include "DecksFixture.h"
+#include "controls/LabelButton.h"
 #include "controls/VEQFader.h"
 #include "decks/DeckEqualiser.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/ImageButton.h"
-#include "skin/console/LabelButton.h"
+#include "controls/ImageButton.h"
 #include "skin/console/TwipCanvas.h"
 
 using namespace velmora;

@@ -55,7 +55,7 @@ TEST(EqValues, StoredFieldReadsTenGainsWhateverItHolds) {
     EXPECT_EQ(eq::eqField({0, 3, -15, 0, 0, 0, 0, 0, 8, 15}), QStringLiteral("0~3~-15~0~0~0~0~0~8~15"));
 }
 
-TEST(EqValues, BandToolTips) {
+TEST(EqValues, BandToolTipsNameTheFrequencyInHzOrKHz) {
     QLocale::setDefault(QLocale::c());
     struct Case {
         int hz;
@@ -121,7 +121,6 @@ TEST(JogStep, SliderMappingAndTargets) {
         EXPECT_EQ(jog::backTarget(t.pos, t.step), t.back) << t.pos;
         EXPECT_EQ(jog::forwardTarget(t.pos, t.step), t.forward) << t.pos;
     }
-    for (const Map m : {Map{-5, 0}, {0, 0}, {333, 333}, {500, 500}, {900, 500}}) EXPECT_EQ(jog::clampStep(m.step), m.slider);
 }
 
 TEST(MeterLevel, ReportsAsLevels) {

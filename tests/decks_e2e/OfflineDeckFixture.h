@@ -6,14 +6,15 @@
 #include <QTest>
 #include <algorithm>
 
-#include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
 #include "common/CatalogueLine.h"
+#include "common/Mp3Fixture.h"
 #include "common/SignalMeasure.h"
 #include "common/TestEnv.h"
 #include "controls/DualHFader.h"
 #include "controls/DigitalNumeric.h"
+#include "controls/ImageButton.h"
 #include "controls/VFader.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
@@ -25,7 +26,6 @@
 #include "decks/Decks.h"
 #include "decks/OutputRouting.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 #include "playlists/PlaylistModel.h"
 
 namespace velmora::test {

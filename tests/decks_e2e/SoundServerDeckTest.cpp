@@ -7,15 +7,16 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "catalogue/ui/InstallSearchArea.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "common/CatalogueLine.h"
 #include "common/Mouse.h"
+#include "common/Mp3Fixture.h"
 #include "common/SoundServerRecording.h"
 #include "common/TestEnv.h"
 #include "controls/DualHFader.h"
+#include "controls/ImageButton.h"
 #include "controls/VFader.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
@@ -27,7 +28,6 @@
 #include "playlists/PlaylistViews.h"
 #include "playlists/Playlists.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 #include "playlists/PlaylistModel.h"
 
 using namespace velmora;

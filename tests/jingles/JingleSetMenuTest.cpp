@@ -4,8 +4,8 @@
 
 #include "JinglesFixture.h"
 #include "jingles/JingleMenu.h"
+#include "controls/LabelButton.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/LabelButton.h"
 
 using namespace velmora;
 using namespace velmora::test;

@@ -5,19 +5,19 @@
 #include <QTest>
 #include <cmath>
 
-#include "Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
+#include "common/Mp3Fixture.h"
 #include "common/SignalMeasure.h"
 #include "common/SoundServerRecording.h"
 #include "common/TestEnv.h"
+#include "controls/ImageButton.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "jingles/JinglePad.h"
 #include "jingles/JinglePanel.h"
 #include "jingles/Jingles.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 using namespace velmora;
 using namespace velmora::test;

@@ -5,10 +5,12 @@
 #include <QTest>
 #include <memory>
 
-#include "audio/RecordingAudioEngine.h"
 #include "common/CatalogueLine.h"
 #include "common/Mouse.h"
+#include "common/RecordingAudioEngine.h"
+#include "common/ErrorLog.h"
 #include "common/TestEnv.h"
+#include "controls/ImageButton.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/files/DataFolder.h"
@@ -21,7 +23,6 @@
 #include "jingles/Jingles.h"
 #include "jingles/ScaledPicture.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 // Colours print as "#rrggbb" in failures.
 inline void PrintTo(const QColor& c, std::ostream* os) { *os << c.name().toStdString(); }
@@ -76,7 +77,6 @@ protected:
         click(pad(i), button, QPoint(5, 5));
     }
     bool playing(int i) const { return pad(i)->tag() == QLatin1String("1"); }
-    QString errorLog() const { return QString::fromUtf8(readBytes(errorLogFile())); }
     // The calls recorded since the last clear, without the status queries.
     QStringList commands() const {
         QStringList out;

@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "common/CatalogueLine.h"
+#include "common/ErrorLog.h"
 #include "common/TestEnv.h"
 #include "core/Clock.h"
 #include "core/ModuleState.h"
@@ -12,15 +13,9 @@
 #include "playlists/PlaylistModel.h"
 
 using namespace velmora;
-using velmora::test::readBytes;
+using velmora::test::logRecordsFor;
 
 namespace {
-
-// Number of error-log records written under one procedure name.
-int recordsFor(const QString& procName) {
-    const QString log = QString::fromUtf8(readBytes(errorLogFile()));
-    return static_cast<int>(log.count(QStringLiteral("ProcedureName: ") + procName + QStringLiteral("\r\n")));
-}
 
 class PlaylistEntryFields : public ::testing::Test {
 protected:
@@ -61,14 +56,14 @@ TEST_F(PlaylistEntryFields, FieldReadersFollowTheTableOfIndices) {
     };
     for (const Case& c : cases) {
         const QString accessor = QString::fromLatin1(c.accessor);
-        const int before = recordsFor(accessor);
+        const int before = logRecordsFor(accessor);
         const QString got = accessor == QLatin1String("ExtractField") ? ExtractField(QString::fromLatin1(c.index), TrackField(c.field))
                                                                       : GetMP3Parameters(QString::fromLatin1(c.index), TrackField(c.field));
         SCOPED_TRACE(QStringLiteral("%1(\"%2\", %3)").arg(accessor, QString::fromLatin1(c.index)).arg(c.field).toStdString());
         EXPECT_EQ(got, QString::fromUtf8(c.expected));
-        EXPECT_EQ(recordsFor(accessor) - before, c.logged ? 1 : 0);
+        EXPECT_EQ(logRecordsFor(accessor) - before, c.logged ? 1 : 0);
     }
-    const QString log = QString::fromUtf8(readBytes(errorLogFile()));
+    const QString log = test::errorLog();
     EXPECT_TRUE(log.contains(QStringLiteral("Module: modGeneral\r\nProcedureName: ExtractField\r\n")));
 }
 
@@ -78,7 +73,7 @@ TEST_F(PlaylistEntryFields, SetReplacesOneFieldAndHandsBackTheLine) {
     const QString expected = test::catalogueLine("TRKID1", {"New Title", "Artist"});
     EXPECT_EQ(PlaylistEntryAt(1).Detail, expected);
     EXPECT_EQ(newRecord, expected);
-    EXPECT_EQ(recordsFor(QStringLiteral("SetMP3Parameters")), 0);
+    EXPECT_EQ(logRecordsFor(QStringLiteral("SetMP3Parameters")), 0);
 }
 
 TEST_F(PlaylistEntryFields, FailedSetChangesNeitherEntryNorRecord) {
@@ -89,12 +84,12 @@ TEST_F(PlaylistEntryFields, FailedSetChangesNeitherEntryNorRecord) {
         EXPECT_EQ(newRecord, QStringLiteral("caller's"));
         EXPECT_EQ(PlaylistEntryAt(1).Detail, detail);
     }
-    EXPECT_EQ(recordsFor(QStringLiteral("SetMP3Parameters")), 3);
+    EXPECT_EQ(logRecordsFor(QStringLiteral("SetMP3Parameters")), 3);
 
     QString untouched = QStringLiteral("kept");
     SetMP3Parameters(QStringLiteral(" 0"), FieldTrackID, QStringLiteral("x"), untouched);  // the guard: silently nothing
     EXPECT_EQ(untouched, QStringLiteral("kept"));
-    EXPECT_EQ(recordsFor(QStringLiteral("SetMP3Parameters")), 3);
+    EXPECT_EQ(logRecordsFor(QStringLiteral("SetMP3Parameters")), 3);
 }
 
 TEST_F(PlaylistEntryFields, SetKeepsTheLineWholeAndNumbersInTheCLocale) {
@@ -104,7 +99,7 @@ TEST_F(PlaylistEntryFields, SetKeepsTheLineWholeAndNumbersInTheCLocale) {
     SetMP3Parameters(QStringLiteral("1"), FieldArtistName, QStringLiteral("A\r\nB\u00A6\u00B2\u00A6C"), newRecord);
     EXPECT_EQ(newRecord, test::catalogueLine("TRKID1", {"Title", "A  B \u00B2 C"}));
     EXPECT_EQ(splitRecord(newRecord).size(), 4);
-    EXPECT_EQ(recordsFor(QStringLiteral("SetMP3Parameters")), 1);
+    EXPECT_EQ(logRecordsFor(QStringLiteral("SetMP3Parameters")), 1);
 
     SetMP3Parameters(QStringLiteral("1"), FieldSongName, 128.5, newRecord);
     EXPECT_EQ(GetMP3Parameters(QStringLiteral("1"), FieldSongName), QStringLiteral("128.5"));
@@ -114,5 +109,5 @@ TEST_F(PlaylistEntryFields, SetKeepsTheLineWholeAndNumbersInTheCLocale) {
 TEST_F(PlaylistEntryFields, EmptyDetailHasNoFields) {
     AppendPlaylistEntry({QStringLiteral("TRKID9"), QString(), false});
     EXPECT_EQ(GetMP3Parameters(QStringLiteral("2"), FieldEmpty), QString());
-    EXPECT_EQ(recordsFor(QStringLiteral("GetMP3Parameters")), 1);
+    EXPECT_EQ(logRecordsFor(QStringLiteral("GetMP3Parameters")), 1);
 }

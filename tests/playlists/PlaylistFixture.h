@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "common/ErrorLog.h"
 #include "common/TestEnv.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
@@ -66,7 +67,6 @@ protected:
         writeBytes(playlistFilePath(name), bytes);
     }
     QByteArray playlistBytes(const QString& name) const { return readBytes(playlistFilePath(name)); }
-    QString errorLog() const { return QString::fromUtf8(readBytes(errorLogFile())); }
 
     static QStringList entryIds() {
         QStringList ids;

@@ -12,9 +12,9 @@
 #include "PlaylistFixture.h"
 #include "common/Mouse.h"
 #include "catalogue/ui/InputBox.h"
+#include "controls/LabelButton.h"
 #include "core/Units.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/LabelButton.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora::test {

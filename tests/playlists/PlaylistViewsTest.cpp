@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "PlaylistFixture.h"
+#include "controls/ImageButton.h"
 #include "core/Units.h"
 #include "playlists/PlaylistViews.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 namespace velmora::test {
 namespace {

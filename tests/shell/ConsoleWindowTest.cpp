@@ -9,14 +9,14 @@
 #include "common/TestEnv.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
+#include "controls/ImageButton.h"
+#include "controls/LabelButton.h"
 #include "controls/VEQFader.h"
 #include "controls/VFader.h"
 #include "controls/VUMeter.h"
 #include "core/Units.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/LabelButton.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/ImageButton.h"
 
 using namespace velmora;
 
@@ -209,7 +209,7 @@ TEST(ConsoleWindow, CloseAsksTheHandler) {
     EXPECT_EQ(closing.size(), 1);
 }
 
-TEST(ConsoleWindow, ChromeButtonsPictures) {
+TEST(ConsoleWindow, ChromeButtonsShowHoverAndPressPicturesAndMinimise) {
     ConsoleWindow w;
     w.show();
     ImageButton* min = w.imageButton(QStringLiteral("imgMinimize"));
@@ -287,7 +287,7 @@ TEST(ConsoleWindow, MenuColoursComeFromTheSettingsUnlessGiven) {
     EXPECT_EQ(w.menuColors().highlight, 0x00FF00);
 }
 
-TEST(ConsoleWindow, IdleConsoleScreenshot) {
+TEST(ConsoleWindow, IdleConsoleShowsItsGradientAndDarkTitleStrip) {
     ConsoleWindow w;
     w.paintConsoleArtwork();
     w.show();

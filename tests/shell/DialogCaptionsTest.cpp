@@ -2,7 +2,7 @@
 // machine has: each text fits its label or button, and no label lies over a slider.
 #include <gtest/gtest.h>
 
-#include "audio/RecordingAudioEngine.h"
+#include "common/RecordingAudioEngine.h"
 #include "common/CaptionFit.h"
 #include "common/TestEnv.h"
 #include "core/SettingsRecords.h"

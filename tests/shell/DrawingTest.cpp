@@ -4,10 +4,10 @@
 #include <QWidget>
 
 #include "common/TestEnv.h"
+#include "controls/ImageButton.h"
 #include "core/Units.h"
 #include "shell/ConsoleDrawing.h"
 #include "skin/console/TwipCanvas.h"
-#include "skin/console/ImageButton.h"
 
 using namespace velmora;
 
@@ -66,7 +66,7 @@ TEST(ColorBackground, ConsoleGetsHundredBandsEachSide) {
     }
 }
 
-TEST(ColorBackground, NarrowObjects) {
+TEST(ColorBackground, NarrowSurfaceShowsTheLastBandOnEachPixel) {
     // 300 twips: the band width rounds half to even (1.5 -> 2), half is 150; a
     // pixel (15 twips) shows the last of the 2-twip bands that fall on it.
     Surface narrow(20, 10);
@@ -82,7 +82,7 @@ TEST(ColorBackground, NarrowObjects) {
     EXPECT_EQ(tiny.changes, 0);
 }
 
-TEST(ConsoleDrawing, CrossFadeRamps) {
+TEST(ConsoleDrawing, CrossFadeRampsRiseFromOneBaseLine) {
     Surface console(783, 545);
     DrawXFade(console);
     const QColor green(0, 100, 0);
@@ -123,7 +123,7 @@ TEST(ConsoleDrawing, VolumeGraduationsAndEqCentreLines) {
     EXPECT_EQ(eq.at(5000 / 15, 655 / 15), kBack);
 }
 
-TEST(ConsoleDrawing, FaderMarks) {
+TEST(ConsoleDrawing, FaderMarksAreLongAtTheEndsAndShortBetween) {
     Surface console(783, 545), eq(757, 89);
     DrawGrads(console, eq);
     const QColor mark(200, 200, 200);

@@ -5,9 +5,9 @@
 
 #include "common/Mouse.h"
 #include "common/TestEnv.h"
+#include "controls/ImageButton.h"
 #include "core/Units.h"
 #include "shell/ConsoleWindow.h"
-#include "skin/console/ImageButton.h"
 
 using namespace velmora;
 namespace t = velmora::test;

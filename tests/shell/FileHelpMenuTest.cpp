@@ -10,11 +10,11 @@
 
 #include "common/Mouse.h"
 #include "common/TestEnv.h"
+#include "controls/LabelButton.h"
 #include "core/files/DataFolder.h"
 #include "shell/AboutBox.h"
 #include "shell/ConsoleWindow.h"
 #include "shell/PopUpMenuWindow.h"
-#include "skin/console/LabelButton.h"
 
 using namespace velmora;
 namespace t = velmora::test;

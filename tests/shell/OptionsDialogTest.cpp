@@ -5,14 +5,14 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include "audio/RecordingAudioEngine.h"
 #include "common/Mouse.h"
+#include "common/RecordingAudioEngine.h"
 #include "common/TestEnv.h"
 #include "controls/CheckLabel.h"
+#include "controls/LabelButton.h"
 #include "core/SettingsRecords.h"
 #include "core/files/DataFolder.h"
 #include "shell/OptionsDialog.h"
-#include "skin/console/LabelButton.h"
 #include "skin/console/TwipCanvas.h"
 
 using namespace velmora;

@@ -7,9 +7,10 @@
 #include "common/Mouse.h"
 #include "common/TestEnv.h"
 #include "core/Units.h"
-#include "skin/console/LabelButton.h"
+#include "controls/LabelButton.h"
 #include "shell/ConsoleMenus.h"
 #include "shell/ConsoleWindow.h"
+#include "controls/VEQFader.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/TwipCanvas.h"
 

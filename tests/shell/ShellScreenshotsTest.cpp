@@ -2,16 +2,16 @@
 
 #include <QImage>
 
-#include "audio/RecordingAudioEngine.h"
 #include "common/Mouse.h"
+#include "common/RecordingAudioEngine.h"
 #include "common/TestEnv.h"
+#include "controls/ImageButton.h"
+#include "controls/LabelButton.h"
 #include "core/SettingsRecords.h"
 #include "shell/AboutBox.h"
 #include "shell/ConsoleWindow.h"
 #include "shell/OptionsDialog.h"
 #include "shell/VUSettingsDialog.h"
-#include "skin/console/ImageButton.h"
-#include "skin/console/LabelButton.h"
 
 using namespace velmora;
 namespace t = velmora::test;

@@ -8,8 +8,8 @@
 
 #include "common/Mouse.h"
 #include "common/TestEnv.h"
+#include "controls/ImageButton.h"
 #include "skin/console/ConsoleSkin.h"
-#include "skin/console/ImageButton.h"
 
 using namespace velmora;
 

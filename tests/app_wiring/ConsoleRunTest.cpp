@@ -1,0 +1,226 @@
+// The console as a DJ meets it: search, add, load from the playlist, play, fix
+// a title; each step through the real widgets of the assembled console.
+#include <cmath>
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "ConsoleFixture.h"
+#include "common/Mouse.h"
+#include "app/MainLoadProcs.h"
+#include "controls/HFader.h"
+#include "controls/ImageButton.h"
+#include "shell/VUSettingsDialog.h"
+#include "controls/VEQFader.h"
+#include "controls/VUMeter.h"
+#include "catalogue/ui/ResultGrid.h"
+#include "catalogue/ui/SearchArea.h"
+#include "controls/DigitalNumeric.h"
+#include "decks/DeckDisplay.h"
+#include "decks/Decks.h"
+#include "playlists/PlaylistViews.h"
+#include "playlists/Playlists.h"
+#include "shell/ShellDialogs.h"
+#include "playlists/PlaylistModel.h"
+
+namespace velmora::test {
+namespace {
+
+QString todaysPlaylist() { return playlistsFolder() + QLatin1Char('/') + kToday + QStringLiteral(".plt"); }
+
+TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
+    addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann Artist"), 440);
+    addTrack(QStringLiteral("TRKID2"), QStringLiteral("Beta Sine"), QStringLiteral("Bob Band"), 660);
+    addTrack(QStringLiteral("TRKID3"), QStringLiteral("Gamma Noise"), QStringLiteral("Cy"), 880);
+    start();
+    SearchArea* search = surface->searchArea();
+    Decks* decks = surface->decks();
+    ASSERT_TRUE(search && decks);
+
+    // A term and Enter fill the rows.
+    QTest::keyClicks(search->criteriaBox(), QStringLiteral("Sine"));
+    QTest::keyClick(search->criteriaBox(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return !search->isSearching() && search->tracksFoundLabel()->text() == "Found: 2"; }))
+        << search->tracksFoundLabel()->text().toStdString();
+    QStringList songs;
+    for (int row = 1; row <= 3; ++row) songs << search->grid().cell(ResultGrid::ColSong, row)->text();
+    EXPECT_EQ(songs, QStringList({"Alpha Sine", "Beta Sine", ""}));
+
+    // Point at the second hit, pin it with a press, and Add.
+    PlaylistViews* views = addResultRow(2, QStringLiteral("Beta Sine"));
+    ASSERT_TRUE(views);
+    EXPECT_EQ(views->songCell(1, 0)->text(), "Beta Sine") << "both views show the list";
+    EXPECT_EQ(readBytes(todaysPlaylist()), QByteArray("TRKID2\r\n")) << "saved at once";
+
+    // A click on the row in view 1 loads the track on deck 1.
+    QTest::mouseClick(views->songCell(0, 0), Qt::LeftButton);
+    DeckDisplay& deck1 = decks->display(0);
+    ASSERT_TRUE(runUntil([&] { return deck1.lblCurrSongName()->text() == "Beta Sine"; }));
+    EXPECT_EQ(deck1.lblCurrArtistName()->text(), "Bob Band");
+    EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped) << "loaded and stopped";
+    EXPECT_NEAR(engine->GetDuration(0), 6000, 60);
+    EXPECT_TRUE(PlaylistEntryAt(1).Played);
+    EXPECT_EQ(decks->display(1).lblCurrSongName()->text(), "") << "deck 2 untouched";
+
+    // Play: the deck turns to playing and its clock follows the rendered audio.
+    QTest::mouseClick(window->imageButton(QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
+    play(1500);
+    EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Playing);
+    EXPECT_EQ(deck1.imgPlay()->pictureIndex(), 1) << "the play lamp is lit";
+    EXPECT_GE(engine->GetPosition(0), 1400);
+    EXPECT_EQ(deck1.positionDigit(5)->CurrDigit(), 1) << "the seconds digit shows 1";
+    play(1000);
+    EXPECT_EQ(deck1.positionDigit(5)->CurrDigit(), 2) << "and moves on";
+
+    // The look of a console playing a track, for the eye.
+    const QImage shot = window->grab().toImage();
+    EXPECT_EQ(shot.size(), window->size());
+    EXPECT_TRUE(shot.save(test::picturePath(QStringLiteral("console-playing.png"))));
+
+    // A double click on the title asks for the new one; Pellwick writes it.
+    answerNextInputBox(QStringLiteral("Beta Sine (Live)"));
+    QTest::mouseDClick(deck1.lblCurrSongName(), Qt::LeftButton);
+    EXPECT_EQ(promptCaptions, QStringList{"New Song Name|Beta Sine"});
+    EXPECT_EQ(deck1.lblCurrSongName()->text(), "Beta Sine (Live)");
+    ASSERT_TRUE(runUntil([&] { return readBytes(catalogueFile()).contains("Beta Sine (Live)"); }))
+        << "the catalogue line changes through the save server";
+    const QStringList lines = QString::fromUtf8(readBytes(catalogueFile())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], catalogueLines[0]);
+    EXPECT_EQ(splitRecord(lines[1]).value(2), "Beta Sine (Live)");
+    EXPECT_EQ(lines[2], catalogueLines[2]);
+    ASSERT_TRUE(runUntil([&] { return PlaylistEntryAt(1).Detail == lines[1]; })) << "the confirmation reaches the entry";
+
+    // Closing while it plays asks once, then stops the players and lets Pellwick go.
+    program->requestClose();
+    EXPECT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped);
+    EXPECT_FALSE(readBytes(errorLogFile()).contains("Pellwick")) << readBytes(errorLogFile()).toStdString();
+}
+
+TEST_F(ConsoleTest, TodaysSavedListIsTheCurrentPlaylistAfterARestart) {
+    addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann Artist"), 440);
+    addTrack(QStringLiteral("TRKID12"), QStringLiteral("Twelve"), QStringLiteral("Tess"), 550);
+    writeBytes(todaysPlaylist(), "TRKID12\r\nTRKID1\r\n");
+    start();
+    PlaylistViews* views = surface->playlists()->views();
+    ASSERT_TRUE(views);
+    EXPECT_EQ(views->songCell(0, 0)->text(), "Twelve");
+    EXPECT_EQ(views->songCell(0, 1)->text(), "Alpha Sine");
+    // The row loads on its deck like any other.
+    QTest::mouseClick(views->songCell(1, 1), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return surface->decks()->display(1).lblCurrSongName()->text() == "Alpha Sine"; }));
+    EXPECT_EQ(engine->GetPlayerStatus(1), PlayerStatus::Stopped);
+    EXPECT_EQ(readBytes(todaysPlaylist()), QByteArray("TRKID12\r\nTRKID1\r\n")) << "the file is kept as it was";
+}
+
+// The monitor knob shows the stored monitor volume after start-up, and placing
+// it changes nothing: the stored volume is what the next shut-down writes.
+TEST_F(ConsoleTest, MonitorKnobShowsTheStoredMonitorVolume) {
+    ASSERT_TRUE(QDir().mkpath(home.configPath() + QStringLiteral("/Velmora")));
+    const QString conf = home.configPath() + QStringLiteral("/Velmora/Velmora.conf");
+    writeBytes(conf, "[GlobalParams]\nMonVol=42\n");
+    start();
+    EXPECT_EQ(gGlobalParams.MonVol, 42);
+    const float knob = window->monitorVolume()->CurrPitch();
+    EXPECT_FLOAT_EQ(knob, float(MainLoadProcs::MasterKnobFor(42)));
+    // Read back through the knob's own volume mapping, the knob gives 42.
+    EXPECT_EQ(int(std::nearbyint(float((knob + 90) / 142) * 100)), 42);
+}
+
+// The hover reset clears the hover rows of the result list and of both
+// playlist views, on its first call and every fourth after it.
+TEST_F(ConsoleTest, HoverResetClearsResultAndPlaylistRowsEveryFourthCall) {
+    addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann Artist"), 440);
+    writeBytes(todaysPlaylist(), "TRKID1\r\n");
+    start();
+    SearchArea* search = surface->searchArea();
+    QTest::keyClicks(search->criteriaBox(), QStringLiteral("Alpha"));
+    QTest::keyClick(search->criteriaBox(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return !search->isSearching() && search->tracksFoundLabel()->text() == "Found: 1"; }));
+
+    // Bring the counter to 0 wherever the start-up left it: a pass shows as a
+    // cleared result row.
+    auto resultHover = [&] { return search->highlightedRow(); };
+    int guard = 0;
+    do {
+        search->MouseOverResultsLabel(1);
+        window->ResetHighlights();
+    } while (resultHover() != 0 && ++guard < 8);
+    ASSERT_EQ(resultHover(), 0);
+
+    PlaylistViews* views = surface->playlists()->views();
+    QList<int> passes;
+    for (int call = 1; call <= 9; ++call) {
+        search->MouseOverResultsLabel(1);
+        surface->playlists()->MouseOverPlayList1Label(0);
+        surface->playlists()->MouseOverPlayList2Label(0);
+        window->ResetHighlights();
+        const bool cleared = resultHover() == 0 && !views->songCell(0, 0)->font().bold() && !views->songCell(1, 0)->font().bold();
+        if (cleared) passes << call;
+    }
+    EXPECT_EQ(passes, QList<int>({4, 8})) << "the pass after the one above came on its fourth call";
+}
+
+// A move over a jog or cue button counts once towards the hover reset, however
+// many parts of the console listen to that button.
+TEST_F(ConsoleTest, AMoveOverAJogOrCueButtonAdvancesTheHoverResetOnce) {
+    start();
+    ImageButton* searchKey = window->imageButton(QStringLiteral("cmdSearch"));
+    ASSERT_TRUE(searchKey);
+    // A pass of the reset shows as the Search key's normal picture again.
+    auto mark = [&] { searchKey->showPicture(QStringLiteral("cmdSearchIMG"), 1); };
+    auto passed = [&] { return searchKey->pictureIndex() == 0; };
+    int guard = 0;
+    do {
+        mark();
+        window->ResetHighlights();
+    } while (!passed() && ++guard < 8);
+    ASSERT_TRUE(passed());
+
+    for (const char* name : {"imgJogL", "imgJogR", "imgJogElip", "imgCueL", "imgCueR", "imgCueElip"}) {
+        ImageButton* b = window->imageButton(QString::fromLatin1(name), 1);
+        ASSERT_TRUE(b) << name;
+        QList<int> passes;
+        for (int move = 1; move <= 4; ++move) {
+            mark();
+            hover(b);
+            if (passed()) passes << move;
+        }
+        EXPECT_EQ(passes, QList<int>({4})) << name;
+        EXPECT_EQ(b->pictureIndex(), 1) << name << " shows its hover picture";
+    }
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+TEST_F(ConsoleTest, MeterSettingsButtonsOpenTheVUDialogForTheirFamily) {
+    start();
+    Decks* decks = surface->decks();
+    ASSERT_TRUE(decks && surface->dialogs());
+    QTest::mouseClick(decks->display(1).imgWaveVUElipses(), Qt::LeftButton);
+    VUSettingsDialog* vu = surface->dialogs()->vuSettingsDialog();
+    ASSERT_TRUE(vu);
+    EXPECT_TRUE(vu->isVisible());
+    EXPECT_EQ(vu->whichVU(), WaveLevelMeters);
+    // Releasing the size slider resizes the LEDs of the family's four meters at once, and no others.
+    const QVector<int> volumeLines = window->vuVol(0)->separatorLinesTwips();
+    vu->ledSizeSlider()->setCurrGain(0);
+    emit vu->ledSizeSlider()->EQBandChanged();
+    ASSERT_EQ(gVUMeterSettings.LEDSize, 16);
+    for (int d = 0; d < 2; ++d)
+        for (VUMeter* m : {decks->display(d).VUWaveLevelL(), decks->display(d).VUWaveLevelR()})
+            EXPECT_EQ(m->separatorLinesTwips().size(), gVUMeterSettings.LEDSize + 1) << "deck " << d;
+    EXPECT_EQ(window->vuVol(0)->separatorLinesTwips(), volumeLines);
+    QTest::mouseClick(window->imageButton(QStringLiteral("imgVolVUElipses"), 0), Qt::LeftButton);
+    EXPECT_EQ(surface->dialogs()->vuSettingsDialog(), vu) << "one dialog, switched to the other family";
+    EXPECT_EQ(vu->whichVU(), VolumeMeters);
+}
+}  // namespace velmora::test

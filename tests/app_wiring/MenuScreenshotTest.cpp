@@ -1,0 +1,90 @@
+// Every pop-up menu of the assembled console as its opener shows it, with its
+// list beside it where an item opens one: pictures for people to look at.
+#include <QApplication>
+
+#include "ConsoleFixture.h"
+#include "common/Mouse.h"
+#include "jingles/JinglePanel.h"
+#include "jingles/Jingles.h"
+#include "controls/LabelButton.h"
+
+namespace velmora::test {
+namespace {
+
+class MenuScreenshots : public ConsoleTest {
+protected:
+    // The menu window on show (the last one opened when an older one still closes).
+    static QWidget* shownMenu() {
+        QWidget* found = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmPopUpMenus") && w->isVisible()) found = w;
+        return found;
+    }
+    static LabelButton* item(QWidget* menu, const char* array, int index) {
+        for (LabelButton* label : menu->findChildren<LabelButton*>())
+            if (label->arrayName() == QLatin1String(array) && label->index() == index) return label;
+        return nullptr;
+    }
+    // Saves the open menu's picture, checks it is no blank and closes the menu.
+    void shoot(const char* file) {
+        QPointer<QWidget> menu = shownMenu();
+        ASSERT_TRUE(menu) << file;
+        const QImage image = menu->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 8) << file;
+        EXPECT_TRUE(image.save(picturePath(QString::fromLatin1(file)))) << file;
+        menu->close();
+        ASSERT_TRUE(runUntil([&] { return !menu; })) << file;
+    }
+};
+
+TEST_F(MenuScreenshots, EveryMenuAsItOpens) {
+    addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann Artist"), 440);
+    start();
+    SearchArea* search = surface->searchArea();
+    QTest::keyClicks(search->criteriaBox(), QStringLiteral("Sine"));
+    QTest::keyClick(search->criteriaBox(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return !search->isSearching() && search->tracksFoundLabel()->text() == "Found: 1"; }));
+    PlaylistViews* views = addResultRow(1, QStringLiteral("Alpha Sine"));
+    ASSERT_TRUE(views);
+    QTest::mouseClick(views->songCell(0, 0), Qt::LeftButton);
+
+    // The console's menu bar.
+    const struct {
+        const char* label;
+        const char* file;
+    } bar[] = {{"lblFileMenu", "menu-file.png"}, {"lblMP3Menu", "menu-mp3.png"}, {"lblHelpMenu", "menu-help.png"}};
+    for (const auto& b : bar) {
+        click(window->label(QString::fromLatin1(b.label)), Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(shoot(b.file));
+    }
+
+    // The playlist options with the saved playlists beside them.
+    release(views->opener(0));
+    ASSERT_TRUE(shownMenu());
+    hover(item(shownMenu(), "lblPLOpts", 2));
+    ASSERT_NO_FATAL_FAILURE(shoot("menu-playlist-options.png"));
+
+    // The deck's EQ options, jog step and cue menu with its rows.
+    release(window->imageButton(QStringLiteral("imgEQElip"), 0));
+    ASSERT_NO_FATAL_FAILURE(shoot("menu-eq-options.png"));
+    release(window->imageButton(QStringLiteral("imgJogElip"), 0));
+    ASSERT_NO_FATAL_FAILURE(shoot("menu-jog-step.png"));
+    release(window->imageButton(QStringLiteral("imgCueElip"), 0));
+    ASSERT_TRUE(shownMenu());
+    hover(item(shownMenu(), "lblCuePoints", 0));
+    ASSERT_NO_FATAL_FAILURE(shoot("menu-cue-points.png"));
+
+    // The jingle menu with the set list beside it.
+    press(window->imageButton(QStringLiteral("imgFeatSel"), 1));
+    ASSERT_TRUE(runUntil([&] { return !window->featureSlide().sliding(); }));
+    release(surface->jingles()->panel().selectSet());
+    ASSERT_TRUE(shownMenu());
+    hover(item(shownMenu(), "lblJingleMenu", 0));
+    ASSERT_NO_FATAL_FAILURE(shoot("menu-jingle.png"));
+}
+
+}  // namespace
+}  // namespace velmora::test
