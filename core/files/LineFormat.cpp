@@ -52,6 +52,8 @@ bool trackNumberOf(const QString& trackId, qint64* number) {
 QString makeNewTrackLine(qint64 trackNumber, const QString& songName, const QString& artistName,
                          const QString& category, const QString& year, const QString& dateAdded,
                          const QString& filePath, bool* sanitized) {
+    if (sanitized) *sanitized = false;
+    if (!pathLineProblem(filePath).isEmpty()) return {};
     bool any = false;
     auto clean = [&any](const QString& v) {
         bool changed = false;

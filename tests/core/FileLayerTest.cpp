@@ -156,6 +156,37 @@ TEST(LineFormatTest, FindLineByIdMatchesTheIdFieldOnly) {
     EXPECT_TRUE(findLineById(text, QStringLiteral("TRKID2")).isEmpty());
 }
 
+// A new line keeps its path exactly, or is not made at all when the line
+// could not hold that path as it is.
+TEST(LineFormatTest, ANewLineHoldsItsPathExactlyOrIsNotMade) {
+    struct Case {
+        QString path;
+        bool held;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/music/A \u00A6 B.mp3"), true},
+        {QStringLiteral("/music/x\u00B2.mp3"), true},
+        {QStringLiteral("/music/A \u00A6\u00B2\u00A6 B.mp3"), false},
+        {QStringLiteral("/music/A \u00A6\u00B2"), false},  // runs into the separator after it
+        {QStringLiteral("/music/a\rb.mp3"), false},
+        {QStringLiteral("/music/a\nb.mp3"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(pathLineProblem(c.path).isEmpty(), c.held);
+        const QString line = makeNewTrackLine(7, QStringLiteral("T\nitle"), QStringLiteral("A"), QStringLiteral("C"),
+                                              QString(), QStringLiteral("1/1/2026"), c.path);
+        if (c.held) {
+            EXPECT_EQ(splitRecord(line).value(FieldFilePath), c.path);
+            EXPECT_EQ(splitRecord(line).value(FieldSongName), QStringLiteral("T itle"));
+        } else {
+            EXPECT_TRUE(line.isEmpty());
+        }
+    }
+    EXPECT_FALSE(pathLineProblem(QByteArrayView("/music/Caf\xe9.mp3")).isEmpty()) << "not UTF-8";
+    EXPECT_TRUE(pathLineProblem(QByteArrayView("/music/Caf\xc3\xa9.mp3")).isEmpty());
+}
+
 TEST(LineFormatTest, UnsafeCharactersInValuesBecomeSpaces) {
     bool changed = false;
     EXPECT_EQ(sanitizeFieldValue(QStringLiteral("a\r\nb\u00A6c"), &changed), QStringLiteral("a  b c"));
