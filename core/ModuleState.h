@@ -32,8 +32,6 @@ extern QString gCurrentPLName;
 extern bool gSortAscending;
 extern std::array<QString, 80> gGenres;
 extern std::array<JingleSlot, 10> gJingles;
-extern std::array<bool, 2> gDefBPMActive;
-extern std::array<QString, 2> gLoadedEntryIndex;  // a deck's LoadedEntryIndex: decimal text, "" none
 
 bool ReadGenreTable();    // the genre reader; false after a logged failure
 void ResetModuleState();  // back to program-start state (tests, console load)

@@ -1,9 +1,7 @@
 #include "decks/DeckContext.h"
 
-#include "core/ModuleState.h"
 #include "core/files/LineFormat.h"
 #include "core/Trap.h"
-#include "core/NumberText.h"
 #include "playlists/PlaylistModel.h"
 
 namespace velmora {
@@ -31,13 +29,14 @@ bool DeckContext::holdsTrack(int d) { return !deck(d).loadedRecord.isEmpty(); }
 
 QString DeckContext::loadedField(int d, TrackField field) { return splitRecord(deck(d).loadedRecord).value(field); }
 
-QString DeckContext::linkedEntry(int d) {
-    const QString index = gLoadedEntryIndex[size_t(d)].trimmed();
-    bool ok = false;
-    const int n = index.toInt(&ok);
-    if (!ok || n < 1 || n > PlaylistEntryCount()) return QString();
+std::optional<int> DeckContext::linkedEntry(int d) {
+    const DeckState& st = deck(d);
+    if (!st.loadedEntry || st.loadedEntryGeneration != PlaylistGeneration()) return std::nullopt;
+    const int n = *st.loadedEntry;
+    if (n < 1 || n > PlaylistEntryCount()) return std::nullopt;
     const QString id = loadedField(d, FieldTrackID).trimmed();
-    return !id.isEmpty() && PlaylistEntryAt(n).TrackID.trimmed() == id ? index : QString();
+    if (id.isEmpty() || PlaylistEntryAt(n).TrackID.trimmed() != id) return std::nullopt;
+    return n;
 }
 
 void DeckContext::setLoadedField(int d, TrackField field, const QVariant& value) {
@@ -51,12 +50,12 @@ void DeckContext::setLoadedField(int d, TrackField field, const QVariant& value)
     // Both decks may hold the track; each keeps every edit of it.
     for (int other = 0; other < kDeckCount; ++other) {
         if (!holdsTrack(other) || loadedField(other, FieldTrackID) != id) continue;
-        const QString link = linkedEntry(other);
+        const std::optional<int> link = linkedEntry(other);
         deck(other).loadedRecord = other == d ? changed : SetRecordField(deck(other).loadedRecord, field, value);
-        if (link.isEmpty()) continue;
-        PlayListEntry entry = PlaylistEntryAt(link.toInt());
+        if (!link) continue;
+        PlayListEntry entry = PlaylistEntryAt(*link);
         entry.Detail = SetRecordField(entry.Detail, field, value);
-        SetPlaylistEntry(link.toInt(), entry);
+        SetPlaylistEntry(*link, entry);
     }
 }
 
@@ -64,8 +63,7 @@ void DeckContext::saveLoaded(int d) {
     const QString trackId = loadedField(d, FieldTrackID).trimmed();
     if (trackId.isEmpty()) raise(ErrInvalidArgument, QStringLiteral("Deck %1 holds no track; nothing saved").arg(d + 1));
     if (!hooks.SaveCatalog) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: the save server"));
-    const QString link = linkedEntry(d);
-    hooks.SaveCatalog(link.isEmpty() ? 0 : toInteger32(link), trackId, deck(d).loadedRecord);
+    hooks.SaveCatalog(linkedEntry(d).value_or(0), trackId, deck(d).loadedRecord);
 }
 
 }  // namespace velmora

@@ -49,6 +49,7 @@ Decks::Decks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hook
         m_displays[size_t(d)] = std::make_unique<DeckDisplay>(d, info ? info : &window, bpm);
         m_ctx.display[size_t(d)] = m_displays[size_t(d)].get();
         m_displays[size_t(d)]->progMeter()->InitializeComponent(qint16(d));
+        m_displays[size_t(d)]->progMeter()->setArmedQuery([st = &m_ctx.decks[size_t(d)]] { return st->defBPMArmed; });
     }
     m_clock = std::make_unique<DeckClock>(m_ctx);
     m_transport = std::make_unique<DeckTransport>(m_ctx);

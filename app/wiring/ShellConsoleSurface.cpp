@@ -122,7 +122,7 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
         jingles->ResetJingleButtons(slot, state != 0);
     };
     hooks.ClearJingleLevels = [jingles = m_jingles.get()] { jingles->ClearJingleLevels(); };
-    hooks.DisplayVUSettings = [this](int whichVU) {
+    hooks.DisplayVUSettings = [this](VUFamily whichVU) {
         if (m_dialogs) m_dialogs->DisplayVUSettings(whichVU);
     };
     m_decks = installDecks(*m_window, engine, std::move(hooks));
