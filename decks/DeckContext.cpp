@@ -39,19 +39,22 @@ std::optional<int> DeckContext::linkedEntry(int d) {
     return n;
 }
 
-void DeckContext::setLoadedField(int d, TrackField field, const QVariant& value) {
-    if (!holdsTrack(d)) raise(ErrInvalidArgument, QStringLiteral("Deck %1 holds no track; nothing changed").arg(d + 1));
-    const QString id = loadedField(d, FieldTrackID);
+namespace {
+
+void storeField(DeckContext& ctx, int d, TrackField field, const QVariant& value) {
+    if (!ctx.holdsTrack(d)) raise(ErrInvalidArgument, QStringLiteral("Deck %1 holds no track; nothing changed").arg(d + 1));
+    const QString id = ctx.loadedField(d, FieldTrackID);
     bool sanitized = false;
-    const QString changed = SetRecordField(deck(d).loadedRecord, field, value, &sanitized);
+    const QString changed = SetRecordField(ctx.deck(d).loadedRecord, field, value, &sanitized);
     if (sanitized)
         LogError(QStringLiteral("frmMain"), QStringLiteral("SetMP3Parameters"), ErrInvalidArgument,
                  QStringLiteral("CR, LF or \"\u00A6\" in the value for field %1 of %2 became a space").arg(field).arg(id));
     // Both decks may hold the track; each keeps every edit of it.
     for (int other = 0; other < kDeckCount; ++other) {
-        if (!holdsTrack(other) || loadedField(other, FieldTrackID) != id) continue;
-        const std::optional<int> link = linkedEntry(other);
-        deck(other).loadedRecord = other == d ? changed : SetRecordField(deck(other).loadedRecord, field, value);
+        if (!ctx.holdsTrack(other) || ctx.loadedField(other, FieldTrackID) != id) continue;
+        const std::optional<int> link = ctx.linkedEntry(other);
+        DeckState& st = ctx.deck(other);
+        st.loadedRecord = other == d ? changed : SetRecordField(st.loadedRecord, field, value);
         if (!link) continue;
         PlayListEntry entry = PlaylistEntryAt(*link);
         entry.Detail = SetRecordField(entry.Detail, field, value);
@@ -59,11 +62,25 @@ void DeckContext::setLoadedField(int d, TrackField field, const QVariant& value)
     }
 }
 
-void DeckContext::saveLoaded(int d) {
-    const QString trackId = loadedField(d, FieldTrackID).trimmed();
+void saveLine(DeckContext& ctx, int d) {
+    const QString trackId = ctx.loadedField(d, FieldTrackID).trimmed();
     if (trackId.isEmpty()) raise(ErrInvalidArgument, QStringLiteral("Deck %1 holds no track; nothing saved").arg(d + 1));
-    if (!hooks.SaveCatalog) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: the save server"));
-    hooks.SaveCatalog(linkedEntry(d).value_or(0), trackId, deck(d).loadedRecord);
+    if (!ctx.hooks.SaveCatalog) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: the save server"));
+    ctx.hooks.SaveCatalog(ctx.linkedEntry(d).value_or(0), trackId, ctx.deck(d).loadedRecord);
+}
+
+}  // namespace
+
+void DeckContext::editLoadedTrack(int d, TrackField field, const QVariant& value, SaveEdit save,
+                                  const std::function<void()>& redraw) {
+    storeField(*this, d, field, value);
+    if (redraw) redraw();
+    if (save == SaveEdit::Yes) saveLine(*this, d);
+}
+
+void DeckContext::redrawPlaylists() {
+    if (hooks.ApplyPL1Results) hooks.ApplyPL1Results();
+    if (hooks.ApplyPL2Results) hooks.ApplyPL2Results();
 }
 
 }  // namespace velmora

@@ -79,6 +79,9 @@ struct DeckHooks {
 // colours, or the end-of-track warning's.
 enum class TimePaint { None, Normal, Warning };
 
+// Whether an edit of a deck's track goes on to the catalogue, or stays in memory.
+enum class SaveEdit { No, Yes };
+
 // Where a deck plays: its own PA output or the monitor output.
 enum class DeckOutput { PA, Monitor };
 
@@ -165,16 +168,18 @@ struct DeckContext {
     // The playlist index of the entry the deck was loaded from, while that entry
     // still holds the deck's track; none once the playlist was cleared or replaced.
     std::optional<int> linkedEntry(int d);
-    // Changes one field of the deck's track: in the line of every deck that
-    // holds the same track, and in the playlist entry each of them is linked to.
-    // Raises, for the caller's trap, when the deck holds no track or its line
-    // lacks the field.
-    void setLoadedField(int d, TrackField field, const QVariant& value);
-    // Hands the deck's line to the save server under its track id, with the
-    // linked playlist index (0 when none, so the confirmation changes no entry).
-    // Raises, for the caller's trap, when the deck holds no track or there is no
-    // save call.
-    void saveLoaded(int d);
+    // The one way the decks edit a field of the track a deck holds, in three
+    // steps. Store: the field changes in the line of every deck that holds the
+    // same track and in the playlist entry each of them was loaded from. Redraw:
+    // `redraw` shows the change. Save, when `save` says so: the deck's line goes
+    // to the save server under its track id, with its playlist index (0 when
+    // none, so the confirmation changes no entry). Raises, for the caller's trap,
+    // when the deck holds no track or its line lacks the field (nothing changed),
+    // or when a save is asked and there is no save call (stored and shown).
+    void editLoadedTrack(int d, TrackField field, const QVariant& value, SaveEdit save,
+                         const std::function<void()>& redraw = {});
+    // Both playlist views redrawn: their rows show the entries' lines.
+    void redrawPlaylists();
 };
 
 // Raises a subscript failure for a deck index other than 0 or 1.

@@ -128,8 +128,7 @@ void DeckLoader::loadRecord(int deck, const QString& record) {
         m_ctx.equaliser->applyOnLoad(deck);
 
         if (m_ctx.hooks.EstablishPLQTY) m_ctx.hooks.EstablishPLQTY();
-        if (m_ctx.hooks.ApplyPL1Results) m_ctx.hooks.ApplyPL1Results();
-        if (m_ctx.hooks.ApplyPL2Results) m_ctx.hooks.ApplyPL2Results();
+        m_ctx.redrawPlaylists();
     });
 }
 
