@@ -45,7 +45,9 @@ protected:
         RuskelCat cat;
         connectCatalogSavedHandler(cat, &StoreConfirmedEntryDetail);
         ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
-        decks->setSaveServer(&cat);
+        decks->hooks().SaveCatalog = [&cat](qint32 index, const QString& trackId, const QString& detail) {
+            SaveCatalog(&cat, index, trackId, detail);
+        };
         QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
         if (clearPlaylist) ClearPlaylistEntries();
 

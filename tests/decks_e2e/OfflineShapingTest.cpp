@@ -50,7 +50,9 @@ TEST_F(OfflineShaping, PerTrackEqComesBackWithTheTrackAndPellwickKeepsIt) {
     RuskelCat cat;
     connectCatalogSavedHandler(cat, &StoreConfirmedEntryDetail);
     ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
-    decks->setSaveServer(&cat);
+    decks->hooks().SaveCatalog = [&cat](qint32 index, const QString& trackId, const QString& detail) {
+            SaveCatalog(&cat, index, trackId, detail);
+        };
     QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
 
     loadOnDeck1(line);
