@@ -44,47 +44,50 @@ uint32_t CommandSender::transport(rt::Command::Type type, int player, uint32_t g
 uint32_t CommandSender::setTrack(int player, uint32_t gen, DecodedTrack* track) {
     rt::Command c = make(rt::Command::SetTrack, player);
     c.gen = gen;
-    c.track = track;
+    c.args = rt::TrackArgs{track};
     return push(c);
 }
 
 uint32_t CommandSender::range(int player, uint32_t gen, int64_t from, int64_t to) {
     rt::Command c = make(rt::Command::Range, player);
     c.gen = gen;
-    c.a = from;
-    c.b = to;
+    c.args = rt::RangeArgs{from, to};
     return push(c);
 }
 
 uint32_t CommandSender::seek(int player, int64_t frame) {
     rt::Command c = make(rt::Command::Seek, player);
-    c.a = frame;
+    c.args = rt::SeekArgs{frame};
     return push(c);
 }
 
 uint32_t CommandSender::gain(int player, double gain) {
     rt::Command c = make(rt::Command::Gain, player);
-    c.x = gain;
+    c.args = rt::GainArgs{gain};
     return push(c);
 }
 
 uint32_t CommandSender::speed(int player, double factor, rt::SpeedMode mode) {
     rt::Command c = make(rt::Command::Speed, player);
-    c.x = factor;
-    c.index = int(mode);
+    c.args = rt::SpeedArgs{mode, factor};
     return push(c);
 }
 
 uint32_t CommandSender::eqBand(int player, int band, const rt::BandCoefficients& coefficients) {
     rt::Command c = make(rt::Command::EqBand, player);
-    c.a = band;
-    c.band = coefficients;
+    c.args = rt::EqBandArgs{band, coefficients};
     return push(c);
 }
 
-uint32_t CommandSender::withIndex(rt::Command::Type type, int player, int index) {
+uint32_t CommandSender::route(int player, int slot) {
+    rt::Command c = make(rt::Command::Route, player);
+    c.args = rt::RouteArgs{slot};
+    return push(c);
+}
+
+uint32_t CommandSender::withSwitch(rt::Command::Type type, int player, bool on) {
     rt::Command c = make(type, player);
-    c.index = index;
+    c.args = rt::SwitchArgs{on};
     return push(c);
 }
 

@@ -33,9 +33,9 @@ public:
     uint32_t speed(int player, double factor, rt::SpeedMode mode);
     uint32_t eqBand(int player, int band, const rt::BandCoefficients& coefficients);
     // Sends the player to device mix `slot`; OutputDevices::kNoSlot silences it.
-    uint32_t route(int player, int slot) { return withIndex(rt::Command::Route, player, slot); }
-    uint32_t loop(int player, bool on) { return withIndex(rt::Command::Loop, player, on ? 1 : 0); }
-    uint32_t levels(int player, bool on) { return withIndex(rt::Command::Levels, player, on ? 1 : 0); }
+    uint32_t route(int player, int slot);
+    uint32_t loop(int player, bool on) { return withSwitch(rt::Command::Loop, player, on); }
+    uint32_t levels(int player, bool on) { return withSwitch(rt::Command::Levels, player, on); }
 
     // Moves waiting commands into the ring, oldest first, as far as they fit;
     // true when any moved.
@@ -45,7 +45,7 @@ public:
 
 private:
     uint32_t transport(rt::Command::Type type, int player, uint32_t gen);
-    uint32_t withIndex(rt::Command::Type type, int player, int index);
+    uint32_t withSwitch(rt::Command::Type type, int player, bool on);
     rt::Command make(rt::Command::Type type, int player);
     uint32_t push(const rt::Command& c);
 
