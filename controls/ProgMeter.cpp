@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/ModuleState.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "skin/meters/ProgMeterArt.h"
@@ -111,7 +110,7 @@ void ProgMeter::InitializeComponent(qint16 Instance) {
     });
 }
 
-bool ProgMeter::armed() const { return gDefBPMActive.at(static_cast<std::size_t>(m_instance)); }
+bool ProgMeter::armed() const { return m_armed && m_armed(); }
 
 int ProgMeter::tileAt(double xPixels) const {
     const double twips = std::floor(xPixels) * kTwipsPerPixel;

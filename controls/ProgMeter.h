@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -9,8 +10,8 @@ namespace velmora {
 // A deck's self-drawn progress bar: the bar is drawn into a persistent image in
 // the owner's units (a user scale, ScaleWidth units across), grid tiles lie over
 // it, and presses, moves and releases on the grid are reported in the same units.
-// While the deck's pitch-reset button is armed (gDefBPMActive of the deck), a
-// press and a release mark a glide range with two pointers.
+// While the deck's pitch-reset button is armed (the meter asks its owner at each
+// press and release), a press and a release mark a glide range with two pointers.
 class ProgMeter : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +26,9 @@ public:
     void SetMeterParams(qint32 ScaleWidth, qint32 BackColor, qint32 LowColor, qint32 HighColor, qint32 WarningPoint);
     // Tells the meter its deck (0 or 1); another index is logged and refused.
     void InitializeComponent(qint16 Instance);
+    // How the meter learns whether its deck's pitch-reset button is armed; the
+    // deck keeps that state, the meter only asks. Without it the meter is never armed.
+    void setArmedQuery(std::function<bool()> armed) { m_armed = std::move(armed); }
 
     // Model values, for the owner and tests.
     double ScaleWidth() const;
@@ -73,6 +77,7 @@ private:
     QColor m_highColour;
     qint32 m_warningPoint = 0;
     qint16 m_instance = 0;
+    std::function<bool()> m_armed;
     float m_startX = 0;
     qint32 m_lastDrawn = 0;
     std::vector<double> m_tileLeftsTwips;

@@ -19,8 +19,6 @@ QString gCurrentPLName;
 bool gSortAscending = false;
 std::array<QString, 80> gGenres;
 std::array<JingleSlot, 10> gJingles;
-std::array<bool, 2> gDefBPMActive{};
-std::array<QString, 2> gLoadedEntryIndex;
 
 bool ReadGenreTable() {
     return trapped(QStringLiteral("StartupProcs"), QStringLiteral("StartupProcedures"), [] {
@@ -82,8 +80,6 @@ void ResetModuleState() {
     gSortAscending = false;
     gGenres.fill(QString());
     gJingles.fill(JingleSlot{});
-    gDefBPMActive.fill(false);
-    gLoadedEntryIndex.fill(QString());
     for (void (*reset)() : outsideResets()) reset();
 }
 

@@ -32,8 +32,6 @@ extern QString gCurrentPLName;
 extern bool gSortAscending;
 extern std::array<QString, 80> gGenres;
 extern std::array<JingleSlot, 10> gJingles;
-extern std::array<bool, 2> gDefBPMActive;
-extern std::array<QString, 2> gLoadedEntryIndex;  // a deck's LoadedEntryIndex: decimal text, "" none
 
 // Set when the program's shut-down begins (File > Quit, the close button, a
 // session end): every long loop that yields to the event loop stops at its next

@@ -56,6 +56,9 @@ struct EQBand {
     qint16 Bandwidth = 0;  // passed to the engine's band set-up
 };
 
+// The two meter families: the four wave-level meters and the two volume meters.
+enum VUFamily : qint32 { WaveLevelMeters = 0, VolumeMeters = 1 };
+
 // Which of the engine's two speed settings a pitch fader drives.
 enum SpeedMethod : qint32 { SpeedPitch = 0, SpeedStretch = 1 };
 

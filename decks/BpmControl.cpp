@@ -54,10 +54,9 @@ void BpmControl::DJ_BPMAvailable(int player, float bpm) {
         if (stored != QLatin1String("0") && !stored.isEmpty()) return;  // the track keeps its own BPM
 
         const double rounded = roundToTenth(bpm);
-        m_ctx.setLoadedField(player, FieldBPM, rounded);
         // Shown as every BPM is: the track's own, at the speed the deck plays.
-        showBpm(player, scaledBpm(float(rounded), m_ctx.deck(player).pitch));
-        m_ctx.saveLoaded(player);
+        m_ctx.editLoadedTrack(player, FieldBPM, rounded, SaveEdit::Yes,
+                              [&] { showBpm(player, scaledBpm(float(rounded), m_ctx.deck(player).pitch)); });
     });
 }
 
@@ -109,8 +108,7 @@ void BpmControl::CalculateBPM(int deck) {
         // A value tapped at another pitch is not the track's own tempo.
         const HFader* fader = m_ctx.window->pitchFader(deck);
         if ((fader ? fader->CurrPitch() : st.pitch) != 0.0f) return;
-        m_ctx.setLoadedField(deck, FieldBPM, *bpm);
-        m_ctx.saveLoaded(deck);
+        m_ctx.editLoadedTrack(deck, FieldBPM, *bpm, SaveEdit::Yes);
     });
 }
 

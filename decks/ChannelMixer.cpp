@@ -79,12 +79,13 @@ void ChannelMixer::VFader1_VolumeChanged(int deck, qint16 newVal) {
 void ChannelMixer::VFader1_MouseUp(int deck, qint16 currVal) {
     trapped(kModule, QStringLiteral("VFader1_MouseUp"), [&] {
         checkDeck(deck);
-        // Without a track the fader's level is kept nowhere.
-        const bool track = m_ctx.holdsTrack(deck);
-        if (track) m_ctx.setLoadedField(deck, FieldVolume, int(currVal));
-        if (m_ctx.hooks.ApplyPL1Results) m_ctx.hooks.ApplyPL1Results();
-        if (m_ctx.hooks.ApplyPL2Results) m_ctx.hooks.ApplyPL2Results();
-        if (track && gGlobalParams.AutoSaveVolChanges) m_ctx.saveLoaded(deck);
+        // Without a track the fader's level is kept nowhere; the views are redrawn all the same.
+        if (!m_ctx.holdsTrack(deck)) {
+            m_ctx.redrawPlaylists();
+            return;
+        }
+        m_ctx.editLoadedTrack(deck, FieldVolume, int(currVal), gGlobalParams.AutoSaveVolChanges ? SaveEdit::Yes : SaveEdit::No,
+                              [this] { m_ctx.redrawPlaylists(); });
     });
 }
 

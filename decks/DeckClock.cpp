@@ -62,14 +62,14 @@ void DeckClock::SetDigitalTime(int deck, int h, int m, int s, int f) {
         const qint64 remaining = lengthSeconds - (3600LL * h + 60LL * m + s);
         const bool warning = remaining < gGlobalParams.TrkEndWrnPrd;
 
-        if (warning && (st.paintState == 0 || st.paintState == 1)) {
+        if (warning && st.paintState != TimePaint::Warning) {
             DrawTrackInfoStuff(deck, kWarningColour);
             show.lblTime()->setForeColor(kWarningColour);
-            st.paintState = 2;
-        } else if (!warning && (st.paintState == 0 || st.paintState == 2)) {
+            st.paintState = TimePaint::Warning;
+        } else if (!warning && st.paintState != TimePaint::Normal) {
             DrawTrackInfoStuff(deck, kLitColour);
             show.lblTime()->setForeColor(kLitColour);
-            st.paintState = 1;
+            st.paintState = TimePaint::Normal;
         }
         show.showPosition(warning ? 2 : 1, h, m, s, f);
     });
@@ -131,7 +131,7 @@ void DeckClock::ProgMeter_MouseMove(int deck, float x) {
 void DeckClock::ProgMeter_MouseUp(int deck, float x, qint16 /*timerInterval*/, float startX) {
     trapped(kModule, QStringLiteral("ProgMeter_MouseUp"), [&] {
         checkDeck(deck);
-        if (gDefBPMActive[size_t(deck)]) {
+        if (m_ctx.deck(deck).defBPMArmed) {
             // The pitch-reset glide takes the pressed range; no seek.
             m_ctx.glide->StartDefBPMGlide(deck, startX, x);
             return;

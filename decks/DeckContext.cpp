@@ -1,9 +1,7 @@
 #include "decks/DeckContext.h"
 
-#include "core/ModuleState.h"
 #include "core/files/LineFormat.h"
 #include "core/Trap.h"
-#include "core/NumberText.h"
 #include "playlists/PlaylistModel.h"
 
 namespace velmora {
@@ -31,41 +29,58 @@ bool DeckContext::holdsTrack(int d) { return !deck(d).loadedRecord.isEmpty(); }
 
 QString DeckContext::loadedField(int d, TrackField field) { return splitRecord(deck(d).loadedRecord).value(field); }
 
-QString DeckContext::linkedEntry(int d) {
-    const QString index = gLoadedEntryIndex[size_t(d)].trimmed();
-    bool ok = false;
-    const int n = index.toInt(&ok);
-    if (!ok || n < 1 || n > PlaylistEntryCount()) return QString();
+std::optional<int> DeckContext::linkedEntry(int d) {
+    const DeckState& st = deck(d);
+    if (!st.loadedEntry || st.loadedEntryGeneration != PlaylistGeneration()) return std::nullopt;
+    const int n = *st.loadedEntry;
+    if (n < 1 || n > PlaylistEntryCount()) return std::nullopt;
     const QString id = loadedField(d, FieldTrackID).trimmed();
-    return !id.isEmpty() && PlaylistEntryAt(n).TrackID.trimmed() == id ? index : QString();
+    if (id.isEmpty() || PlaylistEntryAt(n).TrackID.trimmed() != id) return std::nullopt;
+    return n;
 }
 
-void DeckContext::setLoadedField(int d, TrackField field, const QVariant& value) {
-    if (!holdsTrack(d)) raise(ErrInvalidArgument, QStringLiteral("Deck %1 holds no track; nothing changed").arg(d + 1));
-    const QString id = loadedField(d, FieldTrackID);
+namespace {
+
+void storeField(DeckContext& ctx, int d, TrackField field, const QVariant& value) {
+    if (!ctx.holdsTrack(d)) raise(ErrInvalidArgument, QStringLiteral("Deck %1 holds no track; nothing changed").arg(d + 1));
+    const QString id = ctx.loadedField(d, FieldTrackID);
     bool sanitized = false;
-    const QString changed = SetRecordField(deck(d).loadedRecord, field, value, &sanitized);
+    const QString changed = SetRecordField(ctx.deck(d).loadedRecord, field, value, &sanitized);
     if (sanitized)
         LogError(QStringLiteral("frmMain"), QStringLiteral("SetMP3Parameters"), ErrInvalidArgument,
                  QStringLiteral("CR, LF or \"\u00A6\" in the value for field %1 of %2 became a space").arg(field).arg(id));
     // Both decks may hold the track; each keeps every edit of it.
     for (int other = 0; other < kDeckCount; ++other) {
-        if (!holdsTrack(other) || loadedField(other, FieldTrackID) != id) continue;
-        const QString link = linkedEntry(other);
-        deck(other).loadedRecord = other == d ? changed : SetRecordField(deck(other).loadedRecord, field, value);
-        if (link.isEmpty()) continue;
-        PlayListEntry entry = PlaylistEntryAt(link.toInt());
+        if (!ctx.holdsTrack(other) || ctx.loadedField(other, FieldTrackID) != id) continue;
+        const std::optional<int> link = ctx.linkedEntry(other);
+        DeckState& st = ctx.deck(other);
+        st.loadedRecord = other == d ? changed : SetRecordField(st.loadedRecord, field, value);
+        if (!link) continue;
+        PlayListEntry entry = PlaylistEntryAt(*link);
         entry.Detail = SetRecordField(entry.Detail, field, value);
-        SetPlaylistEntry(link.toInt(), entry);
+        SetPlaylistEntry(*link, entry);
     }
 }
 
-void DeckContext::saveLoaded(int d) {
-    const QString trackId = loadedField(d, FieldTrackID).trimmed();
+void saveLine(DeckContext& ctx, int d) {
+    const QString trackId = ctx.loadedField(d, FieldTrackID).trimmed();
     if (trackId.isEmpty()) raise(ErrInvalidArgument, QStringLiteral("Deck %1 holds no track; nothing saved").arg(d + 1));
-    if (!hooks.SaveCatalog) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: the save server"));
-    const QString link = linkedEntry(d);
-    hooks.SaveCatalog(link.isEmpty() ? 0 : toInteger32(link), trackId, deck(d).loadedRecord);
+    if (!ctx.hooks.SaveCatalog) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: the save server"));
+    ctx.hooks.SaveCatalog(ctx.linkedEntry(d).value_or(0), trackId, ctx.deck(d).loadedRecord);
+}
+
+}  // namespace
+
+void DeckContext::editLoadedTrack(int d, TrackField field, const QVariant& value, SaveEdit save,
+                                  const std::function<void()>& redraw) {
+    storeField(*this, d, field, value);
+    if (redraw) redraw();
+    if (save == SaveEdit::Yes) saveLine(*this, d);
+}
+
+void DeckContext::redrawPlaylists() {
+    if (hooks.ApplyPL1Results) hooks.ApplyPL1Results();
+    if (hooks.ApplyPL2Results) hooks.ApplyPL2Results();
 }
 
 }  // namespace velmora

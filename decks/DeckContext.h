@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "decks/PitchGlide.h"
+#include "core/SettingsRecords.h"
 #include "core/files/LineFormat.h"
 #include "decks/TapTempoRun.h"
 
@@ -69,10 +70,17 @@ struct DeckHooks {
     // shell's dialogs and the jingles); an empty one does nothing.
     // The VU meter settings dialog: opens for the wave-level meters (0) or the
     // volume meters (1). The meters' settings buttons call it.
-    std::function<void(int whichVU)> DisplayVUSettings;
+    std::function<void(VUFamily whichVU)> DisplayVUSettings;
     std::function<void(int slot, int state)> ResetJingleButtons;    // the jingle pad: its buttons' pictures
     std::function<void()> ClearJingleLevels;                        // the jingle pad: clears picJingVU(0..9)
 };
+
+// The colours a deck's time display was last painted in: none yet, the normal
+// colours, or the end-of-track warning's.
+enum class TimePaint { None, Normal, Warning };
+
+// Whether an edit of a deck's track goes on to the catalogue, or stays in memory.
+enum class SaveEdit { No, Yes };
 
 // Where a deck plays: its own PA output or the monitor output.
 enum class DeckOutput { PA, Monitor };
@@ -83,6 +91,11 @@ struct DeckState {
     // "" when none. The deck works from it for as long as it holds the track,
     // whatever becomes of the playlist it was loaded from.
     QString loadedRecord;
+    // The playlist entry the track was loaded from (the last entry of the track,
+    // marked played by the load) and the playlist generation it belongs to; none
+    // when the list had no entry of the track.
+    std::optional<int> loadedEntry;
+    quint64 loadedEntryGeneration = 0;
     std::optional<double> shownBpm;  // lblBPM(deck).Tag: the BPM the label shows; none when blank or no number
     float pitch = 0.0f;        // Pitch(deck).Tag: the percentage last applied to the player
     std::optional<qint16> volumeTarget;  // VFader1(deck).Tag: the glide's target, none before the first glide
@@ -90,14 +103,16 @@ struct DeckState {
     int cueIndex = -1;         // CueIndex(deck)
     QString lengthText;        // msLengthText(deck)
     qint32 lengthMs = 0;       // mlLengthMS(deck)
-    int paintState = 0;        // warning colours: 0 not painted, 1 normal, 2 warning
+    TimePaint paintState = TimePaint::None;  // the colours the time display was last painted in
     bool pauseBlink = false;   // tmrPaused's blink flag
     bool fastForward = false;  // the wind direction of this deck's held button
 
     // Tempo.
     bool speedUp = false;              // tmrSpeed(deck).Tag: the held speed button steps up
     TapTempoRun taps;                  // the deck's tap-tempo run
-    bool defBPMArmed = false;          // imgDefBPM(deck).Tag: the pitch-reset button is armed
+    // The pitch-reset button is armed: its picture shows it, the progress meter
+    // asks for it, and the meter's release then marks a glide instead of seeking.
+    bool defBPMArmed = false;
     struct GlideRange {
         float start = 0, end = 0;  // ms of the track
     };
@@ -150,20 +165,21 @@ struct DeckContext {
     // or the line lacks the field).
     bool holdsTrack(int d);
     QString loadedField(int d, TrackField field);
-    // The playlist index (as text) of the entry the deck was loaded from, while
-    // that entry still holds the deck's track; "" once the playlist was cleared
-    // or replaced.
-    QString linkedEntry(int d);
-    // Changes one field of the deck's track: in the line of every deck that
-    // holds the same track, and in the playlist entry each of them is linked to.
-    // Raises, for the caller's trap, when the deck holds no track or its line
-    // lacks the field.
-    void setLoadedField(int d, TrackField field, const QVariant& value);
-    // Hands the deck's line to the save server under its track id, with the
-    // linked playlist index (0 when none, so the confirmation changes no entry).
-    // Raises, for the caller's trap, when the deck holds no track or there is no
-    // save call.
-    void saveLoaded(int d);
+    // The playlist index of the entry the deck was loaded from, while that entry
+    // still holds the deck's track; none once the playlist was cleared or replaced.
+    std::optional<int> linkedEntry(int d);
+    // The one way the decks edit a field of the track a deck holds, in three
+    // steps. Store: the field changes in the line of every deck that holds the
+    // same track and in the playlist entry each of them was loaded from. Redraw:
+    // `redraw` shows the change. Save, when `save` says so: the deck's line goes
+    // to the save server under its track id, with its playlist index (0 when
+    // none, so the confirmation changes no entry). Raises, for the caller's trap,
+    // when the deck holds no track or its line lacks the field (nothing changed),
+    // or when a save is asked and there is no save call (stored and shown).
+    void editLoadedTrack(int d, TrackField field, const QVariant& value, SaveEdit save,
+                         const std::function<void()>& redraw = {});
+    // Both playlist views redrawn: their rows show the entries' lines.
+    void redrawPlaylists();
 };
 
 // Raises a subscript failure for a deck index other than 0 or 1.

@@ -112,9 +112,7 @@ void CueMenu::lblCueParam_MouseUp(int row) {
             const int slot = row + m_items.bar->value();
             cues::Slots points = m_slots;
             points[size_t(slot)] = cues::savedCue(dj.GetPosition(m_deck));
-            m_ctx.setLoadedField(m_deck, FieldCuePoints, cues::cueField(points));
-            m_slots = points;
-            m_ctx.saveLoaded(m_deck);
+            m_ctx.editLoadedTrack(m_deck, FieldCuePoints, cues::cueField(points), SaveEdit::Yes, [&] { m_slots = points; });
         } else {
             const qint32 cue = toInteger32(m_items.rows[size_t(row)]->text());
             if (cue > 0) {

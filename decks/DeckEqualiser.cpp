@@ -52,14 +52,11 @@ void DeckEqualiser::SetEQSliders() {
 // The deck's track keeps its EQ whether or not the playlist still lists it.
 bool DeckEqualiser::storesTrackEQ() const { return gGlobalParams.AutoSaveEQChanges && gGlobalParams.PerTrackEQ; }
 
-void DeckEqualiser::storeAndSave(int deck, const eq::Gains& gains) {
-    m_ctx.setLoadedField(deck, FieldEQSettings, eq::eqField(gains));
-    m_ctx.saveLoaded(deck);
-}
-
-void DeckEqualiser::redrawPlaylists() {
-    if (m_ctx.hooks.ApplyPL1Results) m_ctx.hooks.ApplyPL1Results();
-    if (m_ctx.hooks.ApplyPL2Results) m_ctx.hooks.ApplyPL2Results();
+// The track's EQ is stored and saved together, when the options keep it per
+// track; the playlist views are redrawn after the save, and whatever the options.
+void DeckEqualiser::keepTrackEQ(int deck, const eq::Gains& gains) {
+    if (storesTrackEQ()) m_ctx.editLoadedTrack(deck, FieldEQSettings, eq::eqField(gains), SaveEdit::Yes);
+    m_ctx.redrawPlaylists();
 }
 
 void DeckEqualiser::EQBandChanged(int deck, int band) {
@@ -69,8 +66,7 @@ void DeckEqualiser::EQBandChanged(int deck, int band) {
         const eq::Gains gains = faderGains(deck);
         fader(deck, band);  // a band outside 1..10 fails here, before anything is sent
         m_ctx.dj().SetEQGain(deck, band, eq::engineGain(gains[size_t(band - 1)]));
-        if (storesTrackEQ()) storeAndSave(deck, gains);
-        redrawPlaylists();
+        keepTrackEQ(deck, gains);
     });
 }
 
@@ -108,8 +104,7 @@ void DeckEqualiser::imgEQFlat_Click(int deck) {
         for (int band = 1; band <= eq::kBands; ++band) fader(deck, band)->setCurrGain(0);
         if (!m_ctx.holdsTrack(deck)) return;
         for (int band = 1; band <= eq::kBands; ++band) m_ctx.dj().SetEQGain(deck, band, 0);
-        if (storesTrackEQ()) storeAndSave(deck, eq::Gains{});
-        redrawPlaylists();
+        keepTrackEQ(deck, eq::Gains{});
     });
 }
 

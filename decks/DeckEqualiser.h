@@ -44,8 +44,7 @@ public:
 
 private:
     bool storesTrackEQ() const;
-    void storeAndSave(int deck, const eq::Gains& gains);
-    void redrawPlaylists();
+    void keepTrackEQ(int deck, const eq::Gains& gains);
 
     DeckContext& m_ctx;
 };

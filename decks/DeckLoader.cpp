@@ -119,15 +119,16 @@ void DeckLoader::loadRecord(int deck, const QString& record) {
         else if (gSpeedMethod == SpeedStretch)
             dj.SetTempo(deck, pitchNow);
 
-        MarkLoadedOnDeck(deck, fieldOf(fields, FieldTrackID));
+        const int entry = MarkTrackPlayed(fieldOf(fields, FieldTrackID));
+        st.loadedEntry = entry > 0 ? std::optional<int>(entry) : std::nullopt;
+        st.loadedEntryGeneration = PlaylistGeneration();
 
         for (int band = 1; band <= kEQBandCount; ++band)
             dj.SetupEQBand(deck, band, qint32(gEQBands[size_t(band)].Frequency), gEQBands[size_t(band)].Bandwidth, -1);
         m_ctx.equaliser->applyOnLoad(deck);
 
         if (m_ctx.hooks.EstablishPLQTY) m_ctx.hooks.EstablishPLQTY();
-        if (m_ctx.hooks.ApplyPL1Results) m_ctx.hooks.ApplyPL1Results();
-        if (m_ctx.hooks.ApplyPL2Results) m_ctx.hooks.ApplyPL2Results();
+        m_ctx.redrawPlaylists();
     });
 }
 
@@ -138,8 +139,8 @@ void DeckLoader::showNoTrack(int deck) {
     st.tmrTimeRefresh.stop();
     st.loadedRecord.clear();
     st.shownBpm.reset();
-    st.paintState = 0;
-    gLoadedEntryIndex[size_t(deck)].clear();
+    st.paintState = TimePaint::None;
+    st.loadedEntry.reset();
     show.clearTrackLabels();
     show.lblBPM()->setForeColor(kDimColour);
     show.lblTime()->setForeColor(kDimColour);

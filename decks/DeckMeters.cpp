@@ -15,8 +15,6 @@
 namespace velmora {
 namespace {
 const QString kModule = QStringLiteral("frmMain");
-constexpr int kWaveMeters = 0;
-constexpr int kVolumeMeters = 1;
 }  // namespace
 
 void DeckMeters::DJ_VUMeterValueChange(int player, int left, int right) {
@@ -51,14 +49,14 @@ void DeckMeters::VScroll2_Scroll(int deck) {
     trapped(kModule, QStringLiteral("VScroll2_Scroll"), [&] { applyGain(deck); });
 }
 
-void DeckMeters::openSettings(const QString& procName, int which) {
+void DeckMeters::openSettings(const QString& procName, VUFamily which) {
     trapped(kModule, procName, [&] {
         if (m_ctx.hooks.DisplayVUSettings) m_ctx.hooks.DisplayVUSettings(which);
     });
 }
 
-void DeckMeters::imgWaveVUElipses_Click(int) { openSettings(QStringLiteral("imgWaveVUElipses_Click"), kWaveMeters); }
-void DeckMeters::imgVolVUElipses_Click(int) { openSettings(QStringLiteral("imgVolVUElipses_Click"), kVolumeMeters); }
+void DeckMeters::imgWaveVUElipses_Click(int) { openSettings(QStringLiteral("imgWaveVUElipses_Click"), WaveLevelMeters); }
+void DeckMeters::imgVolVUElipses_Click(int) { openSettings(QStringLiteral("imgVolVUElipses_Click"), VolumeMeters); }
 
 void DeckMeters::imgWaveVUElipses_MouseDown(int deck) {
     trapped(kModule, QStringLiteral("imgWaveVUElipses_MouseDown"),

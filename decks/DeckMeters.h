@@ -2,6 +2,8 @@
 #include <QtGlobal>
 #include <array>
 
+#include "core/SettingsRecords.h"
+
 class QScrollBar;
 
 namespace velmora {
@@ -34,7 +36,7 @@ public:
 
 private:
     void applyGain(int deck);
-    void openSettings(const QString& procName, int which);
+    void openSettings(const QString& procName, VUFamily which);
 
     DeckContext& m_ctx;
     std::array<std::array<qint16, 2>, 2> m_last{};

@@ -4,7 +4,7 @@
 #include <QScrollBar>
 
 #include "audio/AudioEngineInterface.h"
-#include "catsaver/CatalogSaveHooks.h"
+#include "controls/DigitalNumeric.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
 #include "controls/ImageButton.h"
@@ -38,6 +38,20 @@
 
 
 namespace velmora {
+namespace {
+// The progress meters' scale until a track is loaded (the deck's own then).
+constexpr qint32 kStartScale = 10000;
+constexpr qint32 kStartWarningPoint = 7000;
+constexpr qint32 kMeterBack = 0x352900;
+constexpr qint32 kMeterLow = 0xFFFF64;
+constexpr qint32 kMeterHigh = 200;
+
+// The display self-test: the meters full, every digit an 8, then blank again.
+constexpr qint32 kSelfTestFull = 10000;
+constexpr qint16 kSelfTestLevel = 127;
+constexpr qint16 kDigitEight = 8;
+constexpr qint16 kDigitBlank = 10;
+}  // namespace
 
 Decks::Decks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hooks, QObject* parent) : QObject(parent) {
     m_ctx.window = &window;
@@ -49,6 +63,7 @@ Decks::Decks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hook
         m_displays[size_t(d)] = std::make_unique<DeckDisplay>(d, info ? info : &window, bpm);
         m_ctx.display[size_t(d)] = m_displays[size_t(d)].get();
         m_displays[size_t(d)]->progMeter()->InitializeComponent(qint16(d));
+        m_displays[size_t(d)]->progMeter()->setArmedQuery([st = &m_ctx.decks[size_t(d)]] { return st->defBPMArmed; });
     }
     m_clock = std::make_unique<DeckClock>(m_ctx);
     m_transport = std::make_unique<DeckTransport>(m_ctx);
@@ -313,10 +328,38 @@ void Decks::ResetHighlights() {
 
 void Decks::ResetTapTempo() { m_bpm->ResetTapTempo(); }
 
-void Decks::setSaveServer(RuskelCat* ruskelCat) {
-    m_ctx.hooks.SaveCatalog = [ruskelCat](qint32 index, const QString& trackId, const QString& detail) {
-        SaveCatalog(ruskelCat, index, trackId, detail);
+void Decks::InitProgressMeters() {
+    for (int d = 0; d < kDeckCount; ++d) m_displays[size_t(d)]->progMeter()->InitializeComponent(qint16(d));
+    for (int d = 0; d < kDeckCount; ++d)
+        m_displays[size_t(d)]->progMeter()->SetMeterParams(kStartScale, kMeterBack, kMeterLow, kMeterHigh, kStartWarningPoint);
+}
+
+void Decks::DisplaySelfTest(int deck, bool lit) {
+    if (deck < 0 || deck >= kDeckCount) return;
+    DeckDisplay& show = *m_displays[size_t(deck)];
+    auto digits = [&](qint16 digit) {
+        for (int i = 0; i < 7; ++i) show.positionDigit(i)->SetNumberValue(DigitalNumeric::kBlue, digit);
+        for (int i = 0; i < 6; ++i) show.lengthDigit(i)->SetNumberValue(DigitalNumeric::kBlue, digit);
     };
+    if (lit) {
+        show.progMeter()->Prog(kSelfTestFull);
+        const VUSettings& c = gVUMeterSettings;
+        for (VUMeter* m : {show.VUWaveLevelL(), show.VUWaveLevelR()}) {
+            qint16 level = kSelfTestLevel;  // the meter adds its gain to the caller's level
+            m->VU(level, true, c.LowColor, c.MidColor, c.HighColor);
+        }
+        digits(kDigitEight);
+        show.trackInfo()->repaint();
+    } else {
+        digits(kDigitBlank);
+        show.VUWaveLevelL()->CloseBlind();
+        show.VUWaveLevelR()->CloseBlind();
+        show.progMeter()->Prog(0);
+    }
+}
+
+void Decks::SetPositionLabelsColor(qint32 bgr) {
+    for (int d = 0; d < kDeckCount; ++d) m_displays[size_t(d)]->lblSetPos()->setForeColor(bgr);
 }
 
 std::unique_ptr<Decks> installDecks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hooks) {

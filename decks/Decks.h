@@ -9,7 +9,6 @@ namespace velmora {
 
 class AudioEngineInterface;
 class ConsoleWindow;
-class RuskelCat;
 
 // The decks and the mixer as the console's own parts: the track-info boxes and
 // BPM labels they build, the handlers they hang on the console's transport,
@@ -36,8 +35,14 @@ public:
     // The console's load: the wave meters' settings buttons in their normal picture.
     void ApplyIdleLook();
 
-    // Saves go to this client of the save server (frmMain.SaveCatalog's target).
-    void setSaveServer(RuskelCat* ruskelCat);
+    // The console load: each progress meter told its deck and given the scale it
+    // shows until a track is loaded.
+    void InitProgressMeters();
+    // The first activation's display test of one deck: meters full and every
+    // digit an 8 when `lit`, blank again when not.
+    void DisplaySelfTest(int deck, bool lit);
+    // The position labels under both progress meters in one colour (0xBBGGRR).
+    void SetPositionLabelsColor(qint32 bgr);
     DeckHooks& hooks() { return m_ctx.hooks; }
     DeckContext& context() { return m_ctx; }
     DeckDisplay& display(int deck) const { return m_ctx.show(deck); }

@@ -2,8 +2,6 @@
 
 #include "audio/AudioEngineInterface.h"
 #include "controls/HFader.h"
-#include "controls/ImageButton.h"
-#include "core/ModuleState.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "decks/BpmControl.h"
@@ -20,11 +18,8 @@ const QString kModule = QStringLiteral("frmMain");
 void PitchResetGlide::showButton(int deck, bool armed) {
     DeckState& st = m_ctx.deck(deck);
     st.defBPMArmed = armed;
-    gDefBPMActive[size_t(deck)] = armed;
-    if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgDefBPM"), deck)) {
+    if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgDefBPM"), deck))
         b->showPicture(QStringLiteral("imgDefBPMIMG"), armed ? 1 : 0);
-        b->setTag(armed ? QStringLiteral("1") : QStringLiteral("0"));
-    }
 }
 
 void PitchResetGlide::imgDefBPM_Click(int deck) {

@@ -23,8 +23,8 @@ int TrackDetailEditors::askInput(QString& text, const QString& caption, const QS
 
 QString TrackDetailEditors::store(int deck, TrackField field, const QString& text) {
     // Without a track on the deck this raises, and nothing changes.
-    m_ctx.setLoadedField(deck, field, text);
-    m_ctx.saveLoaded(deck);
+    // The label shows the value only once it is saved: a failed save keeps the old text.
+    m_ctx.editLoadedTrack(deck, field, text, SaveEdit::Yes);
     return m_ctx.loadedField(deck, field);
 }
 

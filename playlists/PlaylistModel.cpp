@@ -19,9 +19,18 @@ const QString kExtension = QStringLiteral(".plt");
 
 // The current playlist's entries, entry n at element n - 1. The console's state
 // reset empties it too, so it joins that reset the first time it is used.
+quint64& generation() {
+    static quint64 number = 0;
+    return number;
+}
+
 std::vector<PlayListEntry>& entries() {
     static std::vector<PlayListEntry> list;
-    static const bool joinedReset = (AddModuleStateReset([] { entries().clear(); }), true);
+    static const bool joinedReset = (AddModuleStateReset([] {
+                                         entries().clear();
+                                         ++generation();
+                                     }),
+                                     true);
     (void)joinedReset;
     return list;
 }
@@ -33,10 +42,6 @@ PlayListEntry& entryAt(int index) {
         raise(ErrSubscriptOutOfRange,
               QStringLiteral("Subscript out of range: playlist entry %1 (entries 1 to %2)").arg(index).arg(n));
     return entries()[size_t(index) - 1];
-}
-
-void unhookDecks() {
-    for (QString& index : gLoadedEntryIndex) index.clear();
 }
 
 // The first line of each track id in the catalogue text, keyed by the id field.
@@ -106,20 +111,16 @@ int MarkTrackPlayed(const QString& trackId) {
     return last;
 }
 
-void MarkLoadedOnDeck(int deck, const QString& trackId) {
-    if (deck != 0 && deck != 1) raise(ErrSubscriptOutOfRange, QStringLiteral("No deck %1").arg(deck));
-    const int last = MarkTrackPlayed(trackId);
-    gLoadedEntryIndex[size_t(deck)] = last > 0 ? QString::number(last) : QString();
-}
+quint64 PlaylistGeneration() { return generation(); }
 
 void ClearPlaylistEntries() {
     entries().clear();
-    unhookDecks();
+    ++generation();
 }
 
 void ReplacePlaylistEntries(std::vector<PlayListEntry> list) {
     entries() = std::move(list);
-    unhookDecks();
+    ++generation();
 }
 
 // ---- one entry by its playlist index ------------------------------------------

@@ -41,12 +41,13 @@ bool AppendPlaylistTrack(const QString& trackDetail);
 void AppendPlaylistEntry(PlayListEntry entry);
 void SetPlaylistEntry(int index, PlayListEntry entry);
 
-// Marks every entry of the track played; returns the index of the last one, 0 for none.
+// Marks every entry of the track played; returns the index of the last one, 0 for
+// none. A deck that loads the track names that entry as its own.
 int MarkTrackPlayed(const QString& trackId);
-// A track went onto a deck: every entry of it becomes played and the deck's
-// LoadedEntryIndex names the last of them ("" when none, so the deck's later
-// edits cannot reach the previous track's entry).
-void MarkLoadedOnDeck(int deck, const QString& trackId);
+// A number that changes each time the whole list is emptied or replaced: an entry
+// index taken under one number names no entry under the next, so a deck that
+// holds a track from an earlier list edits none of the new list's entries.
+quint64 PlaylistGeneration();
 
 // Field accessors on a playlist entry's line, addressed by the playlist index as
 // text ("" and "0" name no entry: the getters give "" and the setter does nothing,
@@ -67,11 +68,11 @@ QString SetRecordField(const QString& record, TrackField field, const QVariant& 
 // or reloaded since the request). Redraws nothing.
 void StoreConfirmedEntryDetail(qint32 playListIndex, const QString& newDetail);
 
-// Empties the list and unhooks both decks from it: a deck keeps the track it
-// holds, but no longer marks or changes an entry of the new list.
+// Empties the list and starts a new generation: a deck keeps the track it holds,
+// but no longer marks or changes an entry of the new list.
 void ClearPlaylistEntries();
-// Puts a new list in place, its first entry becoming entry 1, and unhooks both
-// decks as ClearPlaylistEntries does.
+// Puts a new list in place, its first entry becoming entry 1, in a new generation
+// as ClearPlaylistEntries does.
 void ReplacePlaylistEntries(std::vector<PlayListEntry> entries);
 
 // The file of a playlist: PlayLists/<name>.plt under the data folder.

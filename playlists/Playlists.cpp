@@ -117,11 +117,13 @@ void Playlists::MouseOverPlayList2Label(int index) {
     });
 }
 
-void Playlists::MarkEntriesPlayed(int deck, const QString& trackId) {
+int Playlists::MarkEntriesPlayed(const QString& trackId) {
+    int last = 0;
     trapped(kFrmMain, QStringLiteral("MarkEntriesPlayed"), [&] {
-        MarkLoadedOnDeck(deck, trackId);
+        last = MarkTrackPlayed(trackId);
         redrawBoth();
     });
+    return last;
 }
 
 QString Playlists::PlaylistRowTag(int deck, int row) const {

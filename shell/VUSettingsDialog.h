@@ -15,9 +15,6 @@ class PaintedPanel;
 class VEQFader;
 class VUMeter;
 
-// The two meter families: the four wave-level meters and the two volume meters.
-enum VUFamily : qint32 { WaveLevelMeters = 0, VolumeMeters = 1 };
-
 // The LED pitch of a pitch slider's gain (-100..100): (gain + 100) / 200 x 10,
 // half to even, at least 1.
 qint16 ledPitchFromGain(qint16 gain);

@@ -9,10 +9,8 @@
 #include "catalogue/ui/SearchArea.h"
 #include "catalogue/wizard/InstallCatalogueTools.h"
 #include "catsaver/CatalogSaveHooks.h"
-#include "controls/DigitalNumeric.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
-#include "controls/ProgMeter.h"
 #include "controls/VFader.h"
 #include "controls/VUMeter.h"
 #include "core/SettingsRecords.h"
@@ -63,19 +61,6 @@ QVector<VUMeter*> consoleMeters(Decks* decks, ConsoleWindow& window, VUFamily fa
     return meters;
 }
 
-// The progress meters' scale until a track is loaded (the deck's own then).
-constexpr qint32 kStartScale = 10000;
-constexpr qint32 kStartWarningPoint = 7000;
-constexpr qint32 kMeterBack = 0x352900;
-constexpr qint32 kMeterLow = 0xFFFF64;
-constexpr qint32 kMeterHigh = 200;
-
-// The display self-test: the meters full, every digit an 8, then blank again.
-constexpr qint32 kSelfTestFull = 10000;
-constexpr qint16 kSelfTestLevel = 127;
-constexpr qint16 kDigitEight = 8;
-constexpr qint16 kDigitBlank = 10;
-
 }  // namespace
 
 ShellConsoleSurface::ShellConsoleSurface() : m_window(std::make_unique<ConsoleWindow>()) {
@@ -84,15 +69,19 @@ ShellConsoleSurface::ShellConsoleSurface() : m_window(std::make_unique<ConsoleWi
         if (m_playlists) m_playlists->AddTrackToPlayList(record);
     };
     m_search = installSearchArea(*m_window, std::move(searchHooks));
-    m_playlists = installPlaylists(*m_window);
+    // The decks join once the engine exists; until then, and once they are gone,
+    // a row click loads nothing.
+    PlaylistHooks playlistHooks;
+    playlistHooks.LoadMP3 = [this](int deck, int row) {
+        if (m_decks) m_decks->LoadMP3(deck, row);
+    };
+    m_playlists = installPlaylists(*m_window, std::move(playlistHooks));
     m_catalogueTools = installCatalogueTools(*m_window);
 }
 
 ShellConsoleSurface::~ShellConsoleSurface() {
-    // The areas go before the window they live in; a row click must not reach
-    // decks that are gone.
+    // The areas go before the window they live in.
     m_dialogs.reset();
-    if (m_playlists) m_playlists->hooks().LoadMP3 = nullptr;
     m_catalogueTools.reset();
     m_decks.reset();
     m_jingles.reset();
@@ -122,12 +111,16 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
         jingles->ResetJingleButtons(slot, state != 0);
     };
     hooks.ClearJingleLevels = [jingles = m_jingles.get()] { jingles->ClearJingleLevels(); };
-    hooks.DisplayVUSettings = [this](int whichVU) {
+    hooks.DisplayVUSettings = [this](VUFamily whichVU) {
         if (m_dialogs) m_dialogs->DisplayVUSettings(whichVU);
     };
+    // Asked at each save: before the save server is linked, and once the link is
+    // released, the save fails (and is logged by the editor that asked) instead
+    // of reaching a closed server.
+    hooks.SaveCatalog = [this](qint32 index, const QString& trackId, const QString& detail) {
+        SaveCatalog(m_saveServer ? m_saveServer->ruskelCat() : nullptr, index, trackId, detail);
+    };
     m_decks = installDecks(*m_window, engine, std::move(hooks));
-    if (m_playlists)
-        m_playlists->hooks().LoadMP3 = [decks = m_decks.get()](int deck, int row) { decks->LoadMP3(deck, row); };
     HoverHooks hover;
     hover.playerStatus = [&engine](int player) { return engine.GetPlayerStatus(player); };
     hover.restControlButts = [decks = m_decks.get()](const QString& name, int deck) {
@@ -149,12 +142,6 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
 void ShellConsoleSurface::SaveServerCreated(SaveServerLink& link) {
     m_saveServer = &link;
     if (RuskelCat* cat = link.ruskelCat()) connectCatalogSavedHandler(*cat, &StoreConfirmedEntryDetail);
-    // Asked at each save: once the link is released the save fails (and is
-    // logged by the editor that asked) instead of reaching a closed server.
-    if (m_decks)
-        m_decks->hooks().SaveCatalog = [this](qint32 index, const QString& trackId, const QString& detail) {
-            SaveCatalog(m_saveServer ? m_saveServer->ruskelCat() : nullptr, index, trackId, detail);
-        };
 }
 
 void ShellConsoleSurface::TodaysPlaylistNamed() {
@@ -183,11 +170,7 @@ void ShellConsoleSurface::ResetHighlights() { m_window->ResetHighlights(); }
 QWidget* ShellConsoleSurface::GraphicHost(int deck) { return m_window->area(QStringLiteral("picGraphic"), deck); }
 
 void ShellConsoleSurface::InitProgressMeters() {
-    if (!m_decks) return;
-    for (int d = 0; d < 2; ++d) m_decks->display(d).progMeter()->InitializeComponent(qint16(d));
-    for (int d = 0; d < 2; ++d)
-        m_decks->display(d).progMeter()->SetMeterParams(kStartScale, kMeterBack, kMeterLow, kMeterHigh,
-                                                        kStartWarningPoint);
+    if (m_decks) m_decks->InitProgressMeters();
 }
 
 void ShellConsoleSurface::SetPitchFader(int deck, float pitch) {
@@ -271,32 +254,11 @@ void ShellConsoleSurface::SetChannelVolume(int deck) {
 }
 
 void ShellConsoleSurface::DisplaySelfTest(int deck, bool lit) {
-    if (!m_decks || deck < 0 || deck > 1) return;
-    DeckDisplay& show = m_decks->display(deck);
-    auto digits = [&](qint16 digit) {
-        for (int i = 0; i < 7; ++i) show.positionDigit(i)->SetNumberValue(DigitalNumeric::kBlue, digit);
-        for (int i = 0; i < 6; ++i) show.lengthDigit(i)->SetNumberValue(DigitalNumeric::kBlue, digit);
-    };
-    if (lit) {
-        show.progMeter()->Prog(kSelfTestFull);
-        const VUSettings& c = gVUMeterSettings;
-        for (VUMeter* m : {show.VUWaveLevelL(), show.VUWaveLevelR()}) {
-            qint16 level = kSelfTestLevel;  // the meter adds its gain to the caller's level
-            m->VU(level, true, c.LowColor, c.MidColor, c.HighColor);
-        }
-        digits(kDigitEight);
-        show.trackInfo()->repaint();
-    } else {
-        digits(kDigitBlank);
-        show.VUWaveLevelL()->CloseBlind();
-        show.VUWaveLevelR()->CloseBlind();
-        show.progMeter()->Prog(0);
-    }
+    if (m_decks) m_decks->DisplaySelfTest(deck, lit);
 }
 
 void ShellConsoleSurface::SetPositionLabelsColor(qint32 bgr) {
-    if (!m_decks) return;
-    for (int d = 0; d < 2; ++d) m_decks->display(d).lblSetPos()->setForeColor(bgr);
+    if (m_decks) m_decks->SetPositionLabelsColor(bgr);
 }
 
 void ShellConsoleSurface::SetVolumeMeterBackground(qint32 bgr) {

@@ -5,12 +5,14 @@
 
 namespace velmora {
 
-rt::Command CommandSender::make(rt::Command::Type type, int player) {
+uint32_t CommandSender::send(rt::Command::Type type, int player, const rt::CommandArgs& args, uint32_t gen) {
     rt::Command c;
     c.type = type;
     c.player = player;
     c.seq = ++m_seq;
-    return c;
+    c.gen = gen;
+    c.args = args;
+    return push(c);
 }
 
 uint32_t CommandSender::push(const rt::Command& c) {
@@ -33,59 +35,6 @@ bool CommandSender::flush() {
         moved = true;
     }
     return moved;
-}
-
-uint32_t CommandSender::transport(rt::Command::Type type, int player, uint32_t gen) {
-    rt::Command c = make(type, player);
-    c.gen = gen;
-    return push(c);
-}
-
-uint32_t CommandSender::setTrack(int player, uint32_t gen, DecodedTrack* track) {
-    rt::Command c = make(rt::Command::SetTrack, player);
-    c.gen = gen;
-    c.track = track;
-    return push(c);
-}
-
-uint32_t CommandSender::range(int player, uint32_t gen, int64_t from, int64_t to) {
-    rt::Command c = make(rt::Command::Range, player);
-    c.gen = gen;
-    c.a = from;
-    c.b = to;
-    return push(c);
-}
-
-uint32_t CommandSender::seek(int player, int64_t frame) {
-    rt::Command c = make(rt::Command::Seek, player);
-    c.a = frame;
-    return push(c);
-}
-
-uint32_t CommandSender::gain(int player, double gain) {
-    rt::Command c = make(rt::Command::Gain, player);
-    c.x = gain;
-    return push(c);
-}
-
-uint32_t CommandSender::speed(int player, double factor, rt::SpeedMode mode) {
-    rt::Command c = make(rt::Command::Speed, player);
-    c.x = factor;
-    c.index = int(mode);
-    return push(c);
-}
-
-uint32_t CommandSender::eqBand(int player, int band, const rt::BandCoefficients& coefficients) {
-    rt::Command c = make(rt::Command::EqBand, player);
-    c.a = band;
-    c.band = coefficients;
-    return push(c);
-}
-
-uint32_t CommandSender::withIndex(rt::Command::Type type, int player, int index) {
-    rt::Command c = make(type, player);
-    c.index = index;
-    return push(c);
 }
 
 }  // namespace velmora

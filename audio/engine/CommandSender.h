@@ -21,21 +21,23 @@ public:
     // its outputs rest).
     std::function<void()> afterPush;
 
-    uint32_t setTrack(int player, uint32_t gen, DecodedTrack* track);
-    uint32_t play(int player, uint32_t gen) { return transport(rt::Command::Play, player, gen); }
-    uint32_t resume(int player, uint32_t gen) { return transport(rt::Command::Resume, player, gen); }
-    uint32_t pause(int player, uint32_t gen) { return transport(rt::Command::Pause, player, gen); }
-    uint32_t stop(int player, uint32_t gen) { return transport(rt::Command::Stop, player, gen); }
+    uint32_t setTrack(int player, uint32_t gen, DecodedTrack* track) { return send(rt::Command::SetTrack, player, rt::TrackArgs{track}, gen); }
+    uint32_t play(int player, uint32_t gen) { return send(rt::Command::Play, player, rt::NoArgs{}, gen); }
+    uint32_t resume(int player, uint32_t gen) { return send(rt::Command::Resume, player, rt::NoArgs{}, gen); }
+    uint32_t pause(int player, uint32_t gen) { return send(rt::Command::Pause, player, rt::NoArgs{}, gen); }
+    uint32_t stop(int player, uint32_t gen) { return send(rt::Command::Stop, player, rt::NoArgs{}, gen); }
     // Plays track frames [from, to) from `from` on.
-    uint32_t range(int player, uint32_t gen, int64_t from, int64_t to);
-    uint32_t seek(int player, int64_t frame);
-    uint32_t gain(int player, double gain);
-    uint32_t speed(int player, double factor, rt::SpeedMode mode);
-    uint32_t eqBand(int player, int band, const rt::BandCoefficients& coefficients);
+    uint32_t range(int player, uint32_t gen, int64_t from, int64_t to) { return send(rt::Command::Range, player, rt::RangeArgs{from, to}, gen); }
+    uint32_t seek(int player, int64_t frame) { return send(rt::Command::Seek, player, rt::SeekArgs{frame}); }
+    uint32_t gain(int player, double gain) { return send(rt::Command::Gain, player, rt::GainArgs{gain}); }
+    uint32_t speed(int player, double factor, rt::SpeedMode mode) { return send(rt::Command::Speed, player, rt::SpeedArgs{mode, factor}); }
+    uint32_t eqBand(int player, int band, const rt::BandCoefficients& coefficients) {
+        return send(rt::Command::EqBand, player, rt::EqBandArgs{band, coefficients});
+    }
     // Sends the player to device mix `slot`; OutputDevices::kNoSlot silences it.
-    uint32_t route(int player, int slot) { return withIndex(rt::Command::Route, player, slot); }
-    uint32_t loop(int player, bool on) { return withIndex(rt::Command::Loop, player, on ? 1 : 0); }
-    uint32_t levels(int player, bool on) { return withIndex(rt::Command::Levels, player, on ? 1 : 0); }
+    uint32_t route(int player, int slot) { return send(rt::Command::Route, player, rt::RouteArgs{slot}); }
+    uint32_t loop(int player, bool on) { return send(rt::Command::Loop, player, rt::SwitchArgs{on}); }
+    uint32_t levels(int player, bool on) { return send(rt::Command::Levels, player, rt::SwitchArgs{on}); }
 
     // Moves waiting commands into the ring, oldest first, as far as they fit;
     // true when any moved.
@@ -44,9 +46,9 @@ public:
     size_t waiting() const { return m_waiting.size(); }
 
 private:
-    uint32_t transport(rt::Command::Type type, int player, uint32_t gen);
-    uint32_t withIndex(rt::Command::Type type, int player, int index);
-    rt::Command make(rt::Command::Type type, int player);
+    // Queues a command of `type` with its values; `gen` for the commands that
+    // start a transport generation.
+    uint32_t send(rt::Command::Type type, int player, const rt::CommandArgs& args, uint32_t gen = 0);
     uint32_t push(const rt::Command& c);
 
     rt::RtMixer& m_mixer;

@@ -129,23 +129,36 @@ int RtMixer::mixTail(Player& pl, float* dst, int n) {
     return t;
 }
 
+namespace {
+// The command's values of type T. A sender never pairs a type with other values;
+// should one, the defaults stand in, as the audio thread must not throw.
+template <class T>
+const T& argsOf(const Command& c) {
+    static constexpr T kNone{};
+    const T* args = std::get_if<T>(&c.args);
+    return args ? *args : kNone;
+}
+}  // namespace
+
 void RtMixer::apply(const Command& c) {
     if (c.player < 0 || c.player >= kPlayers) return;
     Player& pl = m_players[size_t(c.player)];
     switch (c.type) {
-    case Command::SetTrack:
+    case Command::SetTrack: {
+        DecodedTrack* track = argsOf<TrackArgs>(c).track;
         captureTail(pl, false);  // a load over a playing deck fades the old track out
         forgetSegments(pl);
-        pl.track = c.track;
-        pl.src.track = c.track;
+        pl.track = track;
+        pl.src.track = track;
         pl.playing = false;
         pl.gen = c.gen;
         pl.pos = 0;
-        pl.endFrame = c.track ? c.track->totalFrames() : 0;
+        pl.endFrame = track ? track->totalFrames() : 0;
         pl.loopStart = 0;
         reconfigure(pl, true);
         m_pub[size_t(c.player)].trackSeq.store(c.seq, std::memory_order_release);
         break;
+    }
     case Command::Play:
     case Command::Resume: {
         pl.gen = c.gen;
@@ -167,7 +180,7 @@ void RtMixer::apply(const Command& c) {
     case Command::Seek: {
         const bool heard = pl.playing && captureTail(pl, false);
         forgetSegments(pl);
-        pl.pos = double(c.a);
+        pl.pos = double(argsOf<SeekArgs>(c).frame);
         reconfigure(pl, true);
         if (heard) startVoice(pl, true);
         break;
@@ -175,42 +188,45 @@ void RtMixer::apply(const Command& c) {
     case Command::Range: {
         const bool heard = captureTail(pl, false);
         forgetSegments(pl);
+        const RangeArgs& range = argsOf<RangeArgs>(c);
         pl.gen = c.gen;
-        pl.pos = double(c.a);
-        pl.loopStart = c.a;
-        pl.endFrame = c.b;
+        pl.pos = double(range.from);
+        pl.loopStart = range.from;
+        pl.endFrame = range.to;
         pl.playing = pl.track != nullptr;
         reconfigure(pl, true);
         startVoice(pl, heard);
         break;
     }
     case Command::Gain:
-        pl.targetGain = float(c.x);
+        pl.targetGain = float(argsOf<GainArgs>(c).gain);
         break;
     case Command::Speed:
-        pl.mode = SpeedMode(c.index);
-        pl.speed = c.x;
+        pl.mode = argsOf<SpeedArgs>(c).mode;
+        pl.speed = argsOf<SpeedArgs>(c).factor;
         reconfigure(pl, false);
         break;
     case Command::EqBand:
-        pl.eq.setBand(int(c.a), c.band);
+        pl.eq.setBand(argsOf<EqBandArgs>(c).band, argsOf<EqBandArgs>(c).coefficients);
         break;
-    case Command::Route:
-        if (pl.slot == c.index) {
-            pl.pendingSlot = c.index;
+    case Command::Route: {
+        const int slot = argsOf<RouteArgs>(c).slot;
+        if (pl.slot == slot) {
+            pl.pendingSlot = slot;
         } else if (!sounding(pl) || pl.slot < 0) {
             // Nothing is heard: move at once and fade in on the new output.
-            pl.slot = pl.pendingSlot = c.index;
+            pl.slot = pl.pendingSlot = slot;
             pl.route = 1.0f;
         } else {
-            pl.pendingSlot = c.index;  // fades out where it is, then moves
+            pl.pendingSlot = slot;  // fades out where it is, then moves
         }
         break;
+    }
     case Command::Loop:
-        pl.loop = c.index != 0;
+        pl.loop = argsOf<SwitchArgs>(c).on;
         break;
     case Command::Levels:
-        pl.levels = c.index != 0;
+        pl.levels = argsOf<SwitchArgs>(c).on;
         break;
     }
     m_pub[size_t(c.player)].ackSeq.store(c.seq, std::memory_order_release);

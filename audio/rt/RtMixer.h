@@ -2,6 +2,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
+#include <variant>
 
 #include "audio/engine/DecodedTrack.h"
 #include "audio/rt/Equaliser.h"
@@ -18,19 +20,48 @@ constexpr int kMaxFade = 512;    // frames of an edge ramp, at most
 
 enum class SpeedMode : uint8_t { Normal, Pitch, Tempo };
 
-// A command from the UI thread, a plain struct so the ring never allocates.
+// The values each type of command carries, one plain struct per type. They
+// travel in a variant, which holds them in place: a command stays a fixed-size
+// value, so the ring never allocates.
+struct NoArgs {};                                    // Play, Resume, Pause, Stop
+struct TrackArgs {                                   // SetTrack
+    DecodedTrack* track = nullptr;                   // null unloads
+};
+struct SeekArgs {                                    // Seek
+    int64_t frame = 0;                               // track frames
+};
+struct RangeArgs {                                   // Range: play from `from`, end at `to`
+    int64_t from = 0, to = 0;                        // track frames
+};
+struct GainArgs {                                    // Gain
+    double gain = 0;
+};
+struct SpeedArgs {                                   // Speed
+    SpeedMode mode = SpeedMode::Normal;
+    double factor = 1;
+};
+struct EqBandArgs {                                  // EqBand
+    int band = 0;
+    BandCoefficients coefficients{};
+};
+struct RouteArgs {                                   // Route
+    int slot = 0;                                    // the device mix it moves to
+};
+struct SwitchArgs {                                  // Loop, Levels
+    bool on = false;
+};
+using CommandArgs = std::variant<NoArgs, TrackArgs, SeekArgs, RangeArgs, GainArgs, SpeedArgs, EqBandArgs, RouteArgs, SwitchArgs>;
+
+// A command from the UI thread, a plain value so the ring never allocates.
 struct Command {
     enum Type : uint8_t { SetTrack, Play, Resume, Pause, Stop, Seek, Range, Gain, Speed, EqBand, Route, Loop, Levels };
     Type type = Play;
     int player = 0;
     uint32_t seq = 0;        // global order, acknowledged per player
     uint32_t gen = 0;        // the player's transport generation this command starts
-    DecodedTrack* track = nullptr;
-    int64_t a = 0, b = 0;    // frames
-    double x = 0;            // gain, speed factor
-    int index = 0;           // band, slot, mode, flag
-    BandCoefficients band{};
+    CommandArgs args;
 };
+static_assert(std::is_trivially_copyable_v<Command>, "a command is copied into the ring as a plain value");
 
 // What the audio thread reports; the UI timer turns these into signals.
 struct Event {

@@ -18,7 +18,6 @@
 #include "controls/VEQFader.h"
 #include "controls/VFader.h"
 #include "controls/VUMeter.h"
-#include "core/ModuleState.h"
 #include "core/Units.h"
 
 using namespace velmora;
@@ -120,10 +119,10 @@ TEST(ControlsGallery, AllEightControlsOnOneConsole) {
         meter->SetMeterParams(length, 0x352900, 0xFFFF64, 200, length - 30000);
         meter->Prog(warning ? 221700 : 68300);
         if (warning) {
-            gDefBPMActive[1] = true;
+            meter->setArmedQuery([] { return true; });
             test::press(meter, {60, 6});
             test::release(meter, {150, 6});
-            gDefBPMActive[1] = false;
+            meter->setArmedQuery(nullptr);
         }
         controls.push_back(meter);
 

@@ -6,7 +6,6 @@
 #include "common/Mouse.h"
 #include "common/Pictures.h"
 #include "controls/ProgMeter.h"
-#include "core/ModuleState.h"
 #include "skin/meters/ProgMeterArt.h"
 
 using namespace velmora;
@@ -34,9 +33,11 @@ struct WideMeter {
     ProgMeter m;
 };
 
+// A meter whose owner answers from `armed`.
 class ArmedDeck : public ::testing::Test {
 protected:
-    void TearDown() override { gDefBPMActive.fill(false); }
+    void askArmed(ProgMeter& m) { m.setArmedQuery([this] { return armed; }); }
+    bool armed = false;
 };
 
 }  // namespace
@@ -128,9 +129,10 @@ TEST(ProgMeterDrawing, GridLineAndPointersLieOverTheBar) {
     EXPECT_EQ(m.GridTileCount(), 12);
     m.Prog(20000);
 
-    gDefBPMActive[0] = true;
+    bool armed = true;
+    m.setArmedQuery([&armed] { return armed; });
     press(m, QPointF(100, 6));
-    gDefBPMActive[0] = false;
+    armed = false;
     const QImage img = shot(m);
     EXPECT_EQ(img.pixelColor(0, 6), QColor(Qt::black));  // the line at the left edge
     // A tile divider darkens the bar; the middle of a cell shows it nearly pure.
@@ -224,7 +226,8 @@ TEST_F(ArmedDeck, ArmedPressAndReleaseMarkTheGlideRange) {
     for (const Case& c : cases) {
         ProgMeter m;
         m.InitializeComponent(1);
-        gDefBPMActive[1] = true;
+        askArmed(m);
+        armed = true;
         m.SetMeterParams(100000, 0, 0xFF, 0xFF, 1000);
         QSignalSpy downs(&m, &ProgMeter::MouseDown), ups(&m, &ProgMeter::MouseUp);
         bool pointerShownDuringDown = true;
@@ -249,8 +252,8 @@ TEST_F(ArmedDeck, ArmedPressAndReleaseMarkTheGlideRange) {
             EXPECT_NEAR(m.PointerPosition(0), down, 0.5);
             EXPECT_NEAR(m.PointerPosition(1), up, 0.5);
         }
-        // A press while the flag is clear leaves the pointers where they are.
-        gDefBPMActive[1] = false;
+        // A press while the button is not armed leaves the pointers where they are.
+        armed = false;
         press(m, QPointF(250, 5));
         release(m, QPointF(270, 5));
         EXPECT_EQ(m.PointerVisible(0), c.p0);
@@ -264,7 +267,8 @@ TEST_F(ArmedDeck, ArmedPressAndReleaseMarkTheGlideRange) {
 TEST_F(ArmedDeck, LongGlideSaturatesAndMouseUpAlwaysComes) {
     ProgMeter m;
     m.InitializeComponent(0);
-    gDefBPMActive[0] = true;
+    askArmed(m);
+    armed = true;
     m.SetMeterParams(4000000, 0, 0xFF, 0xFF, 1000);  // about 66 minutes
     QSignalSpy ups(&m, &ProgMeter::MouseUp);
     press(m, QPointF(1, 5));
@@ -274,12 +278,12 @@ TEST_F(ArmedDeck, LongGlideSaturatesAndMouseUpAlwaysComes) {
     EXPECT_EQ(ups.at(0).at(1).value<qint16>(), 32767);
 }
 
-TEST_F(ArmedDeck, MeterReadsTheFlagOfItsOwnDeck) {
+TEST_F(ArmedDeck, TheMeterAsksItsOwnerAndKeepsItsDeckNumber) {
     TempHome home;
     ProgMeter m;
     m.SetMeterParams(10000, 0, 0xFF, 0xFF, 1000);
-    gDefBPMActive[1] = true;
-    press(m, QPointF(50, 5));  // deck 0 until told otherwise
+    armed = true;
+    press(m, QPointF(50, 5));  // nobody to ask yet: not armed
     release(m, QPointF(50, 5));
     EXPECT_FALSE(m.PointerVisible(0));
 
@@ -287,6 +291,7 @@ TEST_F(ArmedDeck, MeterReadsTheFlagOfItsOwnDeck) {
     m.InitializeComponent(5);  // no such deck: logged, deck 1 kept
     EXPECT_EQ(m.Instance(), 1);
     EXPECT_TRUE(logged("ProgMeter", "InitializeComponent"));
+    askArmed(m);
     QSignalSpy ups(&m, &ProgMeter::MouseUp);
     press(m, QPointF(50, 5));
     release(m, QPointF(50, 5));

@@ -25,14 +25,12 @@ TEST(ModuleState, ResetRestoresTheStartState) {
     AppendPlaylistEntry({QStringLiteral("TRKID1"), test::catalogueLine("TRKID1", {"Title", "Artist"}), false});
     gCurrentPLName = QStringLiteral("20240101");
     gGenres[3] = QStringLiteral("Dance");
-    gLoadedEntryIndex[1] = QStringLiteral("1");
     gJingles[2].Path = QStringLiteral("/x.mp3");
     ResetModuleState();
     EXPECT_EQ(PlaylistEntryCount(), 0);
     EXPECT_EQ(gSearchResults.size(), 1);
     EXPECT_TRUE(gCurrentPLName.isEmpty());
     EXPECT_TRUE(gGenres[3].isEmpty());
-    EXPECT_TRUE(gLoadedEntryIndex[1].isEmpty());
     EXPECT_TRUE(gJingles[2].Path.isEmpty());
 }
 

@@ -91,7 +91,7 @@ TEST_F(Clock, ZeroPeriodNeverWarns) {
 TEST_F(Clock, ShortTrackIsRedFromTheLoadWhileTheSeparatorsStayLit) {
     loadTrack(0, 20000);
     EXPECT_EQ(shownPosition(0), "0000000/2");
-    EXPECT_EQ(decks->context().decks[0].paintState, 2);
+    EXPECT_EQ(decks->context().decks[0].paintState, TimePaint::Warning);
     // SoundLoaded repaints the separators and lblTime normal afterwards.
     EXPECT_EQ(decks->display(0).picSMTP()->separatorColour(), kLitColour);
     EXPECT_EQ(decks->display(0).lblTime()->foreColor(), kLitColour);
@@ -165,7 +165,7 @@ TEST_F(Meter, ASeekOnAPausedDeckShowsTheNewPlaceOnTheClockAtOnce) {
 TEST_F(Meter, ArmedPitchResetTakesTheRangeAndDoesNotSeek) {
     DeckState& st = decks->context().decks[0];
     decks->pitchReset().imgDefBPM_Click(0);  // armed: the 5 s disarm timer runs
-    ASSERT_TRUE(gDefBPMActive[0]);
+    ASSERT_TRUE(decks->context().decks[0].defBPMArmed);
     engine.player(0).status = PlayerStatus::Playing;
     engine.clearCalls();
     decks->clock().ProgMeter_MouseDown(0, 60000.0f);
@@ -180,7 +180,7 @@ TEST_F(Meter, ArmedPitchResetTakesTheRangeAndDoesNotSeek) {
     EXPECT_EQ(st.defBPMRange.start, 3600000.0f);
     EXPECT_EQ(st.defBPMRange.end, 3630000.0f);
     decks->pitchReset().imgDefBPM_Click(0);
-    EXPECT_FALSE(gDefBPMActive[0]);
+    EXPECT_FALSE(decks->context().decks[0].defBPMArmed);
     EXPECT_FALSE(st.tmrDefBPM.isActive());
 }
 

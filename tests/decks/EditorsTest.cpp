@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "DecksFixture.h"
+#include "common/SaveCallTo.h"
 #include "catsaver/CatalogSaveHooks.h"
 #include "catsaver/RuskelCat.h"
 #include "decks/DeckDisplay.h"
@@ -45,7 +46,7 @@ protected:
         RuskelCat cat;
         connectCatalogSavedHandler(cat, &StoreConfirmedEntryDetail);
         ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
-        decks->setSaveServer(&cat);
+        decks->hooks().SaveCatalog = saveCallTo(cat);
         QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
         if (clearPlaylist) ClearPlaylistEntries();
 

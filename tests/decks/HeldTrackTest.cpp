@@ -38,7 +38,7 @@ protected:
         decks->loadRecord(1, lineB);
         for (int d = 0; d < 2; ++d) decks->transport().imgPlayButt_Click(d);
         ASSERT_EQ(engine.player(0).status, PlayerStatus::Playing);
-        ASSERT_EQ(gLoadedEntryIndex[0], "1");
+        ASSERT_EQ(decks->context().linkedEntry(0), 1);
     }
     // The line of deck A's track with one field changed, as the catalogue must get it.
     QString lineAWith(TrackField field, const QString& value) const {

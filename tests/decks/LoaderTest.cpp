@@ -44,7 +44,7 @@ TEST_F(Loader, LoadsTheRowWithTheCallsInOrder) {
     EXPECT_EQ(st.pitch, 0.0f);
     EXPECT_EQ(st.cueIndex, -1);
     EXPECT_EQ(st.volumeTarget, std::optional<qint16>(75));
-    EXPECT_EQ(gLoadedEntryIndex[0], "2");
+    EXPECT_EQ(decks->context().linkedEntry(0), 2);
     EXPECT_TRUE(PlaylistEntryAt(2).Played);
     EXPECT_FALSE(PlaylistEntryAt(1).Played);
 }
@@ -96,14 +96,14 @@ TEST_F(Loader, DuplicateEntriesAreBothPlayedAndTheLaterIsKept) {
     decks->loadRecord(0, lineA);
     EXPECT_TRUE(PlaylistEntryAt(1).Played);
     EXPECT_TRUE(PlaylistEntryAt(3).Played);
-    EXPECT_EQ(gLoadedEntryIndex[0], "3");
+    EXPECT_EQ(decks->context().linkedEntry(0), 3);
 }
 
 TEST_F(Loader, RecordWithoutAnEntryClearsTheLoadedIndex) {
     decks->loadRecord(0, lineA);
-    ASSERT_EQ(gLoadedEntryIndex[0], "1");
+    ASSERT_EQ(decks->context().linkedEntry(0), 1);
     decks->loadRecord(0, deckTrackLine("TRKID77", "Stray", "X", "Pop", "1", home.file("s.mp3")));
-    EXPECT_EQ(gLoadedEntryIndex[0], "");
+    EXPECT_EQ(decks->context().decks[0].loadedEntry, std::nullopt);
     EXPECT_EQ(decks->display(0).lblCurrSongName()->text(), "Stray");
 }
 
@@ -118,7 +118,7 @@ TEST_F(Loader, FailedLoadShowsNoTrackAndStaysLoadable) {
     DeckDisplay& show = decks->display(0);
     EXPECT_EQ(show.lblCurrSongName()->text(), "");
     EXPECT_EQ(show.lblCurrTrkCat()->text(), "");
-    EXPECT_EQ(gLoadedEntryIndex[0], "");
+    EXPECT_EQ(decks->context().decks[0].loadedEntry, std::nullopt);
     EXPECT_EQ(decks->context().decks[0].loadedRecord, "");
     EXPECT_FALSE(PlaylistEntryAt(2).Played);
     EXPECT_TRUE(hookCalls.isEmpty());
@@ -128,7 +128,7 @@ TEST_F(Loader, FailedLoadShowsNoTrackAndStaysLoadable) {
     // The deck takes the next track as usual.
     engine.failingPaths.clear();
     decks->loadRecord(0, lineB);
-    EXPECT_EQ(gLoadedEntryIndex[0], "2");
+    EXPECT_EQ(decks->context().linkedEntry(0), 2);
     EXPECT_TRUE(PlaylistEntryAt(2).Played);
 }
 

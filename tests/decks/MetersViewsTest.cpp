@@ -108,11 +108,11 @@ TEST_F(MetersViews, TheGainRisesAsTheThumbGoesUp) {
 }
 
 TEST_F(MetersViews, SettingsButtonsAskForTheSettingsOfTheirMeterFamily) {
-    QList<int> opened;
-    decks->hooks().DisplayVUSettings = [&](int which) { opened << which; };
+    QList<VUFamily> opened;
+    decks->hooks().DisplayVUSettings = [&](VUFamily which) { opened << which; };
     QTest::mouseClick(decks->display(1).imgWaveVUElipses(), Qt::LeftButton);
     QTest::mouseClick(window->imageButton("imgVolVUElipses", 0), Qt::LeftButton);
-    EXPECT_EQ(opened, QList<int>({0, 1}));
+    EXPECT_EQ(opened, QList<VUFamily>({WaveLevelMeters, VolumeMeters}));
     EXPECT_EQ(decks->display(1).imgWaveVUElipses()->pictureIndex(), 2) << "pressed picture";
     // Without the dialog the buttons do nothing at all.
     decks->hooks().DisplayVUSettings = nullptr;

@@ -40,7 +40,7 @@ protected:
         f[FieldBPM] = bpm;
         setEntryDetail(entry, joinRecord(f));
         decks->loadRecord(deck, PlaylistEntryAt(entry).Detail);
-        ASSERT_EQ(gLoadedEntryIndex[size_t(deck)], QString::number(entry));
+        ASSERT_EQ(decks->context().linkedEntry(deck), entry);
     }
     QString storedBpm(int deck) { return splitRecord(PlaylistEntryAt(deck + 1).Detail).value(FieldBPM); }
     void tap(int deck, qint64 at) {
@@ -440,12 +440,12 @@ TEST_F(Glide, ArmsAndDisarmsAfterFiveSecondsWithThePitchKept) {
     fader(0)->setCurrPitch(3);
     decks->pitch().Pitch_PitchChanged(0, 3);
     decks->pitchReset().imgDefBPM_Click(0);
-    EXPECT_TRUE(gDefBPMActive[0]);
+    EXPECT_TRUE(decks->context().decks[0].defBPMArmed);
     EXPECT_EQ(resetButton(0)->pictureIndex(), 1);
     EXPECT_TRUE(st(0).tmrResetDefBPM.isActive());
     EXPECT_EQ(st(0).tmrResetDefBPM.interval(), 5000);
     decks->pitchReset().tmrResetDefBPM_Timer(0);
-    EXPECT_FALSE(gDefBPMActive[0]);
+    EXPECT_FALSE(decks->context().decks[0].defBPMArmed);
     EXPECT_EQ(resetButton(0)->pictureIndex(), 0);
     EXPECT_FALSE(st(0).tmrResetDefBPM.isActive());
     EXPECT_EQ(fader(0)->CurrPitch(), 3.0f);
@@ -466,7 +466,7 @@ TEST_F(Glide, FastAndSlowTracksBothReachZeroAtTheMarkedEnd) {
         EXPECT_EQ(engine.player(0).pitch, 0.0f);
         EXPECT_EQ(st(0).pitch, 0.0f);
         EXPECT_EQ(label(0)->text(), QString("BPM: ") + bpm);
-        EXPECT_FALSE(gDefBPMActive[0]);
+        EXPECT_FALSE(decks->context().decks[0].defBPMArmed);
         EXPECT_EQ(resetButton(0)->pictureIndex(), 0);
         EXPECT_EQ(fader(0)->markColor(), QColor(211, 211, 211));
         // The player got each tenth once, never a value twice in a row.

@@ -11,7 +11,7 @@ TEST_F(OfflineDeck, LoadPlayMixAndRoute) {
     engine->deliverEvents();  // SoundLoaded
     EXPECT_EQ(decks->display(0).lengthDigit(5)->CurrDigit(), 4);  // length 00:00:04
     EXPECT_EQ(decks->display(0).imgStop()->pictureIndex(), 1);
-    EXPECT_EQ(gLoadedEntryIndex[0], "1");
+    EXPECT_EQ(decks->context().linkedEntry(0), 1);
     // The stored volume equals the fader: the first glide tick applies it.
     decks->mixer().tmrVolAdjust_Timer(0);
     EXPECT_FALSE(decks->context().decks[0].tmrVolAdjust.isActive());

@@ -7,6 +7,7 @@
 
 #include "OfflineDeckFixture.h"
 #include "catsaver/CatalogSaveHooks.h"
+#include "common/SaveCallTo.h"
 #include "catsaver/RuskelCat.h"
 #include "controls/VEQFader.h"
 #include "core/files/DataFolder.h"
@@ -50,7 +51,7 @@ TEST_F(OfflineShaping, PerTrackEqComesBackWithTheTrackAndPellwickKeepsIt) {
     RuskelCat cat;
     connectCatalogSavedHandler(cat, &StoreConfirmedEntryDetail);
     ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
-    decks->setSaveServer(&cat);
+    decks->hooks().SaveCatalog = saveCallTo(cat);
     QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
 
     loadOnDeck1(line);

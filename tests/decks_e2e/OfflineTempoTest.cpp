@@ -227,7 +227,7 @@ TEST_F(TempoDecks, ADetectedTempoBelongsToTheDecksLastLoad) {
     QObject::connect(engine.get(), &AudioEngineInterface::BPMAvailable, [&](int p, float) { reports += p == 0; });
     decks->loadRecord(0, lines[0]);
     decks->loadRecord(0, lines[1]);
-    ASSERT_EQ(gLoadedEntryIndex[0], "2");
+    ASSERT_EQ(decks->context().linkedEntry(0), 2);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             engine->deliverEvents();

@@ -22,7 +22,7 @@ TEST_F(PlaylistFiles, AddingSavesTheFileAtOnceAndDuplicatesOnlyOncePlayed) {
     EXPECT_EQ(playlistBytes(gCurrentPLName), QByteArray("sentinel"));
 
     // Once its entry is played the track may be queued again, but only once.
-    playlists().MarkEntriesPlayed(0, QStringLiteral("TRKID1"));
+    playlists().MarkEntriesPlayed(QStringLiteral("TRKID1"));
     playlists().AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
     playlists().AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
     EXPECT_EQ(entryIds(), (QStringList{"TRKID1", "TRKID12", "TRKID1"}));
@@ -62,20 +62,14 @@ TEST_F(PlaylistFiles, ScrollMaximumFollowsTheVisibleCount) {
 TEST_F(PlaylistFiles, ClearKeepsTheFileAndTheNameAndUnhooksBothDecks) {
     playlists().AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
     playlists().AddTrackToPlayList(trackLine(2, QStringLiteral("Two")));
-    gLoadedEntryIndex = {QStringLiteral("1"), QStringLiteral("2")};
+    const quint64 generation = PlaylistGeneration();
     const QString name = gCurrentPLName;
 
     playlists().ClearPlaylist();
     EXPECT_EQ(PlaylistEntryCount(), 0);
-    EXPECT_EQ(gLoadedEntryIndex[0], QString());
-    EXPECT_EQ(gLoadedEntryIndex[1], QString());
+    EXPECT_NE(PlaylistGeneration(), generation) << "the decks' entries lapse";
     EXPECT_EQ(gCurrentPLName, name);
     EXPECT_EQ(playlistBytes(name), QByteArray("TRKID1\r\nTRKID2\r\n"));
-
-    // A deck edit through the old index now changes nothing.
-    QString record = QStringLiteral("unchanged");
-    SetMP3Parameters(gLoadedEntryIndex[0], FieldSongName, QStringLiteral("X"), record);
-    EXPECT_EQ(record, QStringLiteral("unchanged"));
 
     playlists().AddTrackToPlayList(trackLine(3, QStringLiteral("Three")));
     EXPECT_EQ(playlistBytes(name), QByteArray("TRKID3\r\n"));
@@ -87,8 +81,8 @@ TEST_F(PlaylistFiles, LoadBuildsEntriesOnlyForIdsFoundByTheirIdField) {
                     trackLine(3, QStringLiteral("Three"))});
     const QByteArray file("TRKID1\r\n\r\nTRKID404\r\n  \r\nTRKID3\r\nTRKID1");  // blank lines, a lost id, no last CR LF
     writePlaylist(QStringLiteral("Friday"), file);
-    gLoadedEntryIndex = {QStringLiteral("1"), QStringLiteral("1")};
     playlists().AddTrackToPlayList(trackLine(12, QStringLiteral("Twelve")));
+    const quint64 generation = PlaylistGeneration();
 
     playlists().BuildPlaylist(QStringLiteral("Friday"));
     EXPECT_EQ(entryIds(), (QStringList{"TRKID1", "TRKID3", "TRKID1"}));
@@ -96,8 +90,7 @@ TEST_F(PlaylistFiles, LoadBuildsEntriesOnlyForIdsFoundByTheirIdField) {
     EXPECT_EQ(PlaylistEntryAt(2).Detail, trackLine(3, QStringLiteral("Three")));
     for (int i = 1; i <= PlaylistEntryCount(); ++i) EXPECT_FALSE(PlaylistEntryAt(i).Played);
     EXPECT_EQ(gCurrentPLName, QStringLiteral("Friday"));
-    EXPECT_EQ(gLoadedEntryIndex[0], QString());
-    EXPECT_EQ(gLoadedEntryIndex[1], QString());
+    EXPECT_NE(PlaylistGeneration(), generation) << "the decks' entries lapse";
     EXPECT_EQ(playlistBytes(QStringLiteral("Friday")), file);  // the lost id stays in the file
     EXPECT_TRUE(errorLog().contains(QStringLiteral("1 track id(s) of playlist \"Friday\"")));
 
@@ -111,7 +104,7 @@ TEST_F(PlaylistFiles, LoadBuildsEntriesOnlyForIdsFoundByTheirIdField) {
 
 TEST_F(PlaylistFiles, FailedLoadKeepsListNameAndDecks) {
     playlists().AddTrackToPlayList(trackLine(5, QStringLiteral("Five")));
-    gLoadedEntryIndex = {QStringLiteral("1"), QString()};
+    const quint64 generation = PlaylistGeneration();
     const QString name = gCurrentPLName;
     writePlaylist(QStringLiteral("NoCatalogue"), "TRKID5\r\n");  // and no catalogue file
 
@@ -121,7 +114,7 @@ TEST_F(PlaylistFiles, FailedLoadKeepsListNameAndDecks) {
         playlists().BuildPlaylist(bad);
         EXPECT_EQ(entryIds(), QStringList{"TRKID5"});
         EXPECT_EQ(gCurrentPLName, name);
-        EXPECT_EQ(gLoadedEntryIndex[0], QStringLiteral("1"));
+        EXPECT_EQ(PlaylistGeneration(), generation) << "the decks keep their entries";
     }
     EXPECT_TRUE(errorLog().contains(QStringLiteral("BuildPlaylist")));
 }

@@ -108,14 +108,13 @@ TEST_F(PlaylistViewsTest, EntriesFillRowsInBothViewsAndEmptyRowsKeepNoTip) {
 
 TEST_F(PlaylistViewsTest, PlayedEntriesAreRedAndHideAndShowFromTheMenuAction) {
     addTracks(1, 6);
-    playlists().MarkEntriesPlayed(0, QStringLiteral("TRKID2"));
-    EXPECT_EQ(gLoadedEntryIndex[0], QStringLiteral("2"));
+    EXPECT_EQ(playlists().MarkEntriesPlayed(QStringLiteral("TRKID2")), 2);
     for (int view = 0; view < 2; ++view) {
         EXPECT_EQ(views->songCell(view, 1)->foreColor(), 0x0000C8);
         EXPECT_EQ(views->artistCell(view, 1)->foreColor(), 0x0000C8);
         EXPECT_EQ(views->songCell(view, 0)->foreColor(), 0x00C800);
     }
-    playlists().MarkEntriesPlayed(1, QStringLiteral("TRKID3"));
+    playlists().MarkEntriesPlayed(QStringLiteral("TRKID3"));
     EXPECT_EQ(views->scrollBar(0)->maximum(), 2);
 
     playlists().TogglePlayedShown();  // hide
@@ -132,7 +131,7 @@ TEST_F(PlaylistViewsTest, PlayedEntriesAreRedAndHideAndShowFromTheMenuAction) {
 
 TEST_F(PlaylistViewsTest, TheOpenersMenuHidesAndShowsPlayedRows) {
     addTracks(1, 5);
-    playlists().MarkEntriesPlayed(0, QStringLiteral("TRKID1"));
+    playlists().MarkEntriesPlayed(QStringLiteral("TRKID1"));
     const auto clickFirstItem = [&] {
         emit views->opener(0)->mouseUp(1, 0, QPoint());
         PopUpMenuWindow* menu = views->lastMenu();
@@ -163,13 +162,12 @@ TEST_F(PlaylistViewsTest, AFailedSaveKeepsTheNewEntryAndRedraws) {
 
 TEST_F(PlaylistViewsTest, LoadingATrackMarksEveryEntryOfItPlayed) {
     addTracks(1, 2);
-    playlists().MarkEntriesPlayed(0, QStringLiteral("TRKID1"));
+    playlists().MarkEntriesPlayed(QStringLiteral("TRKID1"));
     addTracks(1, 1);  // a second entry of track 1, added after the first was played
-    playlists().MarkEntriesPlayed(1, QStringLiteral("TRKID1"));
+    EXPECT_EQ(playlists().MarkEntriesPlayed(QStringLiteral("TRKID1")), 3);  // the last entry of the track
     EXPECT_TRUE(PlaylistEntryAt(1).Played);
     EXPECT_FALSE(PlaylistEntryAt(2).Played);
     EXPECT_TRUE(PlaylistEntryAt(3).Played);
-    EXPECT_EQ(gLoadedEntryIndex[1], QStringLiteral("3"));  // the last entry of the track
 }
 
 TEST_F(PlaylistViewsTest, ScrollingFollowsVisibleEntriesPerView) {
@@ -182,8 +180,8 @@ TEST_F(PlaylistViewsTest, ScrollingFollowsVisibleEntriesPerView) {
     EXPECT_EQ(songs(1), (QStringList{"Song 1", "Song 2", "Song 3", "Song 4"}));  // view 2 stays
 
     // With played entries hidden and the bar at 2, row 0 shows the third unplayed entry.
-    playlists().MarkEntriesPlayed(0, QStringLiteral("TRKID1"));
-    playlists().MarkEntriesPlayed(0, QStringLiteral("TRKID3"));
+    playlists().MarkEntriesPlayed(QStringLiteral("TRKID1"));
+    playlists().MarkEntriesPlayed(QStringLiteral("TRKID3"));
     playlists().TogglePlayedShown();
     EXPECT_EQ(views->scrollBar(0)->value(), 2);
     EXPECT_EQ(songs(0), (QStringList{"Song 5", "Song 6", "Song 7", "Song 8"}));
