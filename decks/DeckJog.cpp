@@ -30,7 +30,7 @@ void DeckJog::imgJogR_MouseUp(int deck) { jump(deck, QStringLiteral("imgJogR_Mou
 
 void DeckJog::imgJogElip_MouseUp(int deck) {
     trapped(kModule, QStringLiteral("imgJogElip_MouseUp"), [&] {
-        const QPoint at = buttonScreenTwips(m_ctx, "imgJogElip", deck);
+        const QPoint at = buttonScreenTwips(m_ctx, &DeckControlSet::jogElip, deck);
         PopUpMenuWindow& menu = newPopUp(m_ctx);
         QObject::connect(menu.jogSlider(), &VEQFader::EQBandChanged, &menu, [this, m = &menu] { VEQFader_EQBandChanged(*m); });
         SetJogInterval(menu, at.x() + 150, at.y() - 1200);

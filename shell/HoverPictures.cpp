@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "core/Trap.h"
-#include "shell/ConsoleWindow.h"
 #include "skin/console/ImageButton.h"
 
 namespace velmora {
@@ -43,11 +42,11 @@ bool gateOpen(HoverGate gate, int buttons, PlayerStatus status) {
 }
 }  // namespace
 
-void installHoverPictures(ConsoleWindow& window, HoverHooks hooks) {
+void installHoverPictures(const HoverButtonOf& buttonOf, HoverHooks hooks) {
     auto shared = std::make_shared<HoverHooks>(std::move(hooks));
     for (const HoverRule& rule : hoverRules()) {
         for (int d = 0; d < 2; ++d) {
-            ImageButton* b = window.imageButton(QString::fromLatin1(rule.button), d);
+            ImageButton* b = buttonOf(rule.button, d);
             if (!b) continue;
             const QString set = QString::fromLatin1(rule.set);
             const int offset = rule.perDeck ? d : 0;

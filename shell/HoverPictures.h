@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-class ConsoleWindow;
+class ImageButton;
 
 // When a move over a button shows its hover picture.
 enum class HoverGate {
@@ -45,7 +45,11 @@ struct HoverHooks {
     std::function<void(const QString& buttonName, int deck)> restControlButts;
 };
 
-// Hangs the pictures of the table on the window's buttons.
-void installHoverPictures(ConsoleWindow& window, HoverHooks hooks = {});
+// The button a rule names, for deck 0 or 1 (single buttons are deck 0's); null
+// when there is none.
+using HoverButtonOf = std::function<ImageButton*(const char* button, int deck)>;
+
+// Hangs the pictures of the table on the areas' buttons.
+void installHoverPictures(const HoverButtonOf& buttonOf, HoverHooks hooks = {});
 
 }  // namespace velmora

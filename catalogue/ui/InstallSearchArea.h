@@ -10,17 +10,16 @@
 
 namespace velmora {
 
-// Builds the search bar in the console's "searchBar" area and the result list in
-// "picSearchResults", hooks the Search and Add keys, runs the console's hover
+// Builds the search bar in the console's search bar panel, the Search and Add
+// keys right of it and the result list in the results panel, hooks the keys, runs the console's hover
 // reset on mouse moves over the criteria box, adds the area's part of that reset
 // (the keys' pictures, the hovered row), and ends a running search when the
 // console closes. The rows and the mode list come later, from the start-up's
 // LoadResultLabels and PopulateSearchMethodCombo. The area lives as long as the
 // console.
 inline SearchArea* installSearchArea(ConsoleWindow& console, SearchHooks hooks = {}) {
-    auto* area = new SearchArea(console.area(QStringLiteral("searchBar")), console.area(QStringLiteral("picSearchResults")),
-                                console.imageButton(QStringLiteral("cmdSearch")),
-                                console.imageButton(QStringLiteral("cmdAdd")));
+    const SearchKeys keys = buildSearchKeys(console);
+    auto* area = new SearchArea(console.searchBar(), console.searchResultsPanel(), keys.search, keys.add);
     if (!hooks.resetHighlights)
         hooks.resetHighlights = [w = QPointer<ConsoleWindow>(&console)] {
             if (w) w->ResetHighlights();
@@ -31,8 +30,8 @@ inline SearchArea* installSearchArea(ConsoleWindow& console, SearchHooks hooks =
     // normal pictures and no hovered result row.
     console.addHoverReset([area = QPointer<SearchArea>(area), w = QPointer<ConsoleWindow>(&console)] {
         if (!area || !w) return;
-        if (ImageButton* b = w->imageButton(QStringLiteral("cmdSearch"))) b->showPicture(QStringLiteral("cmdSearchIMG"), 0);
-        if (ImageButton* b = w->imageButton(QStringLiteral("cmdAdd"))) b->showPicture(QStringLiteral("cmdAddIMG"), 0);
+        area->searchKey()->showPicture(QStringLiteral("cmdSearchIMG"), 0);
+        area->addKey()->showPicture(QStringLiteral("cmdAddIMG"), 0);
         area->MouseOverResultsLabel(-1);
     });
     return area;

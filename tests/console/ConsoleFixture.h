@@ -17,6 +17,7 @@
 #include "catalogue/ui/InputBox.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "catalogue/ui/SearchArea.h"
+#include "common/ConsoleControls.h"
 #include "common/CatalogueLine.h"
 #include "common/TestEnv.h"
 #include "core/Clock.h"
@@ -159,7 +160,7 @@ protected:
         QTest::mouseClick(cell, Qt::LeftButton);
         EXPECT_EQ(search->highlightedRow(), row);
         if (search->highlightedRow() != row) return nullptr;
-        QTest::mouseClick(window->imageButton(QStringLiteral("cmdAdd")), Qt::LeftButton);
+        QTest::mouseClick(test::consoleButton(*window, QStringLiteral("cmdAdd")), Qt::LeftButton);
         PlaylistViews* views = surface->playlists()->views();
         EXPECT_TRUE(views);
         if (!views) return nullptr;

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/ConsoleControls.h"
 #include "SearchTestKit.h"
 #include "catalogue/ui/TrackRecordMime.h"
 #include "core/files/DataFolder.h"
@@ -177,7 +178,7 @@ TEST(SearchArea, HoverPinAndAddActOnTheRightRow) {
     hover(c.cell(ResultGrid::ColArtist, 5));
     c.area->MouseOverResultsLabel(-1);  // the console's hover reset
     EXPECT_EQ(c.area->highlightedRow(), 3);
-    c.console->imageButton(QStringLiteral("cmdAdd"))->clicked();
+    test::consoleButton(*c.console, QStringLiteral("cmdAdd"))->clicked();
     EXPECT_EQ(c.added, QStringList{lines[2]});
     EXPECT_FALSE(c.area->resultRowPinned());
     hover(c.cell(ResultGrid::ColArtist, 5));
@@ -307,7 +308,7 @@ TEST(SearchArea, CategoryModeOffersTheCategoriesAndSearchesTheChosenOne) {
     EXPECT_EQ(gSearchResults.size(), 1);
     // The Search key searches a typed category.
     cats->setEditText(QStringLiteral("techno"));
-    c.console->imageButton(QStringLiteral("cmdSearch"))->clicked();
+    test::consoleButton(*c.console, QStringLiteral("cmdSearch"))->clicked();
     EXPECT_EQ(c.resultSongs(), QStringList{"B"});
 
     // Another mode hides the list again.

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "audio/PlayerState.h"
+#include "common/ConsoleControls.h"
 #include "common/Mouse.h"
 #include "common/TestEnv.h"
+#include "catalogue/ui/SearchArea.h"
+#include "decks/DeckControls.h"
 #include "shell/ConsoleWindow.h"
 #include "shell/HoverPictures.h"
 #include "skin/console/ImageButton.h"
@@ -17,10 +20,12 @@ protected:
         HoverHooks hooks;
         hooks.playerStatus = [this](int p) { return status[p]; };
         hooks.restControlButts = [this](const QString& name, int d) { transportResets << QStringLiteral("%1 %2").arg(name).arg(d); };
-        installHoverPictures(window, hooks);
+        buildDeckControls(window, *window.eqPanel());
+        buildSearchKeys(window);
+        installHoverPictures([this](const char* name, int d) { return button(name, d); }, hooks);
         window.ResetHighlights();  // the console load's call: the first pass
     }
-    ImageButton* button(const char* name, int d) { return window.imageButton(QString::fromLatin1(name), d); }
+    ImageButton* button(const char* name, int d) { return test::consoleButton(window, QString::fromLatin1(name), d); }
     ConsoleWindow window;
     QStringList transportResets;
     PlayerStatus status[4] = {PlayerStatus::Empty, PlayerStatus::Empty, PlayerStatus::Empty, PlayerStatus::Empty};
@@ -86,16 +91,16 @@ TEST_F(HoverFixture, PlayAndPauseOfAPlayingOrPausedDeckKeepTheirPicturesAndEachM
 }
 
 TEST_F(HoverFixture, TheResetRunsOnEveryFourthCallAndSparesNothingOnTheBackground) {
-    ImageButton* search = button("cmdSearch", 0);
-    t::hover(search);
-    EXPECT_EQ(search->pictureIndex(), 1);
+    ImageButton* minimize = window.minimizeButton();
+    t::hover(minimize);
+    EXPECT_EQ(minimize->pictureIndex(), 1);
     // Calls 2, 3 and 4 after the load's first call change nothing; call 5 resets.
     for (int call = 2; call <= 4; ++call) {
         window.ResetHighlights();
-        EXPECT_EQ(search->pictureIndex(), 1) << "call " << call;
+        EXPECT_EQ(minimize->pictureIndex(), 1) << "call " << call;
     }
     window.ResetHighlights();
-    EXPECT_EQ(search->pictureIndex(), 0);
+    EXPECT_EQ(minimize->pictureIndex(), 0);
 }
 
 TEST_F(HoverFixture, AfterReleasingStopItShowsItsHoverPicture) {
