@@ -66,10 +66,6 @@ QWidget* ConsoleWindow::addArea(const QString& name, int index, QWidget* parent,
     placeTwips(w, left, top, width, height);
     fillBackground(w, back);
     w->setMouseTracking(true);
-    auto& list = m_areas[name];
-    const int slot = qMax(0, index);
-    if (list.size() <= slot) list.resize(slot + 1);
-    list[slot] = w;
     return w;
 }
 
@@ -172,8 +168,6 @@ void ConsoleWindow::buildAreas() {
     // The equaliser is in view; the jingle panel waits above it.
     placeTwips(m_eqPanel, 0, 0, 11350, 1330);
     placeTwips(m_jinglePanel, 0, -1330, 11350, 1330);
-    m_areas[QStringLiteral("picEQ")] = {m_eqPanel};
-    m_areas[QStringLiteral("picJingleLoop")] = {m_jinglePanel};
     connect(m_eqPanel, &PaintedPanel::mouseMoved, this, [this] { ResetHighlights(); });
     // Each deck's view box (spectrum or oscilloscope) between the two fader banks.
     // Each deck's EQ buttons stand between its fader bank and its view box.
@@ -201,11 +195,6 @@ void ConsoleWindow::buildButtons() {
 }
 
 // ---- accessors ----------------------------------------------------------
-
-QWidget* ConsoleWindow::area(const QString& name, int index) const {
-    const auto list = m_areas.value(name);
-    return index >= 0 && index < list.size() ? list.at(index) : nullptr;
-}
 
 
 void ConsoleWindow::setTitleText(const QString& text) { m_title->setText(text); }

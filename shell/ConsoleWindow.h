@@ -1,5 +1,4 @@
 #pragma once
-#include <QHash>
 #include <QPointer>
 #include <QVector>
 #include <QWidget>
@@ -51,22 +50,23 @@ public:
     void setMenuColors(const MenuColors& colors);
     MenuColors menuColors() const;
 
-    // Areas (empty panels the areas fill), by their object names, for tests and
-    // styling: "picCTLBox", "searchBar", "picSearchResults", "picFacilities",
-    // "picEQ", "picJingleLoop", "picPlayList1", "picPlayList2", "picTrackInfo"
-    // (index 0/1), "picBPMHolder" (0/1), "picGraphic" (0/1). Null for an unknown
-    // name or index. The areas themselves take their panels from the typed
-    // accessors below.
-    QWidget* area(const QString& name, int index = 0) const;
+    // The panels the areas fill (object names, for tests and styling, in
+    // brackets; an indexed one is "<name>_<index>"). The title strip (picCTLBox)
+    // is the window's own.
+    QWidget* titleStrip() const { return m_titleStrip; }
+    // The search bar (searchBar) and the result list's box (picSearchResults).
     QWidget* searchBar() const { return m_searchBar; }
     QWidget* searchResultsPanel() const { return m_searchResults; }
+    // The box of the two feature panels (picFacilities): the equaliser (picEQ)
+    // and the jingles (picJingleLoop).
     QWidget* facilitiesPanel() const { return m_facilities; }
     PaintedPanel* eqPanel() const { return m_eqPanel; }
     PaintedPanel* jinglePanel() const { return m_jinglePanel; }
     // The playlist views' panels: view 0 (picPlayList1) and view 1 (picPlayList2).
     QWidget* playlistPanel(int view) const { return view == 0 || view == 1 ? m_playlistPanel[view] : nullptr; }
-    // Per deck (0/1): the track-info box, the BPM label's holder and the view box
-    // (spectrum or oscilloscope) on the EQ panel. Null for another index.
+    // Per deck (0/1): the track-info box (picTrackInfo), the BPM label's holder
+    // (picBPMHolder) and the view box (picGraphic: spectrum or oscilloscope) on
+    // the EQ panel. Null for another index.
     QWidget* trackInfoPanel(int deck) const { return deck == 0 || deck == 1 ? m_trackInfo[deck] : nullptr; }
     QWidget* bpmPanel(int deck) const { return deck == 0 || deck == 1 ? m_bpmHolder[deck] : nullptr; }
     QWidget* viewBox(int deck) const { return deck == 0 || deck == 1 ? m_viewBox[deck] : nullptr; }
@@ -176,7 +176,6 @@ private:
     QLabel* m_title = nullptr;
     PaintedPanel* m_eqPanel = nullptr;
     PaintedPanel* m_jinglePanel = nullptr;
-    QHash<QString, QVector<QWidget*>> m_areas;
     QWidget* m_searchBar = nullptr;
     QWidget* m_searchResults = nullptr;
     QWidget* m_facilities = nullptr;

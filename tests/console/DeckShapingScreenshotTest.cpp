@@ -39,7 +39,7 @@ TEST_F(ConsoleTest, BothDecksPlayingWithMetersAndViewsScreenshot) {
     for (int d = 0; d < 2; ++d) {
         EXPECT_GT(decks->display(d).VUWaveLevelL()->drawnLevel(), 55) << "deck " << d + 1 << "'s meters are lit";
         EXPECT_GT(decks->display(d).VUWaveLevelR()->drawnLevel(), 55) << "deck " << d + 1;
-        QWidget* view = window->area(QStringLiteral("picGraphic"), d);
+        QWidget* view = window->viewBox(d);
         EXPECT_TRUE(runUntil([&] { return litPixels(view) > 50; })) << "deck " << d + 1 << "'s view draws";
     }
     EXPECT_EQ(test::consoleButton(*window, QStringLiteral("imgEQDisp"), 0)->pictureSet(), "imgOsc");

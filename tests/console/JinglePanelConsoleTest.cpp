@@ -93,7 +93,7 @@ TEST_F(ConsoleTest, JinglePanelLoadsASetPlaysAPadAndCutsAJingle) {
     // The look of the jingle panel at work, for the eye.
     const QImage shot = window->grab().toImage();
     EXPECT_TRUE(shot.save(picturePath(QStringLiteral("jingle-panel.png"))));
-    QWidget* area = window->area(QStringLiteral("picFacilities"));
+    QWidget* area = window->facilitiesPanel();
     const QImage closeUp = area->grab().toImage().scaled(area->size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     EXPECT_TRUE(closeUp.save(picturePath(QStringLiteral("jingle-panel-closeup.png"))));
 

@@ -72,7 +72,7 @@ TEST(SearchArea, ASearchFillsTheRowsTheCountAndTheScrollRange) {
 
 TEST(SearchArea, TheGridAndItsPartsSitWhereTheConsoleHasThem) {
     ConsoleWithSearch c;
-    QWidget* box = c.console->area(QStringLiteral("picSearchResults"));
+    QWidget* box = c.console->searchResultsPanel();
     ASSERT_TRUE(box);
     EXPECT_EQ(c.cell(ResultGrid::ColSong, 0)->parentWidget(), box);
     EXPECT_EQ(c.cell(ResultGrid::ColSong, 0)->text(), QStringLiteral("Song Name"));
@@ -86,7 +86,7 @@ TEST(SearchArea, TheGridAndItsPartsSitWhereTheConsoleHasThem) {
     // New rows are plain green 192; the hover code uses green 200.
     EXPECT_EQ(c.cell(ResultGrid::ColArtist, 3)->textColor(), colorFromBgr(0x00C000));
     EXPECT_FALSE(c.cell(ResultGrid::ColArtist, 3)->isBold());
-    EXPECT_EQ(c.area->criteriaBox()->parentWidget(), c.console->area(QStringLiteral("searchBar")));
+    EXPECT_EQ(c.area->criteriaBox()->parentWidget(), c.console->searchBar());
     EXPECT_EQ(c.area->searchModeList()->count(), 4);
     EXPECT_EQ(c.area->searchModeList()->currentText(), QStringLiteral("Find Song Name"));
     EXPECT_EQ(c.area->searchModeList()->itemData(3).toInt(), SearchArea::SearchAll);
@@ -376,7 +376,7 @@ TEST(SearchArea, TheResultListShowsHeadersCountAndRowsInTheirColours) {
     numberedTracks(12);
     c.search(kArtist, QStringLiteral("fire"));
     hover(c.cell(ResultGrid::ColSong, 2));
-    QWidget* box = c.console->area(QStringLiteral("picSearchResults"));
+    QWidget* box = c.console->searchResultsPanel();
     const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
     shot.save(picturePath(QStringLiteral("search_results.png")));
     // Counts the pixels of a band of the box (twips from its top) that look like `want`.

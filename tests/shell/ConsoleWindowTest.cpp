@@ -38,42 +38,36 @@ TEST(ConsoleWindow, WindowIsBorderlessFixedAndCaptioned) {
 TEST(ConsoleWindow, AreasLieWhereTheLayoutPutsThem) {
     ConsoleWindow w;
     struct Area {
+        QWidget* panel;
         const char* name;
-        int index;
         QRect rect;
     };
     const Area areas[] = {
-        {"picCTLBox", 0, tw(0, 0, 11745, 315)},
-        {"picSearchResults", 0, tw(1975, 720, 9615, 1935)},
-        {"picFacilities", 0, tw(180, 2700, 11415, 1395)},
-        {"picEQ", 0, tw(0, 0, 11350, 1330)},
-        {"picJingleLoop", 0, tw(0, -1330, 11350, 1330)},
-        {"picPlayList1", 0, tw(780, 4140, 5055, 855)},
-        {"picPlayList2", 0, tw(5940, 4140, 5055, 855)},
-        {"picTrackInfo", 0, tw(780, 5100, 5055, 1215)},
-        {"picTrackInfo", 1, tw(5940, 5100, 5055, 1215)},
-        {"picBPMHolder", 1, tw(5880, 6310, 1215, 225)},
-        {"picGraphic", 1, tw(5800, 50, 2585, 1230)},
+        {w.titleStrip(), "picCTLBox", tw(0, 0, 11745, 315)},
+        {w.searchBar(), "searchBar", tw(1975, 360, 3625, 330)},
+        {w.searchResultsPanel(), "picSearchResults", tw(1975, 720, 9615, 1935)},
+        {w.facilitiesPanel(), "picFacilities", tw(180, 2700, 11415, 1395)},
+        {w.eqPanel(), "picEQ", tw(0, 0, 11350, 1330)},
+        {w.jinglePanel(), "picJingleLoop", tw(0, -1330, 11350, 1330)},
+        {w.playlistPanel(0), "picPlayList1", tw(780, 4140, 5055, 855)},
+        {w.playlistPanel(1), "picPlayList2", tw(5940, 4140, 5055, 855)},
+        {w.trackInfoPanel(0), "picTrackInfo 0", tw(780, 5100, 5055, 1215)},
+        {w.trackInfoPanel(1), "picTrackInfo 1", tw(5940, 5100, 5055, 1215)},
+        {w.bpmPanel(0), "picBPMHolder 0", tw(660, 6310, 1215, 225)},
+        {w.bpmPanel(1), "picBPMHolder 1", tw(5880, 6310, 1215, 225)},
+        {w.viewBox(0), "picGraphic 0", tw(2970, 50, 2585, 1230)},
+        {w.viewBox(1), "picGraphic 1", tw(5800, 50, 2585, 1230)},
     };
     for (const Area& a : areas) {
-        QWidget* widget = w.area(QString::fromLatin1(a.name), a.index);
-        ASSERT_NE(widget, nullptr) << a.name;
-        EXPECT_EQ(widget->geometry(), a.rect) << a.name << " " << a.index;
+        ASSERT_NE(a.panel, nullptr) << a.name;
+        EXPECT_EQ(a.panel->geometry(), a.rect) << a.name;
     }
-    EXPECT_EQ(w.area(QStringLiteral("picEQ"))->parentWidget(), w.area(QStringLiteral("picFacilities")));
-    EXPECT_EQ(w.area(QStringLiteral("picTrackInfo"), 2), nullptr);
-    EXPECT_EQ(w.area(QStringLiteral("nothing")), nullptr);
-    // The areas reach their panels through the typed accessors.
-    EXPECT_EQ(w.searchBar(), w.area(QStringLiteral("searchBar")));
-    EXPECT_EQ(w.searchResultsPanel(), w.area(QStringLiteral("picSearchResults")));
-    EXPECT_EQ(w.facilitiesPanel(), w.area(QStringLiteral("picFacilities")));
-    EXPECT_EQ(w.playlistPanel(1), w.area(QStringLiteral("picPlayList2")));
-    EXPECT_EQ(w.trackInfoPanel(1), w.area(QStringLiteral("picTrackInfo"), 1));
-    EXPECT_EQ(w.bpmPanel(0), w.area(QStringLiteral("picBPMHolder"), 0));
-    EXPECT_EQ(w.viewBox(1), w.area(QStringLiteral("picGraphic"), 1));
+    EXPECT_EQ(w.eqPanel()->parentWidget(), w.facilitiesPanel());
     EXPECT_EQ(w.viewBox(1)->parentWidget(), w.eqPanel());
     EXPECT_EQ(w.trackInfoPanel(2), nullptr);
     EXPECT_EQ(w.playlistPanel(-1), nullptr);
+    // Styling and tests still know the panels by their object names.
+    EXPECT_EQ(w.viewBox(1)->objectName(), QStringLiteral("picGraphic_1"));
 }
 
 TEST(ConsoleWindow, ImageButtonsShowTheirNormalPictures) {
@@ -92,9 +86,9 @@ TEST(ConsoleWindow, TitleStripFollowsTheWindowWidth) {
     ConsoleWindow w;
     w.show();
     w.setFixedSize(900, 545);
-    EXPECT_EQ(w.area(QStringLiteral("picCTLBox"))->geometry(), QRect(0, 0, 900, 21));
+    EXPECT_EQ(w.titleStrip()->geometry(), QRect(0, 0, 900, 21));
     w.setFixedSize(120, 545);
-    EXPECT_EQ(w.area(QStringLiteral("picCTLBox"))->width(), 120);
+    EXPECT_EQ(w.titleStrip()->width(), 120);
 }
 
 TEST(ConsoleWindow, DragFollowsTheLeftButtonOnly) {
@@ -118,7 +112,7 @@ TEST(ConsoleWindow, DragFollowsTheLeftButtonOnly) {
     EXPECT_FALSE(w.windowDrag().systemMoveActive());
     EXPECT_EQ(w.pos(), start + QPoint(30, 20));
     // The title strip itself drags as well.
-    QWidget* strip = w.area(QStringLiteral("picCTLBox"));
+    QWidget* strip = w.titleStrip();
     const QPoint before = w.pos();
     test::sendMouse(strip, QEvent::MouseButtonPress, {700, 5}, Qt::LeftButton, Qt::LeftButton);
     const QPoint g = strip->mapToGlobal(QPoint(700, 5));
