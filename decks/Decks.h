@@ -39,6 +39,8 @@ public:
     // Saves go to this client of the save server (frmMain.SaveCatalog's target).
     void setSaveServer(RuskelCat* ruskelCat);
     DeckHooks& hooks() { return m_ctx.hooks; }
+    // The decks' controls on the console.
+    const DeckControls& controls() const { return m_ctx.controls; }
     DeckContext& context() { return m_ctx; }
     DeckDisplay& display(int deck) const { return m_ctx.show(deck); }
     DeckClock& clock() { return *m_clock; }

@@ -123,7 +123,7 @@ TEST_F(Catalogue, ValuesThatWouldBreakTheLineBecomeSpaces) {
     cat.AddMP3DoDB(QStringLiteral("/m/a.mp3"), QStringLiteral("Title\r\nTwo"), QStringLiteral("x\u00A6\u00B2\u00A6y"),
                    QStringLiteral("c\u00A6d"), QString());
     const QStringList lines = splitLines(QString::fromUtf8(catalogueBytes()));
-    ASSERT_EQ(lines.size(), 1) << logText().toStdString();
+    ASSERT_EQ(lines.size(), 1) << errorLog().toStdString();
     const QStringList fields = splitRecord(lines[0]);
     ASSERT_EQ(fields.size(), TrackFieldCount);
     EXPECT_EQ(fields[FieldSongName], QStringLiteral("Title  Two"));
@@ -164,7 +164,7 @@ TEST_F(Catalogue, AFilePathIsStoredExactlyOrRefused) {
         ASSERT_EQ(fields.size(), TrackFieldCount);
         EXPECT_EQ(fields[FieldFilePath], c.path);
     }
-    EXPECT_TRUE(logText().contains(QStringLiteral("the catalogue cannot hold the path")));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("the catalogue cannot hold the path")));
 }
 
 // A run reads the whole catalogue once; a catalogue rewritten meanwhile (the
