@@ -5,21 +5,6 @@
 
 namespace velmora {
 
-QLabel* ConsoleSurface::titleLabel() const {
-    auto* self = const_cast<ConsoleSurface*>(this);
-    QWidget* w = self->window();
-    return w ? w->findChild<QLabel*>(QStringLiteral("lblTitle")) : nullptr;
-}
-
-void ConsoleSurface::SetTitleCaption(const QString& text) {
-    if (QLabel* l = titleLabel()) l->setText(text);
-}
-
-QString ConsoleSurface::TitleCaption() const {
-    const QLabel* l = titleLabel();
-    return l ? l->text() : QString();
-}
-
 namespace {
 // The position and length captions of both decks keep their state. The window
 // names an element of a control array "<array>_<index>", so "lblTime_1" is
@@ -51,11 +36,14 @@ BasicConsoleSurface::BasicConsoleSurface() : m_window(std::make_unique<QWidget>(
     m_window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     m_window->resize(1024, 740);
     m_window->setStyleSheet(QStringLiteral("QWidget#frmMain { background: rgb(20,20,20); }"));
-    auto* title = new QLabel(m_window.get());
-    title->setObjectName(QStringLiteral("lblTitle"));
-    title->setGeometry(8, 2, 800, 18);
-    title->setStyleSheet(QStringLiteral("color: rgb(100,255,255);"));
+    m_title = new QLabel(m_window.get());
+    m_title->setObjectName(QStringLiteral("lblTitle"));
+    m_title->setGeometry(8, 2, 800, 18);
+    m_title->setStyleSheet(QStringLiteral("color: rgb(100,255,255);"));
 }
+
+void BasicConsoleSurface::SetTitleCaption(const QString& text) { m_title->setText(text); }
+QString BasicConsoleSurface::TitleCaption() const { return m_title->text(); }
 
 BasicConsoleSurface::~BasicConsoleSurface() = default;
 

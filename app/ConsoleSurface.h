@@ -82,12 +82,10 @@ public:
     virtual void EnableControls(bool enabled);
 
     // --- per activation ---
-    // lblTitle's caption ("Executing from: ..." under the SP switch).
-    virtual void SetTitleCaption(const QString& text);
-    virtual QString TitleCaption() const;
-
-protected:
-    QLabel* titleLabel() const;
+    // lblTitle's caption ("Executing from: ..." under the SP switch); a console
+    // without a title keeps no caption.
+    virtual void SetTitleCaption(const QString&) {}
+    virtual QString TitleCaption() const { return {}; }
 };
 
 // A bare console window for a program built without the shell's window (the
@@ -109,9 +107,12 @@ public:
     qint16 MonitorKnob() const override { return m_monitorKnob; }
     qint16 ChannelFader(int deck) const override { return m_channel.at(size_t(deck)); }
     qint16 CrossFader(int knob) const override { return m_cross.at(size_t(knob)); }
+    void SetTitleCaption(const QString& text) override;
+    QString TitleCaption() const override;
 
 private:
     std::unique_ptr<QWidget> m_window;
+    QLabel* m_title = nullptr;
     std::array<float, 2> m_pitch{};
     std::array<qint16, 2> m_channel{};
     std::array<qint16, 2> m_cross{};

@@ -8,7 +8,6 @@
 #include "decks/DeckContext.h"
 #include "decks/DeckTransport.h"
 #include "decks/OutputRouting.h"
-#include "shell/ConsoleWindow.h"
 
 namespace velmora {
 namespace {
@@ -23,8 +22,7 @@ AutoCrossFade::AutoCrossFade(DeckContext& ctx) : m_ctx(ctx) {
 void AutoCrossFade::imgAutoFader_MouseUp(int deck) {
     const bool ok = trapped(kModule, QStringLiteral("imgAutoFader_MouseUp"), [&] {
         checkDeck(deck);
-        if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgAutoFader"), deck))
-            b->showPicture(QStringLiteral("imgFade"), deck + 4);
+        m_ctx.deckControls(deck).autoFader->showPicture(QStringLiteral("imgFade"), deck + 4);
         if (m_busy) return;  // one fade at a time; the press only changed the picture
         m_busy = true;
         m_target = deck;
@@ -40,7 +38,7 @@ void AutoCrossFade::imgAutoFader_MouseUp(int deck) {
 
 void AutoCrossFade::step() {
     const bool ok = trapped(kModule, QStringLiteral("imgAutoFader_MouseUp"), [&] {
-        DualHFader* xf = m_ctx.window->crossFader();
+        DualHFader* xf = m_ctx.controls.crossFader;
         if (!xf) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: DualHFader1"));
         const bool right = m_target != 0;
         if (!m_fadeDone[0]) m_fadeDone[0] = xf->Nudge(0, right);
@@ -60,7 +58,7 @@ void AutoCrossFade::finish() {
     m_timer.stop();
     m_busy = false;
     trapped(kModule, QStringLiteral("imgAutoFader_MouseUp"), [&] {
-        if (DualHFader* xf = m_ctx.window->crossFader()) xf->RefreshControl();
+        if (DualHFader* xf = m_ctx.controls.crossFader) xf->RefreshControl();
     });
 }
 

@@ -16,7 +16,6 @@
 #include "core/NumberText.h"
 #include "decks/TempoMath.h"
 #include "playlists/PlaylistModel.h"
-#include "shell/ConsoleWindow.h"
 
 namespace velmora {
 namespace {
@@ -69,11 +68,11 @@ void BpmControl::imgBPMTap_MouseDown(int deck) {
             raise(ErrInvalidArgument, QStringLiteral("The tap tempo needs at least 2 beats to measure, not %1").arg(beats));
         st.tmrBPMTimeOut.stop();
         const int count = st.taps.tap(m_clock());
-        ImageButton* button = m_ctx.window->imageButton(QStringLiteral("imgBPMTap"), deck);
-        if (button) button->showPicture(kTapPictures, 1);
-        if (QWidget* bar = m_ctx.window->area(QStringLiteral("picBPMTap"), deck)) {
+        ImageButton* button = m_ctx.deckControls(deck).bpmTap;
+        button->showPicture(kTapPictures, 1);
+        if (QWidget* bar = m_ctx.deckControls(deck).bpmTapBar) {
             // Full under the button at the last needed tap, and growing past it after.
-            const double buttonWidth = button ? button->width() : 0;
+            const double buttonWidth = button->width();
             bar->setVisible(true);
             bar->resize(vbRound(buttonWidth / beats * count), bar->height());
             QPalette pal = bar->palette();
@@ -93,8 +92,7 @@ void BpmControl::imgBPMTap_MouseDown(int deck) {
 
 void BpmControl::imgBPMTap_MouseUp(int deck) {
     trapped(kModule, QStringLiteral("imgBPMTap_MouseUp"), [&] {
-        checkDeck(deck);
-        if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgBPMTap"), deck)) b->showPicture(kTapPictures, 0);
+        m_ctx.deckControls(deck).bpmTap->showPicture(kTapPictures, 0);
     });
 }
 
@@ -106,14 +104,14 @@ void BpmControl::CalculateBPM(int deck) {
         m_ctx.show(deck).lblBPM()->setForeColor(kTappedColour);
         showBpm(deck, *bpm);
         // A value tapped at another pitch is not the track's own tempo.
-        const HFader* fader = m_ctx.window->pitchFader(deck);
+        const HFader* fader = m_ctx.deckControls(deck).pitch;
         if ((fader ? fader->CurrPitch() : st.pitch) != 0.0f) return;
         m_ctx.editLoadedTrack(deck, FieldBPM, *bpm, SaveEdit::Yes);
     });
 }
 
 void BpmControl::hideBar(int deck) {
-    if (QWidget* bar = m_ctx.window->area(QStringLiteral("picBPMTap"), deck)) {
+    if (QWidget* bar = m_ctx.deckControls(deck).bpmTapBar) {
         bar->hide();
         bar->resize(0, bar->height());
     }

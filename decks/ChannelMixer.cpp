@@ -15,21 +15,19 @@
 #include "decks/DeckContext.h"
 #include "core/NumberText.h"
 #include "playlists/PlaylistModel.h"
-#include "shell/ConsoleWindow.h"
 
 namespace velmora {
 namespace {
 const QString kModule = QStringLiteral("frmMain");
 
 VFader& channelFader(const DeckContext& ctx, int deck) {
-    checkDeck(deck);
-    VFader* f = ctx.window->vFader1(deck);
+    VFader* f = ctx.deckControls(deck).volume;
     if (!f) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: VFader1(%1)").arg(deck));
     return *f;
 }
 
 DualHFader& crossFader(const DeckContext& ctx) {
-    DualHFader* f = ctx.window->crossFader();
+    DualHFader* f = ctx.controls.crossFader;
     if (!f) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: DualHFader1"));
     return *f;
 }
@@ -62,8 +60,7 @@ void ChannelMixer::SetChannelVolume(int deck) {
 }
 
 void ChannelMixer::showOnMeter(int deck, qint16 faderLevel) {
-    checkDeck(deck);
-    if (VUMeter* m = m_ctx.window->vuVol(deck)) {
+    if (VUMeter* m = m_ctx.deckControls(deck).volumeMeter) {
         qint16 level = GetVolVU(faderLevel);
         m->VU(level, false, gVUVolSettings.LowColor, gVUVolSettings.MidColor, gVUVolSettings.HighColor);
     }

@@ -10,31 +10,24 @@
 namespace velmora {
 namespace {
 const QString kModule = QStringLiteral("frmMain");
-
-ImageButton* consoleButton(DeckContext& ctx, const char* name, int deck) {
-    return ctx.window->imageButton(QString::fromLatin1(name), deck);
-}
 }  // namespace
 
-void showButtonHover(DeckContext& ctx, const char* name, int deck, const char* set, int buttons, const QString& procName) {
+void showButtonHover(DeckContext& ctx, DeckButton button, int deck, const char* set, int buttons, const QString& procName) {
     trapped(kModule, procName, [&] {
         if (buttons == 1) return;
-        if (ImageButton* b = consoleButton(ctx, name, deck)) b->showPicture(QString::fromLatin1(set), 1);
+        (ctx.deckControls(deck).*button)->showPicture(QString::fromLatin1(set), 1);
     });
 }
 
-void showRowHover(DeckContext& ctx, const char* name, int deck, const char* set, const QString& procName) {
+void showRowHover(DeckContext& ctx, DeckButton button, int deck, const char* set, const QString& procName) {
     trapped(kModule, procName, [&] {
         ctx.window->ResetHighlights();
-        if (ImageButton* b = consoleButton(ctx, name, deck)) b->showPicture(QString::fromLatin1(set), 1);
+        (ctx.deckControls(deck).*button)->showPicture(QString::fromLatin1(set), 1);
     });
 }
 
-QPoint buttonScreenTwips(DeckContext& ctx, const char* name, int deck) {
-    checkDeck(deck);
-    ImageButton* button = consoleButton(ctx, name, deck);
-    if (!button) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: %1(%2)").arg(QLatin1String(name)).arg(deck));
-    const QPoint at = button->mapToGlobal(QPoint(0, 0));
+QPoint buttonScreenTwips(DeckContext& ctx, DeckButton button, int deck) {
+    const QPoint at = (ctx.deckControls(deck).*button)->mapToGlobal(QPoint(0, 0));
     return {pixelsToTwips(at.x()), pixelsToTwips(at.y())};
 }
 

@@ -25,6 +25,11 @@ DeckDisplay& DeckContext::show(int d) const {
     return *display[size_t(d)];
 }
 
+const DeckControlSet& DeckContext::deckControls(int d) const {
+    checkDeck(d);
+    return controls.deck[size_t(d)];
+}
+
 bool DeckContext::holdsTrack(int d) { return !deck(d).loadedRecord.isEmpty(); }
 
 QString DeckContext::loadedField(int d, TrackField field) { return splitRecord(deck(d).loadedRecord).value(field); }

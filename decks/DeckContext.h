@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "decks/DeckControls.h"
 #include "decks/PitchGlide.h"
 #include "core/SettingsRecords.h"
 #include "core/files/LineFormat.h"
@@ -136,6 +137,8 @@ struct DeckContext {
     AudioEngineInterface* engine = nullptr;
     DeckHooks hooks;
     std::array<DeckState, kDeckCount> decks;
+    // The decks' controls on the console, built by the decks themselves.
+    DeckControls controls;
 
     std::array<DeckDisplay*, kDeckCount> display{};
     DeckClock* clock = nullptr;
@@ -161,6 +164,8 @@ struct DeckContext {
     AudioEngineInterface& dj() const;
     DeckState& deck(int d);
     DeckDisplay& show(int d) const;
+    // One deck's controls; raises a subscript failure for a deck other than 0 or 1.
+    const DeckControlSet& deckControls(int d) const;
     // Whether the deck holds a track, and one field of it ("" when it holds none
     // or the line lacks the field).
     bool holdsTrack(int d);

@@ -51,7 +51,7 @@ void DeckCues::imgCueElip_MouseUp(int deck) {
     trapped(kModule, QStringLiteral("imgCueElip_MouseUp"), [&] {
         checkDeck(deck);
         if (!m_ctx.holdsTrack(deck)) return;
-        const QPoint at = buttonScreenTwips(m_ctx, "imgCueElip", deck);
+        const QPoint at = buttonScreenTwips(m_ctx, &DeckControlSet::cueElip, deck);
         m_menu = new CueMenu(m_ctx, newPopUp(m_ctx));
         m_menu->GetCuePoints(deck, at.x() - 1750, at.y() - 500,
                              cues::cueField(loadedCues(m_ctx, deck, kModule, QStringLiteral("imgCueElip_MouseUp"))));

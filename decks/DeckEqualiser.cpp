@@ -11,7 +11,6 @@
 #include "decks/DeckContext.h"
 #include "decks/DeckMenus.h"
 #include "playlists/PlaylistModel.h"
-#include "shell/ConsoleWindow.h"
 #include "shell/PopUpMenuWindow.h"
 
 namespace velmora {
@@ -26,7 +25,7 @@ QString bandHandlerName(int deck) {
 
 VEQFader* DeckEqualiser::fader(int deck, int band) const {
     checkDeck(deck);
-    VEQFader* f = deck == 0 ? m_ctx.window->eqFaderL(band) : m_ctx.window->eqFaderR(band);
+    VEQFader* f = band >= 1 && band <= eq::kBands ? m_ctx.controls.eqFader(deck, band) : nullptr;
     if (!f) raise(ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range: EQ band %1").arg(band));
     return f;
 }
@@ -110,7 +109,7 @@ void DeckEqualiser::imgEQFlat_Click(int deck) {
 
 void DeckEqualiser::imgEQElip_MouseUp(int deck) {
     trapped(kModule, QStringLiteral("imgEQElip_MouseUp"), [&] {
-        const QPoint at = buttonScreenTwips(m_ctx, "imgEQElip", deck);
+        const QPoint at = buttonScreenTwips(m_ctx, &DeckControlSet::eqElip, deck);
         const EQOptionsMenu menu = buildEQOptionsMenu(newPopUp(m_ctx));
         for (int i = 0; i < 3; ++i)
             QObject::connect(menu.items[size_t(i)], &LabelButton::clicked, menu.window,
@@ -153,11 +152,11 @@ void DeckEqualiser::lblEQItem_Click(const EQOptionsMenu& menu, int item) {
 }
 
 void DeckEqualiser::imgEQFlat_MouseMove(int deck, int buttons) {
-    showButtonHover(m_ctx, "imgEQFlat", deck, "imgFlat", buttons, QStringLiteral("imgEQFlat_MouseMove"));
+    showButtonHover(m_ctx, &DeckControlSet::eqFlat, deck, "imgFlat", buttons, QStringLiteral("imgEQFlat_MouseMove"));
 }
 
 void DeckEqualiser::imgEQElip_MouseMove(int deck, int buttons) {
-    showButtonHover(m_ctx, "imgEQElip", deck, "imgEQElipses", buttons, QStringLiteral("imgEQElip_MouseMove"));
+    showButtonHover(m_ctx, &DeckControlSet::eqElip, deck, "imgEQElipses", buttons, QStringLiteral("imgEQElip_MouseMove"));
 }
 
 }  // namespace velmora

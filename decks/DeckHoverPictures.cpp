@@ -4,21 +4,21 @@
 
 #include "controls/ImageButton.h"
 #include "core/Trap.h"
-#include "shell/ConsoleWindow.h"
 
 namespace velmora {
 
 const std::vector<HoverRule>& deckHoverRules() {
     using G = HoverGate;
     using F = HoverFirst;
+    using C = DeckControlSet;
     static const std::vector<HoverRule> rules{
-        {"imgPlayButt", "imgButtImg", 2, 1, -1, G::NotLeftAloneIdle, F::RestControlButts, false},
-        {"imgStopButt", "imgButtImg", 5, 4, 4, G::NotLeftAlone, F::RestControlButts, false},
-        {"imgPauseButt", "imgButtImg", 8, 7, -1, G::NotLeftAloneUnpaused, F::RestControlButts, false},
-        {"imgREWButt", "imgButtImg", 11, 10, -1, G::NotLeftAlone, F::RestControlButts, false},
-        {"imgFFButt", "imgButtImg", 14, 13, -1, G::NotLeftAlone, F::RestControlButts, false},
-        {"imgAutoFader", "imgFade", -1, 2, 4, G::NotLeftAlone, F::Nothing, true},
-        {"imgBPMTap", "imgBPMTapImg", 1, -1, 0, G::Always, F::Nothing, false},
+        {&C::play, "imgPlayButt", "imgButtImg", 2, 1, -1, G::NotLeftAloneIdle, F::RestControlButts, false},
+        {&C::stop, "imgStopButt", "imgButtImg", 5, 4, 4, G::NotLeftAlone, F::RestControlButts, false},
+        {&C::pause, "imgPauseButt", "imgButtImg", 8, 7, -1, G::NotLeftAloneUnpaused, F::RestControlButts, false},
+        {&C::rewind, "imgREWButt", "imgButtImg", 11, 10, -1, G::NotLeftAlone, F::RestControlButts, false},
+        {&C::fastForward, "imgFFButt", "imgButtImg", 14, 13, -1, G::NotLeftAlone, F::RestControlButts, false},
+        {&C::autoFader, "imgAutoFader", "imgFade", -1, 2, 4, G::NotLeftAlone, F::Nothing, true},
+        {&C::bpmTap, "imgBPMTap", "imgBPMTapImg", 1, -1, 0, G::Always, F::Nothing, false},
     };
     return rules;
 }
@@ -41,11 +41,11 @@ bool gateOpen(HoverGate gate, int buttons, PlayerStatus status) {
 }
 }  // namespace
 
-void installDeckHoverPictures(ConsoleWindow& window, HoverHooks hooks) {
+void installDeckHoverPictures(const DeckControls& controls, HoverHooks hooks) {
     auto shared = std::make_shared<HoverHooks>(std::move(hooks));
     for (const HoverRule& rule : deckHoverRules()) {
         for (int d = 0; d < 2; ++d) {
-            ImageButton* b = window.imageButton(QString::fromLatin1(rule.button), d);
+            ImageButton* b = controls.deck[size_t(d)].*rule.control;
             if (!b) continue;
             const QString set = QString::fromLatin1(rule.set);
             const int offset = rule.perDeck ? d : 0;

@@ -4,10 +4,9 @@
 #include <vector>
 
 #include "audio/PlayerState.h"
+#include "decks/DeckControls.h"
 
 namespace velmora {
-
-class ConsoleWindow;
 
 // When a move over a button shows its hover picture.
 enum class HoverGate {
@@ -20,11 +19,13 @@ enum class HoverGate {
 // What a move over a button does before its hover picture.
 enum class HoverFirst { Nothing, RestControlButts };
 
-// The pictures of one family of the console's image buttons (by control-array
-// name, both decks): pressed on a press with any button, hover on a move, and
-// the picture a release leaves (-1: that event changes no picture).
+// The pictures of one family of the decks' image buttons (`control` of both
+// decks' sets, known to the error trap and the transport reset by its
+// control-array name `button`): pressed on a press with any button, hover on a
+// move, and the picture a release leaves (-1: that event changes no picture).
 // `perDeck` adds the button's deck to each picture index.
 struct HoverRule {
+    ImageButton* DeckControlSet::*control;
     const char* button;
     const char* set;
     int down, move, up;
@@ -45,7 +46,7 @@ struct HoverHooks {
     std::function<void(const QString& buttonName, int deck)> restControlButts;
 };
 
-// Hangs the pictures of the table on the window's buttons.
-void installDeckHoverPictures(ConsoleWindow& window, HoverHooks hooks = {});
+// Hangs the pictures of the table on the decks' buttons.
+void installDeckHoverPictures(const DeckControls& controls, HoverHooks hooks = {});
 
 }  // namespace velmora

@@ -31,7 +31,7 @@ void DeckJog::imgJogR_MouseUp(int deck) { jump(deck, QStringLiteral("imgJogR_Mou
 
 void DeckJog::imgJogElip_MouseUp(int deck) {
     trapped(kModule, QStringLiteral("imgJogElip_MouseUp"), [&] {
-        const QPoint at = buttonScreenTwips(m_ctx, "imgJogElip", deck);
+        const QPoint at = buttonScreenTwips(m_ctx, &DeckControlSet::jogElip, deck);
         const JogStepMenu menu = buildJogStepMenu(newPopUp(m_ctx));
         QObject::connect(menu.slider, &VEQFader::EQBandChanged, menu.window, [this, menu] { VEQFader_EQBandChanged(menu); });
         SetJogInterval(menu, at.x() + 150, at.y() - 1200);

@@ -20,7 +20,6 @@
 #include "decks/DeckTransport.h"
 #include "core/NumberText.h"
 #include "playlists/PlaylistModel.h"
-#include "shell/ConsoleWindow.h"
 
 namespace velmora {
 namespace {
@@ -71,8 +70,8 @@ void DeckLoader::loadRecord(int deck, const QString& record) {
         const QStringList fields = splitRecord(record);
         const qint16 volume = loadVolume(fieldOf(fields, FieldVolume));
 
-        HFader* pitch = m_ctx.window->pitchFader(deck);
-        if (pitch) pitch->setCurrPitch(0.0f);
+        HFader* pitch = m_ctx.deckControls(deck).pitch;
+        pitch->setCurrPitch(0.0f);
         st.pitch = 0.0f;
 
         m_ctx.mixer->startGlide(deck, volume);
@@ -113,7 +112,7 @@ void DeckLoader::loadRecord(int deck, const QString& record) {
         st.loadedRecord = record;
         st.cueIndex = -1;
 
-        const float pitchNow = pitch ? pitch->CurrPitch() : 0.0f;
+        const float pitchNow = pitch->CurrPitch();
         if (gSpeedMethod == SpeedPitch)
             dj.SetPitch(deck, pitchNow);
         else if (gSpeedMethod == SpeedStretch)

@@ -10,7 +10,6 @@
 #include "decks/DeckButtons.h"
 #include "decks/DeckContext.h"
 #include "decks/DeckDisplay.h"
-#include "shell/ConsoleWindow.h"
 
 namespace velmora {
 namespace {
@@ -71,13 +70,12 @@ void DeckMeters::imgWaveVUElipses_MouseMove(int deck, int buttons) {
 
 void DeckMeters::imgVolVUElipses_MouseDown(int deck) {
     trapped(kModule, QStringLiteral("imgVolVUElipses_MouseDown"), [&] {
-        if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgVolVUElipses"), deck))
-            b->showPicture(QStringLiteral("imgElipSml"), 2);
+        m_ctx.deckControls(deck).volVUElipses->showPicture(QStringLiteral("imgElipSml"), 2);
     });
 }
 
 void DeckMeters::imgVolVUElipses_MouseMove(int deck, int buttons) {
-    showButtonHover(m_ctx, "imgVolVUElipses", deck, "imgElipSml", buttons, QStringLiteral("imgVolVUElipses_MouseMove"));
+    showButtonHover(m_ctx, &DeckControlSet::volVUElipses, deck, "imgElipSml", buttons, QStringLiteral("imgVolVUElipses_MouseMove"));
 }
 
 }  // namespace velmora

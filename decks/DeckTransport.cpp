@@ -29,21 +29,19 @@ void DeckTransport::RestControlButts(const QString& buttonName, int index) {
     throttledHoverReset(m_restControlButtsCount, QStringLiteral("RestControlButts"), [&] {
         AudioEngineInterface& dj = m_ctx.dj();
         auto spared = [&](const char* name, int d) { return buttonName == QLatin1String(name) && index == d; };
-        auto show = [this](const char* name, int d, const QString& set, int picture) {
-            if (ImageButton* b = m_ctx.window->imageButton(QString::fromLatin1(name), d)) b->showPicture(set, picture);
-        };
         for (int d = 0; d < kDeckCount; ++d) {
+            const DeckControlSet& c = m_ctx.deckControls(d);
             const PlayerStatus status = dj.GetPlayerStatus(d);
             const bool playing = status == PlayerStatus::Playing, paused = status == PlayerStatus::Paused;
-            if (!spared("imgPlayButt", d) && !playing && !paused) show("imgPlayButt", d, kButtons, kPlayNormal);
-            if (!spared("imgPauseButt", d) && !paused) show("imgPauseButt", d, kButtons, kPauseNormal);
-            if (!spared("imgStopButt", d)) show("imgStopButt", d, kButtons, 3);
-            if (!spared("imgRewButt", d)) show("imgREWButt", d, kButtons, 9);
-            if (!spared("imgFFButt", d)) show("imgFFButt", d, kButtons, 12);
-            show("imgBPMTap", d, QStringLiteral("imgBPMTapImg"), 0);
+            if (!spared("imgPlayButt", d) && !playing && !paused) c.play->showPicture(kButtons, kPlayNormal);
+            if (!spared("imgPauseButt", d) && !paused) c.pause->showPicture(kButtons, kPauseNormal);
+            if (!spared("imgStopButt", d)) c.stop->showPicture(kButtons, 3);
+            if (!spared("imgRewButt", d)) c.rewind->showPicture(kButtons, 9);
+            if (!spared("imgFFButt", d)) c.fastForward->showPicture(kButtons, 12);
+            c.bpmTap->showPicture(QStringLiteral("imgBPMTapImg"), 0);
         }
-        show("imgBPMEquals", 0, QStringLiteral("imgAequalsB"), 0);
-        show("imgBPMEquals", 1, QStringLiteral("imgBequalsA"), 0);
+        m_ctx.deckControls(0).bpmEquals->showPicture(QStringLiteral("imgAequalsB"), 0);
+        m_ctx.deckControls(1).bpmEquals->showPicture(QStringLiteral("imgBequalsA"), 0);
     });
 }
 
@@ -81,8 +79,8 @@ void DeckTransport::imgStopButt_Click(int deck) {
 void DeckTransport::startWind(int deck, bool forward, const char* procName) {
     trapped(kModule, QString::fromLatin1(procName), [&] {
         DeckState& st = m_ctx.deck(deck);
-        const QString button = forward ? QStringLiteral("imgFFButt") : QStringLiteral("imgREWButt");
-        if (ImageButton* b = m_ctx.window->imageButton(button, deck)) b->showPicture(kButtons, forward ? kFFPressed : kRewPressed);
+        const DeckControlSet& c = m_ctx.deckControls(deck);
+        (forward ? c.fastForward : c.rewind)->showPicture(kButtons, forward ? kFFPressed : kRewPressed);
         // The direction belongs to this deck alone, so the other deck's wind
         // buttons never turn a held button around.
         st.fastForward = forward;
@@ -168,8 +166,8 @@ void DeckTransport::DJ_SoundLoaded(int player) {
 void DeckTransport::DJ_SoundPlaying(int player) {
     trapped(kModule, QStringLiteral("DJ_SoundPlaying"), [&] {
         if (!isDeck(player)) return;
-        if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgPauseButt"), player)) b->showPicture(kButtons, kPauseNormal);
-        if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgPlayButt"), player)) b->showPicture(kButtons, kPlayPressed);
+        m_ctx.deckControls(player).pause->showPicture(kButtons, kPauseNormal);
+        m_ctx.deckControls(player).play->showPicture(kButtons, kPlayPressed);
         SetPlayIcons(player, PlayIcons::Playing);
         m_ctx.deck(player).tmrTimeRefresh.start();
     });
@@ -178,7 +176,7 @@ void DeckTransport::DJ_SoundPlaying(int player) {
 void DeckTransport::DJ_SoundPaused(int player) {
     trapped(kModule, QStringLiteral("DJ_SoundPaused"), [&] {
         if (!isDeck(player)) return;
-        if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgPauseButt"), player)) b->showPicture(kButtons, kPausePressed);
+        m_ctx.deckControls(player).pause->showPicture(kButtons, kPausePressed);
         SetPlayIcons(player, PlayIcons::Paused);
         m_ctx.views->ResetEQ();
         m_ctx.deck(player).tmrTimeRefresh.stop();
@@ -192,8 +190,8 @@ void DeckTransport::DJ_SoundStopped(int player) {
             return;
         }
         if (!isDeck(player)) return;
-        if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgPlayButt"), player)) b->showPicture(kButtons, kPlayNormal);
-        if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgPauseButt"), player)) b->showPicture(kButtons, kPauseNormal);
+        m_ctx.deckControls(player).play->showPicture(kButtons, kPlayNormal);
+        m_ctx.deckControls(player).pause->showPicture(kButtons, kPauseNormal);
         SetPlayIcons(player, PlayIcons::Stopped);
         DeckDisplay& show = m_ctx.show(player);
         show.trackInfo()->update();

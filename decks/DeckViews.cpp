@@ -19,8 +19,7 @@ void DeckViews::imgEQDisp_Click(int deck) {
         const bool scope = w.oscilloscopeShown(deck);
         // The button shows the view a click switches to, as its hover and the
         // hover reset do, from the moment of the switch.
-        if (ImageButton* b = w.imageButton(QStringLiteral("imgEQDisp"), deck))
-            b->showPicture(scope ? QStringLiteral("imgOsc") : QStringLiteral("imgSpec"), 0);
+        m_ctx.deckControls(deck).eqDisp->showPicture(scope ? QStringLiteral("imgOsc") : QStringLiteral("imgSpec"), 0);
         OscilloscopeViewInterface* osc = m_ctx.dj().OscilloscopeView();
         SpectrumViewInterface* spec = m_ctx.dj().SpectrumView();
         if (!osc || !spec) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: the views"));
@@ -33,7 +32,7 @@ void DeckViews::imgEQDisp_Click(int deck) {
 void DeckViews::imgEQDisp_MouseMove(int deck, int buttons) {
     trapped(kModule, QStringLiteral("imgEQDisp_MouseMove"), [&] {
         checkDeck(deck);
-        showButtonHover(m_ctx, "imgEQDisp", deck, m_ctx.window->oscilloscopeShown(deck) ? "imgSpec" : "imgOsc", buttons,
+        showButtonHover(m_ctx, &DeckControlSet::eqDisp, deck, m_ctx.window->oscilloscopeShown(deck) ? "imgSpec" : "imgOsc", buttons,
                         QStringLiteral("imgEQDisp_MouseMove"));
     });
 }
@@ -44,7 +43,7 @@ void DeckViews::ResetEQ() {
         for (int d = 0; d < kDeckCount; ++d) {
             if (SpectrumViewInterface* spec = dj.SpectrumView()) spec->ClearView(d);
             if (OscilloscopeViewInterface* osc = dj.OscilloscopeView()) osc->ClearView(d);
-            if (QWidget* box = m_ctx.window->area(QStringLiteral("picGraphic"), d)) box->update();
+            if (QWidget* box = m_ctx.window->viewBox(d)) box->update();
         }
     });
 }

@@ -21,6 +21,7 @@
 #include "decks/DeckDisplay.h"
 #include "decks/DeckEqualiser.h"
 #include "decks/DeckButtons.h"
+#include "decks/DeckControls.h"
 #include "decks/DeckJog.h"
 #include "decks/DeckLoader.h"
 #include "decks/DeckMeters.h"
@@ -57,10 +58,9 @@ Decks::Decks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hook
     m_ctx.window = &window;
     m_ctx.engine = &engine;
     m_ctx.hooks = std::move(hooks);
+    m_ctx.controls = buildDeckControls(window, *window.eqPanel());
     for (int d = 0; d < kDeckCount; ++d) {
-        QWidget* info = window.area(QStringLiteral("picTrackInfo"), d);
-        QWidget* bpm = window.area(QStringLiteral("picBPMHolder"), d);
-        m_displays[size_t(d)] = std::make_unique<DeckDisplay>(d, info ? info : &window, bpm);
+        m_displays[size_t(d)] = std::make_unique<DeckDisplay>(d, window.trackInfoPanel(d), window.bpmPanel(d));
         m_ctx.display[size_t(d)] = m_displays[size_t(d)].get();
         m_displays[size_t(d)]->progMeter()->InitializeComponent(qint16(d));
         m_displays[size_t(d)]->progMeter()->setArmedQuery([st = &m_ctx.decks[size_t(d)]] { return st->defBPMArmed; });
@@ -163,83 +163,85 @@ void Decks::connectEngine() {
 }
 
 void Decks::connectButtons() {
-    ConsoleWindow* w = m_ctx.window;
     for (int d = 0; d < kDeckCount; ++d) {
-        auto hook = [&](const char* name, auto signal, auto handler) {
-            if (ImageButton* b = w->imageButton(QString::fromLatin1(name), d)) connect(b, signal, this, handler);
-        };
-        hook("imgPlayButt", &ImageButton::clicked, [this, d] { m_transport->imgPlayButt_Click(d); });
-        hook("imgPauseButt", &ImageButton::clicked, [this, d] { m_transport->imgPauseButt_Click(d); });
-        hook("imgStopButt", &ImageButton::clicked, [this, d] { m_transport->imgStopButt_Click(d); });
-        hook("imgFFButt", &ImageButton::mouseDown, [this, d] { m_transport->imgFFButt_MouseDown(d); });
-        hook("imgFFButt", &ImageButton::mouseUp, [this, d] { m_transport->imgFFButt_MouseUp(d); });
-        hook("imgREWButt", &ImageButton::mouseDown, [this, d] { m_transport->imgRewButt_MouseDown(d); });
-        hook("imgREWButt", &ImageButton::mouseUp, [this, d] { m_transport->imgREWButt_MouseUp(d); });
-        hook("imgPlayBackMon", &ImageButton::clicked, [this, d] { m_routing->imgPlayBackMon_Click(d); });
-        hook("imgPlayBackPA", &ImageButton::mouseUp, [this, d] { m_routing->imgPlayBackPA_MouseUp(d); });
-        hook("imgAutoFader", &ImageButton::mouseUp, [this, d] { m_autoFade->imgAutoFader_MouseUp(d); });
-        hook("imgEQFlat", &ImageButton::clicked, [this, d] { m_equaliser->imgEQFlat_Click(d); });
-        hook("imgEQFlat", &ImageButton::mouseMove, [this, d](int b) { m_equaliser->imgEQFlat_MouseMove(d, b); });
-        hook("imgEQElip", &ImageButton::mouseUp, [this, d] { m_equaliser->imgEQElip_MouseUp(d); });
-        hook("imgEQElip", &ImageButton::mouseMove, [this, d](int b) { m_equaliser->imgEQElip_MouseMove(d, b); });
-        hook("imgEQDisp", &ImageButton::clicked, [this, d] { m_views->imgEQDisp_Click(d); });
-        hook("imgEQDisp", &ImageButton::mouseMove, [this, d](int b) { m_views->imgEQDisp_MouseMove(d, b); });
-        hook("imgVolVUElipses", &ImageButton::clicked, [this, d] { m_meters->imgVolVUElipses_Click(d); });
-        hook("imgVolVUElipses", &ImageButton::mouseDown, [this, d] { m_meters->imgVolVUElipses_MouseDown(d); });
-        hook("imgVolVUElipses", &ImageButton::mouseMove, [this, d](int b) { m_meters->imgVolVUElipses_MouseMove(d, b); });
-        hook("imgCueL", &ImageButton::mouseUp, [this, d] { m_cues->imgCueL_MouseUp(d); });
-        hook("imgCueR", &ImageButton::mouseUp, [this, d] { m_cues->imgCueR_MouseUp(d); });
-        hook("imgCueElip", &ImageButton::mouseUp, [this, d] { m_cues->imgCueElip_MouseUp(d); });
-        hook("imgJogL", &ImageButton::mouseUp, [this, d] { m_jog->imgJogL_MouseUp(d); });
-        hook("imgJogR", &ImageButton::mouseUp, [this, d] { m_jog->imgJogR_MouseUp(d); });
-        hook("imgJogElip", &ImageButton::mouseUp, [this, d] { m_jog->imgJogElip_MouseUp(d); });
+        const DeckControlSet& c = m_ctx.controls.deck[size_t(d)];
+        auto hook = [this](ImageButton* b, auto signal, auto handler) { connect(b, signal, this, handler); };
+        hook(c.play, &ImageButton::clicked, [this, d] { m_transport->imgPlayButt_Click(d); });
+        hook(c.pause, &ImageButton::clicked, [this, d] { m_transport->imgPauseButt_Click(d); });
+        hook(c.stop, &ImageButton::clicked, [this, d] { m_transport->imgStopButt_Click(d); });
+        hook(c.fastForward, &ImageButton::mouseDown, [this, d] { m_transport->imgFFButt_MouseDown(d); });
+        hook(c.fastForward, &ImageButton::mouseUp, [this, d] { m_transport->imgFFButt_MouseUp(d); });
+        hook(c.rewind, &ImageButton::mouseDown, [this, d] { m_transport->imgRewButt_MouseDown(d); });
+        hook(c.rewind, &ImageButton::mouseUp, [this, d] { m_transport->imgREWButt_MouseUp(d); });
+        hook(c.playBackMon, &ImageButton::clicked, [this, d] { m_routing->imgPlayBackMon_Click(d); });
+        hook(c.playBackPA, &ImageButton::mouseUp, [this, d] { m_routing->imgPlayBackPA_MouseUp(d); });
+        hook(c.autoFader, &ImageButton::mouseUp, [this, d] { m_autoFade->imgAutoFader_MouseUp(d); });
+        hook(c.eqFlat, &ImageButton::clicked, [this, d] { m_equaliser->imgEQFlat_Click(d); });
+        hook(c.eqFlat, &ImageButton::mouseMove, [this, d](int b) { m_equaliser->imgEQFlat_MouseMove(d, b); });
+        hook(c.eqElip, &ImageButton::mouseUp, [this, d] { m_equaliser->imgEQElip_MouseUp(d); });
+        hook(c.eqElip, &ImageButton::mouseMove, [this, d](int b) { m_equaliser->imgEQElip_MouseMove(d, b); });
+        hook(c.eqDisp, &ImageButton::clicked, [this, d] { m_views->imgEQDisp_Click(d); });
+        hook(c.eqDisp, &ImageButton::mouseMove, [this, d](int b) { m_views->imgEQDisp_MouseMove(d, b); });
+        hook(c.volVUElipses, &ImageButton::clicked, [this, d] { m_meters->imgVolVUElipses_Click(d); });
+        hook(c.volVUElipses, &ImageButton::mouseDown, [this, d] { m_meters->imgVolVUElipses_MouseDown(d); });
+        hook(c.volVUElipses, &ImageButton::mouseMove, [this, d](int b) { m_meters->imgVolVUElipses_MouseMove(d, b); });
+        hook(c.cueL, &ImageButton::mouseUp, [this, d] { m_cues->imgCueL_MouseUp(d); });
+        hook(c.cueR, &ImageButton::mouseUp, [this, d] { m_cues->imgCueR_MouseUp(d); });
+        hook(c.cueElip, &ImageButton::mouseUp, [this, d] { m_cues->imgCueElip_MouseUp(d); });
+        hook(c.jogL, &ImageButton::mouseUp, [this, d] { m_jog->imgJogL_MouseUp(d); });
+        hook(c.jogR, &ImageButton::mouseUp, [this, d] { m_jog->imgJogR_MouseUp(d); });
+        hook(c.jogElip, &ImageButton::mouseUp, [this, d] { m_jog->imgJogElip_MouseUp(d); });
         // The jog and cue rows' hovers: the hover reset, then the button's hover picture.
-        const std::pair<const char*, const char*> rowHovers[] = {
-            {"imgCueL", "imgCueLIMG"}, {"imgCueR", "imgCueRIMG"}, {"imgCueElip", "imgCueElipIMG"},
-            {"imgJogL", "imgJogLIMG"}, {"imgJogR", "imgJogRIMG"}, {"imgJogElip", "imgCueElipIMG"}};
-        for (const auto& [button, set] : rowHovers)
-            hook(button, &ImageButton::mouseMove, [this, d, button = button, set = set] {
-                showRowHover(m_ctx, button, d, set, QString::fromLatin1(button) + QStringLiteral("_MouseMove"));
+        struct RowHover {
+            DeckButton button;
+            const char* set;
+            const char* procName;
+        };
+        const RowHover rowHovers[] = {{&DeckControlSet::cueL, "imgCueLIMG", "imgCueL_MouseMove"},
+                                      {&DeckControlSet::cueR, "imgCueRIMG", "imgCueR_MouseMove"},
+                                      {&DeckControlSet::cueElip, "imgCueElipIMG", "imgCueElip_MouseMove"},
+                                      {&DeckControlSet::jogL, "imgJogLIMG", "imgJogL_MouseMove"},
+                                      {&DeckControlSet::jogR, "imgJogRIMG", "imgJogR_MouseMove"},
+                                      {&DeckControlSet::jogElip, "imgCueElipIMG", "imgJogElip_MouseMove"}};
+        for (const RowHover& row : rowHovers)
+            hook(c.*row.button, &ImageButton::mouseMove, [this, d, row] {
+                showRowHover(m_ctx, row.button, d, row.set, QString::fromLatin1(row.procName));
             });
-        hook("imgSpeedPlus", &ImageButton::mouseDown, [this, d] { m_pitch->imgSpeed_MouseDown(d, true); });
-        hook("imgSpeedMinus", &ImageButton::mouseDown, [this, d] { m_pitch->imgSpeed_MouseDown(d, false); });
-        hook("imgSpeedPlus", &ImageButton::mouseUp, [this, d] { m_pitch->imgSpeed_MouseUp(d); });
-        hook("imgSpeedMinus", &ImageButton::mouseUp, [this, d] { m_pitch->imgSpeed_MouseUp(d); });
-        hook("imgSpeedPlus", &ImageButton::clicked, [this, d] { m_pitch->imgSpeedPlus_Click(d); });
-        hook("imgSpeedMinus", &ImageButton::clicked, [this, d] { m_pitch->imgSpeedMinus_Click(d); });
-        hook("imgSpeedPlus", &ImageButton::mouseMove, [this, d] { m_pitch->imgSpeed_MouseMove(d, true); });
-        hook("imgSpeedMinus", &ImageButton::mouseMove, [this, d] { m_pitch->imgSpeed_MouseMove(d, false); });
+        hook(c.speedPlus, &ImageButton::mouseDown, [this, d] { m_pitch->imgSpeed_MouseDown(d, true); });
+        hook(c.speedMinus, &ImageButton::mouseDown, [this, d] { m_pitch->imgSpeed_MouseDown(d, false); });
+        hook(c.speedPlus, &ImageButton::mouseUp, [this, d] { m_pitch->imgSpeed_MouseUp(d); });
+        hook(c.speedMinus, &ImageButton::mouseUp, [this, d] { m_pitch->imgSpeed_MouseUp(d); });
+        hook(c.speedPlus, &ImageButton::clicked, [this, d] { m_pitch->imgSpeedPlus_Click(d); });
+        hook(c.speedMinus, &ImageButton::clicked, [this, d] { m_pitch->imgSpeedMinus_Click(d); });
+        hook(c.speedPlus, &ImageButton::mouseMove, [this, d] { m_pitch->imgSpeed_MouseMove(d, true); });
+        hook(c.speedMinus, &ImageButton::mouseMove, [this, d] { m_pitch->imgSpeed_MouseMove(d, false); });
         // The second press of a double click reaches the button as a press too,
         // so it counts as a tap of its own.
-        hook("imgBPMTap", &ImageButton::mouseDown, [this, d] { m_bpm->imgBPMTap_MouseDown(d); });
-        hook("imgBPMTap", &ImageButton::mouseUp, [this, d] { m_bpm->imgBPMTap_MouseUp(d); });
-        hook("imgBPMEquals", &ImageButton::clicked, [this, d] { m_sync->imgBPMEquals_Click(d); });
-        hook("imgDefBPM", &ImageButton::clicked, [this, d] { m_glide->imgDefBPM_Click(d); });
+        hook(c.bpmTap, &ImageButton::mouseDown, [this, d] { m_bpm->imgBPMTap_MouseDown(d); });
+        hook(c.bpmTap, &ImageButton::mouseUp, [this, d] { m_bpm->imgBPMTap_MouseUp(d); });
+        hook(c.bpmEquals, &ImageButton::clicked, [this, d] { m_sync->imgBPMEquals_Click(d); });
+        hook(c.defBPM, &ImageButton::clicked, [this, d] { m_glide->imgDefBPM_Click(d); });
     }
 }
 
 void Decks::connectFaders() {
-    ConsoleWindow* w = m_ctx.window;
+    const DeckControls& c = m_ctx.controls;
     for (int d = 0; d < kDeckCount; ++d) {
-        if (VFader* f = w->vFader1(d)) {
-            connect(f, &VFader::VolumeChanged, this, [this, d](qint16 v) { m_mixer->VFader1_VolumeChanged(d, v); });
-            connect(f, &VFader::MouseUp, this,
-                    [this, d](qint16, qint16, float, float, qint16 v) { m_mixer->VFader1_MouseUp(d, v); });
-        }
+        VFader* f = c.deck[size_t(d)].volume;
+        connect(f, &VFader::VolumeChanged, this, [this, d](qint16 v) { m_mixer->VFader1_VolumeChanged(d, v); });
+        connect(f, &VFader::MouseUp, this, [this, d](qint16, qint16, float, float, qint16 v) { m_mixer->VFader1_MouseUp(d, v); });
     }
     for (int d = 0; d < kDeckCount; ++d)
         for (int band = 1; band <= kEQBandCount; ++band)
-            if (VEQFader* f = d == 0 ? w->eqFaderL(band) : w->eqFaderR(band))
-                connect(f, &VEQFader::EQBandChanged, this, [this, d, band] { m_equaliser->EQBandChanged(d, band); });
-    if (DualHFader* xf = w->crossFader())
-        connect(xf, &DualHFader::VolumeChanged, this, [this](qint16 i, qint16 v) { m_mixer->DualHFader1_VolumeChanged(i, v); });
-    for (int d = 0; d < kDeckCount; ++d)
-        if (HFader* p = w->pitchFader(d)) {
-            connect(p, &HFader::PitchChanged, this, [this, d](float v) { m_pitch->Pitch_PitchChanged(d, v); });
-            connect(p, &HFader::MouseMove, this, [this, d] { m_pitch->Pitch_MouseMove(d); });
-        }
-    if (HFader* k = w->masterVolume()) connect(k, &HFader::PitchChanged, this, [this](float v) { m_routing->MstrVol_PitchChanged(v); });
-    if (HFader* k = w->monitorVolume()) connect(k, &HFader::PitchChanged, this, [this](float v) { m_routing->MonVol_PitchChanged(v); });
+            connect(c.eqFader(d, band), &VEQFader::EQBandChanged, this, [this, d, band] { m_equaliser->EQBandChanged(d, band); });
+    connect(c.crossFader, &DualHFader::VolumeChanged, this, [this](qint16 i, qint16 v) { m_mixer->DualHFader1_VolumeChanged(i, v); });
+    for (int d = 0; d < kDeckCount; ++d) {
+        HFader* p = c.deck[size_t(d)].pitch;
+        connect(p, &HFader::PitchChanged, this, [this, d](float v) { m_pitch->Pitch_PitchChanged(d, v); });
+        connect(p, &HFader::MouseMove, this, [this, d] { m_pitch->Pitch_MouseMove(d); });
+    }
+    connect(c.masterVolume, &HFader::PitchChanged, this, [this](float v) { m_routing->MstrVol_PitchChanged(v); });
+    connect(c.monitorVolume, &HFader::PitchChanged, this, [this](float v) { m_routing->MonVol_PitchChanged(v); });
 }
 
 void Decks::connectDisplays() {
@@ -274,10 +276,9 @@ void Decks::connectDisplays() {
         connect(settings, &ImageButton::mouseDown, this, [this, d] { m_meters->imgWaveVUElipses_MouseDown(d); });
         connect(settings, &ImageButton::mouseMove, this, [this, d](int b) { m_meters->imgWaveVUElipses_MouseMove(d, b); });
         // The volume meter's own mouse move gives its settings button the normal picture at once.
-        if (VUMeter* vol = w->vuVol(d))
-            connect(vol, &VUMeter::MouseMove, this, [w, d] {
-                if (ImageButton* b = w->imageButton(QStringLiteral("imgVolVUElipses"), d)) b->showPicture(QStringLiteral("imgElipSml"), 0);
-            });
+        ImageButton* volSettings = m_ctx.controls.deck[size_t(d)].volVUElipses;
+        connect(m_ctx.controls.deck[size_t(d)].volumeMeter, &VUMeter::MouseMove, this,
+                [volSettings] { volSettings->showPicture(QStringLiteral("imgElipSml"), 0); });
     }
 }
 
@@ -297,26 +298,22 @@ void Decks::ApplyIdleLook() {
 }
 
 void Decks::ResetHighlights() {
-    ConsoleWindow* w = m_ctx.window;
-    auto show = [w](const char* name, int index, const char* set, int picture) {
-        if (ImageButton* b = w->imageButton(QString::fromLatin1(name), index))
-            b->showPicture(QString::fromLatin1(set), picture);
-    };
     for (int d = 0; d < kDeckCount; ++d) {
-        show("imgSpeedMinus", d, "imgSpeedMinusIMG", 0);
-        show("imgSpeedPlus", d, "imgSpeedPlusIMG", 0);
+        const DeckControlSet& c = m_ctx.controls.deck[size_t(d)];
+        c.speedMinus->showPicture(QStringLiteral("imgSpeedMinusIMG"), 0);
+        c.speedPlus->showPicture(QStringLiteral("imgSpeedPlusIMG"), 0);
         m_displays[size_t(d)]->imgWaveVUElipses()->showPicture(QStringLiteral("imgElip"), 0);
-        show("imgEQFlat", d, "imgFlat", 0);
-        show("imgEQElip", d, "imgEQElipses", 0);
-        show("imgEQDisp", d, w->oscilloscopeShown(d) ? "imgSpec" : "imgOsc", 0);
-        show("imgVolVUElipses", d, "imgElipSml", 0);
-        show("imgAutoFader", d, "imgFade", d);
-        show("imgJogL", d, "imgJogLIMG", 0);
-        show("imgJogR", d, "imgJogRIMG", 0);
-        show("imgJogElip", d, "imgCueElipIMG", 0);
-        show("imgCueL", d, "imgCueLIMG", 0);
-        show("imgCueR", d, "imgCueRIMG", 0);
-        show("imgCueElip", d, "imgCueElipIMG", 0);
+        c.eqFlat->showPicture(QStringLiteral("imgFlat"), 0);
+        c.eqElip->showPicture(QStringLiteral("imgEQElipses"), 0);
+        c.eqDisp->showPicture(m_ctx.window->oscilloscopeShown(d) ? QStringLiteral("imgSpec") : QStringLiteral("imgOsc"), 0);
+        c.volVUElipses->showPicture(QStringLiteral("imgElipSml"), 0);
+        c.autoFader->showPicture(QStringLiteral("imgFade"), d);
+        c.jogL->showPicture(QStringLiteral("imgJogLIMG"), 0);
+        c.jogR->showPicture(QStringLiteral("imgJogRIMG"), 0);
+        c.jogElip->showPicture(QStringLiteral("imgCueElipIMG"), 0);
+        c.cueL->showPicture(QStringLiteral("imgCueLIMG"), 0);
+        c.cueR->showPicture(QStringLiteral("imgCueRIMG"), 0);
+        c.cueElip->showPicture(QStringLiteral("imgCueElipIMG"), 0);
     }
     for (int d = 0; d < kDeckCount; ++d) {
         m_ctx.decks[size_t(d)].tmrFFRew.stop();

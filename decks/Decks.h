@@ -44,6 +44,8 @@ public:
     // The position labels under both progress meters in one colour (0xBBGGRR).
     void SetPositionLabelsColor(qint32 bgr);
     DeckHooks& hooks() { return m_ctx.hooks; }
+    // The decks' controls on the console.
+    const DeckControls& controls() const { return m_ctx.controls; }
     DeckContext& context() { return m_ctx; }
     DeckDisplay& display(int deck) const { return m_ctx.show(deck); }
     DeckClock& clock() { return *m_clock; }

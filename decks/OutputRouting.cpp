@@ -12,28 +12,19 @@
 #include "core/Units.h"
 #include "decks/ChannelMixer.h"
 #include "decks/DeckContext.h"
-#include "shell/ConsoleWindow.h"
 
 namespace velmora {
 namespace {
 const QString kModule = QStringLiteral("frmMain");
 
-ImageButton& button(const DeckContext& ctx, const char* name, int deck) {
-    checkDeck(deck);
-    ImageButton* b = ctx.window->imageButton(QString::fromLatin1(name), deck);
-    if (!b) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: %1(%2)").arg(QLatin1String(name)).arg(deck));
-    return *b;
-}
-
 // Selects the deck's output and shows it on its two buttons and lamps.
 void showRouting(DeckContext& ctx, int deck, bool toPA) {
-    ImageButton& pa = button(ctx, "imgPlayBackPA", deck);
-    ImageButton& mon = button(ctx, "imgPlayBackMon", deck);
+    const DeckControlSet& c = ctx.deckControls(deck);
     ctx.deck(deck).output = toPA ? DeckOutput::PA : DeckOutput::Monitor;
-    pa.showPicture(QStringLiteral("imgOutputPA"), toPA ? 2 : 0);
-    mon.showPicture(QStringLiteral("imgOutputMon"), toPA ? 0 : 2);
-    button(ctx, "imgOutputLED1", deck).showPicture(QStringLiteral("imgOutputLEDIMG"), toPA ? 1 : 0);
-    button(ctx, "imgOutputLED2", deck).showPicture(QStringLiteral("imgOutputLEDIMG"), toPA ? 0 : 1);
+    c.playBackPA->showPicture(QStringLiteral("imgOutputPA"), toPA ? 2 : 0);
+    c.playBackMon->showPicture(QStringLiteral("imgOutputMon"), toPA ? 0 : 2);
+    c.outputLED1->showPicture(QStringLiteral("imgOutputLEDIMG"), toPA ? 1 : 0);
+    c.outputLED2->showPicture(QStringLiteral("imgOutputLEDIMG"), toPA ? 0 : 1);
 }
 }  // namespace
 
@@ -49,7 +40,7 @@ qint16 knobVolume(float newVal) {
 void OutputRouting::MstrVol_PitchChanged(float newVal) {
     trapped(kModule, QStringLiteral("MstrVol_PitchChanged"), [&] {
         if (newVal > kKnobStop)
-            if (HFader* knob = m_ctx.window->masterVolume()) knob->setCurrPitch(kKnobStop);
+            if (HFader* knob = m_ctx.controls.masterVolume) knob->setCurrPitch(kKnobStop);
         const qint16 volume = knobVolume(newVal);
         m_ctx.dj().SetOutputVolume(0, volume);
         m_ctx.dj().SetOutputVolume(1, volume);
@@ -59,7 +50,7 @@ void OutputRouting::MstrVol_PitchChanged(float newVal) {
 void OutputRouting::MonVol_PitchChanged(float newVal) {
     trapped(kModule, QStringLiteral("MonVol_PitchChanged"), [&] {
         if (newVal > kKnobStop)
-            if (HFader* knob = m_ctx.window->monitorVolume()) knob->setCurrPitch(kKnobStop);
+            if (HFader* knob = m_ctx.controls.monitorVolume) knob->setCurrPitch(kKnobStop);
         // Takes effect at the next switch of a deck to the monitor.
         gGlobalParams.MonVol = knobVolume(newVal);
     });
@@ -71,11 +62,11 @@ void OutputRouting::imgPlayBackMon_Click(int deck) {
     trapped(kModule, QStringLiteral("imgPlayBackMon_Click"), [&] {
         checkDeck(deck);
         if (!onPA(deck)) return;
-        DualHFader* xf = m_ctx.window->crossFader();
+        DualHFader* xf = m_ctx.controls.crossFader;
         if (!xf) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: DualHFader1"));
         if (xf->CurrVolume(qint16(deck)) >= 50 && gGlobalParams.PreventOutputChgOnPlaying) {
             // Refused: the monitor lamp flashes, nothing else changes.
-            ImageButton& lamp = button(m_ctx, "imgOutputLED2", deck);
+            ImageButton& lamp = *m_ctx.deckControls(deck).outputLED2;
             lamp.showPicture(QStringLiteral("imgOutputLEDIMG"), 2);
             QPointer<ImageButton> guard(&lamp);
             QTimer::singleShot(kRefusalFlashMs, &lamp, [guard] {

@@ -39,14 +39,14 @@ void PitchControl::NudgePitch(int deck, bool increase) {
         sendSpeed(m_ctx.dj(), deck, value);
         m_ctx.clock->SetDuration(deck);
         m_ctx.bpm->SetBPMDisplay(deck, value);
-        if (HFader* fader = m_ctx.window->pitchFader(deck)) fader->setCurrPitch(value);
+        if (HFader* fader = m_ctx.deckControls(deck).pitch) fader->setCurrPitch(value);
         st.pitch = value;
     });
 }
 
 void PitchControl::applyPercent(int deck, float percent) {
     DeckState& st = m_ctx.deck(deck);
-    if (HFader* fader = m_ctx.window->pitchFader(deck)) fader->setCurrPitch(percent);
+    if (HFader* fader = m_ctx.deckControls(deck).pitch) fader->setCurrPitch(percent);
     st.pitch = percent;
     sendSpeed(m_ctx.dj(), deck, percent);
     m_ctx.clock->SetDuration(deck);
@@ -80,8 +80,8 @@ void PitchControl::imgSpeed_MouseMove(int deck, bool plus) {
     trapped(kModule, QString::fromLatin1(plus ? "imgSpeedPlus_MouseMove" : "imgSpeedMinus_MouseMove"), [&] {
         checkDeck(deck);
         m_ctx.window->ResetHighlights();
-        const QString name = plus ? QStringLiteral("imgSpeedPlus") : QStringLiteral("imgSpeedMinus");
-        if (ImageButton* b = m_ctx.window->imageButton(name, deck)) b->showPicture(name + QStringLiteral("IMG"), 1);
+        const DeckControlSet& c = m_ctx.deckControls(deck);
+        (plus ? c.speedPlus : c.speedMinus)->showPicture(plus ? QStringLiteral("imgSpeedPlusIMG") : QStringLiteral("imgSpeedMinusIMG"), 1);
     });
 }
 

@@ -9,7 +9,6 @@
 #include "decks/DeckContext.h"
 #include "decks/PitchControl.h"
 #include "decks/TempoMath.h"
-#include "shell/ConsoleWindow.h"
 
 namespace velmora {
 namespace {
@@ -19,8 +18,7 @@ const QString kModule = QStringLiteral("frmMain");
 void PitchResetGlide::showButton(int deck, bool armed) {
     DeckState& st = m_ctx.deck(deck);
     st.defBPMArmed = armed;
-    if (ImageButton* b = m_ctx.window->imageButton(QStringLiteral("imgDefBPM"), deck))
-        b->showPicture(QStringLiteral("imgDefBPMIMG"), armed ? 1 : 0);
+    m_ctx.deckControls(deck).defBPM->showPicture(QStringLiteral("imgDefBPMIMG"), armed ? 1 : 0);
 }
 
 void PitchResetGlide::imgDefBPM_Click(int deck) {
@@ -34,7 +32,7 @@ void PitchResetGlide::imgDefBPM_Click(int deck) {
         st.tmrDefBPM.stop();
         st.glide.clear();
         showButton(deck, false);
-        HFader* fader = m_ctx.window->pitchFader(deck);
+        HFader* fader = m_ctx.deckControls(deck).pitch;
         if (fader) fader->setCurrPitch(0.0f);
         m_ctx.pitch->Pitch_PitchChanged(deck, 0.0f);
         if (fader) fader->Highlight(false);
@@ -64,7 +62,7 @@ void PitchResetGlide::StartDefBPMGlide(int deck, float startMs, float endMs) {
 void PitchResetGlide::finish(int deck) {
     DeckState& st = m_ctx.deck(deck);
     showButton(deck, false);
-    HFader* fader = m_ctx.window->pitchFader(deck);
+    HFader* fader = m_ctx.deckControls(deck).pitch;
     if (fader) fader->setCurrPitch(0.0f);
     m_ctx.pitch->Pitch_PitchChanged(deck, 0.0f);
     st.glide.clear();
@@ -76,7 +74,7 @@ void PitchResetGlide::tmrDefBPM_Timer(int deck) {
     trapped(kModule, QStringLiteral("tmrDefBPM_Timer"), [&] {
         DeckState& st = m_ctx.deck(deck);
         const qint32 position = m_ctx.dj().GetPosition(deck);
-        HFader* fader = m_ctx.window->pitchFader(deck);
+        HFader* fader = m_ctx.deckControls(deck).pitch;
         if (!st.glide.begun())
             st.glide.begin(fader ? fader->CurrPitch() : st.pitch, qint32(roundHalfEven(st.defBPMRange.start)),
                            qint32(roundHalfEven(st.defBPMRange.end)));

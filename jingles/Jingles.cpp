@@ -167,7 +167,7 @@ void Jingles::ApplyJingles() { m_slotBoxes->ApplyJingles(); }
 void Jingles::imgJingleSelSet_MouseUp() {
     trapped(kModule, QStringLiteral("imgJingleSelSet_MouseUp"), [&] {
         ConsoleWindow& w = *m_ctx.window;
-        QWidget* facilities = w.area(QStringLiteral("picFacilities"));
+        QWidget* facilities = w.facilitiesPanel();
         ImageButton* button = m_panel->selectSet();
         if (!facilities) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: picFacilities"));
         // The menu's corner lies 50 twips inside the button's right edge, 150 twips below the area's top.

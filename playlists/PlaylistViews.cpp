@@ -79,7 +79,7 @@ PlaylistViews::~PlaylistViews() {
 
 void PlaylistViews::buildView(int view, const QString& panelName, int openerLeft) {
     View& v = m_views[view];
-    v.panel = m_console.area(panelName);
+    v.panel = m_console.playlistPanel(view);
     if (!v.panel) raise(ErrObjectNotSet, QStringLiteral("The console has no panel %1").arg(panelName));
     v.panel->setMouseTracking(true);
     v.panel->installEventFilter(this);
@@ -297,7 +297,7 @@ void PlaylistViews::onScrollChanged(int view) {
 
 void PlaylistViews::focusSearchBox() {
     trapped(kModule, QStringLiteral("scrPLIndex_Change"), [&] {
-        if (auto* box = m_console.findChild<QWidget*>(QStringLiteral("txtSearchCriteria"))) box->setFocus();
+        if (m_area.hooks().FocusSearchBox) m_area.hooks().FocusSearchBox();
     });
 }
 

@@ -21,6 +21,9 @@ struct PlaylistHooks {
     // only for No. While empty, the console's input box and a Yes/No message box ask.
     std::function<int(QString& value, const QString& caption, const QString& defaultText)> GetInput;
     std::function<bool(const QString& question, const QString& title)> Confirm;
+    // Hands the keyboard to the search box (a scroll of a view ends there). While
+    // empty, the focus stays where it is.
+    std::function<void()> FocusSearchBox;
 };
 
 // The playlists subsystem's part of the console: the current playlist's

@@ -4,9 +4,10 @@
 // and check) are installed this way:
 //
 // - One install function, `installX(ConsoleWindow& window, <services>, XHooks hooks = {})`,
-//   builds the area's widgets into the panels the window placed for it, hangs
-//   its handlers on the window's controls and returns the object that owns all
-//   of it (a std::unique_ptr, or a QObject the window's panel owns). Whoever
+//   builds the area's controls into the panels the window placed for it (or onto
+//   the window's own surface), holds them as typed pointers, hangs its handlers
+//   on them and returns the object that owns all of it (a std::unique_ptr, or
+//   a QObject the window's panel owns). Whoever
 //   installs it (the start-up's console, ShellConsoleSurface) keeps that object
 //   and lets it go before the window.
 // - What the area needs of its neighbours comes in one struct of

@@ -7,13 +7,8 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "controls/DualHFader.h"
-#include "controls/HFader.h"
 #include "controls/ImageButton.h"
 #include "controls/LabelButton.h"
-#include "controls/VEQFader.h"
-#include "controls/VFader.h"
-#include "controls/VUMeter.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
 #include "core/Units.h"
@@ -33,7 +28,6 @@ const QColor kTitleBack = colorFromBgr(0x141414);
 constexpr int kPitchRowOffset = 5220;
 // On the EQ panel, per deck: the fader bank (deck 1 ends at 2475, deck 2 starts
 // at 8880), then the deck's three EQ buttons, then its view box.
-constexpr int kEQButtonsLeft[2] = {2535, 8445};
 constexpr int kGraphicLeft[2] = {2970, 5800};
 
 void fillBackground(QWidget* w, const QColor& back) {
@@ -59,9 +53,7 @@ ConsoleWindow::ConsoleWindow(QWidget* parent)
     buildTitleStrip();
     buildMenuBar();
     buildAreas();
-    buildControls();
     buildButtons();
-    buildCaptions();
 }
 
 ConsoleWindow::~ConsoleWindow() = default;
@@ -75,10 +67,6 @@ QWidget* ConsoleWindow::addArea(const QString& name, int index, QWidget* parent,
     placeTwips(w, left, top, width, height);
     fillBackground(w, back);
     w->setMouseTracking(true);
-    auto& list = m_areas[name];
-    const int slot = qMax(0, index);
-    if (list.size() <= slot) list.resize(slot + 1);
-    list[slot] = w;
     return w;
 }
 
@@ -87,28 +75,7 @@ ImageButton* ConsoleWindow::addButton(const QString& name, int index, QWidget* p
     auto* b = new ImageButton(parent, QStringLiteral("%1_%2").arg(name).arg(index), index);
     b->move(twipsToPixels(left), twipsToPixels(top));
     b->showPicture(set, picture);
-    auto& list = m_buttons[name];
-    if (list.size() <= index) list.resize(index + 1);
-    list[index] = b;
     return b;
-}
-
-QLabel* ConsoleWindow::addCaption(const QString& name, int index, const QString& text, int left, int top,
-                                  const QFont& font, const QColor& colour) {
-    auto* l = new QLabel(text, this);
-    l->setObjectName(QStringLiteral("%1_%2").arg(name).arg(index));
-    l->setFont(font);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
-    l->setAttribute(Qt::WA_TranslucentBackground);
-    l->adjustSize();
-    l->move(twipsToPixels(left), twipsToPixels(top));
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto& list = m_labels[name];
-    if (list.size() <= index) list.resize(index + 1);
-    list[index] = l;
-    return l;
 }
 
 void ConsoleWindow::buildTitleStrip() {
@@ -126,10 +93,9 @@ void ConsoleWindow::buildTitleStrip() {
     placeTwips(m_title, 60, 30, 10215, 255);
     m_title->setMouseTracking(true);
     m_title->installEventFilter(this);
-    m_labels[QStringLiteral("lblTitle")] = {m_title};
 
-    ImageButton* min = addButton(QStringLiteral("imgMinimize"), 0, m_titleStrip, 10980, 0, QStringLiteral("imgMin"), 0);
-    ImageButton* close = addButton(QStringLiteral("imgCloseApp"), 0, m_titleStrip, 11340, 0, QStringLiteral("imgClose"), 0);
+    ImageButton* min = m_minimize = addButton(QStringLiteral("imgMinimize"), 0, m_titleStrip, 10980, 0, QStringLiteral("imgMin"), 0);
+    ImageButton* close = m_closeApp = addButton(QStringLiteral("imgCloseApp"), 0, m_titleStrip, 11340, 0, QStringLiteral("imgClose"), 0);
     min->setToolTip(QStringLiteral("Minimize"));
     close->setToolTip(QStringLiteral("Close"));
     // Press and hover pictures of the two chrome buttons; a move with the left
@@ -155,14 +121,15 @@ void ConsoleWindow::buildMenuBar() {
     f.setPointSizeF(8.25);
     const QCursor hand = ConsoleSkin::instance().handCursor();
     struct Entry {
+        LabelButton*& label;
         const char* name;
         const char* caption;
         int left, width;
     };
-    const Entry entries[] = {{"lblFileMenu", "File", 60, 240},
-                             {"lblMP3Menu", "MP3", 420, 300},
-                             {"lblOptionsMenu", "Options", 840, 555},
-                             {"lblHelpMenu", "Help", 1500, 315}};
+    const Entry entries[] = {{m_fileMenu, "lblFileMenu", "File", 60, 240},
+                             {m_mp3Menu, "lblMP3Menu", "MP3", 420, 300},
+                             {m_optionsMenu, "lblOptionsMenu", "Options", 840, 555},
+                             {m_helpMenu, "lblHelpMenu", "Help", 1500, 315}};
     for (const Entry& e : entries) {
         auto* l = new LabelButton(QString::fromLatin1(e.name), -1, QString::fromLatin1(e.caption), this);
         l->setFont(f);
@@ -171,12 +138,12 @@ void ConsoleWindow::buildMenuBar() {
         placeTwips(l, e.left, 360, e.width, 210);
         // The caption never clips: a label wider than its design width grows right.
         if (l->sizeHint().width() > l->width()) l->resize(l->sizeHint().width(), l->height());
-        m_labels[QString::fromLatin1(e.name)] = {l};
+        e.label = l;
     }
-    auto* file = static_cast<LabelButton*>(label(QStringLiteral("lblFileMenu")));
-    auto* mp3 = static_cast<LabelButton*>(label(QStringLiteral("lblMP3Menu")));
-    auto* options = static_cast<LabelButton*>(label(QStringLiteral("lblOptionsMenu")));
-    auto* help = static_cast<LabelButton*>(label(QStringLiteral("lblHelpMenu")));
+    LabelButton* file = m_fileMenu;
+    LabelButton* mp3 = m_mp3Menu;
+    LabelButton* options = m_optionsMenu;
+    LabelButton* help = m_helpMenu;
     // "File", "MP3" and "Options" answer the release of any button, "Help" a click.
     connect(file, &LabelButton::mouseReleased, this,
             [this, file] { openMenu(file, &GetFileMenu, QStringLiteral("lblFileMenu_MouseUp")); });
@@ -190,11 +157,11 @@ void ConsoleWindow::buildMenuBar() {
 void ConsoleWindow::buildAreas() {
     const QColor black(Qt::black);
     // The search bar's combo boxes and text box (the catalogue's), left of the Search and Add keys.
-    auto* search = addArea(QStringLiteral("searchBar"), 0, this, 1975, 360, 3625, 330, kWindowBack);
-    search->setAutoFillBackground(false);
-    addArea(QStringLiteral("picSearchResults"), 0, this, 1975, 720, 9615, 1935, black);
+    m_searchBar = addArea(QStringLiteral("searchBar"), 0, this, 1975, 360, 3625, 330, kWindowBack);
+    m_searchBar->setAutoFillBackground(false);
+    m_searchResults = addArea(QStringLiteral("picSearchResults"), 0, this, 1975, 720, 9615, 1935, black);
 
-    QWidget* facilities = addArea(QStringLiteral("picFacilities"), 0, this, 180, 2700, 11415, 1395, black);
+    QWidget* facilities = m_facilities = addArea(QStringLiteral("picFacilities"), 0, this, 180, 2700, 11415, 1395, black);
     m_eqPanel = new PaintedPanel(facilities, kWindowBack);
     m_eqPanel->setObjectName(QStringLiteral("picEQ"));
     m_jinglePanel = new PaintedPanel(facilities, kWindowBack);
@@ -202,178 +169,34 @@ void ConsoleWindow::buildAreas() {
     // The equaliser is in view; the jingle panel waits above it.
     placeTwips(m_eqPanel, 0, 0, 11350, 1330);
     placeTwips(m_jinglePanel, 0, -1330, 11350, 1330);
-    m_areas[QStringLiteral("picEQ")] = {m_eqPanel};
-    m_areas[QStringLiteral("picJingleLoop")] = {m_jinglePanel};
     connect(m_eqPanel, &PaintedPanel::mouseMoved, this, [this] { ResetHighlights(); });
     // Each deck's view box (spectrum or oscilloscope) between the two fader banks.
     // Each deck's EQ buttons stand between its fader bank and its view box.
-    addArea(QStringLiteral("picGraphic"), 0, m_eqPanel, kGraphicLeft[0], 50, 2585, 1230, black);
-    addArea(QStringLiteral("picGraphic"), 1, m_eqPanel, kGraphicLeft[1], 50, 2585, 1230, black);
+    m_viewBox[0] = addArea(QStringLiteral("picGraphic"), 0, m_eqPanel, kGraphicLeft[0], 50, 2585, 1230, black);
+    m_viewBox[1] = addArea(QStringLiteral("picGraphic"), 1, m_eqPanel, kGraphicLeft[1], 50, 2585, 1230, black);
 
-    addArea(QStringLiteral("picPlayList1"), 0, this, 780, 4140, 5055, 855, black);
-    addArea(QStringLiteral("picPlayList2"), 0, this, 5940, 4140, 5055, 855, black);
+    m_playlistPanel[0] = addArea(QStringLiteral("picPlayList1"), 0, this, 780, 4140, 5055, 855, black);
+    m_playlistPanel[1] = addArea(QStringLiteral("picPlayList2"), 0, this, 5940, 4140, 5055, 855, black);
     for (int d = 0; d < 2; ++d) {
-        addArea(QStringLiteral("picTrackInfo"), d, this, d == 0 ? 780 : 5940, 5100, 5055, 1215, black);
-        const int dx = d * kPitchRowOffset;
-        addArea(QStringLiteral("picBPMHolder"), d, this, 660 + dx, 6310, 1215, 225, black);
-        QWidget* tap = addArea(QStringLiteral("picBPMTap"), d, this, 3990 + dx, 6520, 0, 50, Qt::white);
-        tap->hide();  // the tap bar rests hidden with no width
-        addArea(QStringLiteral("picVolume"), d, this, d == 0 ? 510 : 11040, 4320, 165, 3195, black);
-    }
-}
-
-void ConsoleWindow::buildControls() {
-    m_mstrVol = new HFader(this);
-    m_mstrVol->setObjectName(QStringLiteral("MstrVol"));
-    placeTwips(m_mstrVol, 180, 1080, 1635, 285);
-    m_monVol = new HFader(this);
-    m_monVol->setObjectName(QStringLiteral("MonVol"));
-    placeTwips(m_monVol, 180, 1740, 1635, 285);
-
-    for (int d = 0; d < 2; ++d) {
-        m_pitch[d] = new HFader(this);
-        m_pitch[d]->setObjectName(QStringLiteral("Pitch_%1").arg(d));
-        placeTwips(m_pitch[d], d == 0 ? 660 : 5880, d == 0 ? 6570 : 6575, 5175, 285);
-
-        m_vFader1[d] = new VFader(this);
-        m_vFader1[d]->setObjectName(QStringLiteral("VFader1_%1").arg(d));
-        placeTwips(m_vFader1[d], d == 0 ? 60 : 11250, 4140, 495, 3735);
-
-        m_vuVol[d] = new VUMeter(area(QStringLiteral("picVolume"), d));
-        m_vuVol[d]->setObjectName(QStringLiteral("VUVol_%1").arg(d));
-        placeTwips(m_vuVol[d], 0, 0, 150, 3150);
-    }
-
-    m_crossFader = new DualHFader(this);
-    m_crossFader->setObjectName(QStringLiteral("DualHFader1"));
-    placeTwips(m_crossFader, 3475, 6850, 4815, 900);
-
-    for (int band = 1; band <= 10; ++band) {
-        m_eqL[band] = new VEQFader(m_eqPanel);
-        m_eqL[band]->setObjectName(QStringLiteral("VEQFaderL_%1").arg(band));
-        placeTwips(m_eqL[band], 120 + 240 * (band - 1), 60, 195, 1215);
-        m_eqR[band] = new VEQFader(m_eqPanel);
-        m_eqR[band]->setObjectName(QStringLiteral("VEQFaderR_%1").arg(band));
-        placeTwips(m_eqR[band], 8880 + 240 * (band - 1), 60, 195, 1215);
+        m_trackInfo[d] = addArea(QStringLiteral("picTrackInfo"), d, this, d == 0 ? 780 : 5940, 5100, 5055, 1215, black);
+        m_bpmHolder[d] = addArea(QStringLiteral("picBPMHolder"), d, this, 660 + d * kPitchRowOffset, 6310, 1215, 225, black);
     }
 }
 
 void ConsoleWindow::buildButtons() {
-    // Search and Add keys of the search bar.
-    addButton(QStringLiteral("cmdSearch"), 0, this, 5640, 390, QStringLiteral("cmdSearchIMG"), 0);
-    addButton(QStringLiteral("cmdAdd"), 0, this, 6540, 390, QStringLiteral("cmdAddIMG"), 0);
     // Feature selectors: the equaliser is in view at start.
-    addButton(QStringLiteral("imgFeatSel"), 0, this, 120, 2280, QStringLiteral("imgFeatEQ"), 2);
-    addButton(QStringLiteral("imgFeatSel"), 1, this, 1020, 2280, QStringLiteral("imgJing"), 0);
+    m_featSel[0] = addButton(QStringLiteral("imgFeatSel"), 0, this, 120, 2280, QStringLiteral("imgFeatEQ"), 2);
+    m_featSel[1] = addButton(QStringLiteral("imgFeatSel"), 1, this, 1020, 2280, QStringLiteral("imgJing"), 0);
     for (int i = 0; i < 2; ++i) {
-        ImageButton* selector = imageButton(QStringLiteral("imgFeatSel"), i);
+        ImageButton* selector = m_featSel[i];
         connect(selector, &ImageButton::mouseDown, this, [this, i] { imgFeatSel_MouseDown(i); });
         connect(selector, &ImageButton::mouseMove, this, [this, i] { imgFeatSel_MouseMove(i); });
     }
     m_slide = new FeatureSlide(m_eqPanel, m_jinglePanel, this);
-
-    // Each deck's flat, EQ options and view switch buttons on the EQ panel, the
-    // view switch level with the bottom of the view box.
-    for (int d = 0; d < 2; ++d) {
-        addButton(QStringLiteral("imgEQFlat"), d, m_eqPanel, kEQButtonsLeft[d], 60, QStringLiteral("imgFlat"), 0);
-        addButton(QStringLiteral("imgEQElip"), d, m_eqPanel, kEQButtonsLeft[d], 330, QStringLiteral("imgEQElipses"), 0);
-        addButton(QStringLiteral("imgEQDisp"), d, m_eqPanel, kEQButtonsLeft[d], 1100, QStringLiteral("imgOsc"), 0);
-    }
-
-    const QString transport = QStringLiteral("imgButtImg");
-    for (int d = 0; d < 2; ++d) {
-        const int t0 = d == 0 ? 960 : 8520;
-        addButton(QStringLiteral("imgPlayButt"), d, this, t0, 6960, transport, 0);
-        addButton(QStringLiteral("imgStopButt"), d, this, t0 + 450, 6960, transport, 3);
-        addButton(QStringLiteral("imgPauseButt"), d, this, t0 + 900, 6960, transport, 6);
-        addButton(QStringLiteral("imgREWButt"), d, this, t0 + 1350, 6960, transport, 9);
-        addButton(QStringLiteral("imgFFButt"), d, this, t0 + 1800, 6960, transport, 12);
-
-        // Routing: the deck starts on its PA output.
-        addButton(QStringLiteral("imgOutputLED1"), d, this, t0, 7380, QStringLiteral("imgOutputLEDIMG"), 1);
-        addButton(QStringLiteral("imgOutputLED2"), d, this, t0 + 450, 7380, QStringLiteral("imgOutputLEDIMG"), 0);
-        addButton(QStringLiteral("imgPlayBackPA"), d, this, t0, 7530, QStringLiteral("imgOutputPA"), 2);
-        addButton(QStringLiteral("imgPlayBackMon"), d, this, t0 + 450, 7530, QStringLiteral("imgOutputMon"), 0);
-
-        const int j0 = d == 0 ? 1980 : 9540;
-        const int cueTop = d == 0 ? 7675 : 7680;
-        addButton(QStringLiteral("imgJogL"), d, this, j0, 7500, QStringLiteral("imgJogLIMG"), 0);
-        addButton(QStringLiteral("imgJogR"), d, this, j0 + 370, 7500, QStringLiteral("imgJogRIMG"), 0);
-        addButton(QStringLiteral("imgJogElip"), d, this, j0 + 745, 7500, QStringLiteral("imgCueElipIMG"), 0);
-        addButton(QStringLiteral("imgCueL"), d, this, j0, cueTop, QStringLiteral("imgCueLIMG"), 0);
-        addButton(QStringLiteral("imgCueR"), d, this, j0 + 370, cueTop, QStringLiteral("imgCueRIMG"), 0);
-        addButton(QStringLiteral("imgCueElip"), d, this, j0 + 745, cueTop, QStringLiteral("imgCueElipIMG"), 0);
-
-        addButton(QStringLiteral("imgAutoFader"), d, this, d == 0 ? 3660 : 7140, 7680, QStringLiteral("imgFade"), d);
-        addButton(QStringLiteral("imgVolVUElipses"), d, this, d == 0 ? 480 : 11010, 7560, QStringLiteral("imgElipSml"), 0);
-
-        // The pitch row above the pitch fader.
-        const int dx = d * kPitchRowOffset;
-        addButton(QStringLiteral("imgSpeedMinus"), d, this, 1995 + dx, 6310, QStringLiteral("imgSpeedMinusIMG"), 0);
-        addButton(QStringLiteral("imgSpeedPlus"), d, this, 2280 + dx, 6310, QStringLiteral("imgSpeedPlusIMG"), 0);
-        addButton(QStringLiteral("imgDefBPM"), d, this, 2625 + dx, 6310, QStringLiteral("imgDefBPMIMG"), 0)->setTag(QStringLiteral("0"));
-        addButton(QStringLiteral("imgBPMEquals"), d, this, 3465 + dx, 6310,
-                  d == 0 ? QStringLiteral("imgAequalsB") : QStringLiteral("imgBequalsA"), 0);
-        addButton(QStringLiteral("imgBPMTap"), d, this, 3990 + dx, 6310, QStringLiteral("imgBPMTapImg"), 0);
-    }
-}
-
-void ConsoleWindow::buildCaptions() {
-    QFont vols(QStringLiteral("Arial"));
-    vols.setPointSizeF(8.25);
-    addCaption(QStringLiteral("lblVols"), 0, QStringLiteral("Master Volume"), 480, 840, vols, colorFromBgr(0xC0C0C0));
-    addCaption(QStringLiteral("lblVols"), 1, QStringLiteral("Monitor Volume"), 480, 1500, vols, colorFromBgr(0xC0C0C0));
-
-    // Deck letters and the cross-fader caption: white bold text over a black copy
-    // 15 twips further right and down, the shadow made first so it lies below.
-    QFont big(QStringLiteral("MS Sans Serif"));
-    big.setPointSizeF(9.75);
-    big.setBold(true);
-    QFont small = big;
-    small.setPointSizeF(8.25);
-    struct Caption {
-        const char* name;
-        int index, shadow;
-        const char* text;
-        int left, top;
-        const QFont* font;
-    };
-    const Caption captions[] = {{"lblDeckA", 0, 3, "A", 3180, 6960, &big},   {"lblDeckA", 1, 2, "A", 8120, 6960, &big},
-                                {"lblDeckB", 0, 3, "B", 3180, 7350, &big},   {"lblDeckB", 1, 2, "B", 8120, 7350, &big},
-                                {"lblXFade", 0, 1, "X - Fade", 5475, 7650, &small}};
-    // Captions lie below the controls they share room with: a cross-fader knob
-    // standing at its end covers the end's letter instead of wearing it.
-    for (const Caption& c : captions) {
-        addCaption(QString::fromLatin1(c.name), c.shadow, QString::fromLatin1(c.text), c.left + 15, c.top + 15, *c.font,
-                   Qt::black)
-            ->stackUnder(m_crossFader);
-        addCaption(QString::fromLatin1(c.name), c.index, QString::fromLatin1(c.text), c.left, c.top, *c.font, Qt::white)
-            ->stackUnder(m_crossFader);
-    }
 }
 
 // ---- accessors ----------------------------------------------------------
 
-QWidget* ConsoleWindow::area(const QString& name, int index) const {
-    const auto list = m_areas.value(name);
-    return index >= 0 && index < list.size() ? list.at(index) : nullptr;
-}
-
-ImageButton* ConsoleWindow::imageButton(const QString& name, int index) const {
-    const auto list = m_buttons.value(name);
-    return index >= 0 && index < list.size() ? list.at(index) : nullptr;
-}
-
-QLabel* ConsoleWindow::label(const QString& name, int index) const {
-    const auto list = m_labels.value(name);
-    return index >= 0 && index < list.size() ? list.at(index) : nullptr;
-}
-
-VFader* ConsoleWindow::vFader1(int deck) const { return deck == 0 || deck == 1 ? m_vFader1[deck] : nullptr; }
-HFader* ConsoleWindow::pitchFader(int deck) const { return deck == 0 || deck == 1 ? m_pitch[deck] : nullptr; }
-VUMeter* ConsoleWindow::vuVol(int deck) const { return deck == 0 || deck == 1 ? m_vuVol[deck] : nullptr; }
-VEQFader* ConsoleWindow::eqFaderL(int band) const { return band >= 1 && band <= 10 ? m_eqL[band] : nullptr; }
-VEQFader* ConsoleWindow::eqFaderR(int band) const { return band >= 1 && band <= 10 ? m_eqR[band] : nullptr; }
 
 void ConsoleWindow::setTitleText(const QString& text) { m_title->setText(text); }
 QString ConsoleWindow::titleText() const { return m_title->text(); }
@@ -444,10 +267,8 @@ void ConsoleWindow::imgFeatSel_MouseDown(int index) {
     trapped(kModule, QStringLiteral("imgFeatSel_MouseDown"), [&] {
         if ((index != 0 && index != 1) || index == m_currentFeature || m_slide->sliding()) return;
         const bool fromEQ = m_currentFeature == 0;
-        imageButton(QStringLiteral("imgFeatSel"), m_currentFeature)
-            ->showPicture(fromEQ ? QStringLiteral("imgFeatEQ") : QStringLiteral("imgJing"), 0);
-        imageButton(QStringLiteral("imgFeatSel"), index)
-            ->showPicture(fromEQ ? QStringLiteral("imgJing") : QStringLiteral("imgFeatEQ"), 2);
+        m_featSel[m_currentFeature]->showPicture(fromEQ ? QStringLiteral("imgFeatEQ") : QStringLiteral("imgJing"), 0);
+        m_featSel[index]->showPicture(fromEQ ? QStringLiteral("imgJing") : QStringLiteral("imgFeatEQ"), 2);
         m_currentFeature = index;
         ShowFeatureScroll(index);
     });
@@ -455,9 +276,8 @@ void ConsoleWindow::imgFeatSel_MouseDown(int index) {
 
 void ConsoleWindow::imgFeatSel_MouseMove(int index) {
     trapped(kModule, QStringLiteral("imgFeatSel_MouseMove"), [&] {
-        if (index == m_currentFeature) return;
-        imageButton(QStringLiteral("imgFeatSel"), index)
-            ->showPicture(m_currentFeature == 0 ? QStringLiteral("imgJing") : QStringLiteral("imgFeatEQ"), 1);
+        if (index == m_currentFeature || !featureSelector(index)) return;
+        m_featSel[index]->showPicture(m_currentFeature == 0 ? QStringLiteral("imgJing") : QStringLiteral("imgFeatEQ"), 1);
     });
 }
 
@@ -474,7 +294,7 @@ void ConsoleWindow::ShowFeatureScroll(int index) {
 void ConsoleWindow::imgMinimize_Click() {
     trapped(kModule, QStringLiteral("imgMinimize_Click"), [&] {
         showMinimized();
-        imageButton(QStringLiteral("imgMinimize"))->showPicture(QStringLiteral("imgMin"), 0);
+        m_minimize->showPicture(QStringLiteral("imgMin"), 0);
     });
 }
 
@@ -489,14 +309,10 @@ void throttledHoverReset(qint16& counter, const QString& procName, const std::fu
 
 void ConsoleWindow::ResetHighlights() {
     throttledHoverReset(m_resetHighlightsCount, QStringLiteral("ResetHighlights"), [this] {
-        auto show = [this](const char* name, int index, const char* set, int picture) {
-            if (ImageButton* b = imageButton(QString::fromLatin1(name), index))
-                b->showPicture(QString::fromLatin1(set), picture);
-        };
-        show("imgMinimize", 0, "imgMin", 0);
-        show("imgCloseApp", 0, "imgClose", 0);
-        show("imgFeatSel", 0, "imgFeatEQ", m_currentFeature == 0 ? 2 : 0);
-        show("imgFeatSel", 1, "imgJing", m_currentFeature == 1 ? 2 : 0);
+        m_minimize->showPicture(QStringLiteral("imgMin"), 0);
+        m_closeApp->showPicture(QStringLiteral("imgClose"), 0);
+        m_featSel[0]->showPicture(QStringLiteral("imgFeatEQ"), m_currentFeature == 0 ? 2 : 0);
+        m_featSel[1]->showPicture(QStringLiteral("imgJing"), m_currentFeature == 1 ? 2 : 0);
         for (const auto& reset : m_hoverResets) reset();
     });
 }

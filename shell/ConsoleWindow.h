@@ -1,5 +1,4 @@
 #pragma once
-#include <QHash>
 #include <QPointer>
 #include <QVector>
 #include <QWidget>
@@ -15,19 +14,14 @@ class QLabel;
 
 namespace velmora {
 
-class DualHFader;
-class HFader;
 class ImageButton;
 class LabelButton;
-class VEQFader;
-class VFader;
-class VUMeter;
 
 // frmMain: the console window. A borderless, fixed-size, skinned window of
 // 11745 x 8175 twips. The shell owns the window, its chrome (title strip with
-// drag, minimise and close, the menu bar), its layout and its painted look; each
-// subsystem gets an empty, correctly placed panel for its area and the
-// controls and image buttons placed for it, and fills them with its own handlers.
+// drag, minimise and close, the menu bar, the feature selectors), its layout and
+// its painted look; every area gets an empty, correctly placed panel (or the
+// window's own surface) and builds its own controls and handlers there.
 //
 // Constructing it is cheap and touches no files and no audio: the console load
 // and the start-up sequence drive it from outside.
@@ -56,32 +50,38 @@ public:
     void setMenuColors(const MenuColors& colors);
     MenuColors menuColors() const;
 
-    // Areas (empty panels the subsystems fill), by name: "picCTLBox", "searchBar",
-    // "picSearchResults", "picFacilities", "picEQ", "picJingleLoop", "picPlayList1",
-    // "picPlayList2", "picTrackInfo" (index 0/1), "picBPMHolder" (0/1), "picBPMTap"
-    // (0/1), "picVolume" (0/1). Null for an unknown name or index.
-    QWidget* area(const QString& name, int index = 0) const;
+    // The panels the areas fill (object names, for tests and styling, in
+    // brackets; an indexed one is "<name>_<index>"). The title strip (picCTLBox)
+    // is the window's own.
+    QWidget* titleStrip() const { return m_titleStrip; }
+    // The search bar (searchBar) and the result list's box (picSearchResults).
+    QWidget* searchBar() const { return m_searchBar; }
+    QWidget* searchResultsPanel() const { return m_searchResults; }
+    // The box of the two feature panels (picFacilities): the equaliser (picEQ)
+    // and the jingles (picJingleLoop).
+    QWidget* facilitiesPanel() const { return m_facilities; }
     PaintedPanel* eqPanel() const { return m_eqPanel; }
     PaintedPanel* jinglePanel() const { return m_jinglePanel; }
+    // The playlist views' panels: view 0 (picPlayList1) and view 1 (picPlayList2).
+    QWidget* playlistPanel(int view) const { return view == 0 || view == 1 ? m_playlistPanel[view] : nullptr; }
+    // Per deck (0/1): the track-info box (picTrackInfo), the BPM label's holder
+    // (picBPMHolder) and the view box (picGraphic: spectrum or oscilloscope) on
+    // the EQ panel. Null for another index.
+    QWidget* trackInfoPanel(int deck) const { return deck == 0 || deck == 1 ? m_trackInfo[deck] : nullptr; }
+    QWidget* bpmPanel(int deck) const { return deck == 0 || deck == 1 ? m_bpmHolder[deck] : nullptr; }
+    QWidget* viewBox(int deck) const { return deck == 0 || deck == 1 ? m_viewBox[deck] : nullptr; }
 
-    // The console's image buttons by control-array name and index ("imgPlayButt", 1).
-    // Single buttons use index 0; cmdSearch and cmdAdd are element 0 as designed.
-    ImageButton* imageButton(const QString& name, int index = 0) const;
+    // The window's own image buttons: the chrome's two and the feature selectors.
+    ImageButton* minimizeButton() const { return m_minimize; }
+    ImageButton* closeButton() const { return m_closeApp; }
+    ImageButton* featureSelector(int index) const { return index == 0 || index == 1 ? m_featSel[index] : nullptr; }
 
-    // The skinned controls the window creates.
-    VFader* vFader1(int deck) const;
-    HFader* pitchFader(int deck) const;
-    HFader* masterVolume() const { return m_mstrVol; }
-    HFader* monitorVolume() const { return m_monVol; }
-    DualHFader* crossFader() const { return m_crossFader; }
-    VEQFader* eqFaderL(int band) const;  // bands 1..10
-    VEQFader* eqFaderR(int band) const;
-    VUMeter* vuVol(int deck) const;
-
-    // Plain text labels of the window ("lblTitle", "lblVols" 0/1, "lblDeckA" 0..3,
-    // "lblDeckB" 0..3, "lblXFade" 0/1) and the menu-bar label buttons
-    // ("lblFileMenu", "lblMP3Menu", "lblOptionsMenu", "lblHelpMenu").
-    QLabel* label(const QString& name, int index = 0) const;
+    // The title text and the menu-bar label buttons.
+    QLabel* titleLabel() const { return m_title; }
+    LabelButton* fileMenuLabel() const { return m_fileMenu; }
+    LabelButton* mp3MenuLabel() const { return m_mp3Menu; }
+    LabelButton* optionsMenuLabel() const { return m_optionsMenu; }
+    LabelButton* helpMenuLabel() const { return m_helpMenu; }
 
     // The menu last opened from the menu bar (null once it closed).
     PopUpMenuWindow* lastMenu() const { return m_lastMenu; }
@@ -148,15 +148,11 @@ private:
     void buildTitleStrip();
     void buildMenuBar();
     void buildAreas();
-    void buildControls();
     void buildButtons();
-    void buildCaptions();
     QWidget* addArea(const QString& name, int index, QWidget* parent, int left, int top, int width, int height,
                      const QColor& back);
     ImageButton* addButton(const QString& name, int index, QWidget* parent, int left, int top,
                            const QString& set, int picture);
-    QLabel* addCaption(const QString& name, int index, const QString& text, int left, int top, const QFont& font,
-                       const QColor& colour);
     void openMenu(QLabel* menuLabel, void (*opener)(PopUpMenuWindow&, qint32, qint32), const QString& procName);
 
     // Handlers of the chrome.
@@ -180,18 +176,21 @@ private:
     QLabel* m_title = nullptr;
     PaintedPanel* m_eqPanel = nullptr;
     PaintedPanel* m_jinglePanel = nullptr;
-    QHash<QString, QVector<QWidget*>> m_areas;
-    QHash<QString, QVector<ImageButton*>> m_buttons;
-    QHash<QString, QVector<QLabel*>> m_labels;
+    QWidget* m_searchBar = nullptr;
+    QWidget* m_searchResults = nullptr;
+    QWidget* m_facilities = nullptr;
+    QWidget* m_playlistPanel[2] = {nullptr, nullptr};
+    QWidget* m_trackInfo[2] = {nullptr, nullptr};
+    QWidget* m_bpmHolder[2] = {nullptr, nullptr};
+    QWidget* m_viewBox[2] = {nullptr, nullptr};
 
-    VFader* m_vFader1[2] = {nullptr, nullptr};
-    HFader* m_pitch[2] = {nullptr, nullptr};
-    HFader* m_mstrVol = nullptr;
-    HFader* m_monVol = nullptr;
-    DualHFader* m_crossFader = nullptr;
-    VEQFader* m_eqL[11] = {};
-    VEQFader* m_eqR[11] = {};
-    VUMeter* m_vuVol[2] = {nullptr, nullptr};
+    ImageButton* m_minimize = nullptr;
+    ImageButton* m_closeApp = nullptr;
+    ImageButton* m_featSel[2] = {nullptr, nullptr};
+    LabelButton* m_fileMenu = nullptr;
+    LabelButton* m_mp3Menu = nullptr;
+    LabelButton* m_optionsMenu = nullptr;
+    LabelButton* m_helpMenu = nullptr;
 
     QPointer<PopUpMenuWindow> m_lastMenu;
     FeatureSlide* m_slide = nullptr;

@@ -48,17 +48,31 @@ private:
 // The window's LED meters of one family. The wave-level meters in the order the
 // settings load sets them up: VUWaveLevelL(0), VUWaveLevelL(1), VUWaveLevelR(0),
 // VUWaveLevelR(1); the volume meters VUVol(0), VUVol(1).
-QVector<VUMeter*> consoleMeters(Decks* decks, ConsoleWindow& window, VUFamily family) {
+QVector<VUMeter*> consoleMeters(Decks* decks, VUFamily family) {
     QVector<VUMeter*> meters;
+    if (!decks) return meters;
     if (family == VolumeMeters) {
-        for (int d = 0; d < 2; ++d)
-            if (VUMeter* m = window.vuVol(d)) meters.push_back(m);
-    } else if (decks) {
+        for (int d = 0; d < 2; ++d) meters.push_back(decks->controls().deck[size_t(d)].volumeMeter);
+    } else {
         for (bool left : {true, false})
             for (int d = 0; d < 2; ++d)
                 meters.push_back(left ? decks->display(d).VUWaveLevelL() : decks->display(d).VUWaveLevelR());
     }
     return meters;
+}
+
+// One deck's controls; null before the decks joined the console or for a deck
+// other than 0 or 1.
+const DeckControlSet* controlsOf(const Decks* decks, int deck) {
+    return decks && (deck == 0 || deck == 1) ? &decks->controls().deck[size_t(deck)] : nullptr;
+}
+HFader* pitchFaderOf(const Decks* decks, int deck) {
+    const DeckControlSet* c = controlsOf(decks, deck);
+    return c ? c->pitch : nullptr;
+}
+VFader* channelFaderOf(const Decks* decks, int deck) {
+    const DeckControlSet* c = controlsOf(decks, deck);
+    return c ? c->volume : nullptr;
 }
 
 }  // namespace
@@ -74,6 +88,9 @@ ShellConsoleSurface::ShellConsoleSurface() : m_window(std::make_unique<ConsoleWi
     PlaylistHooks playlistHooks;
     playlistHooks.LoadMP3 = [this](int deck, int row) {
         if (m_decks) m_decks->LoadMP3(deck, row);
+    };
+    playlistHooks.FocusSearchBox = [search = QPointer<SearchArea>(m_search)] {
+        if (search) search->criteriaBox()->setFocus();
     };
     m_playlists = installPlaylists(*m_window, std::move(playlistHooks));
     m_catalogueTools = installCatalogueTools(*m_window);
@@ -126,16 +143,14 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
     hover.restControlButts = [decks = m_decks.get()](const QString& name, int deck) {
         decks->transport().RestControlButts(name, deck);
     };
-    installDeckHoverPictures(*m_window, std::move(hover));
+    installDeckHoverPictures(m_decks->controls(), std::move(hover));
     ShellDialogHooks dialogs;
     dialogs.routeOf = [decks = m_decks.get(), jingles = m_jingles.get()](int player) {
         if ((player == 0 || player == 1) && !decks->routing().onPA(player)) return PlayerRoute::Monitor;
         if (player == 2 && jingles->pad().onMonitor()) return PlayerRoute::Monitor;
         return PlayerRoute::PA;
     };
-    dialogs.meters = [decks = m_decks.get(), window = m_window.get()](VUFamily family) {
-        return consoleMeters(decks, *window, family);
-    };
+    dialogs.meters = [decks = m_decks.get()](VUFamily family) { return consoleMeters(decks, family); };
     m_dialogs = installShellDialogs(*m_window, engine, std::move(dialogs));
 }
 
@@ -167,70 +182,70 @@ void ShellConsoleSurface::ApplyIdleLook() {
 
 void ShellConsoleSurface::ResetHighlights() { m_window->ResetHighlights(); }
 
-QWidget* ShellConsoleSurface::GraphicHost(int deck) { return m_window->area(QStringLiteral("picGraphic"), deck); }
+QWidget* ShellConsoleSurface::GraphicHost(int deck) { return m_window->viewBox(deck); }
 
 void ShellConsoleSurface::InitProgressMeters() {
     if (m_decks) m_decks->InitProgressMeters();
 }
 
 void ShellConsoleSurface::SetPitchFader(int deck, float pitch) {
-    if (HFader* f = m_window->pitchFader(deck)) f->setCurrPitch(pitch);
+    if (HFader* f = pitchFaderOf(m_decks.get(), deck)) f->setCurrPitch(pitch);
 }
 
 void ShellConsoleSurface::SetMasterKnob(qint16 pos) {
-    if (HFader* f = m_window->masterVolume()) f->setCurrPitch(pos);
+    if (HFader* f = (m_decks ? m_decks->controls().masterVolume : nullptr)) f->setCurrPitch(pos);
 }
 
 void ShellConsoleSurface::SetMonitorKnob(qint16 pos) {
-    if (HFader* f = m_window->monitorVolume()) f->setCurrPitch(pos);
+    if (HFader* f = (m_decks ? m_decks->controls().monitorVolume : nullptr)) f->setCurrPitch(pos);
 }
 
 void ShellConsoleSurface::SetChannelFader(int deck, qint16 level) {
-    if (VFader* f = m_window->vFader1(deck)) f->setCurrVolume(level);
+    if (VFader* f = channelFaderOf(m_decks.get(), deck)) f->setCurrVolume(level);
 }
 
 void ShellConsoleSurface::SetCrossFader(int knob, qint16 level) {
-    if (DualHFader* f = m_window->crossFader()) f->setCurrVolume(qint16(knob), level);
+    if (DualHFader* f = (m_decks ? m_decks->controls().crossFader : nullptr)) f->setCurrVolume(qint16(knob), level);
 }
 
 float ShellConsoleSurface::PitchFader(int deck) const {
-    const HFader* f = m_window->pitchFader(deck);
+    const HFader* f = pitchFaderOf(m_decks.get(), deck);
     return f ? f->CurrPitch() : 0.0f;
 }
 
 qint16 ShellConsoleSurface::MasterKnob() const {
-    const HFader* f = m_window->masterVolume();
+    const HFader* f = (m_decks ? m_decks->controls().masterVolume : nullptr);
     return f ? qint16(f->CurrPitch()) : 0;
 }
 
 qint16 ShellConsoleSurface::MonitorKnob() const {
-    const HFader* f = m_window->monitorVolume();
+    const HFader* f = (m_decks ? m_decks->controls().monitorVolume : nullptr);
     return f ? qint16(f->CurrPitch()) : 0;
 }
 
 qint16 ShellConsoleSurface::ChannelFader(int deck) const {
-    const VFader* f = m_window->vFader1(deck);
+    const VFader* f = channelFaderOf(m_decks.get(), deck);
     return f ? f->CurrVolume() : 0;
 }
 
 qint16 ShellConsoleSurface::CrossFader(int knob) const {
-    const DualHFader* f = m_window->crossFader();
+    const DualHFader* f = (m_decks ? m_decks->controls().crossFader : nullptr);
     return f ? f->CurrVolume(qint16(knob)) : 0;
 }
 
 void ShellConsoleSurface::RefreshFaders() {
-    if (DualHFader* f = m_window->crossFader()) f->RefreshControl();
+    if (DualHFader* f = (m_decks ? m_decks->controls().crossFader : nullptr)) f->RefreshControl();
     for (int d = 0; d < 2; ++d)
-        if (VFader* f = m_window->vFader1(d)) f->RefreshControl();
+        if (VFader* f = channelFaderOf(m_decks.get(), d)) f->RefreshControl();
     for (int d = 0; d < 2; ++d)
-        if (HFader* f = m_window->pitchFader(d)) f->RefreshControl();
+        if (HFader* f = pitchFaderOf(m_decks.get(), d)) f->RefreshControl();
 }
 
 SettingsMeters ShellConsoleSurface::Meters() {
     SettingsMeters meters;
     m_meterLinks.clear();
     for (VUFamily family : {WaveLevelMeters, VolumeMeters})
-        for (VUMeter* m : consoleMeters(m_decks.get(), *m_window, family)) {
+        for (VUMeter* m : consoleMeters(m_decks.get(), family)) {
             m_meterLinks.push_back(std::make_unique<VUMeterLink>(m));
             (family == WaveLevelMeters ? meters.waveLevel : meters.volume).push_back(m_meterLinks.back().get());
         }
@@ -263,7 +278,7 @@ void ShellConsoleSurface::SetPositionLabelsColor(qint32 bgr) {
 
 void ShellConsoleSurface::SetVolumeMeterBackground(qint32 bgr) {
     for (int d = 0; d < 2; ++d)
-        if (VUMeter* m = m_window->vuVol(d)) m->SetMeterBackgroundColor(bgr);
+        if (const DeckControlSet* c = controlsOf(m_decks.get(), d)) c->volumeMeter->SetMeterBackgroundColor(bgr);
 }
 
 void ShellConsoleSurface::ShowChannelVolumeOnMeter(int deck, qint16 faderLevel) {

@@ -139,7 +139,6 @@ int main(int argc, char* argv[]) {
         std::printf("not the program's own console and engine\n");
         return 1;
     }
-    velmora::ConsoleWindow* window = surface->consoleWindow();
     auto both = [&](velmora::PlayerStatus st) { return engine->GetPlayerStatus(0) == st && engine->GetPlayerStatus(1) == st; };
     // The first row in view 1 loads deck 1, the second in view 2 deck 2.
     QTest::mouseClick(views->songCell(0, 0), Qt::LeftButton);
@@ -163,8 +162,8 @@ int main(int argc, char* argv[]) {
                                            QStringLiteral("-d"), QStringLiteral("pa_out.monitor")});
     parec.waitForStarted(5000);
 
-    QTest::mouseClick(window->imageButton(QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
-    QTest::mouseClick(window->imageButton(QStringLiteral("imgPlayButt"), 1), Qt::LeftButton);
+    QTest::mouseClick(surface->decks()->controls().deck[0].play, Qt::LeftButton);
+    QTest::mouseClick(surface->decks()->controls().deck[1].play, Qt::LeftButton);
     if (!runUntil([&] { return both(velmora::PlayerStatus::Playing); }, 10000)) {
         std::printf("the decks did not start\n");
         return 1;

@@ -3,6 +3,7 @@
 // that the catalogue's library does not depend on the shell's; whoever calls it
 // links the shell already.
 #include <QPointer>
+#include <utility>
 
 #include "catalogue/ui/SearchArea.h"
 #include "core/Trap.h"
@@ -11,18 +12,17 @@
 
 namespace velmora {
 
-// Builds the search bar in the console's "searchBar" area and the result list in
-// "picSearchResults", hooks the Search and Add keys and their press and hover
-// pictures, runs the console's hover
+// Builds the search bar in the console's search bar panel, the Search and Add
+// keys right of it and the result list in the results panel, hooks the keys and
+// their press and hover pictures, runs the console's hover
 // reset on mouse moves over the criteria box, adds the area's part of that reset
 // (the keys' pictures, the hovered row), and ends a running search when the
 // console closes. The rows and the mode list come later, from the start-up's
 // LoadResultLabels and PopulateSearchMethodCombo. The area lives as long as the
 // console.
 inline SearchArea* installSearchArea(ConsoleWindow& console, SearchHooks hooks = {}) {
-    auto* area = new SearchArea(console.area(QStringLiteral("searchBar")), console.area(QStringLiteral("picSearchResults")),
-                                console.imageButton(QStringLiteral("cmdSearch")),
-                                console.imageButton(QStringLiteral("cmdAdd")));
+    const SearchKeys keys = buildSearchKeys(console);
+    auto* area = new SearchArea(console.searchBar(), console.searchResultsPanel(), keys.search, keys.add);
     if (!hooks.resetHighlights)
         hooks.resetHighlights = [w = QPointer<ConsoleWindow>(&console)] {
             if (w) w->ResetHighlights();
@@ -31,9 +31,8 @@ inline SearchArea* installSearchArea(ConsoleWindow& console, SearchHooks hooks =
     QObject::connect(&console, &ConsoleWindow::closing, area, &SearchArea::EndSearch);
     // The Search and Add keys' pictures: pressed (2) on a press with any button,
     // hover (1) on a move, normal (0) after a release.
-    for (const char* key : {"cmdSearch", "cmdAdd"}) {
-        ImageButton* b = console.imageButton(QString::fromLatin1(key));
-        if (!b) continue;
+    const std::pair<ImageButton*, const char*> hooked[] = {{keys.search, "cmdSearch"}, {keys.add, "cmdAdd"}};
+    for (const auto& [b, key] : hooked) {
         const QString name = QString::fromLatin1(key);
         const QString set = name + QStringLiteral("IMG");
         const auto show = [b, set, name](const QString& event, int picture) {
@@ -47,8 +46,8 @@ inline SearchArea* installSearchArea(ConsoleWindow& console, SearchHooks hooks =
     // normal pictures and no hovered result row.
     console.addHoverReset([area = QPointer<SearchArea>(area), w = QPointer<ConsoleWindow>(&console)] {
         if (!area || !w) return;
-        if (ImageButton* b = w->imageButton(QStringLiteral("cmdSearch"))) b->showPicture(QStringLiteral("cmdSearchIMG"), 0);
-        if (ImageButton* b = w->imageButton(QStringLiteral("cmdAdd"))) b->showPicture(QStringLiteral("cmdAddIMG"), 0);
+        area->searchKey()->showPicture(QStringLiteral("cmdSearchIMG"), 0);
+        area->addKey()->showPicture(QStringLiteral("cmdAddIMG"), 0);
         area->MouseOverResultsLabel(-1);
     });
     return area;

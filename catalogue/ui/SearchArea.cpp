@@ -108,8 +108,22 @@ private:
 
 }  // namespace
 
+SearchKeys buildSearchKeys(QWidget& surface) {
+    auto key = [&surface](const char* name, int left, const char* set) {
+        auto* b = new ImageButton(&surface, QStringLiteral("%1_0").arg(QLatin1String(name)), 0);
+        b->move(twipsToPixels(left), twipsToPixels(390));
+        b->showPicture(QString::fromLatin1(set), 0);
+        return b;
+    };
+    SearchKeys keys;
+    keys.search = key("cmdSearch", 5640, "cmdSearchIMG");
+    keys.add = key("cmdAdd", 6540, "cmdAddIMG");
+    return keys;
+}
+
 SearchArea::SearchArea(QWidget* searchBar, QWidget* resultsBox, ImageButton* searchButton, ImageButton* addButton)
-    : QObject(resultsBox), m_searchBar(searchBar), m_resultsBox(resultsBox), m_grid(resultsBox) {
+    : QObject(resultsBox), m_searchKey(searchButton), m_addKey(addButton), m_searchBar(searchBar), m_resultsBox(resultsBox),
+      m_grid(resultsBox) {
     // The search bar.
     m_cboSearchFor = searchBarCombo(searchBar, QStringLiteral("cboSearchFor"));
     placeInBar(m_cboSearchFor, 1980, 360, 1815, 330);

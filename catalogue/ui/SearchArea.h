@@ -30,6 +30,14 @@ struct SearchHooks {
     std::function<void(ResultCell* source, QMimeData* data)> startDrag;
 };
 
+// The Search and Add keys, right of the search bar on the console's surface.
+struct SearchKeys {
+    ImageButton* search = nullptr;
+    ImageButton* add = nullptr;
+};
+// Builds the two keys on `surface` at their design places, in their normal pictures.
+SearchKeys buildSearchKeys(QWidget& surface);
+
 // The catalogue's part of the console: the search bar (mode list, criteria box,
 // category list, Search and Add keys) and the result list (eight rows of five
 // cells under their headers, the "Found:" count and the scroll bar). A search
@@ -73,6 +81,9 @@ public:
     // What the view shows.
     QComboBox* searchModeList() const { return m_cboSearchFor; }
     QLineEdit* criteriaBox() const { return m_txtSearchCriteria; }
+    // The Search and Add keys beside the search bar.
+    ImageButton* searchKey() const { return m_searchKey; }
+    ImageButton* addKey() const { return m_addKey; }
     QComboBox* categoryList() const { return m_cboCats; }
     QLabel* tracksFoundLabel() const { return m_lblTracksFound; }
     QScrollBar* scrollBar() const { return m_scrResIndex; }
@@ -83,6 +94,8 @@ public:
     int highlightedRow() const;
 
 private:
+    ImageButton* m_searchKey = nullptr;
+    ImageButton* m_addKey = nullptr;
     void Cat_TrackFound(const QString& detail);
     void scrResIndex_Change();
     void scrResIndex_Scroll();

@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "common/ConsoleControls.h"
 #include "AppFixture.h"
 #include "app/ConsoleSurface.h"
 #include "app/SingleInstance.h"
@@ -79,12 +80,12 @@ TEST_F(AppTest, IdleConsoleAfterStartUpScreenshot) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
 
     // The faders as the start-up leaves them, on the real controls.
-    EXPECT_EQ(w->vFader1(0)->CurrVolume(), 75);
-    EXPECT_EQ(w->vFader1(1)->CurrVolume(), 75);
-    EXPECT_EQ(w->crossFader()->CurrVolume(0), 50);
-    EXPECT_EQ(w->crossFader()->CurrVolume(1), 50);
+    EXPECT_EQ(test::channelFader(*w, 0)->CurrVolume(), 75);
+    EXPECT_EQ(test::channelFader(*w, 1)->CurrVolume(), 75);
+    EXPECT_EQ(test::crossFader(*w)->CurrVolume(0), 50);
+    EXPECT_EQ(test::crossFader(*w)->CurrVolume(1), 50);
     // The stand-in answers 50 for the output volume asked before its players exist.
-    EXPECT_EQ(w->masterVolume()->CurrPitch(), -19.0f);
+    EXPECT_EQ(test::masterVolume(*w)->CurrPitch(), -19.0f);
     EXPECT_EQ(w->titleText(), "Trenholt Velmora");
     EXPECT_FALSE(QFileInfo::exists(errorLogFile())) << readBytes(errorLogFile()).toStdString();
 
@@ -98,11 +99,11 @@ TEST_F(AppTest, IdleConsoleAfterStartUpScreenshot) {
 
     // Each activation drops the tap runs and hides the tap bars.
     surface->decks()->context().decks[0].taps.tap(1000);
-    w->area(QStringLiteral("picBPMTap"), 0)->show();
+    test::consolePanel(*w, QStringLiteral("picBPMTap"), 0)->show();
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(w, &activate);
     EXPECT_EQ(surface->decks()->context().decks[0].taps.count(), 0);
-    EXPECT_FALSE(w->area(QStringLiteral("picBPMTap"), 0)->isVisible());
+    EXPECT_FALSE(test::consolePanel(*w, QStringLiteral("picBPMTap"), 0)->isVisible());
 }
 
 // No output at all: the sound server's socket is missing. The real engine cannot

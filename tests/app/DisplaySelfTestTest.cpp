@@ -3,6 +3,7 @@
 // pictures the areas give the buttons they place on the console.
 #include <QImage>
 
+#include "common/ConsoleControls.h"
 #include "AppFixture.h"
 #include "app/wiring/ShellConsoleSurface.h"
 #include "controls/DigitalNumeric.h"
@@ -135,7 +136,7 @@ TEST_F(DisplaySelfTest, WaveMetersTakeTheStoredLookAndTheStoredColoursLightThem)
         }
     }
     // The channel-volume meters keep their own family's look.
-    EXPECT_EQ(qobject_cast<ConsoleWindow*>(surface->window())->vuVol(0)->separatorLinesTwips().size(), 106);
+    EXPECT_EQ(test::volumeMeter(*surface->window(), 0)->separatorLinesTwips().size(), 106);
 }
 
 TEST(IdleLook, EachAreaGivesItsButtonsTheirIdlePictures) {
@@ -169,8 +170,8 @@ TEST(IdleLook, EachAreaGivesItsButtonsTheirIdlePictures) {
         EXPECT_EQ(b->pictureIndex(), r.idle) << r.button << (r.idle == 2 ? ": the jingle player starts on the PA route" : "");
     }
     // The window's own pictures stay as it placed them.
-    EXPECT_EQ(w->imageButton(QStringLiteral("imgPlayBackPA"), 1)->pictureIndex(), 2);
-    EXPECT_EQ(w->imageButton(QStringLiteral("imgOutputLED2"), 0)->pictureIndex(), 0);
+    EXPECT_EQ(test::consoleButton(*w, QStringLiteral("imgPlayBackPA"), 1)->pictureIndex(), 2);
+    EXPECT_EQ(test::consoleButton(*w, QStringLiteral("imgOutputLED2"), 0)->pictureIndex(), 0);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ protected:
     // Opens the MP3 menu from the console's menu bar and releases the mouse on
     // its entry `index`.
     void chooseMp3Menu(int index) {
-        test::click(window->label(QStringLiteral("lblMP3Menu")), Qt::LeftButton);
+        test::click(window->mp3MenuLabel(), Qt::LeftButton);
         PopUpMenuWindow* menu = window->lastMenu();
         ASSERT_TRUE(menu);
         LabelButton* entry = menu->item(QStringLiteral("lblMP3Menu"), index);

@@ -16,6 +16,7 @@
 #include "catalogue/ui/InputBox.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "catalogue/ui/SearchArea.h"
+#include "common/ConsoleControls.h"
 #include "common/CatalogueLine.h"
 #include "common/ErrorLog.h"
 #include "common/Mp3Fixture.h"
@@ -160,7 +161,7 @@ protected:
         QTest::mouseClick(cell, Qt::LeftButton);
         EXPECT_EQ(search->highlightedRow(), row);
         if (search->highlightedRow() != row) return nullptr;
-        QTest::mouseClick(window->imageButton(QStringLiteral("cmdAdd")), Qt::LeftButton);
+        QTest::mouseClick(test::consoleButton(*window, QStringLiteral("cmdAdd")), Qt::LeftButton);
         PlaylistViews* views = surface->playlists()->views();
         EXPECT_TRUE(views);
         if (!views) return nullptr;

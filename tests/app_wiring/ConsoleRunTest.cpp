@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "ConsoleFixture.h"
+#include "common/ConsoleControls.h"
 #include "common/Mouse.h"
 #include "app/MainLoadProcs.h"
 #include "controls/HFader.h"
@@ -67,7 +68,7 @@ TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     EXPECT_EQ(decks->display(1).lblCurrSongName()->text(), "") << "deck 2 untouched";
 
     // Play: the deck turns to playing and its clock follows the rendered audio.
-    QTest::mouseClick(window->imageButton(QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
+    QTest::mouseClick(test::consoleButton(*window, QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
     play(1500);
     EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Playing);
     EXPECT_EQ(deck1.imgPlay()->pictureIndex(), 1) << "the play lamp is lit";
@@ -127,7 +128,7 @@ TEST_F(ConsoleTest, MonitorKnobShowsTheStoredMonitorVolume) {
     writeBytes(conf, "[GlobalParams]\nMonVol=42\n");
     start();
     EXPECT_EQ(gGlobalParams.MonVol, 42);
-    const float knob = window->monitorVolume()->CurrPitch();
+    const float knob = test::monitorVolume(*window)->CurrPitch();
     EXPECT_FLOAT_EQ(knob, float(MainLoadProcs::MasterKnobFor(42)));
     // Read back through the knob's own volume mapping, the knob gives 42.
     EXPECT_EQ(int(std::nearbyint(float((knob + 90) / 142) * 100)), 42);
@@ -171,7 +172,7 @@ TEST_F(ConsoleTest, HoverResetClearsResultAndPlaylistRowsEveryFourthCall) {
 // many parts of the console listen to that button.
 TEST_F(ConsoleTest, AMoveOverAJogOrCueButtonAdvancesTheHoverResetOnce) {
     start();
-    ImageButton* searchKey = window->imageButton(QStringLiteral("cmdSearch"));
+    ImageButton* searchKey = test::consoleButton(*window, QStringLiteral("cmdSearch"));
     ASSERT_TRUE(searchKey);
     // A pass of the reset shows as the Search key's normal picture again.
     auto mark = [&] { searchKey->showPicture(QStringLiteral("cmdSearchIMG"), 1); };
@@ -184,7 +185,7 @@ TEST_F(ConsoleTest, AMoveOverAJogOrCueButtonAdvancesTheHoverResetOnce) {
     ASSERT_TRUE(passed());
 
     for (const char* name : {"imgJogL", "imgJogR", "imgJogElip", "imgCueL", "imgCueR", "imgCueElip"}) {
-        ImageButton* b = window->imageButton(QString::fromLatin1(name), 1);
+        ImageButton* b = test::consoleButton(*window, QString::fromLatin1(name), 1);
         ASSERT_TRUE(b) << name;
         QList<int> passes;
         for (int move = 1; move <= 4; ++move) {
@@ -211,15 +212,15 @@ TEST_F(ConsoleTest, MeterSettingsButtonsOpenTheVUDialogForTheirFamily) {
     EXPECT_TRUE(vu->isVisible());
     EXPECT_EQ(vu->whichVU(), WaveLevelMeters);
     // Releasing the size slider resizes the LEDs of the family's four meters at once, and no others.
-    const QVector<int> volumeLines = window->vuVol(0)->separatorLinesTwips();
+    const QVector<int> volumeLines = test::volumeMeter(*window, 0)->separatorLinesTwips();
     vu->ledSizeSlider()->setCurrGain(0);
     emit vu->ledSizeSlider()->EQBandChanged();
     ASSERT_EQ(gVUMeterSettings.LEDSize, 16);
     for (int d = 0; d < 2; ++d)
         for (VUMeter* m : {decks->display(d).VUWaveLevelL(), decks->display(d).VUWaveLevelR()})
             EXPECT_EQ(m->separatorLinesTwips().size(), gVUMeterSettings.LEDSize + 1) << "deck " << d;
-    EXPECT_EQ(window->vuVol(0)->separatorLinesTwips(), volumeLines);
-    QTest::mouseClick(window->imageButton(QStringLiteral("imgVolVUElipses"), 0), Qt::LeftButton);
+    EXPECT_EQ(test::volumeMeter(*window, 0)->separatorLinesTwips(), volumeLines);
+    QTest::mouseClick(test::consoleButton(*window, QStringLiteral("imgVolVUElipses"), 0), Qt::LeftButton);
     EXPECT_EQ(surface->dialogs()->vuSettingsDialog(), vu) << "one dialog, switched to the other family";
     EXPECT_EQ(vu->whichVU(), VolumeMeters);
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QScrollBar>
 
+#include "common/ConsoleControls.h"
 #include "ConsoleFixture.h"
 #include "controls/ImageButton.h"
 #include "controls/VEQFader.h"
@@ -26,8 +27,8 @@ TEST_F(ConsoleTest, BothDecksPlayingWithMetersAndViewsScreenshot) {
     decks->loadRecord(1, b);
     // Deck 1 with a shaped EQ, deck 2 switched to its oscilloscope.
     const qint16 shape[10] = {40, 60, 20, 0, -30, -60, -20, 10, 50, 80};
-    for (int band = 1; band <= 10; ++band) window->eqFaderL(band)->setCurrGain(shape[band - 1]);
-    QTest::mouseClick(window->imageButton(QStringLiteral("imgEQDisp"), 1), Qt::LeftButton);
+    for (int band = 1; band <= 10; ++band) test::eqFader(*window, 0, band)->setCurrGain(shape[band - 1]);
+    QTest::mouseClick(test::consoleButton(*window, QStringLiteral("imgEQDisp"), 1), Qt::LeftButton);
     ASSERT_TRUE(window->oscilloscopeShown(1));
     // The meters' gain bars raised most of the way, as for a quiet room.
     for (int d = 0; d < 2; ++d) decks->display(d).setMeterGain(55);
@@ -38,10 +39,10 @@ TEST_F(ConsoleTest, BothDecksPlayingWithMetersAndViewsScreenshot) {
     for (int d = 0; d < 2; ++d) {
         EXPECT_GT(decks->display(d).VUWaveLevelL()->drawnLevel(), 55) << "deck " << d + 1 << "'s meters are lit";
         EXPECT_GT(decks->display(d).VUWaveLevelR()->drawnLevel(), 55) << "deck " << d + 1;
-        QWidget* view = window->area(QStringLiteral("picGraphic"), d);
+        QWidget* view = window->viewBox(d);
         EXPECT_TRUE(runUntil([&] { return litPixels(view) > 50; })) << "deck " << d + 1 << "'s view draws";
     }
-    EXPECT_EQ(window->imageButton(QStringLiteral("imgEQDisp"), 0)->pictureSet(), "imgOsc");
+    EXPECT_EQ(test::consoleButton(*window, QStringLiteral("imgEQDisp"), 0)->pictureSet(), "imgOsc");
 
     const QImage shot = window->grab().toImage();
     const QString path = picturePath(QStringLiteral("decks-playing-meters-and-views.png"));

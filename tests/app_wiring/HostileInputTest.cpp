@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <QTest>
 
+#include "common/ConsoleControls.h"
 #include "ConsoleFixture.h"
 #include "catalogue/ui/SearchArea.h"
 #include "controls/ImageButton.h"
@@ -164,7 +165,7 @@ TEST_P(GarbledSettings, ConsoleStartsPlaysAndEnds) {
     QTest::mouseClick(surface->playlists()->views()->songCell(0, 0), Qt::LeftButton);
     DeckDisplay& deck1 = surface->decks()->display(0);
     ASSERT_TRUE(runUntil([&] { return deck1.lblCurrSongName()->text() == "Alpha Sine"; }));
-    QTest::mouseClick(window->imageButton(QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
+    QTest::mouseClick(test::consoleButton(*window, QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
     std::vector<float> out(2 * 4410);
     float peak = 0;
     bool finite = true;
@@ -237,7 +238,7 @@ TEST_F(HostileInput, DamagedGenreTableIsLoggedAndLeavesAUsableConsole) {
         if (::testing::Test::HasFatalFailure()) return;
         EXPECT_TRUE(errorLog().contains(QStringLiteral("Genres.gnr"))) << errorLog().toStdString();
         EXPECT_TRUE(surface->searchArea()->criteriaBox()->isEnabled()) << "the search box takes input";
-        EXPECT_TRUE(window->imageButton(QStringLiteral("imgPlayButt"), 0)->isEnabled()) << "the decks take input";
+        EXPECT_TRUE(test::consoleButton(*window, QStringLiteral("imgPlayButt"), 0)->isEnabled()) << "the decks take input";
         EXPECT_EQ(readBytes(genresFile()), table) << "the table is only read";
         close();
         program.reset();
@@ -345,7 +346,7 @@ TEST_F(HostileInput, TrackFilesThatAreNoPlayableMp3LeaveTheDeckEmptyAndLoadable)
         if (bad[i].plays) {
             ASSERT_TRUE(runUntil([&] { return deck1.lblCurrSongName()->text() == QString::fromLatin1(bad[i].file); }));
             EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped);
-            QTest::mouseClick(window->imageButton(QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
+            QTest::mouseClick(test::consoleButton(*window, QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
             play(500);
             EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Playing);
             surface->decks()->transport().imgStopButt_Click(0);

@@ -7,6 +7,7 @@
 
 #include "ConsoleFixture.h"
 #include "catalogue/ui/TrackRecordMime.h"
+#include "common/ConsoleControls.h"
 #include "common/Mouse.h"
 #include "controls/ImageButton.h"
 #include "controls/LabelButton.h"
@@ -40,7 +41,7 @@ TEST_F(ConsoleTest, JinglePanelLoadsASetPlaysAPadAndCutsAJingle) {
     JinglePanel& panel = jingles->panel();
 
     // The feature selector brings the jingle panel in: it slides on the event loop.
-    press(window->imageButton(QStringLiteral("imgFeatSel"), 1), QPointF(3, 3));
+    press(test::consoleButton(*window, QStringLiteral("imgFeatSel"), 1), QPointF(3, 3));
     EXPECT_EQ(window->currentFeature(), 1);
     ASSERT_TRUE(runUntil([&] { return !window->featureSlide().sliding(); }));
     EXPECT_EQ(window->jinglePanel()->pos(), QPoint(0, 0));
@@ -93,7 +94,7 @@ TEST_F(ConsoleTest, JinglePanelLoadsASetPlaysAPadAndCutsAJingle) {
     // The look of the jingle panel at work, for the eye.
     const QImage shot = window->grab().toImage();
     EXPECT_TRUE(shot.save(picturePath(QStringLiteral("jingle-panel.png"))));
-    QWidget* area = window->area(QStringLiteral("picFacilities"));
+    QWidget* area = window->facilitiesPanel();
     const QImage closeUp = area->grab().toImage().scaled(area->size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     EXPECT_TRUE(closeUp.save(picturePath(QStringLiteral("jingle-panel-closeup.png"))));
 
@@ -112,7 +113,7 @@ TEST_F(ConsoleTest, JinglePanelLoadsASetPlaysAPadAndCutsAJingle) {
     EXPECT_FALSE(drawn(panel.progressBox(0), 300, 20));
 
     // Back to the equaliser: the editor goes with the panel.
-    press(window->imageButton(QStringLiteral("imgFeatSel"), 0), QPointF(3, 3));
+    press(test::consoleButton(*window, QStringLiteral("imgFeatSel"), 0), QPointF(3, 3));
     EXPECT_EQ(jingles->editor(), nullptr);
     ASSERT_TRUE(runUntil([&] { return !window->featureSlide().sliding(); }));
     EXPECT_EQ(window->eqPanel()->pos(), QPoint(0, 0));

@@ -4,6 +4,8 @@
 
 #include "ConsoleFixture.h"
 #include "common/Mouse.h"
+#include "decks/DeckControls.h"
+#include "decks/Decks.h"
 #include "jingles/JinglePanel.h"
 #include "jingles/Jingles.h"
 #include "controls/LabelButton.h"
@@ -53,11 +55,13 @@ TEST_F(MenuScreenshots, EveryMenuAsItOpens) {
 
     // The console's menu bar.
     const struct {
-        const char* label;
+        LabelButton* label;
         const char* file;
-    } bar[] = {{"lblFileMenu", "menu-file.png"}, {"lblMP3Menu", "menu-mp3.png"}, {"lblHelpMenu", "menu-help.png"}};
+    } bar[] = {{window->fileMenuLabel(), "menu-file.png"},
+               {window->mp3MenuLabel(), "menu-mp3.png"},
+               {window->helpMenuLabel(), "menu-help.png"}};
     for (const auto& b : bar) {
-        click(window->label(QString::fromLatin1(b.label)), Qt::LeftButton);
+        click(b.label, Qt::LeftButton);
         ASSERT_NO_FATAL_FAILURE(shoot(b.file));
     }
 
@@ -68,17 +72,18 @@ TEST_F(MenuScreenshots, EveryMenuAsItOpens) {
     ASSERT_NO_FATAL_FAILURE(shoot("menu-playlist-options.png"));
 
     // The deck's EQ options, jog step and cue menu with its rows.
-    release(window->imageButton(QStringLiteral("imgEQElip"), 0));
+    const DeckControlSet& deck = surface->decks()->controls().deck[0];
+    release(deck.eqElip);
     ASSERT_NO_FATAL_FAILURE(shoot("menu-eq-options.png"));
-    release(window->imageButton(QStringLiteral("imgJogElip"), 0));
+    release(deck.jogElip);
     ASSERT_NO_FATAL_FAILURE(shoot("menu-jog-step.png"));
-    release(window->imageButton(QStringLiteral("imgCueElip"), 0));
+    release(deck.cueElip);
     ASSERT_TRUE(shownMenu());
     hover(item(shownMenu(), "lblCuePoints", 0));
     ASSERT_NO_FATAL_FAILURE(shoot("menu-cue-points.png"));
 
     // The jingle menu with the set list beside it.
-    press(window->imageButton(QStringLiteral("imgFeatSel"), 1));
+    press(window->featureSelector(1));
     ASSERT_TRUE(runUntil([&] { return !window->featureSlide().sliding(); }));
     release(surface->jingles()->panel().selectSet());
     ASSERT_TRUE(shownMenu());

@@ -30,6 +30,7 @@
 #include "controls/LabelButton.h"
 #include "decks/Decks.h"
 #include "decks/OutputRouting.h"
+#include "common/ConsoleControls.h"
 #include "common/SoundServerRecording.h"
 #include "common/TestEnv.h"
 #include "controls/DualHFader.h"
@@ -158,7 +159,7 @@ protected:
     // Drags the cross-fader's linked knobs (pressed on the inner quarter of knob
     // 0) right in small steps, as a hand would, until deck 2 is fully in.
     void dragCrossFaderTowardsDeck2() {
-        DualHFader* xf = window->crossFader();
+        DualHFader* xf = test::crossFader(*window);
         ASSERT_TRUE(xf);
         const QRectF k = xf->knobRect(0);
         const QPoint start(int(k.left() + k.width() / 2), int(k.top() + 350.0 / 15.0));
@@ -208,7 +209,7 @@ protected:
 
         // A term, then Search.
         QTest::keyClicks(search->criteriaBox(), QStringLiteral("Tone"));
-        QTest::mouseClick(window->imageButton(QStringLiteral("cmdSearch")), Qt::LeftButton);
+        QTest::mouseClick(test::consoleButton(*window, QStringLiteral("cmdSearch")), Qt::LeftButton);
         ASSERT_TRUE(runUntil([&] { return !search->isSearching() && search->tracksFoundLabel()->text() == "Found: 1"; }))
             << search->tracksFoundLabel()->text().toStdString();
 
@@ -230,7 +231,7 @@ protected:
         ASSERT_TRUE(monRec.started());
 
         // Play: the tone is on PA_Out, not on Monitor_Out.
-        QTest::mouseClick(window->imageButton(QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
+        QTest::mouseClick(test::consoleButton(*window, QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
         ASSERT_TRUE(runUntil([&] { return engine->GetPlayerStatus(0) == PlayerStatus::Playing; }));
         ASSERT_TRUE(waitForTone(paRec)) << "the tone reaches PA_Out";
         ASSERT_TRUE(runUntil([&] { return !decks->context().decks[0].tmrVolAdjust.isActive(); }))
@@ -252,9 +253,9 @@ TEST_F(SoundServerConsole, DeckOnePlaysOnPAThenOnTheMonitorAfterTheFadeAndSwitch
 
     // Towards deck 2 on the cross-fader, then deck 1 to the monitor.
     ASSERT_NO_FATAL_FAILURE(dragCrossFaderTowardsDeck2());
-    EXPECT_EQ(window->crossFader()->CurrVolume(0), 0) << "deck 1 faded out";
-    EXPECT_EQ(window->crossFader()->CurrVolume(1), 100) << "deck 2 faded in";
-    ImageButton* monButton = window->imageButton(QStringLiteral("imgPlayBackMon"), 0);
+    EXPECT_EQ(test::crossFader(*window)->CurrVolume(0), 0) << "deck 1 faded out";
+    EXPECT_EQ(test::crossFader(*window)->CurrVolume(1), 100) << "deck 2 faded in";
+    ImageButton* monButton = test::consoleButton(*window, QStringLiteral("imgPlayBackMon"), 0);
     QTest::mouseClick(monButton, Qt::LeftButton);
     EXPECT_FALSE(surface->decks()->routing().onPA(0)) << "deck 1 is on the monitor";
     ASSERT_TRUE(waitForTone(monRec)) << "the tone reaches Monitor_Out";
@@ -267,7 +268,7 @@ TEST_F(SoundServerConsole, DeckOnePlaysOnPAThenOnTheMonitorAfterTheFadeAndSwitch
     EXPECT_LT(median(onMonitor.pa), kSilent) << "no longer on PA_Out: " << shown(onMonitor.pa);
     EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Playing) << "still playing";
 
-    QTest::mouseClick(window->imageButton(QStringLiteral("imgStopButt"), 0), Qt::LeftButton);
+    QTest::mouseClick(test::consoleButton(*window, QStringLiteral("imgStopButt"), 0), Qt::LeftButton);
     EXPECT_TRUE(runUntil([&] { return engine->GetPlayerStatus(0) == PlayerStatus::Stopped; }));
     EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(QLatin1Char('\n')).toStdString();
 }
@@ -279,7 +280,7 @@ TEST_F(SoundServerConsole, TheOptionsDialogMovesDeckOneToMonitorOutWhileItPlays)
     ASSERT_NO_FATAL_FAILURE(playToneOnDeck1(paRec, monRec, pa, mon));
 
     // Options, "Sound Cards", "Deck 1 Output" = Monitor_Out, OK.
-    auto* options = static_cast<LabelButton*>(window->label(QStringLiteral("lblOptionsMenu")));
+    auto* options = window->optionsMenuLabel();
     QTest::mouseClick(options, Qt::LeftButton);
     OptionsDialog* dialog = surface->dialogs() ? surface->dialogs()->optionsDialog() : nullptr;
     ASSERT_TRUE(dialog);
@@ -308,7 +309,7 @@ TEST_F(SoundServerConsole, TheOptionsDialogMovesDeckOneToMonitorOutWhileItPlays)
     EXPECT_GT(median(monAfter), kHeard) << "heard on Monitor_Out: " << shown(monAfter);
     EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Playing);
     QTest::mouseClick(dialog->button(1), Qt::LeftButton);
-    QTest::mouseClick(window->imageButton(QStringLiteral("imgStopButt"), 0), Qt::LeftButton);
+    QTest::mouseClick(test::consoleButton(*window, QStringLiteral("imgStopButt"), 0), Qt::LeftButton);
     EXPECT_TRUE(runUntil([&] { return engine->GetPlayerStatus(0) == PlayerStatus::Stopped; }));
     EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(QLatin1Char('\n')).toStdString();
 }

@@ -10,8 +10,8 @@ namespace {
 TEST_F(ConsoleTest, PlayingDeckDrawsItsSpectrumIntoItsViewBox) {
     addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann Artist"), 440);
     start();
-    QWidget* box0 = window->area(QStringLiteral("picGraphic"), 0);
-    QWidget* box1 = window->area(QStringLiteral("picGraphic"), 1);
+    QWidget* box0 = window->viewBox(0);
+    QWidget* box1 = window->viewBox(1);
     ASSERT_TRUE(box0 && box1);
     EXPECT_EQ(box0->parentWidget(), window->eqPanel());
     EXPECT_EQ(box0->size(), QSize(172, 82));

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/ConsoleControls.h"
 #include "SearchTestKit.h"
 #include "catalogue/ui/TrackRecordMime.h"
 #include "controls/ImageButton.h"
@@ -71,7 +72,7 @@ TEST(SearchArea, ASearchFillsTheRowsTheCountAndTheScrollRange) {
 
 TEST(SearchArea, TheGridAndItsPartsSitWhereTheConsoleHasThem) {
     ConsoleWithSearch c;
-    QWidget* box = c.console->area(QStringLiteral("picSearchResults"));
+    QWidget* box = c.console->searchResultsPanel();
     ASSERT_TRUE(box);
     EXPECT_EQ(c.cell(ResultGrid::ColSong, 0)->parentWidget(), box);
     EXPECT_EQ(c.cell(ResultGrid::ColSong, 0)->text(), QStringLiteral("Song Name"));
@@ -85,7 +86,7 @@ TEST(SearchArea, TheGridAndItsPartsSitWhereTheConsoleHasThem) {
     // New rows are plain green 192; the hover code uses green 200.
     EXPECT_EQ(c.cell(ResultGrid::ColArtist, 3)->textColor(), colorFromBgr(0x00C000));
     EXPECT_FALSE(c.cell(ResultGrid::ColArtist, 3)->isBold());
-    EXPECT_EQ(c.area->criteriaBox()->parentWidget(), c.console->area(QStringLiteral("searchBar")));
+    EXPECT_EQ(c.area->criteriaBox()->parentWidget(), c.console->searchBar());
     EXPECT_EQ(c.area->searchModeList()->count(), 4);
     EXPECT_EQ(c.area->searchModeList()->currentText(), QStringLiteral("Find Song Name"));
     EXPECT_EQ(c.area->searchModeList()->itemData(3).toInt(), SearchArea::SearchAll);
@@ -177,7 +178,7 @@ TEST(SearchArea, HoverPinAndAddActOnTheRightRow) {
     hover(c.cell(ResultGrid::ColArtist, 5));
     c.area->MouseOverResultsLabel(-1);  // the console's hover reset
     EXPECT_EQ(c.area->highlightedRow(), 3);
-    c.console->imageButton(QStringLiteral("cmdAdd"))->clicked();
+    test::consoleButton(*c.console, QStringLiteral("cmdAdd"))->clicked();
     EXPECT_EQ(c.added, QStringList{lines[2]});
     EXPECT_FALSE(c.area->resultRowPinned());
     hover(c.cell(ResultGrid::ColArtist, 5));
@@ -307,7 +308,7 @@ TEST(SearchArea, CategoryModeOffersTheCategoriesAndSearchesTheChosenOne) {
     EXPECT_EQ(gSearchResults.size(), 1);
     // The Search key searches a typed category.
     cats->setEditText(QStringLiteral("techno"));
-    c.console->imageButton(QStringLiteral("cmdSearch"))->clicked();
+    test::consoleButton(*c.console, QStringLiteral("cmdSearch"))->clicked();
     EXPECT_EQ(c.resultSongs(), QStringList{"B"});
 
     // Another mode hides the list again.
@@ -375,7 +376,7 @@ TEST(SearchArea, TheResultListShowsHeadersCountAndRowsInTheirColours) {
     numberedTracks(12);
     c.search(kArtist, QStringLiteral("fire"));
     hover(c.cell(ResultGrid::ColSong, 2));
-    QWidget* box = c.console->area(QStringLiteral("picSearchResults"));
+    QWidget* box = c.console->searchResultsPanel();
     const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
     shot.save(picturePath(QStringLiteral("search_results.png")));
     // Counts the pixels of a band of the box (twips from its top) that look like `want`.
@@ -427,8 +428,8 @@ TEST(SearchArea, FocusEnteringTheCriteriaBoxByMouseOrKeyboardSelectsTheWholeText
 
 TEST(SearchArea, TheKeysShowTheirPressedHoverAndNormalPicturesAndTheResetPutsThemBack) {
     ConsoleWithSearch c;
-    for (const char* key : {"cmdSearch", "cmdAdd"}) {
-        ImageButton* b = c.console->imageButton(QString::fromLatin1(key));
+    const std::pair<ImageButton*, const char*> keys[] = {{c.area->searchKey(), "cmdSearch"}, {c.area->addKey(), "cmdAdd"}};
+    for (const auto& [b, key] : keys) {
         ASSERT_TRUE(b) << key;
         const QString set = QString::fromLatin1(key) + QStringLiteral("IMG");
         hover(b);
@@ -442,6 +443,6 @@ TEST(SearchArea, TheKeysShowTheirPressedHoverAndNormalPicturesAndTheResetPutsThe
     }
     // The console's hover reset (its first call) puts both keys back to normal.
     c.console->ResetHighlights();
-    EXPECT_EQ(c.console->imageButton(QStringLiteral("cmdSearch"))->pictureIndex(), 0);
-    EXPECT_EQ(c.console->imageButton(QStringLiteral("cmdAdd"))->pictureIndex(), 0);
+    EXPECT_EQ(c.area->searchKey()->pictureIndex(), 0);
+    EXPECT_EQ(c.area->addKey()->pictureIndex(), 0);
 }

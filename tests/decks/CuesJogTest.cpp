@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "common/ConsoleControls.h"
 #include "DecksFixture.h"
 #include "common/Mouse.h"
 #include "controls/LabelButton.h"
@@ -92,7 +93,7 @@ TEST_F(CuesJog, DeckWithoutATrackIgnoresItsCueButtons) {
 
 TEST_F(CuesJog, MenuOpensAboveLeftOfItsButtonAndSavesIntoTheScrolledSlot) {
     loadWithCues(1, "0~15000~0~0~0~0~0~0~0~0");
-    ImageButton* button = window->imageButton("imgCueElip", 1);
+    ImageButton* button = test::consoleButton(*window, "imgCueElip", 1);
     QPointer<PopUpMenuWindow> menu = openCueMenu(1);
     ASSERT_TRUE(menu);
     const QPoint at = button->mapToGlobal(QPoint(0, 0));
@@ -187,9 +188,9 @@ TEST_F(CuesJog, JogStepsBackAndForwardFromThePosition) {
         engine.player(1).duration = 180000;
         engine.clearCalls();
         engine.player(1).position = c.from;
-        QTest::mouseClick(window->imageButton("imgJogL", 1), Qt::LeftButton);
+        QTest::mouseClick(test::consoleButton(*window, "imgJogL", 1), Qt::LeftButton);
         engine.player(1).position = c.from;
-        QTest::mouseClick(window->imageButton("imgJogR", 1), Qt::LeftButton);
+        QTest::mouseClick(test::consoleButton(*window, "imgJogR", 1), Qt::LeftButton);
         EXPECT_EQ(seeks(), QStringList({QStringLiteral("SetPosition(1,%1)").arg(c.back), QStringLiteral("SetPosition(1,%1)").arg(c.forward)}))
             << c.step << " from " << c.from;
         // Each press refreshes the clock at once (it asks the engine for the position).

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "audio/PlayerState.h"
+#include "common/ConsoleControls.h"
 #include "common/Mouse.h"
 #include "common/TestEnv.h"
 #include "controls/ImageButton.h"
+#include "decks/DeckControls.h"
 #include "shell/ConsoleWindow.h"
 #include "decks/DeckHoverPictures.h"
 
@@ -17,10 +19,10 @@ protected:
         HoverHooks hooks;
         hooks.playerStatus = [this](int p) { return status[p]; };
         hooks.restControlButts = [this](const QString& name, int d) { transportResets << QStringLiteral("%1 %2").arg(name).arg(d); };
-        installDeckHoverPictures(window, hooks);
+        installDeckHoverPictures(buildDeckControls(window, *window.eqPanel()), hooks);
         window.ResetHighlights();  // the console load's call: the first pass
     }
-    ImageButton* button(const char* name, int d) { return window.imageButton(QString::fromLatin1(name), d); }
+    ImageButton* button(const char* name, int d) { return test::consoleButton(window, QString::fromLatin1(name), d); }
     ConsoleWindow window;
     QStringList transportResets;
     PlayerStatus status[4] = {PlayerStatus::Empty, PlayerStatus::Empty, PlayerStatus::Empty, PlayerStatus::Empty};

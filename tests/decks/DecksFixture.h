@@ -10,6 +10,7 @@
 #include "controls/HFader.h"
 #include "controls/ImageButton.h"
 #include "controls/VFader.h"
+#include "common/ConsoleControls.h"
 #include "common/CatalogueLine.h"
 #include "common/TestEnv.h"
 #include "core/ModuleState.h"
@@ -56,10 +57,10 @@ protected:
         hooks.playlistRowRecord = [this](int deck, int row) { return rows.value(QStringLiteral("%1/%2").arg(deck).arg(row)); };
         decks = installDecks(*window, engine, hooks);
         // The start-up's places: cross-fader knobs at 50, channel faders at 75.
-        window->crossFader()->setCurrVolume(0, 50);
-        window->crossFader()->setCurrVolume(1, 50);
-        window->vFader1(0)->setCurrVolume(75);
-        window->vFader1(1)->setCurrVolume(75);
+        test::crossFader(*window)->setCurrVolume(0, 50);
+        test::crossFader(*window)->setCurrVolume(1, 50);
+        test::channelFader(*window, 0)->setCurrVolume(75);
+        test::channelFader(*window, 1)->setCurrVolume(75);
 
         lineA = deckTrackLine("TRKID1", "Alpha", "Artist A", "Pop", "3", home.file("a.mp3"), "40");
         lineB = deckTrackLine("TRKID2", "Bravo", "Artist B", "Progressive", "4", home.file("b.mp3"));

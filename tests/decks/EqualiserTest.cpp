@@ -2,6 +2,7 @@
 // flat button, the fader tooltips and the EQ options menu.
 #include <QTest>
 
+#include "common/ConsoleControls.h"
 #include "DecksFixture.h"
 #include "controls/LabelButton.h"
 #include "controls/VEQFader.h"
@@ -21,7 +22,7 @@ protected:
     static ImageButton* eqTick(PopUpMenuWindow* menu, int item) {
         return menu->panel("picEQMenu")->findChildren<ImageButton*>().value(item);
     }
-    VEQFader* fader(int deck, int band) { return deck == 0 ? window->eqFaderL(band) : window->eqFaderR(band); }
+    VEQFader* fader(int deck, int band) { return test::eqFader(*window, deck, band); }
     // A fader moved by the user: the position, then its release.
     void release(int deck, int band, qint16 gain) {
         fader(deck, band)->setCurrGain(gain);

@@ -3,6 +3,7 @@
 // volume and detail edits, each saved to the catalogue by the track's id.
 #include <QRegularExpression>
 
+#include "common/ConsoleControls.h"
 #include "DecksFixture.h"
 #include "controls/VEQFader.h"
 #include "decks/BpmControl.h"
@@ -66,8 +67,8 @@ protected:
 
         // An EQ fader's release and the flat button reach the player, and the
         // track's EQ goes to the catalogue under its id.
-        window->eqFaderL(4)->setCurrGain(50);
-        emit window->eqFaderL(4)->EQBandChanged();
+        test::eqFader(*window, 0, 4)->setCurrGain(50);
+        emit test::eqFader(*window, 0, 4)->EQBandChanged();
         EXPECT_EQ(engine.calls.filter("SetEQGain"), QStringList({"SetEQGain(0,4,-8)"}));
         EXPECT_EQ(saves, QStringList({"0|TRKID1|" + lineAWith(FieldEQSettings, "0~0~0~8~0~0~0~0~0~0")}));
         engine.clearCalls();

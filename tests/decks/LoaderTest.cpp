@@ -1,6 +1,7 @@
 // Loading a playlist row onto a deck, on the recording engine.
 #include <QTest>
 
+#include "common/ConsoleControls.h"
 #include "DecksFixture.h"
 #include "controls/HFader.h"
 #include "controls/VEQFader.h"
@@ -16,7 +17,7 @@ namespace {
 class Loader : public DecksFixture {};
 
 TEST_F(Loader, LoadsTheRowWithTheCallsInOrder) {
-    window->pitchFader(0)->setCurrPitch(12.5f);
+    test::pitchFader(*window, 0)->setCurrPitch(12.5f);
     rows.insert("0/3", lineB);
     decks->LoadMP3(0, 3);
 
@@ -36,7 +37,7 @@ TEST_F(Loader, LoadsTheRowWithTheCallsInOrder) {
     // "Cat: " and the category, cut to ten characters; the tool tip keeps it whole.
     EXPECT_EQ(show.lblCurrTrkCat()->text(), "Cat: Progr");
     EXPECT_EQ(show.lblCurrTrkCat()->toolTip(), "Category: Progressive");
-    EXPECT_EQ(window->pitchFader(0)->CurrPitch(), 0.0f);
+    EXPECT_EQ(test::pitchFader(*window, 0)->CurrPitch(), 0.0f);
 
     const DeckState& st = decks->context().decks[0];
     EXPECT_EQ(st.loadedRecord, lineB);
@@ -65,13 +66,13 @@ TEST_F(Loader, PlayingOrPausedDeckIsNeverReloaded) {
         engine.clearCalls();
         hookCalls.clear();
         setEntryPlayed(2, false);
-        window->pitchFader(0)->setCurrPitch(5.0f);
+        test::pitchFader(*window, 0)->setCurrPitch(5.0f);
         decks->loadRecord(0, lineB);
         EXPECT_EQ(engine.calls, QStringList({"GetPlayerStatus(0)"}));
         EXPECT_TRUE(hookCalls.isEmpty());
         EXPECT_EQ(decks->display(0).lblCurrSongName()->text(), "Alpha");
         EXPECT_FALSE(PlaylistEntryAt(2).Played);
-        EXPECT_EQ(window->pitchFader(0)->CurrPitch(), 5.0f);
+        EXPECT_EQ(test::pitchFader(*window, 0)->CurrPitch(), 5.0f);
     }
 }
 
@@ -85,7 +86,7 @@ TEST_F(Loader, LoadVolumeOfTheStoredField) {
 TEST_F(Loader, VolumeAboveTheFaderGlidesToTheTopAndEnds) {
     decks->loadRecord(0, deckTrackLine("TRKID9", "Loud", "X", "Pop", "1", home.file("l.mp3"), "250"));
     ASSERT_TRUE(test::waitUntil([&] { return !decks->context().decks[0].tmrVolAdjust.isActive(); }));
-    EXPECT_EQ(window->vFader1(0)->CurrVolume(), 100);
+    EXPECT_EQ(test::channelFader(*window, 0)->CurrVolume(), 100);
     // The player gets the volume once, when the glide ends: 50 % of 100.
     EXPECT_EQ(engine.calls.filter("SetVolume(0,").size(), 1);
     EXPECT_TRUE(engine.hasCall("SetVolume(0,50)"));
@@ -161,7 +162,7 @@ TEST_F(Loader, StoredEqualiserPlaysAsStoredOnlyWhenTheOptionsSayAndIsNeverStored
                                 "SetEQGain(1,5,-5)", "SetEQGain(1,6,6)",  "SetEQGain(1,7,-7)", "SetEQGain(1,8,8)",
                                 "SetEQGain(1,9,-15)", "SetEQGain(1,10,0)"};
     // Deck 2's faders: band 1 at +8 dB, the rest flat.
-    window->eqFaderR(1)->setCurrGain(50);
+    test::eqFader(*window, 1, 1)->setCurrGain(50);
     QStringList faders = {"SetEQGain(1,1,-8)"};
     for (int b = 2; b <= 10; ++b) faders << QStringLiteral("SetEQGain(1,%1,0)").arg(b);
     struct Case {
@@ -173,8 +174,8 @@ TEST_F(Loader, StoredEqualiserPlaysAsStoredOnlyWhenTheOptionsSayAndIsNeverStored
         gGlobalParams.PerTrackEQ = c.perTrack ? kVbTrue : kVbFalse;
         gGlobalParams.AutoSaveEQChanges = c.autoSave ? kVbTrue : kVbFalse;
         gGlobalParams.AutoLoadEQChanges = c.autoLoad ? kVbTrue : kVbFalse;
-        window->eqFaderR(1)->setCurrGain(50);
-        for (int b = 2; b <= 10; ++b) window->eqFaderR(b)->setCurrGain(0);
+        test::eqFader(*window, 1, 1)->setCurrGain(50);
+        for (int b = 2; b <= 10; ++b) test::eqFader(*window, 1, b)->setCurrGain(0);
         engine.player(1).status = PlayerStatus::Empty;
         engine.clearCalls();
         decks->loadRecord(1, eqLine);

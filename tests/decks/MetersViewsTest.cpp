@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "DecksFixture.h"
+#include "common/ConsoleControls.h"
 #include "common/Mouse.h"
 #include "controls/VUMeter.h"
 #include "decks/DeckDisplay.h"
@@ -111,7 +112,7 @@ TEST_F(MetersViews, SettingsButtonsAskForTheSettingsOfTheirMeterFamily) {
     QList<VUFamily> opened;
     decks->hooks().DisplayVUSettings = [&](VUFamily which) { opened << which; };
     QTest::mouseClick(decks->display(1).imgWaveVUElipses(), Qt::LeftButton);
-    QTest::mouseClick(window->imageButton("imgVolVUElipses", 0), Qt::LeftButton);
+    QTest::mouseClick(test::consoleButton(*window, "imgVolVUElipses", 0), Qt::LeftButton);
     EXPECT_EQ(opened, QList<VUFamily>({WaveLevelMeters, VolumeMeters}));
     EXPECT_EQ(decks->display(1).imgWaveVUElipses()->pictureIndex(), 2) << "pressed picture";
     // Without the dialog the buttons do nothing at all.
@@ -121,7 +122,7 @@ TEST_F(MetersViews, SettingsButtonsAskForTheSettingsOfTheirMeterFamily) {
 }
 
 TEST_F(MetersViews, ViewSwitchTogglesOneDeckBetweenSpectrumAndOscilloscope) {
-    ImageButton* button = window->imageButton("imgEQDisp", 1);
+    ImageButton* button = test::consoleButton(*window, "imgEQDisp", 1);
     ASSERT_TRUE(button);
     EXPECT_EQ(button->pictureSet(), "imgOsc") << "the spectrum shows; the button offers the oscilloscope";
     QTest::mouseClick(button, Qt::LeftButton);
@@ -131,7 +132,7 @@ TEST_F(MetersViews, ViewSwitchTogglesOneDeckBetweenSpectrumAndOscilloscope) {
     // The button offers the spectrum at once, as its hover and the hover reset do.
     EXPECT_EQ(button->pictureSet(), "imgSpec");
     EXPECT_EQ(button->pictureIndex(), 0);
-    EXPECT_EQ(window->imageButton("imgEQDisp", 0)->pictureSet(), "imgOsc") << "the other deck's is left alone";
+    EXPECT_EQ(test::consoleButton(*window, "imgEQDisp", 0)->pictureSet(), "imgOsc") << "the other deck's is left alone";
     decks->views().imgEQDisp_MouseMove(1, 0);
     EXPECT_EQ(button->pictureSet(), "imgSpec");
     EXPECT_EQ(button->pictureIndex(), 1);

@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "common/ConsoleControls.h"
 #include "DecksFixture.h"
 #include "decks/AutoCrossFade.h"
 #include "decks/ChannelMixer.h"
@@ -35,19 +36,19 @@ TEST(MixerRules, GlideStepsNeverOvershoot) {
 }
 
 TEST_F(Mixer, SetChannelVolumeMultipliesTheFaders) {
-    window->vFader1(0)->setCurrVolume(25);
+    test::channelFader(*window, 0)->setCurrVolume(25);
     decks->SetChannelVolume(0);
     decks->SetChannelVolume(1);
     EXPECT_EQ(engine.calls, QStringList({"SetVolume(0,12)", "SetVolume(1,38)"}));
 }
 
 TEST_F(Mixer, GlideMovesTheKnobAndSendsTheVolumeOnceAtTheEnd) {
-    window->vFader1(1)->setCurrVolume(10);
+    test::channelFader(*window, 1)->setCurrVolume(10);
     decks->mixer().startGlide(1, 100);
     QList<int> seen;
     for (int i = 0; i < 40 && decks->context().decks[1].tmrVolAdjust.isActive(); ++i) {
         decks->mixer().tmrVolAdjust_Timer(1);
-        seen << window->vFader1(1)->CurrVolume();
+        seen << test::channelFader(*window, 1)->CurrVolume();
     }
     EXPECT_FALSE(decks->context().decks[1].tmrVolAdjust.isActive());
     EXPECT_EQ(seen.first(), 15);
@@ -74,9 +75,9 @@ TEST_F(Mixer, CrossFaderActsOnlyOnDecksRoutedToPA) {
     gGlobalParams.PreventOutputChgOnPlaying = kVbFalse;
     decks->routing().imgPlayBackMon_Click(1);
     engine.clearCalls();
-    window->crossFader()->Nudge(0, true);
-    window->crossFader()->Nudge(1, true);
-    const int level = channelLevel(window->crossFader()->CurrVolume(0), 75);
+    test::crossFader(*window)->Nudge(0, true);
+    test::crossFader(*window)->Nudge(1, true);
+    const int level = channelLevel(test::crossFader(*window)->CurrVolume(0), 75);
     EXPECT_LT(level, 38);
     EXPECT_EQ(engine.calls.filter("SetVolume"), QStringList({QStringLiteral("SetVolume(0,%1)").arg(level)}));
 }
@@ -104,7 +105,7 @@ TEST_F(Mixer, ChannelFaderReleaseStoresTheVolumeAndSavesWhenAsked) {
 
 TEST_F(Mixer, DraggingTheChannelFaderSetsVolumeAndMeter) {
     window->show();
-    VFader* f = window->vFader1(0);
+    VFader* f = test::channelFader(*window, 0);
     QSignalSpy moved(f, &VFader::VolumeChanged);
     const QRect knob = f->knobRect().toRect();
     QTest::mousePress(f, Qt::LeftButton, {}, knob.center());
@@ -134,27 +135,27 @@ TEST_F(AutoFade, FadeToDeckTwoSwitchesItToPAStartsItAndEndsAtTheEnds) {
 
     decks->autoFade().imgAutoFader_MouseUp(1);
     EXPECT_TRUE(decks->autoFade().busy());
-    EXPECT_EQ(window->imageButton("imgAutoFader", 1)->pictureIndex(), 5);
+    EXPECT_EQ(test::consoleButton(*window, "imgAutoFader", 1)->pictureIndex(), 5);
     EXPECT_TRUE(decks->routing().onPA(1));
     EXPECT_TRUE(engine.hasCall("SetOutputDevice(1,2)"));
     EXPECT_TRUE(engine.hasCall("PlaySound(1)"));
 
     // A second press while the fade runs only changes that button's picture.
     decks->autoFade().imgAutoFader_MouseUp(0);
-    EXPECT_EQ(window->imageButton("imgAutoFader", 0)->pictureIndex(), 4);
+    EXPECT_EQ(test::consoleButton(*window, "imgAutoFader", 0)->pictureIndex(), 4);
     EXPECT_EQ(decks->autoFade().target(), 1);
 
     ASSERT_TRUE(test::waitUntil([&] { return !decks->autoFade().busy(); }));
-    EXPECT_EQ(window->crossFader()->CurrVolume(0), 0);
-    EXPECT_EQ(window->crossFader()->CurrVolume(1), 100);
+    EXPECT_EQ(test::crossFader(*window)->CurrVolume(0), 0);
+    EXPECT_EQ(test::crossFader(*window)->CurrVolume(1), 100);
     EXPECT_EQ(engine.calls.filter("SetVolume(0,").last(), "SetVolume(0,0)");
     EXPECT_EQ(engine.calls.filter("SetVolume(1,").last(), "SetVolume(1,75)");
 
     // And back to deck 1.
     decks->autoFade().imgAutoFader_MouseUp(0);
     ASSERT_TRUE(test::waitUntil([&] { return !decks->autoFade().busy(); }));
-    EXPECT_EQ(window->crossFader()->CurrVolume(0), 100);
-    EXPECT_EQ(window->crossFader()->CurrVolume(1), 0);
+    EXPECT_EQ(test::crossFader(*window)->CurrVolume(0), 100);
+    EXPECT_EQ(test::crossFader(*window)->CurrVolume(1), 0);
 }
 
 TEST_F(AutoFade, KnobsStartingApartBothReachTheirEndsBeforeTheFadeEnds) {
@@ -167,7 +168,7 @@ TEST_F(AutoFade, KnobsStartingApartBothReachTheirEndsBeforeTheFadeEnds) {
         {0, 30, 50},  // knob 1 arrives first
         {0, 70, 40},  // knob 0 arrives first
     };
-    DualHFader* xf = window->crossFader();
+    DualHFader* xf = test::crossFader(*window);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "to deck " << c.target << " from " << c.level0 << "/" << c.level1);
         xf->setCurrVolume(0, qint16(c.level0));

@@ -1,6 +1,7 @@
 // Master and monitor volume and the PA / monitor switches.
 #include <QTest>
 
+#include "common/ConsoleControls.h"
 #include "DecksFixture.h"
 #include "decks/OutputRouting.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 class Routing : public DecksFixture {
 protected:
-    ImageButton* button(const char* name, int deck) { return window->imageButton(QString::fromLatin1(name), deck); }
+    ImageButton* button(const char* name, int deck) { return test::consoleButton(*window, QString::fromLatin1(name), deck); }
 };
 
 TEST(KnobVolume, MapsTheKnobValueToAVolume) {
@@ -27,7 +28,7 @@ TEST_F(Routing, BothDecksStartRoutedToPA) {
 
 TEST_F(Routing, MasterKnobSetsTheDecksOutputVolumeAndStopsAt49) {
     decks->routing().MstrVol_PitchChanged(52.0f);
-    EXPECT_EQ(window->masterVolume()->CurrPitch(), 49.0f);
+    EXPECT_EQ(test::masterVolume(*window)->CurrPitch(), 49.0f);
     EXPECT_EQ(engine.calls, QStringList({"SetOutputVolume(0,100)", "SetOutputVolume(1,100)"}));
     engine.clearCalls();
     decks->routing().MstrVol_PitchChanged(-90.0f);
@@ -55,7 +56,7 @@ TEST_F(Routing, MonitorSwitchIsRefusedWhileTheDeckIsFadedIn) {
     EXPECT_TRUE(decks->routing().onPA(0)) << "still on PA, not on the monitor";
     ASSERT_TRUE(test::waitUntil([&] { return button("imgOutputLED2", 0)->pictureIndex() == 0; }));
 
-    window->crossFader()->setCurrVolume(0, 49);
+    test::crossFader(*window)->setCurrVolume(0, 49);
     decks->routing().imgPlayBackMon_Click(0);
     EXPECT_FALSE(decks->routing().onPA(0));
 }

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "DecksFixture.h"
+#include "common/ConsoleControls.h"
 #include "common/CatalogueLine.h"
 #include "common/Mouse.h"
 #include "controls/HFader.h"
@@ -29,10 +30,10 @@ protected:
         decks->bpm().setClock([this] { return now; });
     }
     DeckState& st(int deck) { return decks->context().decks[size_t(deck)]; }
-    HFader* fader(int deck) { return window->pitchFader(deck); }
+    HFader* fader(int deck) { return test::pitchFader(*window, deck); }
     DeckLabel* label(int deck) { return decks->display(deck).lblBPM(); }
-    ImageButton* button(const char* name, int deck) { return window->imageButton(QString::fromLatin1(name), deck); }
-    QWidget* tapBar(int deck) { return window->area(QStringLiteral("picBPMTap"), deck); }
+    ImageButton* button(const char* name, int deck) { return test::consoleButton(*window, QString::fromLatin1(name), deck); }
+    QWidget* tapBar(int deck) { return test::consolePanel(*window, QStringLiteral("picBPMTap"), deck); }
     // Loads entry `entry` (1 deck A's line, 2 deck B's) after giving it `bpm`.
     void loadWithBpm(int deck, const QString& bpm) {
         const int entry = deck + 1;

@@ -1,6 +1,7 @@
 // Transport buttons and the engine's sound events, on the recording engine.
 #include <QTest>
 
+#include "common/ConsoleControls.h"
 #include "DecksFixture.h"
 #include "controls/ProgMeter.h"
 #include "decks/DeckDisplay.h"
@@ -18,7 +19,7 @@ protected:
         engine.autoEvents = true;
         window->show();
     }
-    ImageButton* button(const char* name, int deck) { return window->imageButton(QString::fromLatin1(name), deck); }
+    ImageButton* button(const char* name, int deck) { return test::consoleButton(*window, QString::fromLatin1(name), deck); }
     void click(const char* name, int deck) { QTest::mouseClick(button(name, deck), Qt::LeftButton); }
     // Lamps as "stop play pause", 1 lit.
     QString lamps(int deck) {

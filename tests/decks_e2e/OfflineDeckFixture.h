@@ -8,6 +8,7 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
+#include "common/ConsoleControls.h"
 #include "common/CatalogueLine.h"
 #include "common/Mp3Fixture.h"
 #include "common/SignalMeasure.h"
@@ -57,8 +58,8 @@ protected:
         window = std::make_unique<ConsoleWindow>();
         decks = installDecks(*window, *engine, hooks);
         for (int d = 0; d < 2; ++d) {
-            window->crossFader()->setCurrVolume(d, layout.crossFader);
-            window->vFader1(d)->setCurrVolume(layout.channelFaders);
+            test::crossFader(*window)->setCurrVolume(d, layout.crossFader);
+            test::channelFader(*window, d)->setCurrVolume(layout.channelFaders);
         }
     }
     void TearDown() override {
@@ -104,7 +105,7 @@ protected:
         level(kPaDevice);
         level(kMonitorDevice);
     }
-    ImageButton* button(const char* name, int deck) { return window->imageButton(QString::fromLatin1(name), deck); }
+    ImageButton* button(const char* name, int deck) { return test::consoleButton(*window, QString::fromLatin1(name), deck); }
 
     QString path, line;
 };

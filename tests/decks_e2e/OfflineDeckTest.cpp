@@ -1,4 +1,5 @@
 // A deck on the real engine's offline backend: load, play, mix and route.
+#include "common/ConsoleControls.h"
 #include "OfflineDeckFixture.h"
 
 using namespace velmora;
@@ -28,8 +29,8 @@ TEST_F(OfflineDeck, LoadPlayMixAndRoute) {
     EXPECT_LT(level(kMonitorDevice), 1e-6);
 
     // Channel fader and cross-fader at the top: louder on PA.
-    window->vFader1(0)->setCurrVolume(100);
-    window->crossFader()->setCurrVolume(0, 100);
+    test::channelFader(*window, 0)->setCurrVolume(100);
+    test::crossFader(*window)->setCurrVolume(0, 100);
     decks->SetChannelVolume(0);
     level(kPaDevice);  // the gain settles
     EXPECT_GT(level(kPaDevice), at38 * 1.5);
@@ -38,8 +39,8 @@ TEST_F(OfflineDeck, LoadPlayMixAndRoute) {
     decks->routing().imgPlayBackMon_Click(0);
     EXPECT_TRUE(decks->routing().onPA(0));
     // Faded towards deck 2 and switched: heard on the monitor only.
-    window->crossFader()->setCurrVolume(0, 0);
-    window->crossFader()->setCurrVolume(1, 100);
+    test::crossFader(*window)->setCurrVolume(0, 0);
+    test::crossFader(*window)->setCurrVolume(1, 100);
     decks->routing().imgPlayBackMon_Click(0);
     EXPECT_FALSE(decks->routing().onPA(0));
     settle();
@@ -66,7 +67,7 @@ TEST_F(OfflineDeck, RoutingAStoppedCuedDeckKeepsItsPlaceAndVolume) {
     decks->loadRecord(1, line);
     engine->deliverEvents();
     engine->SetPosition(1, 1500);
-    window->crossFader()->setCurrVolume(1, 0);
+    test::crossFader(*window)->setCurrVolume(1, 0);
     gGlobalParams.MonVol = 60;
     int loaded = 0;
     QObject::connect(engine.get(), &AudioEngineInterface::SoundLoaded, [&](int p, int) { loaded += p == 1; });

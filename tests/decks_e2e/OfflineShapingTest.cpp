@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "common/ConsoleControls.h"
 #include "OfflineDeckFixture.h"
 #include "catsaver/CatalogSaveHooks.h"
 #include "common/SaveCallTo.h"
@@ -23,7 +24,7 @@ namespace {
 
 class OfflineShaping : public OfflineDeck {
 protected:
-    VEQFader* fader(int band) { return window->eqFaderL(band); }
+    VEQFader* fader(int band) { return test::eqFader(*window, 0, band); }
     std::array<qint16, 10> faderPositions() {
         std::array<qint16, 10> out{};
         for (int b = 1; b <= 10; ++b) out[size_t(b - 1)] = fader(b)->CurrGain();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "common/ConsoleControls.h"
 #include "OfflineDeckFixture.h"
 #include "audio/analysis/BeatSynth.h"
 #include "decks/BpmSync.h"
@@ -142,7 +143,7 @@ TEST_P(OfflineTempo, ClickTracksStayTogetherForAMinuteAfterAEqualsB) {
     EXPECT_EQ(decks->display(0).lblBPM()->text(), "BPM: 120");
 
     gSpeedMethod = GetParam().method;
-    window->imageButton(QStringLiteral("imgBPMEquals"), 0)->clicked();
+    test::consoleButton(*window, QStringLiteral("imgBPMEquals"), 0)->clicked();
     EXPECT_EQ(decks->display(0).lblBPM()->text(), "BPM: " + shownB);
     ASSERT_NO_FATAL_FAILURE(playBoth());
 
@@ -175,7 +176,7 @@ TEST_P(OfflineSyncFromAPitchedDeck, BeatsStayTogetherForAMinuteAndAgainAfterASec
     for (int d = 0; d < 2; ++d) decks->loadRecord(d, lines[d]);
     for (int i = 0; i < 10; ++i) decks->pitch().imgSpeedPlus_Click(0);
     ASSERT_EQ(decks->display(0).lblBPM()->text(), "BPM: 90.9");
-    ImageButton* aEqualsB = window->imageButton(QStringLiteral("imgBPMEquals"), 0);
+    ImageButton* aEqualsB = test::consoleButton(*window, QStringLiteral("imgBPMEquals"), 0);
     aEqualsB->clicked();
     EXPECT_EQ(decks->display(0).lblBPM()->text(), "BPM: 127.3");
     ASSERT_NO_FATAL_FAILURE(playBoth());

@@ -10,6 +10,7 @@
 #include "audio/AudioEngine.h"
 #include "catalogue/ui/InstallSearchArea.h"
 #include "catalogue/ui/ResultGrid.h"
+#include "common/ConsoleControls.h"
 #include "common/CatalogueLine.h"
 #include "common/Mouse.h"
 #include "common/Mp3Fixture.h"
@@ -79,17 +80,17 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     hooks.ApplyPL2Results = [area] { area->ApplyPL2Results(); };
     std::unique_ptr<Decks> decks = installDecks(console, engine, hooks);
     playlists->hooks().LoadMP3 = [&decks](int deck, int row) { decks->LoadMP3(deck, row); };
-    console.crossFader()->setCurrVolume(0, 50);
-    console.crossFader()->setCurrVolume(1, 50);
-    console.vFader1(0)->setCurrVolume(75);
-    console.vFader1(1)->setCurrVolume(75);
+    test::crossFader(console)->setCurrVolume(0, 50);
+    test::crossFader(console)->setCurrVolume(1, 50);
+    test::channelFader(console, 0)->setCurrVolume(75);
+    test::channelFader(console, 1)->setCurrVolume(75);
     decks->SetChannelVolume(0);
     decks->SetChannelVolume(1);
     console.show();
 
     // Search and add.
     QTest::keyClicks(search->criteriaBox(), QStringLiteral("Sine"));
-    QTest::mouseClick(console.imageButton(QStringLiteral("cmdSearch")), Qt::LeftButton);
+    QTest::mouseClick(test::consoleButton(console, QStringLiteral("cmdSearch")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !search->isSearching() && search->tracksFoundLabel()->text().contains("1"); }));
     ResultCell* hit = search->grid().cell(ResultGrid::ColSong, 1);
     ASSERT_TRUE(hit);
@@ -111,7 +112,7 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     MonitorRecorder monRec(QStringLiteral("monitor_out.monitor"));
     ASSERT_TRUE(paRec.started());
     ASSERT_TRUE(monRec.started());
-    QTest::mouseClick(console.imageButton(QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
+    QTest::mouseClick(test::consoleButton(console, QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return decks->display(0).imgPlay()->pictureIndex() == 1; }));
     const auto [paHeard, monHeard] = listen(paRec, monRec);
     EXPECT_GT(paHeard.level, 0.02);
@@ -119,9 +120,9 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     EXPECT_LT(monHeard.level, 0.002);
 
     // The cross-fader towards deck 2 (its auto-fade button), then deck 1 to the monitor.
-    QTest::mouseClick(console.imageButton(QStringLiteral("imgAutoFader"), 1), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return int(console.crossFader()->CurrVolume(0)) == 0; }));
-    QTest::mouseClick(console.imageButton(QStringLiteral("imgPlayBackMon"), 0), Qt::LeftButton);
+    QTest::mouseClick(test::consoleButton(console, QStringLiteral("imgAutoFader"), 1), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return int(test::crossFader(console)->CurrVolume(0)) == 0; }));
+    QTest::mouseClick(test::consoleButton(console, QStringLiteral("imgPlayBackMon"), 0), Qt::LeftButton);
     EXPECT_FALSE(decks->routing().onPA(0));
     const auto [paAfter, monAfter] = listen(paRec, monRec);
     EXPECT_GT(monAfter.level, 0.02);
@@ -129,7 +130,7 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     EXPECT_LT(paAfter.level, 0.002);
     EXPECT_EQ(engine.GetPlayerStatus(0), PlayerStatus::Playing);
 
-    QTest::mouseClick(console.imageButton(QStringLiteral("imgStopButt"), 0), Qt::LeftButton);
+    QTest::mouseClick(test::consoleButton(console, QStringLiteral("imgStopButt"), 0), Qt::LeftButton);
     playlists->hooks().LoadMP3 = nullptr;
     decks.reset();
     playlists.reset();

@@ -197,7 +197,7 @@ TEST_F(PlaylistViewsTest, ScrollingFollowsVisibleEntriesPerView) {
 
 TEST_F(PlaylistViewsTest, AScrollBarChangeHandsTheKeyboardToTheSearchBox) {
     auto* search = new QLineEdit(console.get());
-    search->setObjectName(QStringLiteral("txtSearchCriteria"));
+    playlists().hooks().FocusSearchBox = [search] { search->setFocus(); };
     console->show();
     console->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(console.get()));

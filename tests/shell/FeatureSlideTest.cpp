@@ -14,7 +14,7 @@ namespace t = velmora::test;
 
 namespace {
 QRect tw(int l, int t, int w, int h) { return twipsRect(l, t, w, h); }
-ImageButton* selector(ConsoleWindow& w, int i) { return w.imageButton(QStringLiteral("imgFeatSel"), i); }
+ImageButton* selector(ConsoleWindow& w, int i) { return w.featureSelector(i); }
 }  // namespace
 
 TEST(FeatureSlide, StepsByHandToTheJinglesAndBackWithThePanelsAtRest) {

@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 
 #include "common/Mouse.h"
-#include "common/TestEnv.h"
 #include "controls/LabelButton.h"
+#include "common/TestEnv.h"
 #include "core/files/DataFolder.h"
 #include "shell/AboutBox.h"
 #include "shell/ConsoleWindow.h"
@@ -30,8 +30,8 @@ private:
     QByteArray m_old;
 };
 
-PopUpMenuWindow* openMenu(ConsoleWindow& w, const char* label) {
-    t::click(w.label(QString::fromLatin1(label)));
+PopUpMenuWindow* openMenu(ConsoleWindow& w, LabelButton* (ConsoleWindow::*label)() const) {
+    t::click((w.*label)());
     return w.lastMenu();
 }
 }  // namespace
@@ -46,7 +46,7 @@ TEST(FileMenu, QuitWithADeckPlayingAsksAndNoKeepsTheConsoleWithTheMenuGone) {
         return answer;
     });
     w.show();
-    QPointer<PopUpMenuWindow> menu = openMenu(w, "lblFileMenu");
+    QPointer<PopUpMenuWindow> menu = openMenu(w, &ConsoleWindow::fileMenuLabel);
     ASSERT_TRUE(menu);
     // A press on "Quit", released with the right button, quits as well.
     t::press(menu->item(QStringLiteral("lblFileMenItem"), 0), Qt::RightButton);
@@ -55,7 +55,7 @@ TEST(FileMenu, QuitWithADeckPlayingAsksAndNoKeepsTheConsoleWithTheMenuGone) {
     EXPECT_TRUE(w.isVisible());
 
     answer = true;
-    menu = openMenu(w, "lblFileMenu");
+    menu = openMenu(w, &ConsoleWindow::fileMenuLabel);
     t::click(menu->item(QStringLiteral("lblFileMenItem"), 0));
     EXPECT_TRUE(t::waitUntil([&] { return !w.isVisible(); }));
     EXPECT_EQ(asked, 2);
@@ -65,7 +65,7 @@ TEST(HelpMenu, AboutOpensTheAboutBoxAndClosesTheMenu) {
     t::TempHome home;
     ConsoleWindow w;
     w.show();
-    QPointer<PopUpMenuWindow> menu = openMenu(w, "lblHelpMenu");
+    QPointer<PopUpMenuWindow> menu = openMenu(w, &ConsoleWindow::helpMenuLabel);
     ASSERT_TRUE(menu);
     t::click(menu->item(QStringLiteral("lblHelp"), 1));
     AboutBox* about = w.findChild<AboutBox*>();
@@ -82,7 +82,7 @@ TEST(HelpMenu, AMissingHelpPageShowsNothingAndIsLogged) {
     t::TempHome home;
     ConsoleWindow w;
     w.show();
-    QPointer<PopUpMenuWindow> menu = openMenu(w, "lblHelpMenu");
+    QPointer<PopUpMenuWindow> menu = openMenu(w, &ConsoleWindow::helpMenuLabel);
     t::click(menu->item(QStringLiteral("lblHelp"), 0));
     EXPECT_TRUE(t::waitUntil([&] { return menu.isNull(); }));
     EXPECT_TRUE(t::readBytes(errorLogFile()).contains("No help page at"));

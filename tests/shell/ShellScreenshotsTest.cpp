@@ -9,6 +9,8 @@
 #include "controls/LabelButton.h"
 #include "core/SettingsRecords.h"
 #include "shell/AboutBox.h"
+#include "catalogue/ui/SearchArea.h"
+#include "decks/DeckControls.h"
 #include "shell/ConsoleWindow.h"
 #include "shell/OptionsDialog.h"
 #include "shell/VUSettingsDialog.h"
@@ -66,9 +68,11 @@ TEST(ShellScreenshots, OptionsPagesVUDialogAndAboutBox) {
 
 TEST(ShellScreenshots, ConsoleMidSlideAndWithTheJinglePanel) {
     ConsoleWindow w;
+    buildDeckControls(w, *w.eqPanel());
+    buildSearchKeys(w);
     w.paintConsoleArtwork();
     w.show();
-    t::press(w.imageButton(QStringLiteral("imgFeatSel"), 1));
+    t::press(w.featureSelector(1));
     for (int i = 0; i < 17; ++i) w.featureSlide().step();
     shoot(w, "console-feature-slide.png");
     w.featureSlide().finish();
