@@ -122,8 +122,9 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
         jingles->ResetJingleButtons(slot, state != 0);
     };
     hooks.ClearJingleLevels = [jingles = m_jingles.get()] { jingles->ClearJingleLevels(); };
+    // The decks' meters name their family as a number: 0 the wave-level meters, 1 the volume meters.
     hooks.DisplayVUSettings = [this](int whichVU) {
-        if (m_dialogs) m_dialogs->DisplayVUSettings(whichVU);
+        if (m_dialogs) m_dialogs->DisplayVUSettings(whichVU == 1 ? VolumeMeters : WaveLevelMeters);
     };
     m_decks = installDecks(*m_window, engine, std::move(hooks));
     if (m_playlists)
