@@ -20,6 +20,7 @@
 #include "core/files/TextFile.h"
 
 #include "catalogue/CatalogClass.h"
+#include "playlists/PlaylistModel.h"
 
 namespace velmora {
 
@@ -211,7 +212,7 @@ bool Program::formLoad() {
 void Program::createTodaysPlaylist() {
     trapped(kModGeneral, QStringLiteral("Main"), [&] {
         gCurrentPLName = currentDateTime().date().toString(QString::fromLatin1(kTodayFormat));
-        const QString path = playlistsFolder() + QLatin1Char('/') + gCurrentPLName + QStringLiteral(".plt");
+        const QString path = playlistFilePath(gCurrentPLName);
         QString error;
         if (!createEmptyFileIfMissing(path, &error))
             raise(ErrPathFileAccess, QStringLiteral("Today's playlist cannot be created: %1 %2").arg(path, error));

@@ -12,7 +12,6 @@
 
 #include "catalogue/CatalogueScan.h"
 #include "core/Clock.h"
-#include "core/ModuleState.h"
 #include "core/Trap.h"
 #include "core/files/CatalogueLock.h"
 #include "core/files/DataFolder.h"
@@ -203,31 +202,6 @@ void CatalogClass::BackupCat() {
         QString error;
         // The new backup replaces the old one only once it is complete.
         if (!copyFileAtomic(catalogue, backupFile(), &error)) raise(ErrPathFileAccess, error);
-    });
-}
-
-void CatalogClass::SavePL(const QStringList& trackIds) {
-    const QString proc = QStringLiteral("SavePL");
-    trapped(QStringLiteral("modGeneral"), proc, [&] {
-        // The name comes from the user; it must stay a plain file in the playlist folder.
-        if (gCurrentPLName.contains(QLatin1Char('/')) || gCurrentPLName.contains(QChar(0)))
-            raise(ErrInvalidArgument,
-                  QStringLiteral("Playlist name \"%1\" is not a plain file name; not saved").arg(gCurrentPLName));
-        QStringList ids;
-        bool anyChanged = false;
-        for (const QString& id : trackIds) {
-            bool changed = false;
-            ids << sanitizeFieldValue(id, &changed);
-            anyChanged = anyChanged || changed;
-        }
-        if (anyChanged)
-            LogError(QStringLiteral("modGeneral"), proc, ErrInvalidArgument,
-                     QStringLiteral("A track id held CR, LF or \"\u00A6\"; those characters became a space"));
-        const QString folder = playlistsFolder();
-        if (!QFileInfo(folder).isDir()) raise(ErrPathNotFound, QStringLiteral("Path not found: %1").arg(folder));
-        const QString target = resolveUnder(folder, gCurrentPLName + QStringLiteral(".plt"));
-        QString error;
-        if (!writeTextFileAtomic(target, joinLinesCrLf(ids), &error)) raise(ErrPathFileAccess, error);
     });
 }
 

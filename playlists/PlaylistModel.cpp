@@ -218,7 +218,32 @@ void StoreConfirmedEntryDetail(qint32 playListIndex, const QString& newDetail) {
     entry.Detail = newDetail;
 }
 
-QString playlistFilePath(const QString& name) { return playlistsFolder() + QLatin1Char('/') + name + kExtension; }
+QString playlistFilePath(const QString& name) { return resolveUnder(playlistsFolder(), name + kExtension); }
+
+void SavePL(const QString& playlistName, const QStringList& trackIds) {
+    const QString proc = QStringLiteral("SavePL");
+    trapped(QStringLiteral("modGeneral"), proc, [&] {
+        // The name comes from the user; it must stay a plain file in the playlist folder.
+        if (playlistName.contains(QLatin1Char('/')) || playlistName.contains(QChar(0)))
+            raise(ErrInvalidArgument,
+                  QStringLiteral("Playlist name \"%1\" is not a plain file name; not saved").arg(playlistName));
+        QStringList ids;
+        bool anyChanged = false;
+        for (const QString& id : trackIds) {
+            bool changed = false;
+            ids << sanitizeFieldValue(id, &changed);
+            anyChanged = anyChanged || changed;
+        }
+        if (anyChanged)
+            LogError(QStringLiteral("modGeneral"), proc, ErrInvalidArgument,
+                     QStringLiteral("A track id held CR, LF or \"\u00A6\"; those characters became a space"));
+        const QString folder = playlistsFolder();
+        if (!QFileInfo(folder).isDir()) raise(ErrPathNotFound, QStringLiteral("Path not found: %1").arg(folder));
+        QString error;
+        if (!writeTextFileAtomic(playlistFilePath(playlistName), joinLinesCrLf(ids), &error))
+            raise(ErrPathFileAccess, error);
+    });
+}
 
 QString playlistNameProblem(const QString& name) {
     if (name.isEmpty()) return QStringLiteral("the name is empty");
@@ -299,6 +324,7 @@ void RenameCurrentPlaylist(const QString& newName) {
         if (file.compare(wanted, Qt::CaseInsensitive) == 0)
             raise(ErrPathFileAccess, QStringLiteral("File already exists: %1").arg(file));
     }
+    // The new name exactly as given: a change of letter case alone renames the file too.
     const QString to = playlistsFolder() + QLatin1Char('/') + wanted;
     QFile file(from);
     if (!file.rename(to))

@@ -67,8 +67,15 @@ void ClearPlaylistEntries();
 // Puts a new list in place, its first entry becoming entry 1, and unhooks both decks.
 void ReplacePlaylistEntries(std::vector<PlayListEntry> entries);
 
-// The file of a playlist: PlayLists/<name>.plt under the data folder.
+// The file of a playlist: PlayLists/<name>.plt under the data folder. An existing
+// file whose name differs only in letter case is that playlist's file, so it is
+// used, never doubled.
 QString playlistFilePath(const QString& name);
+
+// Writes `trackIds`, one a line in the order given, as the whole file of the
+// playlist `playlistName`, atomically. Logs its failures (a name that would
+// leave the playlist folder, no playlist folder, a refused write) and returns.
+void SavePL(const QString& playlistName, const QStringList& trackIds);
 
 // Why a name cannot be a playlist file name ("" when it can): empty, "." or
 // "..", a control character or one of / \ : * ? " < > |.

@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "catalogue/CatalogClass.h"
 #include "catalogue/ui/InputBox.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
@@ -71,7 +70,7 @@ void Playlists::AddTrackToPlayList(const QString& trackDetail) {
     trapped(kFrmMain, QStringLiteral("AddTrackToPlayList"), [&] {
         // An unplayed entry of the same track is already queued: nothing to do.
         if (!AppendPlaylistTrack(trackDetail)) return;
-        CatalogClass().SavePL(PlaylistTrackIds());  // logs its own failures; the entry stays either way
+        SavePL(gCurrentPLName, PlaylistTrackIds());  // logs its own failures; the entry stays either way
         redrawBoth();
     });
 }

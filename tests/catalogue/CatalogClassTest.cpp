@@ -20,6 +20,7 @@
 #include "core/ModuleState.h"
 #include "core/files/TextCodec.h"
 #include "core/files/TextFile.h"
+#include "playlists/PlaylistModel.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -339,15 +340,13 @@ TEST_F(Catalogue, BackupCopiesTheCatalogueAndKeepsTheOldOneOnFailure) {
 }
 
 TEST_F(Catalogue, SavePlaylistWritesIdsInOrder) {
-    gCurrentPLName = QStringLiteral("20240305");
-    CatalogClass cat;
-    cat.SavePL({"TRKID4", "TRKID10", "TRKID4"});
+    SavePL(QStringLiteral("20240305"), {"TRKID4", "TRKID10", "TRKID4"});
     const QString file = playlistsFolder() + QStringLiteral("/20240305.plt");
     EXPECT_EQ(readBytes(file), QByteArray("TRKID4\r\nTRKID10\r\nTRKID4\r\n"));
 
     // An existing file of another letter case is the same playlist.
     QFile::rename(file, playlistsFolder() + QStringLiteral("/20240305.PLT"));
-    cat.SavePL({});
+    SavePL(QStringLiteral("20240305"), {});
     EXPECT_EQ(readBytes(playlistsFolder() + QStringLiteral("/20240305.PLT")), QByteArray());
     EXPECT_EQ(QDir(playlistsFolder()).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(logRecordsFor(QStringLiteral("SavePL")), 0);
@@ -355,16 +354,13 @@ TEST_F(Catalogue, SavePlaylistWritesIdsInOrder) {
 
 TEST_F(Catalogue, SavePlaylistRefusesUnsafeNamesAndKeepsFilesOnFailure) {
     const QStringList ids{QStringLiteral("TRKID1")};
-    CatalogClass cat;
-    gCurrentPLName = QStringLiteral("../../Escaped");
-    cat.SavePL(ids);
+    SavePL(QStringLiteral("../../Escaped"), ids);
     EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("Escaped.plt"))));
     EXPECT_EQ(logRecordsFor(QStringLiteral("SavePL")), 1);
 
     // A folder where the playlist file should be: logged, the folder untouched.
-    gCurrentPLName = QStringLiteral("Blocked");
     QDir().mkpath(playlistsFolder() + QStringLiteral("/Blocked.plt/keep"));
-    cat.SavePL(ids);
+    SavePL(QStringLiteral("Blocked"), ids);
     EXPECT_EQ(logRecordsFor(QStringLiteral("SavePL")), 2);
     EXPECT_TRUE(QDir(playlistsFolder() + QStringLiteral("/Blocked.plt/keep")).exists());
     EXPECT_TRUE(logText().contains(QStringLiteral("Module: modGeneral\r\nProcedureName: SavePL")));

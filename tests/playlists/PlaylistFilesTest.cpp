@@ -1,5 +1,6 @@
 // The current playlist's list operations and its files: adding and saving,
 // clearing, loading a saved playlist, listing, renaming and the start-up restore.
+#include <QDir>
 #include <QFile>
 
 #include "PlaylistFixture.h"
@@ -107,6 +108,20 @@ TEST_F(PlaylistFiles, LoadBuildsEntriesOnlyForIdsFoundByTheirIdField) {
     playlists().BuildPlaylist(QStringLiteral("Prefix"));
     EXPECT_EQ(PlaylistEntryCount(), 0);
     EXPECT_EQ(gCurrentPLName, QStringLiteral("Prefix"));
+}
+
+TEST_F(PlaylistFiles, AFileNamedInAnotherLetterCaseIsThePlaylistsFile) {
+    writeCatalogue({trackLine(1, QStringLiteral("One")), trackLine(2, QStringLiteral("Two"))});
+    const QString onDisk = playlistsFolder() + QStringLiteral("/friday.PLT");
+    writeBytes(onDisk, "TRKID1\r\n");
+    EXPECT_EQ(playlistFilePath(QStringLiteral("Friday")), onDisk);
+
+    // Loading reads that file, and adding writes into it, never beside it.
+    playlists().BuildPlaylist(QStringLiteral("Friday"));
+    EXPECT_EQ(entryIds(), QStringList{"TRKID1"});
+    playlists().AddTrackToPlayList(trackLine(2, QStringLiteral("Two")));
+    EXPECT_EQ(readBytes(onDisk), QByteArray("TRKID1\r\nTRKID2\r\n"));
+    EXPECT_EQ(QDir(playlistsFolder()).entryList(QDir::Files), QStringList{"friday.PLT"});
 }
 
 TEST_F(PlaylistFiles, FailedLoadKeepsListNameAndDecks) {
