@@ -18,7 +18,6 @@ QStringList gSearchResults{QString()};
 QString gCurrentPLName;
 bool gSortAscending = false;
 std::array<QString, 80> gGenres;
-std::array<JingleSlot, 10> gJingles;
 std::array<bool, 2> gDefBPMActive{};
 std::array<QString, 2> gLoadedEntryIndex;
 
@@ -73,7 +72,6 @@ void ResetModuleState() {
     gCurrentPLName.clear();
     gSortAscending = false;
     gGenres.fill(QString());
-    gJingles.fill(JingleSlot{});
     gDefBPMActive.fill(false);
     gLoadedEntryIndex.fill(QString());
     for (void (*reset)() : outsideResets()) reset();

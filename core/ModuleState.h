@@ -31,7 +31,6 @@ extern QStringList gSearchResults;  // element 0 is an empty placeholder
 extern QString gCurrentPLName;
 extern bool gSortAscending;
 extern std::array<QString, 80> gGenres;
-extern std::array<JingleSlot, 10> gJingles;
 extern std::array<bool, 2> gDefBPMActive;
 extern std::array<QString, 2> gLoadedEntryIndex;  // a deck's LoadedEntryIndex: decimal text, "" none
 

@@ -31,14 +31,12 @@ TEST(ModuleState, ResetRestoresTheStartState) {
     gCurrentPLName = QStringLiteral("20240101");
     gGenres[3] = QStringLiteral("Dance");
     gLoadedEntryIndex[1] = QStringLiteral("1");
-    gJingles[2].Path = QStringLiteral("/x.mp3");
     ResetModuleState();
     EXPECT_EQ(PlaylistEntryCount(), 0);
     EXPECT_EQ(gSearchResults.size(), 1);
     EXPECT_TRUE(gCurrentPLName.isEmpty());
     EXPECT_TRUE(gGenres[3].isEmpty());
     EXPECT_TRUE(gLoadedEntryIndex[1].isEmpty());
-    EXPECT_TRUE(gJingles[2].Path.isEmpty());
 }
 
 class Genres : public ::testing::Test {
