@@ -71,7 +71,6 @@ void MainLoadProcs::learnOutputNames() {
 MainLoadProcs::Result MainLoadProcs::FormLoad() {
     Result result = Result::Done;
     trapped(QStringLiteral("MainLoadProcs"), QStringLiteral("FormLoad"), [&] {
-        gSearchResults = QStringList{QString()};
         ClearPlaylistEntries();
 
         m_console.DrawTrackInfoStuff(0, kUnlit);

@@ -13,10 +13,7 @@
 
 namespace velmora {
 
-// The search results start with their empty placeholder so that element 0 always exists.
-QStringList gSearchResults{QString()};
 QString gCurrentPLName;
-bool gSortAscending = false;
 std::array<QString, 80> gGenres;
 std::array<bool, 2> gDefBPMActive{};
 std::array<QString, 2> gLoadedEntryIndex;
@@ -68,9 +65,7 @@ void AddModuleStateReset(void (*reset)()) {
 }
 
 void ResetModuleState() {
-    gSearchResults = QStringList{QString()};
     gCurrentPLName.clear();
-    gSortAscending = false;
     gGenres.fill(QString());
     gDefBPMActive.fill(false);
     gLoadedEntryIndex.fill(QString());

@@ -27,9 +27,7 @@ struct JingleSlot {
 };
 
 // The console's shared state. Everything runs on the UI thread, so none of it is locked.
-extern QStringList gSearchResults;  // element 0 is an empty placeholder
 extern QString gCurrentPLName;
-extern bool gSortAscending;
 extern std::array<QString, 80> gGenres;
 extern std::array<bool, 2> gDefBPMActive;
 extern std::array<QString, 2> gLoadedEntryIndex;  // a deck's LoadedEntryIndex: decimal text, "" none

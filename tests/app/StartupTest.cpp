@@ -158,7 +158,6 @@ TEST_F(AppTest, ConsoleLoadCreatesPlayersOnStoredDevicesAndIdlesTheConsole) {
     EXPECT_EQ(gGlobalParams.ShowPlayed, kVbTrue);
     EXPECT_EQ(logCount("Hardware/OutputDeck2PA"), 1) << "the bad device is logged and means device 0";
     EXPECT_EQ(PlaylistEntryCount(), 0);
-    EXPECT_EQ(gSearchResults.size(), 1);
     // After the first activation: cross-fader at 50, channel faders at 75, pitch 0.
     EXPECT_EQ(program->console()->CrossFader(0), 50);
     EXPECT_EQ(program->console()->CrossFader(1), 50);

@@ -33,7 +33,6 @@ TEST(ModuleState, ResetRestoresTheStartState) {
     gLoadedEntryIndex[1] = QStringLiteral("1");
     ResetModuleState();
     EXPECT_EQ(PlaylistEntryCount(), 0);
-    EXPECT_EQ(gSearchResults.size(), 1);
     EXPECT_TRUE(gCurrentPLName.isEmpty());
     EXPECT_TRUE(gGenres[3].isEmpty());
     EXPECT_TRUE(gLoadedEntryIndex[1].isEmpty());
