@@ -31,9 +31,9 @@ public:
     // The save server's client exists (it may not have started yet): saves go
     // through it, and its confirmations reach the playlist.
     virtual void SaveServerCreated(SaveServerLink& /*link*/) {}
-    // Today's playlist is named and its file exists: a list already saved today
-    // becomes the current playlist again.
-    virtual void TodaysPlaylistNamed() {}
+    // Today's playlist is named `name` and its file exists: it becomes the
+    // current playlist, and a list already saved today is loaded again.
+    virtual void TodaysPlaylistNamed(const QString& /*name*/) {}
 
     // --- console load (idle look) ---
     // Title strip colour, the picture copies, the unlit time and BPM captions,

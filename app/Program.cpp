@@ -153,9 +153,9 @@ int Program::Main() {
     // Named and created after the Load (which sweeps empty playlists) and before
     // the console is shown, so nothing added during start-up lands in a file
     // with an empty name.
-    createTodaysPlaylist();
+    const QString today = createTodaysPlaylist();
     // A list already saved today is the current playlist again.
-    trapped(kModGeneral, QStringLiteral("Main"), [&] { m_console->TodaysPlaylistNamed(); });
+    trapped(kModGeneral, QStringLiteral("Main"), [&] { m_console->TodaysPlaylistNamed(today); });
 
     if (stopHere()) return m_exitCode;
     delete m_splash.data();
@@ -209,14 +209,15 @@ bool Program::formLoad() {
     return !m_ended;
 }
 
-void Program::createTodaysPlaylist() {
+QString Program::createTodaysPlaylist() {
+    const QString name = currentDateTime().date().toString(QString::fromLatin1(kTodayFormat));
     trapped(kModGeneral, QStringLiteral("Main"), [&] {
-        gCurrentPLName = currentDateTime().date().toString(QString::fromLatin1(kTodayFormat));
-        const QString path = playlistFilePath(gCurrentPLName);
+        const QString path = playlistFilePath(name);
         QString error;
         if (!createEmptyFileIfMissing(path, &error))
             raise(ErrPathFileAccess, QStringLiteral("Today's playlist cannot be created: %1 %2").arg(path, error));
     });
+    return name;
 }
 
 void Program::formActivate() {

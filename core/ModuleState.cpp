@@ -1,7 +1,6 @@
 #include "core/ModuleState.h"
 
 #include <QFile>
-#include <algorithm>
 
 #include "core/Trap.h"
 #include "core/files/DataFolder.h"
@@ -13,7 +12,6 @@
 
 namespace velmora {
 
-QString gCurrentPLName;
 std::array<QString, 80> gGenres;
 std::array<bool, 2> gDefBPMActive{};
 std::array<QString, 2> gLoadedEntryIndex;
@@ -52,24 +50,10 @@ bool ReadGenreTable() {
     });
 }
 
-namespace {
-std::vector<void (*)()>& outsideResets() {
-    static std::vector<void (*)()> resets;
-    return resets;
-}
-}  // namespace
-
-void AddModuleStateReset(void (*reset)()) {
-    std::vector<void (*)()>& resets = outsideResets();
-    if (std::find(resets.begin(), resets.end(), reset) == resets.end()) resets.push_back(reset);
-}
-
 void ResetModuleState() {
-    gCurrentPLName.clear();
     gGenres.fill(QString());
     gDefBPMActive.fill(false);
     gLoadedEntryIndex.fill(QString());
-    for (void (*reset)() : outsideResets()) reset();
 }
 
 }  // namespace velmora

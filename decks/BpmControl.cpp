@@ -37,7 +37,7 @@ void BpmControl::showBpm(int deck, double bpm) {
 void BpmControl::SetBPMDisplay(int deck, float pitchPercent) {
     trapped(kModule, QStringLiteral("SetBPMDisplay"), [&] {
         checkDeck(deck);
-        const QString stored = GetMP3Parameters(gLoadedEntryIndex[size_t(deck)], FieldBPM);
+        const QString stored = m_ctx.playlist().GetMP3Parameters(gLoadedEntryIndex[size_t(deck)], FieldBPM);
         const std::optional<double> base = readFiniteNumber(stored);
         if (!base) raise(ErrTypeMismatch, QStringLiteral("Type mismatch: the stored BPM \"%1\" is not a number").arg(stored));
         showBpm(deck, scaledBpm(float(*base), pitchPercent));
@@ -54,13 +54,13 @@ void BpmControl::DJ_BPMAvailable(int player, float bpm) {
         // replaced loads, and a result must never land in another track's line
         // even when the playlist changed under the deck.
         const QString loadedId = splitRecord(st.loadedRecord).value(FieldTrackID);
-        if (loadedId.isEmpty() || ExtractField(index, FieldTrackID) != loadedId) return;
-        const QString stored = ExtractField(index, FieldBPM).trimmed();
+        if (loadedId.isEmpty() || m_ctx.playlist().ExtractField(index, FieldTrackID) != loadedId) return;
+        const QString stored = m_ctx.playlist().ExtractField(index, FieldBPM).trimmed();
         if (stored != QLatin1String("0") && !stored.isEmpty()) return;  // the track keeps its own BPM
 
         const double rounded = roundToTenth(bpm);
         QString newRecord;
-        SetMP3Parameters(index, FieldBPM, rounded, newRecord);
+        m_ctx.playlist().SetMP3Parameters(index, FieldBPM, rounded, newRecord);
         showBpm(player, rounded);
         m_ctx.saveEntry(index, newRecord);
     });
@@ -116,7 +116,7 @@ void BpmControl::CalculateBPM(int deck) {
         if ((fader ? fader->CurrPitch() : st.pitch) != 0.0f) return;
         const QString index = gLoadedEntryIndex[size_t(deck)];
         QString newRecord;
-        SetMP3Parameters(index, FieldBPM, *bpm, newRecord);
+        m_ctx.playlist().SetMP3Parameters(index, FieldBPM, *bpm, newRecord);
         m_ctx.saveEntry(index, newRecord);
     });
 }

@@ -81,7 +81,7 @@ void ChannelMixer::VFader1_MouseUp(int deck, qint16 currVal) {
         checkDeck(deck);
         const QString index = gLoadedEntryIndex[size_t(deck)];
         QString newRecord;
-        SetMP3Parameters(index, FieldVolume, int(currVal), newRecord);
+        m_ctx.playlist().SetMP3Parameters(index, FieldVolume, int(currVal), newRecord);
         if (m_ctx.hooks.ApplyPL1Results) m_ctx.hooks.ApplyPL1Results();
         if (m_ctx.hooks.ApplyPL2Results) m_ctx.hooks.ApplyPL2Results();
         if (gGlobalParams.AutoSaveVolChanges) m_ctx.saveEntry(index, newRecord);

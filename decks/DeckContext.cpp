@@ -4,7 +4,6 @@
 #include "core/files/LineFormat.h"
 #include "core/Trap.h"
 #include "core/NumberText.h"
-#include "playlists/PlaylistModel.h"
 
 namespace velmora {
 
@@ -29,7 +28,7 @@ DeckDisplay& DeckContext::show(int d) const {
 
 void DeckContext::saveEntry(const QString& loadedEntryIndex, const QString& newRecord) const {
     const qint32 index = toInteger32(loadedEntryIndex);
-    const QString trackId = ExtractField(loadedEntryIndex, FieldTrackID).trimmed();
+    const QString trackId = playlist().ExtractField(loadedEntryIndex, FieldTrackID).trimmed();
     if (trackId.isEmpty() || newRecord.isEmpty())
         raise(ErrInvalidArgument, QStringLiteral("No track id or line for playlist entry %1; nothing saved").arg(loadedEntryIndex));
     if (!hooks.SaveCatalog) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: the save server"));

@@ -24,9 +24,9 @@ constexpr qint32 kSaveColour = 0x0000FF;
 constexpr qint32 kRetrieveColour = 0xFFFFFF;
 }  // namespace
 
-cues::Slots loadedCues(int deck, const QString& module, const QString& procName) {
+cues::Slots loadedCues(const PlaylistModel& playlist, int deck, const QString& module, const QString& procName) {
     const QString index = gLoadedEntryIndex[size_t(deck)];
-    const cues::Field f = cues::readCueField(GetMP3Parameters(index, FieldCuePoints));
+    const cues::Field f = cues::readCueField(playlist.GetMP3Parameters(index, FieldCuePoints));
     if (!f.problems.isEmpty())
         LogError(module, procName, ErrTypeMismatch,
                  QStringLiteral("Cue points of playlist entry %1: %2").arg(index, f.problems.join(QStringLiteral("; "))));
@@ -37,7 +37,7 @@ void DeckCues::step(int deck, const QString& procName, int (*next)(int)) {
     trapped(kModule, procName, [&] {
         DeckState& st = m_ctx.deck(deck);
         if (gLoadedEntryIndex[size_t(deck)].trimmed().isEmpty()) return;
-        const cues::Slots points = loadedCues(deck, kModule, procName);
+        const cues::Slots points = loadedCues(m_ctx.playlist(), deck, kModule, procName);
         st.cueIndex = next(st.cueIndex);
         const qint32 cue = points[size_t(st.cueIndex)];
         // A slot holding 0 is unset: it becomes the current slot but is not jumped to.
@@ -55,7 +55,7 @@ void DeckCues::imgCueElip_MouseUp(int deck) {
         const QPoint at = buttonScreenTwips(m_ctx, "imgCueElip", deck);
         m_menu = new CueMenu(m_ctx, newPopUp(m_ctx));
         m_menu->GetCuePoints(deck, at.x() - 1750, at.y() - 500,
-                             cues::cueField(loadedCues(deck, kModule, QStringLiteral("imgCueElip_MouseUp"))));
+                             cues::cueField(loadedCues(m_ctx.playlist(), deck, kModule, QStringLiteral("imgCueElip_MouseUp"))));
     });
 }
 
@@ -112,7 +112,7 @@ void CueMenu::lblCueParam_MouseUp(int row) {
             points[size_t(slot)] = cues::savedCue(dj.GetPosition(m_deck));
             const QString index = gLoadedEntryIndex[size_t(m_deck)];
             QString newRecord;
-            SetMP3Parameters(index, FieldCuePoints, cues::cueField(points), newRecord);
+            m_ctx.playlist().SetMP3Parameters(index, FieldCuePoints, cues::cueField(points), newRecord);
             if (!newRecord.isEmpty()) {
                 m_slots = points;
                 m_ctx.saveEntry(index, newRecord);

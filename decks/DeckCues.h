@@ -7,6 +7,7 @@
 namespace velmora {
 
 struct DeckContext;
+class PlaylistModel;
 class PopUpMenuWindow;
 
 // The cue menu's state on one pop-up window: the deck it shows, that deck's cue
@@ -54,7 +55,7 @@ private:
     QPointer<CueMenu> m_menu;
 };
 
-// The loaded entry's cue points, a faulty field logged under `procName`.
-cues::Slots loadedCues(int deck, const QString& module, const QString& procName);
+// The loaded entry's cue points in `playlist`, a faulty field logged under `procName`.
+cues::Slots loadedCues(const PlaylistModel& playlist, int deck, const QString& module, const QString& procName);
 
 }  // namespace velmora

@@ -49,13 +49,13 @@ void DeckEqualiser::SetEQSliders() {
 }
 
 bool DeckEqualiser::storesTrackEQ() const {
-    return PlaylistEntryCount() > 0 && gGlobalParams.AutoSaveEQChanges && gGlobalParams.PerTrackEQ;
+    return m_ctx.playlist().PlaylistEntryCount() > 0 && gGlobalParams.AutoSaveEQChanges && gGlobalParams.PerTrackEQ;
 }
 
 void DeckEqualiser::storeAndSave(int deck, const eq::Gains& gains) {
     const QString index = gLoadedEntryIndex[size_t(deck)];
     QString newRecord;
-    SetMP3Parameters(index, FieldEQSettings, eq::eqField(gains), newRecord);
+    m_ctx.playlist().SetMP3Parameters(index, FieldEQSettings, eq::eqField(gains), newRecord);
     // An index that names no entry was logged by SetMP3Parameters: nothing to save.
     if (newRecord.isEmpty()) return;
     m_ctx.saveEntry(index, newRecord);
@@ -82,7 +82,7 @@ void DeckEqualiser::ApplyEQ(int deck) {
     trapped(kModule, QStringLiteral("ApplyEQ"), [&] {
         checkDeck(deck);
         const QString index = gLoadedEntryIndex[size_t(deck)];
-        const eq::StoredGains stored = eq::readEqField(GetMP3Parameters(index, FieldEQSettings));
+        const eq::StoredGains stored = eq::readEqField(m_ctx.playlist().GetMP3Parameters(index, FieldEQSettings));
         if (!stored.problems.isEmpty())
             LogError(kModule, QStringLiteral("ApplyEQ"), ErrTypeMismatch,
                      QStringLiteral("Stored EQ of playlist entry %1: %2").arg(index, stored.problems.join(QStringLiteral("; "))));

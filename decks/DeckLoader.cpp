@@ -119,7 +119,7 @@ void DeckLoader::loadRecord(int deck, const QString& record) {
         else if (gSpeedMethod == SpeedStretch)
             dj.SetTempo(deck, pitchNow);
 
-        MarkLoadedOnDeck(deck, fieldOf(fields, FieldTrackID));
+        m_ctx.playlist().MarkLoadedOnDeck(deck, fieldOf(fields, FieldTrackID));
 
         for (int band = 1; band <= kEQBandCount; ++band)
             dj.SetupEQBand(deck, band, qint32(gEQBands[size_t(band)].Frequency), gEQBands[size_t(band)].Bandwidth, -1);

@@ -24,7 +24,7 @@ int TrackDetailEditors::askInput(QString& text, const QString& caption, const QS
 QString TrackDetailEditors::store(int deck, TrackField field, const QString& text) {
     const QString index = gLoadedEntryIndex[size_t(deck)];
     QString newRecord;
-    SetMP3Parameters(index, field, text, newRecord);
+    m_ctx.playlist().SetMP3Parameters(index, field, text, newRecord);
     // Without a loaded entry nothing changed, and saveEntry raises.
     m_ctx.saveEntry(index, newRecord);
     return splitRecord(newRecord).value(field);
@@ -50,8 +50,9 @@ void TrackDetailEditors::lblCurrSongName_DblClick(int deck) {
 }
 
 void TrackDetailEditors::lblCurrArtistName_DblClick(int deck) {
-    editName(deck, QStringLiteral("lblCurrArtistName_DblClick"), FieldArtistName, &DeckDisplay::lblCurrArtistName, [deck] {
-        return QStringLiteral("New Artist Name for track: ") + GetMP3Parameters(gLoadedEntryIndex[size_t(deck)], FieldSongName);
+    editName(deck, QStringLiteral("lblCurrArtistName_DblClick"), FieldArtistName, &DeckDisplay::lblCurrArtistName, [this, deck] {
+        return QStringLiteral("New Artist Name for track: ") +
+               m_ctx.playlist().GetMP3Parameters(gLoadedEntryIndex[size_t(deck)], FieldSongName);
     });
 }
 
@@ -59,8 +60,8 @@ void TrackDetailEditors::lblCurrTrkCat_DblClick(int deck) {
     trapped(kModule, QStringLiteral("lblCurrTrkCat_DblClick"), [&] {
         checkDeck(deck);
         const QString index = gLoadedEntryIndex[size_t(deck)];
-        const QString title = GetMP3Parameters(index, FieldSongName);
-        const QString existing = GetMP3Parameters(index, FieldCategory);
+        const QString title = m_ctx.playlist().GetMP3Parameters(index, FieldSongName);
+        const QString existing = m_ctx.playlist().GetMP3Parameters(index, FieldCategory);
         if (!m_ctx.hooks.GetCategory) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: the input box"));
         QString category = existing;
         // Cancel hands back the old category: only OK counts.
@@ -76,9 +77,9 @@ void TrackDetailEditors::lblCurrTrkRating_DblClick(int deck) {
     trapped(kModule, QStringLiteral("lblCurrTrkRating_DblClick"), [&] {
         checkDeck(deck);
         const QString index = gLoadedEntryIndex[size_t(deck)];
-        const QString title = GetMP3Parameters(index, FieldSongName);
+        const QString title = m_ctx.playlist().GetMP3Parameters(index, FieldSongName);
         QString text;
-        if (askInput(text, QStringLiteral("Enter new rating for track: ") + title, GetMP3Parameters(index, FieldRating)) != kOK) return;
+        if (askInput(text, QStringLiteral("Enter new rating for track: ") + title, m_ctx.playlist().GetMP3Parameters(index, FieldRating)) != kOK) return;
         // Stored as typed (trimmed); "inf", "nan", words and empty texts are refused.
         text = text.trimmed();
         if (!isAcceptableRating(text)) return;

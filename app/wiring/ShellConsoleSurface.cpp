@@ -109,6 +109,7 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
         hooks.EstablishPLQTY = [playlists] { playlists->EstablishPLQTY(); };
         hooks.ApplyPL1Results = [playlists] { playlists->ApplyPL1Results(); };
         hooks.ApplyPL2Results = [playlists] { playlists->ApplyPL2Results(); };
+        hooks.playlist = &playlists->model();
     }
     auto focusSearch = [search = QPointer<SearchArea>(m_search)] {
         if (search) search->criteriaBox()->setFocus();
@@ -149,7 +150,11 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
 
 void ShellConsoleSurface::SaveServerCreated(SaveServerLink& link) {
     m_saveServer = &link;
-    if (RuskelCat* cat = link.ruskelCat()) connectCatalogSavedHandler(*cat, &StoreConfirmedEntryDetail);
+    if (RuskelCat* cat = link.ruskelCat(); cat && m_playlists)
+        connectCatalogSavedHandler(*cat, [area = QPointer<Playlists>(m_playlists.get())](qint32 index,
+                                                                                        const QString& detail) {
+            if (area) area->model().StoreConfirmedEntryDetail(index, detail);
+        });
     // Asked at each save: once the link is released the save fails (and is
     // logged by the editor that asked) instead of reaching a closed server.
     if (m_decks)
@@ -158,8 +163,8 @@ void ShellConsoleSurface::SaveServerCreated(SaveServerLink& link) {
         };
 }
 
-void ShellConsoleSurface::TodaysPlaylistNamed() {
-    if (m_playlists) m_playlists->RestoreCurrentPlaylist();
+void ShellConsoleSurface::TodaysPlaylistNamed(const QString& name) {
+    if (m_playlists) m_playlists->RestoreCurrentPlaylist(name);
 }
 
 void ShellConsoleSurface::DrawTrackInfoStuff(int deck, qint32 bgr) {

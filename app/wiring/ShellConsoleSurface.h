@@ -34,7 +34,7 @@ public:
     // --- joining the console's services ---
     void EngineCreated(AudioEngineInterface& engine) override;
     void SaveServerCreated(SaveServerLink& link) override;
-    void TodaysPlaylistNamed() override;
+    void TodaysPlaylistNamed(const QString& name) override;
 
     // --- console load ---
     void ApplyIdleLook() override;

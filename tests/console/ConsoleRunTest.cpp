@@ -63,7 +63,7 @@ TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     EXPECT_EQ(deck1.lblCurrArtistName()->text(), "Bob Band");
     EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped) << "loaded and stopped";
     EXPECT_NEAR(engine->GetDuration(0), 6000, 60);
-    EXPECT_TRUE(PlaylistEntryAt(1).Played);
+    EXPECT_TRUE(playlist().PlaylistEntryAt(1).Played);
     EXPECT_EQ(decks->display(1).lblCurrSongName()->text(), "") << "deck 2 untouched";
 
     // Play: the deck turns to playing and its clock follows the rendered audio.
@@ -93,7 +93,7 @@ TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     EXPECT_EQ(lines[0], catalogueLines[0]);
     EXPECT_EQ(splitRecord(lines[1]).value(2), "Beta Sine (Live)");
     EXPECT_EQ(lines[2], catalogueLines[2]);
-    ASSERT_TRUE(runUntil([&] { return PlaylistEntryAt(1).Detail == lines[1]; })) << "the confirmation reaches the entry";
+    ASSERT_TRUE(runUntil([&] { return playlist().PlaylistEntryAt(1).Detail == lines[1]; })) << "the confirmation reaches the entry";
 
     // Closing while it plays asks once, then stops the players and lets Pellwick go.
     program->requestClose();

@@ -35,7 +35,7 @@ protected:
         answer = result;
         reply = text;
     }
-    QString field(int f) const { return splitRecord(PlaylistEntryAt(2).Detail).value(f); }
+    QString field(int f) const { return splitRecord(playlist.PlaylistEntryAt(2).Detail).value(f); }
 
     int answer = 1;
     QString reply;
@@ -70,7 +70,7 @@ TEST_F(Editors, EachEditorChangesEntryLabelAndSaves) {
         c.edit();
         EXPECT_EQ(prompts, QStringList({c.prompt}));
         EXPECT_EQ(field(c.field), c.typed.trimmed());
-        EXPECT_EQ(saves, QStringList({"2|TRKID2|" + PlaylistEntryAt(2).Detail}));
+        EXPECT_EQ(saves, QStringList({"2|TRKID2|" + playlist.PlaylistEntryAt(2).Detail}));
         EXPECT_EQ(c.label->text(), c.caption);
         EXPECT_EQ(c.label->toolTip(), c.tip);
     }
@@ -89,7 +89,7 @@ TEST_F(Editors, CancelOrAnUnreadableRatingChangesNothing) {
         answerWith(1, QString::fromLatin1(bad));
         e.lblCurrTrkRating_DblClick(0);
     }
-    EXPECT_EQ(PlaylistEntryAt(2).Detail, lineB);
+    EXPECT_EQ(playlist.PlaylistEntryAt(2).Detail, lineB);
     EXPECT_TRUE(saves.isEmpty());
     EXPECT_EQ(decks->display(0).lblCurrSongName()->text(), "Bravo");
     EXPECT_EQ(decks->display(0).lblCurrTrkRating()->text(), "Rat: 4");
@@ -119,14 +119,14 @@ TEST_F(Editors, TitleOfBlanksStoresAnEmptyField) {
 TEST_F(Editors, SeparatorOrLineBreakTypedIntoABoxCannotSplitTheLine) {
     answerWith(1, QString::fromUtf8("Live \u00A6\u00B2\u00A6 X\r\nY"));
     decks->editors().lblCurrSongName_DblClick(0);
-    const QStringList fields = splitRecord(PlaylistEntryAt(2).Detail);
+    const QStringList fields = splitRecord(playlist.PlaylistEntryAt(2).Detail);
     EXPECT_EQ(fields.size(), splitRecord(lineB).size());
     EXPECT_EQ(fields.value(8), home.file("b.mp3"));
     EXPECT_FALSE(field(2).contains(QChar(0x00A6)));
     EXPECT_FALSE(field(2).contains(QLatin1Char('\n')));
     // The label shows what was stored, and the save carries the same line.
     EXPECT_EQ(decks->display(0).lblCurrSongName()->text(), field(2));
-    EXPECT_EQ(saves, QStringList({"2|TRKID2|" + PlaylistEntryAt(2).Detail}));
+    EXPECT_EQ(saves, QStringList({"2|TRKID2|" + playlist.PlaylistEntryAt(2).Detail}));
     EXPECT_TRUE(errorLog().contains("SetMP3Parameters"));
 }
 
@@ -137,8 +137,8 @@ TEST_F(Editors, NoTrackOnTheDeckChangesNothing) {
     EXPECT_EQ(prompts, QStringList({"New Artist Name for track:  []", "Set new category for track:  []"}));
     EXPECT_TRUE(saves.isEmpty());
     EXPECT_EQ(decks->display(1).lblCurrArtistName()->text(), "");
-    EXPECT_EQ(PlaylistEntryAt(1).Detail, lineA);
-    EXPECT_EQ(PlaylistEntryAt(2).Detail, lineB);
+    EXPECT_EQ(playlist.PlaylistEntryAt(1).Detail, lineA);
+    EXPECT_EQ(playlist.PlaylistEntryAt(2).Detail, lineB);
     EXPECT_TRUE(errorLog().contains("lblCurrArtistName_DblClick"));
 }
 
@@ -154,7 +154,8 @@ TEST_F(Editors, MissingSaveServerKeepsTheChangeInMemoryAndTheOldLabel) {
 TEST_F(Editors, DoubleClickOnTheLabelOpensTheEditorAndPellwickWritesTheCatalogue) {
     writeBytes(catalogueFile(), (lineA + "\r\n" + lineB + "\r\n").toUtf8());
     RuskelCat cat;
-    connectCatalogSavedHandler(cat, &StoreConfirmedEntryDetail);
+    connectCatalogSavedHandler(
+        cat, [this](qint32 index, const QString& detail) { playlist.StoreConfirmedEntryDetail(index, detail); });
     ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
     decks->setSaveServer(&cat);
     QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
@@ -163,7 +164,7 @@ TEST_F(Editors, DoubleClickOnTheLabelOpensTheEditorAndPellwickWritesTheCatalogue
     answerWith(1, "Bravo (Live)");
     QTest::mouseDClick(decks->display(0).lblCurrSongName(), Qt::LeftButton);
     ASSERT_TRUE(saved.wait(kGenerousWaitMs));
-    const QString expected = PlaylistEntryAt(2).Detail;
+    const QString expected = playlist.PlaylistEntryAt(2).Detail;
     EXPECT_EQ(field(2), "Bravo (Live)");
     EXPECT_EQ(QString::fromUtf8(readBytes(catalogueFile())), lineA + "\r\n" + expected + "\r\n");
     cat.Release();

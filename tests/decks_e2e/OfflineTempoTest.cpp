@@ -61,10 +61,10 @@ protected:
             ASSERT_TRUE(writeMp3(path, renderBeatTrack(spec), {}));
             const QString id = QStringLiteral("TRKID%1").arg(d + 1);
             lines[d] = TrackRecord().id(id).song("Click").filePath(path).volume("100").bpm("0").line();
-            AppendPlaylistEntry({id, lines[d], false});
+            playlist.AppendPlaylistEntry({id, lines[d], false});
         }
     }
-    QString storedBpm(int deck) const { return splitRecord(PlaylistEntryAt(deck + 1).Detail).value(FieldBPM); }
+    QString storedBpm(int deck) const { return splitRecord(playlist.PlaylistEntryAt(deck + 1).Detail).value(FieldBPM); }
 
     QString lines[2];
     QHash<qint32, int> saves;

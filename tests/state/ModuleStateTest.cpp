@@ -27,13 +27,9 @@ int recordsFor(const QString& procName) {
 
 TEST(ModuleState, ResetRestoresTheStartState) {
     ResetModuleState();
-    AppendPlaylistEntry({QStringLiteral("TRKID1"), test::catalogueLine("TRKID1", {"Title", "Artist"}), false});
-    gCurrentPLName = QStringLiteral("20240101");
     gGenres[3] = QStringLiteral("Dance");
     gLoadedEntryIndex[1] = QStringLiteral("1");
     ResetModuleState();
-    EXPECT_EQ(PlaylistEntryCount(), 0);
-    EXPECT_TRUE(gCurrentPLName.isEmpty());
     EXPECT_TRUE(gGenres[3].isEmpty());
     EXPECT_TRUE(gLoadedEntryIndex[1].isEmpty());
 }
