@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "audio/PlayerState.h"
+#include "catalogue/GenreTable.h"
 #include "core/SettingsStore.h"
 
 class QLabel;
@@ -64,6 +65,13 @@ public:
     // ColorBackground on the window, picEQ and picJingleLoop; DrawXFade,
     // DrawVolumeGrads, DrawEQCentreLines; DrawGrads (whose failure ends the caller).
     virtual void DrawBackgroundAndGrads() {}
+    // The genre reader: the table the add-tracks wizard names genres from.
+    // False after a logged failure; a console without the wizard reads it only
+    // to check it.
+    virtual bool ReadGenreTable() {
+        GenreNames unused;
+        return velmora::ReadGenreTable(unused);
+    }
     virtual void LoadPLLabels() {}               // the playlists
     virtual void LoadResultLabels() {}           // the search area
     virtual void PopulateSearchMethodCombo() {}  // the search area

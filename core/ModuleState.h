@@ -27,11 +27,9 @@ struct JingleSlot {
 };
 
 // The console's shared state. Everything runs on the UI thread, so none of it is locked.
-extern std::array<QString, 80> gGenres;
 extern std::array<bool, 2> gDefBPMActive;
 extern std::array<QString, 2> gLoadedEntryIndex;  // a deck's LoadedEntryIndex: decimal text, "" none
 
-bool ReadGenreTable();    // the genre reader; false after a logged failure
 void ResetModuleState();  // back to program-start state (tests, console load)
 
 }  // namespace velmora

@@ -85,7 +85,9 @@ ShellConsoleSurface::ShellConsoleSurface() : m_window(std::make_unique<ConsoleWi
     };
     m_search = installSearchArea(*m_window, std::move(searchHooks));
     m_playlists = installPlaylists(*m_window);
-    m_catalogueTools = installCatalogueTools(*m_window);
+    CatalogueToolsHooks toolHooks;
+    toolHooks.genres = &m_genres;
+    m_catalogueTools = installCatalogueTools(*m_window, std::move(toolHooks));
 }
 
 ShellConsoleSurface::~ShellConsoleSurface() {
@@ -166,6 +168,8 @@ void ShellConsoleSurface::SaveServerCreated(SaveServerLink& link) {
 void ShellConsoleSurface::TodaysPlaylistNamed(const QString& name) {
     if (m_playlists) m_playlists->RestoreCurrentPlaylist(name);
 }
+
+bool ShellConsoleSurface::ReadGenreTable() { return velmora::ReadGenreTable(m_genres); }
 
 void ShellConsoleSurface::DrawTrackInfoStuff(int deck, qint32 bgr) {
     if (m_decks) m_decks->DrawTrackInfoStuff(deck, bgr);

@@ -86,8 +86,8 @@ bool askWithMessageBox(QWidget* owner, const QString& text, const QString& title
     return box.exec() == QMessageBox::Yes;
 }
 
-AddTracksWizard::AddTracksWizard(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), m_drag(this) {
+AddTracksWizard::AddTracksWizard(const GenreNames& genres, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), m_genres(genres), m_drag(this) {
     setObjectName(QStringLiteral("frmAddNewTracks"));
     setModal(true);
     setFixedSize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
@@ -441,7 +441,7 @@ void AddTracksWizard::FindTrks_ChangeFolder(const QString& folder) {
 void AddTracksWizard::FindTrks_FileFound(const QString& path, const QString& size, const QString& created,
                                          const QString& modified, const FoundFile& file) {
     trapped(kModule, QStringLiteral("FindTrks_FileFound"), [&] {
-        if (!m_found.fileFound(path, size, created, modified, file, gGenres)) return;
+        if (!m_found.fileFound(path, size, created, modified, file, m_genres)) return;
         const int n = m_found.count();
         m_scrFound->setMaximum(foundScrollMax(n));
         if (n <= kFoundRows) PopulateFoundList();

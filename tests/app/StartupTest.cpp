@@ -32,7 +32,6 @@ TEST_F(AppTest, FirstStartInEmptyFolderCreatesExactlyItsFoldersAndTodaysPlaylist
     // No genre table in the data folder: the one built into the program is read,
     // the controls are enabled, and nothing is logged.
     EXPECT_FALSE(QFileInfo::exists(errorLogFile())) << readBytes(errorLogFile()).toStdString();
-    EXPECT_EQ(gGenres[0], QStringLiteral("Blues"));
     EXPECT_EQ(saveServerLog, QStringList{"Create " + catalogueFile()});
     EXPECT_TRUE(program->console()->window()->isVisible());
     EXPECT_EQ(program->splash(), nullptr) << "the splash is closed once the console shows";

@@ -40,6 +40,7 @@ TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     SearchArea* search = surface->searchArea();
     Decks* decks = surface->decks();
     ASSERT_TRUE(search && decks);
+    EXPECT_EQ(surface->genres()[0], QStringLiteral("Blues")) << "the start-up reads the genres for the wizard";
 
     // A term and Enter fill the rows.
     QTest::keyClicks(search->criteriaBox(), QStringLiteral("Sine"));
@@ -110,6 +111,7 @@ TEST_F(ConsoleTest, TodaysSavedListIsTheCurrentPlaylistAfterARestart) {
     start();
     PlaylistViews* views = surface->playlists()->views();
     ASSERT_TRUE(views);
+    EXPECT_EQ(playlist().currentName(), QFileInfo(todaysPlaylist()).completeBaseName());
     EXPECT_EQ(views->songCell(0, 0)->text(), "Twelve");
     EXPECT_EQ(views->songCell(0, 1)->text(), "Alpha Sine");
     // The row loads on its deck like any other.
