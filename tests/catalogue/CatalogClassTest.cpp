@@ -20,7 +20,6 @@
 #include "core/ModuleState.h"
 #include "core/files/TextCodec.h"
 #include "core/files/TextFile.h"
-#include "playlists/PlaylistModel.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -337,33 +336,6 @@ TEST_F(Catalogue, BackupCopiesTheCatalogueAndKeepsTheOldOneOnFailure) {
     EXPECT_TRUE(QDir(backupFile() + QStringLiteral("/inside")).exists());
     EXPECT_EQ(catalogueBytes(), bytes);
     EXPECT_TRUE(logText().contains(QStringLiteral("Module: MP3s\r\nProcedureName: BackupCat")));
-}
-
-TEST_F(Catalogue, SavePlaylistWritesIdsInOrder) {
-    SavePL(QStringLiteral("20240305"), {"TRKID4", "TRKID10", "TRKID4"});
-    const QString file = playlistsFolder() + QStringLiteral("/20240305.plt");
-    EXPECT_EQ(readBytes(file), QByteArray("TRKID4\r\nTRKID10\r\nTRKID4\r\n"));
-
-    // An existing file of another letter case is the same playlist.
-    QFile::rename(file, playlistsFolder() + QStringLiteral("/20240305.PLT"));
-    SavePL(QStringLiteral("20240305"), {});
-    EXPECT_EQ(readBytes(playlistsFolder() + QStringLiteral("/20240305.PLT")), QByteArray());
-    EXPECT_EQ(QDir(playlistsFolder()).entryList(QDir::Files).size(), 1);
-    EXPECT_EQ(logRecordsFor(QStringLiteral("SavePL")), 0);
-}
-
-TEST_F(Catalogue, SavePlaylistRefusesUnsafeNamesAndKeepsFilesOnFailure) {
-    const QStringList ids{QStringLiteral("TRKID1")};
-    SavePL(QStringLiteral("../../Escaped"), ids);
-    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("Escaped.plt"))));
-    EXPECT_EQ(logRecordsFor(QStringLiteral("SavePL")), 1);
-
-    // A folder where the playlist file should be: logged, the folder untouched.
-    QDir().mkpath(playlistsFolder() + QStringLiteral("/Blocked.plt/keep"));
-    SavePL(QStringLiteral("Blocked"), ids);
-    EXPECT_EQ(logRecordsFor(QStringLiteral("SavePL")), 2);
-    EXPECT_TRUE(QDir(playlistsFolder() + QStringLiteral("/Blocked.plt/keep")).exists());
-    EXPECT_TRUE(logText().contains(QStringLiteral("Module: modGeneral\r\nProcedureName: SavePL")));
 }
 
 TEST_F(Catalogue, DeleteEmptyPlaylistsGoesOnPastFailures) {

@@ -124,6 +124,33 @@ TEST_F(PlaylistFiles, AFileNamedInAnotherLetterCaseIsThePlaylistsFile) {
     EXPECT_EQ(QDir(playlistsFolder()).entryList(QDir::Files), QStringList{"friday.PLT"});
 }
 
+TEST_F(PlaylistFiles, SavingWritesTheIdsInOrderIntoTheFileOfAnyLetterCase) {
+    SavePL(QStringLiteral("20240305"), {"TRKID4", "TRKID10", "TRKID4"});
+    const QString file = playlistsFolder() + QStringLiteral("/20240305.plt");
+    EXPECT_EQ(readBytes(file), QByteArray("TRKID4\r\nTRKID10\r\nTRKID4\r\n"));
+
+    // An existing file of another letter case is the same playlist.
+    QFile::rename(file, playlistsFolder() + QStringLiteral("/20240305.PLT"));
+    SavePL(QStringLiteral("20240305"), {});
+    EXPECT_EQ(readBytes(playlistsFolder() + QStringLiteral("/20240305.PLT")), QByteArray());
+    EXPECT_EQ(QDir(playlistsFolder()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(errorLog().count(QStringLiteral("ProcedureName: SavePL\r\n")), 0);
+}
+
+TEST_F(PlaylistFiles, SavingRefusesUnsafeNamesAndKeepsFilesOnFailure) {
+    const QStringList ids{QStringLiteral("TRKID1")};
+    SavePL(QStringLiteral("../../Escaped"), ids);
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("Escaped.plt"))));
+    EXPECT_EQ(errorLog().count(QStringLiteral("ProcedureName: SavePL\r\n")), 1);
+
+    // A folder where the playlist file should be: logged, the folder untouched.
+    QDir().mkpath(playlistsFolder() + QStringLiteral("/Blocked.plt/keep"));
+    SavePL(QStringLiteral("Blocked"), ids);
+    EXPECT_EQ(errorLog().count(QStringLiteral("ProcedureName: SavePL\r\n")), 2);
+    EXPECT_TRUE(QDir(playlistsFolder() + QStringLiteral("/Blocked.plt/keep")).exists());
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("Module: modGeneral\r\nProcedureName: SavePL")));
+}
+
 TEST_F(PlaylistFiles, FailedLoadKeepsListNameAndDecks) {
     playlists().AddTrackToPlayList(trackLine(5, QStringLiteral("Five")));
     gLoadedEntryIndex = {QStringLiteral("1"), QString()};
