@@ -30,10 +30,6 @@ protected:
     QString line1 = catalogueLine("TRKID1", {"One", "Ärtist", "Pop", "", "3"});
     QString line2 = catalogueLine("TRKID2", {"Two", "Bänd", "Rock", "", "4"});
     PlaylistModel playlist;
-    // The console's store of confirmed lines: this playlist's entries.
-    CatalogSavedStore store() {
-        return [this](qint32 index, const QString& detail) { playlist.StoreConfirmedEntryDetail(index, detail); };
-    }
 
     void SetUp() override {
         ResetModuleState();
@@ -47,7 +43,7 @@ protected:
 
 TEST_F(RuskelCatTest, SaveThroughTheForwarderReachesFileAndPlaylistEntry) {
     RuskelCat cat(nullptr, pellwickPath());
-    connectCatalogSavedHandler(cat, store());
+    connectCatalogSavedHandler(cat, confirmedLinesInto(playlist));
     QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
     ASSERT_TRUE(cat.InitializeRuskel(catalogue));
     const QString new2 = catalogueLine("TRKID2", {"Two (edit)", "Bänd", "Rock", "", "5"});
@@ -158,7 +154,7 @@ TEST_F(RuskelCatTest, AConfirmationOfAReplacedRequestLeavesTheNewerEditInMemory)
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     RuskelCat cat(nullptr, script);
-    connectCatalogSavedHandler(cat, store());
+    connectCatalogSavedHandler(cat, confirmedLinesInto(playlist));
     ASSERT_TRUE(cat.InitializeRuskel(catalogue));
     auto edit = [&](TrackField field, const QString& value) {  // as the detail editors do
         QString newRecord;

@@ -154,8 +154,7 @@ TEST_F(Editors, MissingSaveServerKeepsTheChangeInMemoryAndTheOldLabel) {
 TEST_F(Editors, DoubleClickOnTheLabelOpensTheEditorAndPellwickWritesTheCatalogue) {
     writeBytes(catalogueFile(), (lineA + "\r\n" + lineB + "\r\n").toUtf8());
     RuskelCat cat;
-    connectCatalogSavedHandler(
-        cat, [this](qint32 index, const QString& detail) { playlist.StoreConfirmedEntryDetail(index, detail); });
+    connectCatalogSavedHandler(cat, confirmedLinesInto(playlist));
     ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
     decks->setSaveServer(&cat);
     QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);

@@ -13,6 +13,7 @@
 #include "decks/DeckCues.h"
 #include "decks/DeckEqualiser.h"
 #include "decks/DeckJog.h"
+#include "common/PlaylistEntries.h"
 #include "playlists/PlaylistModel.h"
 
 using namespace velmora;
@@ -48,8 +49,7 @@ TEST_F(OfflineShaping, PerTrackEqComesBackWithTheTrackAndPellwickKeepsIt) {
     playlist.AppendPlaylistEntry({"TRKID2", other, false});
     writeBytes(catalogueFile(), (line + "\r\n" + other + "\r\n").toUtf8());
     RuskelCat cat;
-    connectCatalogSavedHandler(
-        cat, [this](qint32 index, const QString& detail) { playlist.StoreConfirmedEntryDetail(index, detail); });
+    connectCatalogSavedHandler(cat, confirmedLinesInto(playlist));
     ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
     decks->setSaveServer(&cat);
     QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
