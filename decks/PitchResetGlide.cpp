@@ -2,6 +2,7 @@
 
 #include "audio/AudioEngineInterface.h"
 #include "controls/HFader.h"
+#include "controls/ImageButton.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "decks/BpmControl.h"
