@@ -4,11 +4,11 @@
 #include <QPointer>
 
 #include "app/SaveServerLink.h"
+#include "app/wiring/CatalogSaveHooks.h"
 #include "audio/AudioEngineInterface.h"
 #include "catalogue/ui/InstallSearchArea.h"
 #include "catalogue/ui/SearchArea.h"
 #include "catalogue/wizard/InstallCatalogueTools.h"
-#include "catsaver/CatalogSaveHooks.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
 #include "controls/VFader.h"

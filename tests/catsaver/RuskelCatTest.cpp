@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 
 #include "common/PellwickHarness.h"
-#include "catsaver/CatalogSaveHooks.h"
+#include "app/wiring/CatalogSaveHooks.h"
 #include "catsaver/RuskelCat.h"
 #include "common/ErrorLog.h"
 #include "common/TestEnv.h"

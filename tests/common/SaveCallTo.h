@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "catsaver/CatalogSaveHooks.h"
+#include "app/wiring/CatalogSaveHooks.h"
 
 namespace velmora::test {
 

@@ -5,7 +5,7 @@
 
 #include "DecksFixture.h"
 #include "common/SaveCallTo.h"
-#include "catsaver/CatalogSaveHooks.h"
+#include "app/wiring/CatalogSaveHooks.h"
 #include "catsaver/RuskelCat.h"
 #include "decks/DeckDisplay.h"
 #include "decks/TrackDetailEditors.h"

@@ -7,7 +7,7 @@
 
 #include "common/ConsoleControls.h"
 #include "OfflineDeckFixture.h"
-#include "catsaver/CatalogSaveHooks.h"
+#include "app/wiring/CatalogSaveHooks.h"
 #include "common/SaveCallTo.h"
 #include "catsaver/RuskelCat.h"
 #include "controls/VEQFader.h"

@@ -1,4 +1,4 @@
-#include "catsaver/CatalogSaveHooks.h"
+#include "app/wiring/CatalogSaveHooks.h"
 
 #include "catsaver/RuskelCat.h"
 #include "core/Trap.h"
