@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "bench/common/BenchCatalogue.h"
-#include "catalogue/tools/Id3v1.h"
+#include "catalogue/mp3files/Id3v1.h"
 #include "catalogue/wizard/AddTracksWizard.h"
 #include "catalogue/wizard/CatalogueCheckWindow.h"
 #include "controls/LabelButton.h"

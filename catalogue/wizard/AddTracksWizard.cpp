@@ -11,7 +11,7 @@
 
 #include "catalogue/CatalogClass.h"
 #include "catalogue/CatalogueScan.h"
-#include "catalogue/tools/FileFinder.h"
+#include "catalogue/mp3files/FileFinder.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "controls/CheckLabel.h"
 #include "core/ErrorLog.h"

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "catalogue/GenreTable.h"
-#include "catalogue/tools/AddTracksModel.h"
+#include "catalogue/mp3files/AddTracksModel.h"
 #include "controls/WindowDrag.h"
 
 class QComboBox;

@@ -9,7 +9,7 @@
 #include <QScrollBar>
 
 #include "catalogue/CatalogueScan.h"
-#include "catalogue/tools/CatalogueCheck.h"
+#include "catalogue/mp3files/CatalogueCheck.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "core/ModuleState.h"
 #include "core/Trap.h"

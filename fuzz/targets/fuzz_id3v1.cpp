@@ -2,7 +2,7 @@
 // last 128 bytes start with "TAG", every field cleaned and at its width; else
 // the tag left as it was.
 #include "FuzzCheck.h"
-#include "catalogue/tools/Id3v1.h"
+#include "catalogue/mp3files/Id3v1.h"
 
 #include <cstring>
 #include <fcntl.h>

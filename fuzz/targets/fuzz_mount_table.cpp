@@ -1,7 +1,7 @@
 // The mount table: nothing in it makes the parse fail; entries carry all three
 // fields; the drives list each mount point once and classify as documented.
 #include "FuzzCheck.h"
-#include "catalogue/tools/MountTable.h"
+#include "catalogue/mp3files/MountTable.h"
 
 #include <QSet>
 

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "catalogue/tools/FileFinder.h"
+#include "catalogue/mp3files/FileFinder.h"
 #include "catalogue/wizard/AddTracksWizard.h"
 #include "common/FixtureDrive.h"
 #include "common/Mouse.h"
@@ -20,7 +20,7 @@
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
 #include "skin/console/TwipCanvas.h"
-#include "catalogue/tools/AddTracksModel.h"
+#include "catalogue/mp3files/AddTracksModel.h"
 
 namespace velmora {
 namespace {

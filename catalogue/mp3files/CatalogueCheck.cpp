@@ -1,4 +1,4 @@
-#include "catalogue/tools/CatalogueCheck.h"
+#include "catalogue/mp3files/CatalogueCheck.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include <QRandomGenerator>
 
-#include "catalogue/tools/MountTable.h"
+#include "catalogue/mp3files/MountTable.h"
 
 namespace velmora {
 namespace {

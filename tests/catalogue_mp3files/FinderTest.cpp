@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "catalogue/tools/FileFinder.h"
+#include "catalogue/mp3files/FileFinder.h"
 #include "common/Id3Fixture.h"
 
 namespace velmora {

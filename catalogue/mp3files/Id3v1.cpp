@@ -1,4 +1,4 @@
-#include "catalogue/tools/Id3v1.h"
+#include "catalogue/mp3files/Id3v1.h"
 
 #include <QByteArray>
 #include <QFile>

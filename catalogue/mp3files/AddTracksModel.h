@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "catalogue/tools/FileFinder.h"
-#include "catalogue/tools/Id3v1.h"
-#include "catalogue/tools/MountTable.h"
+#include "catalogue/mp3files/FileFinder.h"
+#include "catalogue/mp3files/Id3v1.h"
+#include "catalogue/mp3files/MountTable.h"
 
 namespace velmora {
 

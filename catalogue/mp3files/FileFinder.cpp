@@ -1,4 +1,4 @@
-#include "catalogue/tools/FileFinder.h"
+#include "catalogue/mp3files/FileFinder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

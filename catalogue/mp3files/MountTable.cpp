@@ -1,4 +1,4 @@
-#include "catalogue/tools/MountTable.h"
+#include "catalogue/mp3files/MountTable.h"
 
 #include <QFile>
 #include <QFileInfo>

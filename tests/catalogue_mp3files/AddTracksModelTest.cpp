@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "catalogue/CatalogClass.h"
-#include "catalogue/tools/AddTracksModel.h"
+#include "catalogue/mp3files/AddTracksModel.h"
 #include "common/Id3Fixture.h"
 #include "common/CatalogueLine.h"
 #include "common/PellwickHarness.h"

@@ -1,4 +1,4 @@
-#include "catalogue/tools/AddTracksModel.h"
+#include "catalogue/mp3files/AddTracksModel.h"
 
 #include <QFile>
 #include <QFileInfo>

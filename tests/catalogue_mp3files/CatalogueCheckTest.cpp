@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "catalogue/tools/CatalogueCheck.h"
+#include "catalogue/mp3files/CatalogueCheck.h"
 #include "common/CatalogueLine.h"
 #include "common/PellwickHarness.h"
 #include "common/TestEnv.h"

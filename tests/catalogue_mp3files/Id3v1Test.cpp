@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
-#include "catalogue/tools/AddTracksModel.h"
-#include "catalogue/tools/Id3v1.h"
+#include "catalogue/mp3files/AddTracksModel.h"
+#include "catalogue/mp3files/Id3v1.h"
 #include "common/Id3Fixture.h"
 
 namespace velmora {
