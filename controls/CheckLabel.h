@@ -35,7 +35,6 @@ public:
     // Where the box and the tick lie in the control, in pixels.
     static QRect boxRect();
     static QRect tickRect();
-    QColor boxColour() const { return m_boxColour; }
 
 signals:
     // Raised by a click, after the toggle, with the control's fields.

@@ -27,7 +27,6 @@ public:
     void lblCueParam_MouseUp(int row);
     void scrCuesIndex_Change();
 
-    int cueDeck() const { return m_deck; }
     const cues::Slots& points() const { return m_slots; }
     // True after the pointer went over "Save Cue Point >", false over "Retrieve".
     bool saveMode() const { return m_saveMode; }

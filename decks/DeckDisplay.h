@@ -43,8 +43,6 @@ public:
     SeparatorPanel(const QString& name, int widthTwips, bool withDecimalPoint, QWidget* parent);
     void fillSeparators(qint32 bgr);
     qint32 separatorColour() const { return m_colour; }
-    // The boxes in twips, for checks.
-    const QVector<QRect>& boxesTwips() const { return m_boxes; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

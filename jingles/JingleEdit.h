@@ -23,7 +23,6 @@ public:
     QString msMP3File() const { return m_model.file(); }
     qint32 mlStart() const { return m_model.start(); }
     qint32 mlEnd() const { return m_model.end(); }
-    qint32 mlDur() const { return m_model.length(); }
     bool applyMode() const { return m_applyMode; }
     // Leaving apply mode gives the slot boxes their arrow back.
     void setApplyMode(bool on);

@@ -34,7 +34,6 @@ public:
     // One progress step (the timer's tick; tests call it after moving the clock).
     void JingleProgress_Timer();
     const QTimer& progressTimer() const { return m_timer; }
-    qint32 jingleLength() const { return m_length; }
 
 private:
     void SetJingleButtonPics();

@@ -18,7 +18,6 @@ public:
     int index() const { return m_index; }
     void setScale(double left, double top, double width, double height);
     double scaleLeft() const { return m_left; }
-    double scaleTop() const { return m_top; }
     double scaleWidth() const { return m_width; }
     double scaleHeight() const { return m_height; }
 

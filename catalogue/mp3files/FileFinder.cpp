@@ -134,7 +134,7 @@ void FindFiles::Find(const QString& FindCriteria, const QString& SearchPath, qin
         // Opened before it is announced, so that a folder on another file
         // system is skipped without a trace; never through a link.
         const int fd = ::open(folder.path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0 && m_stayOnFileSystem) {
+        if (fd >= 0) {
             struct stat st {};
             if (fstat(fd, &st) == 0) {
                 if (first) rootDevice = st.st_dev;

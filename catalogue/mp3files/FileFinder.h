@@ -68,8 +68,6 @@ public:
 
     // Mount points the search must not enter (paths without a trailing "/").
     void setStopFolders(QSet<QByteArray> folders) { m_stopFolders = std::move(folders); }
-    // Whether the search stays on the start folder's file system (default on).
-    void setStayOnFileSystem(bool on) { m_stayOnFileSystem = on; }
     // What a yield does (default: let Qt handle pending events) and how often.
     void setYield(std::function<void()> yield) { m_yield = std::move(yield); }
     void setYieldIntervalMs(int ms) { m_yieldIntervalMs = ms; }
@@ -91,7 +89,6 @@ signals:
 
 private:
     QSet<QByteArray> m_stopFolders;
-    bool m_stayOnFileSystem = true;
     std::function<void()> m_yield;
     int m_yieldIntervalMs = 15;
 };

@@ -62,7 +62,6 @@ public:
     CheckLabel* chlUseTag(int k) const { return m_rows[k - 1].useTag; }
     QLineEdit* txtSongName(int k) const { return m_rows[k - 1].song; }
     QLineEdit* txtArtistName(int k) const { return m_rows[k - 1].artist; }
-    QComboBox* cboCat(int k) const { return m_rows[k - 1].category; }
     QScrollBar* scrSelected() const { return m_scrSelected; }
     LabelButton* lblProcessing() const { return m_processing; }
     LabelButton* lblRunSummary() const { return m_runSummary; }  // "Added n MP3s" after a run

@@ -35,7 +35,6 @@ QString resolveUnder(const QString& base, const QString& relativePath) {
 }
 
 QString dataPath(const QString& relativePath) { return resolveUnder(dataFolder(), relativePath); }
-QString catalogsFolder() { return dataPath(QStringLiteral("Catalogs")); }
 QString playlistsFolder() { return dataPath(QStringLiteral("Catalogs/PlayLists")); }
 QString jinglesFolder() { return dataPath(QStringLiteral("Catalogs/Jingles")); }
 QString logsFolder() { return dataPath(QStringLiteral("Logs")); }

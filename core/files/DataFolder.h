@@ -14,7 +14,6 @@ QString resolveUnder(const QString& base, const QString& relativePath);
 
 // Paths under the data folder, resolved as above.
 QString dataPath(const QString& relativePath);
-QString catalogsFolder();
 QString playlistsFolder();
 QString jinglesFolder();
 QString logsFolder();
