@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPoint>
+#include <array>
 #include <vector>
 
 #include "controls/LabelButton.h"
@@ -87,7 +88,7 @@ private:
 
     ConsoleWindow& m_console;
     Playlists& m_area;
-    View m_views[2];
+    std::array<View, 2> m_views;
     std::vector<QPointer<QWidget>> m_created;  // removed from the panels with the views
     QPointer<PopUpMenuWindow> m_lastMenu;
 };
