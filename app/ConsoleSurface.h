@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "audio/PlayerState.h"
+#include "catalogue/GenreTable.h"
 #include "core/SettingsStore.h"
 
 class QLabel;
@@ -31,9 +32,9 @@ public:
     // The save server's client exists (it may not have started yet): saves go
     // through it, and its confirmations reach the playlist.
     virtual void SaveServerCreated(SaveServerLink& /*link*/) {}
-    // Today's playlist is named and its file exists: a list already saved today
-    // becomes the current playlist again.
-    virtual void TodaysPlaylistNamed() {}
+    // Today's playlist is named `name` and its file exists: it becomes the
+    // current playlist, and a list already saved today is loaded again.
+    virtual void TodaysPlaylistNamed(const QString& /*name*/) {}
 
     // --- console load (idle look) ---
     // Title strip colour, the picture copies, the unlit time and BPM captions,
@@ -64,6 +65,13 @@ public:
     // ColorBackground on the window, picEQ and picJingleLoop; DrawXFade,
     // DrawVolumeGrads, DrawEQCentreLines; DrawGrads (whose failure ends the caller).
     virtual void DrawBackgroundAndGrads() {}
+    // The genre reader: the table the add-tracks wizard names genres from.
+    // False after a logged failure; a console without the wizard reads it only
+    // to check it.
+    virtual bool ReadGenreTable() {
+        GenreNames unused;
+        return velmora::ReadGenreTable(unused);
+    }
     virtual void LoadPLLabels() {}               // the playlists
     virtual void LoadResultLabels() {}           // the search area
     virtual void PopulateSearchMethodCombo() {}  // the search area

@@ -13,7 +13,6 @@
 #include "core/SettingsStore.h"
 #include "core/Trap.h"
 #include "core/files/QuotedInput.h"
-#include "playlists/PlaylistModel.h"
 
 namespace velmora {
 
@@ -71,9 +70,6 @@ void MainLoadProcs::learnOutputNames() {
 MainLoadProcs::Result MainLoadProcs::FormLoad() {
     Result result = Result::Done;
     trapped(QStringLiteral("MainLoadProcs"), QStringLiteral("FormLoad"), [&] {
-        gSearchResults = QStringList{QString()};
-        ClearPlaylistEntries();
-
         m_console.DrawTrackInfoStuff(0, kUnlit);
         m_console.DrawTrackInfoStuff(1, kUnlit);
         m_console.ApplyIdleLook();

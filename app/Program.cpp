@@ -20,6 +20,7 @@
 #include "core/files/TextFile.h"
 
 #include "catalogue/CatalogClass.h"
+#include "playlists/PlaylistModel.h"
 
 namespace velmora {
 
@@ -154,9 +155,9 @@ int Program::Main() {
     // Named and created after the Load (which sweeps empty playlists) and before
     // the console is shown, so nothing added during start-up lands in a file
     // with an empty name.
-    createTodaysPlaylist();
+    const QString today = createTodaysPlaylist();
     // A list already saved today is the current playlist again.
-    trapped(kModGeneral, QStringLiteral("Main"), [&] { m_console->TodaysPlaylistNamed(); });
+    trapped(kModGeneral, QStringLiteral("Main"), [&] { m_console->TodaysPlaylistNamed(today); });
 
     if (stopHere()) return m_exitCode;
     delete m_splash.data();
@@ -210,14 +211,15 @@ bool Program::formLoad() {
     return !m_ended;
 }
 
-void Program::createTodaysPlaylist() {
+QString Program::createTodaysPlaylist() {
+    const QString name = currentDateTime().date().toString(QString::fromLatin1(kTodayFormat));
     trapped(kModGeneral, QStringLiteral("Main"), [&] {
-        gCurrentPLName = currentDateTime().date().toString(QString::fromLatin1(kTodayFormat));
-        const QString path = playlistsFolder() + QLatin1Char('/') + gCurrentPLName + QStringLiteral(".plt");
+        const QString path = playlistFilePath(name);
         QString error;
         if (!createEmptyFileIfMissing(path, &error))
             raise(ErrPathFileAccess, QStringLiteral("Today's playlist cannot be created: %1 %2").arg(path, error));
     });
+    return name;
 }
 
 void Program::formActivate() {

@@ -76,7 +76,8 @@ private:
     void formActivate();
     bool formQueryUnload();
     void formUnload();
-    void createTodaysPlaylist();
+    // Names today's playlist after the date and creates its empty file when missing; returns the name.
+    QString createTodaysPlaylist();
     void fatalEnd(int code);
     void finish(int code);
     void lifeStep(const QString& step);

@@ -53,7 +53,7 @@ void StartCloseProcs::StartupProcedures() {
 
         // A missing or broken genre table is logged by its reader and leaves
         // the controls as they are.
-        if (!ReadGenreTable()) return;
+        if (!m_console.ReadGenreTable()) return;
         m_console.EnableControls(true);
     });
 }

@@ -227,31 +227,6 @@ void CatalogClass::BackupCat() {
     });
 }
 
-void CatalogClass::SavePL(const QStringList& trackIds) {
-    const QString proc = QStringLiteral("SavePL");
-    trapped(QStringLiteral("modGeneral"), proc, [&] {
-        // The name comes from the user; it must stay a plain file in the playlist folder.
-        if (gCurrentPLName.contains(QLatin1Char('/')) || gCurrentPLName.contains(QChar(0)))
-            raise(ErrInvalidArgument,
-                  QStringLiteral("Playlist name \"%1\" is not a plain file name; not saved").arg(gCurrentPLName));
-        QStringList ids;
-        bool anyChanged = false;
-        for (const QString& id : trackIds) {
-            bool changed = false;
-            ids << sanitizeFieldValue(id, &changed);
-            anyChanged = anyChanged || changed;
-        }
-        if (anyChanged)
-            LogError(QStringLiteral("modGeneral"), proc, ErrInvalidArgument,
-                     QStringLiteral("A track id held CR, LF or \"\u00A6\"; those characters became a space"));
-        const QString folder = playlistsFolder();
-        if (!QFileInfo(folder).isDir()) raise(ErrPathNotFound, QStringLiteral("Path not found: %1").arg(folder));
-        const QString target = resolveUnder(folder, gCurrentPLName + QStringLiteral(".plt"));
-        QString error;
-        if (!writeTextFileAtomic(target, joinLinesCrLf(ids), &error)) raise(ErrPathFileAccess, error);
-    });
-}
-
 QStringList CatalogClass::GetCategories() {
     QStringList result;
     trapped(kCatalogClass, QStringLiteral("GetCategories"), [&] {

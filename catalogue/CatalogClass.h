@@ -12,7 +12,7 @@
 namespace velmora {
 
 // Every operation that reads or writes the catalogue file as a whole, plus the
-// two file operations on the playlist folder. Users create an object per job.
+// removal of empty playlist files. Users create an object per job.
 class CatalogClass : public QObject {
     Q_OBJECT
 public:
@@ -24,9 +24,6 @@ public:
     // fields: substring, any case); field 0 raises every line.
     void FindTrack(qint32 searchField, const QString& criteria);
     void BackupCat();
-    // Writes `trackIds`, one a line in the order given, as the whole file of the
-    // current playlist (gCurrentPLName).
-    void SavePL(const QStringList& trackIds);
     QStringList GetCategories();
     void DeleteEmptyPlayLists();
     // Appends one new track line under the catalogue lock; false after a logged

@@ -12,7 +12,7 @@ class RuskelCat;
 void SaveCatalog(RuskelCat* ruskelCat, qint32 plIndex, const QString& trackId, const QString& newDetail);
 
 // Where a confirmed line goes: the playlist entry's store, which the playlists own
-// (StoreConfirmedEntryDetail in playlists/PlaylistModel.h).
+// (PlaylistModel::StoreConfirmedEntryDetail in playlists/PlaylistModel.h).
 using CatalogSavedStore = std::function<void(qint32 playListIndex, const QString& newDetail)>;
 
 // The console's handler of CatalogSaved: hands each confirmed line and its

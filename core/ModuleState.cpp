@@ -1,70 +1,6 @@
 #include "core/ModuleState.h"
 
-#include <QFile>
-#include <algorithm>
-
-#include "core/Trap.h"
-#include "core/files/DataFolder.h"
-#include "core/files/LineFormat.h"
-#include "core/files/QuotedInput.h"
-#include "core/files/RegularFile.h"
-#include "core/files/TextCodec.h"
-#include "core/files/TextFile.h"
-
 namespace velmora {
-
-// The search results start with their empty placeholder so that element 0 always exists.
-QStringList gSearchResults{QString()};
-QString gCurrentPLName;
-bool gSortAscending = false;
-std::array<QString, 80> gGenres;
-std::array<JingleSlot, 10> gJingles;
-
-bool ReadGenreTable() {
-    return trapped(QStringLiteral("StartupProcs"), QStringLiteral("StartupProcedures"), [] {
-        // A table in the data folder wins; without one, the table installed with
-        // the program (built into it) is read.
-        const QString path = genresFile();
-        TextReadResult file;
-        if (pathKind(path) == PathKind::Missing) {
-            QFile builtIn(QStringLiteral(":/velmora/Genres.gnr"));
-            if (!builtIn.open(QIODevice::ReadOnly)) raise(ErrFileNotFound, QStringLiteral("File not found: %1").arg(path));
-            file.text = decodeText(builtIn.readAll()).text;
-            file.ok = true;
-        } else {
-            file = readTextFile(path);
-        }
-        if (!file.ok) raise(file.exists ? ErrPathFileAccess : ErrFileNotFound, file.error);
-        const QStringList lines = splitLines(file.text);
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const QStringList parts = splitRecord(lines.at(i));
-            if (parts.size() < 2)
-                raise(ErrSubscriptOutOfRange,
-                      QStringLiteral("Genres.gnr line %1 has no separator: %2").arg(i + 1).arg(quotedInput(lines.at(i))));
-            bool ok = false;
-            const qint32 code = parts.at(0).trimmed().toInt(&ok, 10);
-            if (!ok)
-                raise(ErrTypeMismatch,
-                      QStringLiteral("Genres.gnr line %1: %2 is not a genre number").arg(i + 1).arg(quotedInput(parts.at(0))));
-            if (code < 0 || code >= static_cast<qint32>(gGenres.size()))
-                raise(ErrSubscriptOutOfRange,
-                      QStringLiteral("Genres.gnr line %1: genre number %2 is outside 0 to 79").arg(i + 1).arg(code));
-            gGenres[static_cast<size_t>(code)] = parts.at(1);
-        }
-    });
-}
-
-namespace {
-std::vector<void (*)()>& outsideResets() {
-    static std::vector<void (*)()> resets;
-    return resets;
-}
-}  // namespace
-
-void AddModuleStateReset(void (*reset)()) {
-    std::vector<void (*)()>& resets = outsideResets();
-    if (std::find(resets.begin(), resets.end(), reset) == resets.end()) resets.push_back(reset);
-}
 
 namespace {
 bool gProgramEnding = false;
@@ -73,14 +9,6 @@ bool gProgramEnding = false;
 bool ProgramEnding() { return gProgramEnding; }
 void SetProgramEnding(bool ending) { gProgramEnding = ending; }
 
-void ResetModuleState() {
-    gProgramEnding = false;
-    gSearchResults = QStringList{QString()};
-    gCurrentPLName.clear();
-    gSortAscending = false;
-    gGenres.fill(QString());
-    gJingles.fill(JingleSlot{});
-    for (void (*reset)() : outsideResets()) reset();
-}
+void ResetModuleState() { gProgramEnding = false; }
 
 }  // namespace velmora

@@ -26,23 +26,13 @@ struct JingleSlot {
     quint8 Vol = 0;
 };
 
-// The console's shared state. Everything runs on the UI thread, so none of it is locked.
-extern QStringList gSearchResults;  // element 0 is an empty placeholder
-extern QString gCurrentPLName;
-extern bool gSortAscending;
-extern std::array<QString, 80> gGenres;
-extern std::array<JingleSlot, 10> gJingles;
-
 // Set when the program's shut-down begins (File > Quit, the close button, a
 // session end): every long loop that yields to the event loop stops at its next
 // step, so the program ends at once and no loop writes on after it.
+// It is read and set on the UI thread only, so it is not locked.
 bool ProgramEnding();
 void SetProgramEnding(bool ending);
 
-bool ReadGenreTable();    // the genre reader; false after a logged failure
 void ResetModuleState();  // back to program-start state (tests, console load)
-// State that lives with its owner outside core (the current playlist) joins the
-// reset: every `reset` added here runs, once, at each ResetModuleState.
-void AddModuleStateReset(void (*reset)());
 
 }  // namespace velmora

@@ -36,11 +36,11 @@ QString DeckContext::loadedField(int d, TrackField field) { return splitRecord(d
 
 std::optional<int> DeckContext::linkedEntry(int d) {
     const DeckState& st = deck(d);
-    if (!st.loadedEntry || st.loadedEntryGeneration != PlaylistGeneration()) return std::nullopt;
+    if (!st.loadedEntry || st.loadedEntryGeneration != playlist().PlaylistGeneration()) return std::nullopt;
     const int n = *st.loadedEntry;
-    if (n < 1 || n > PlaylistEntryCount()) return std::nullopt;
+    if (n < 1 || n > playlist().PlaylistEntryCount()) return std::nullopt;
     const QString id = loadedField(d, FieldTrackID).trimmed();
-    if (id.isEmpty() || PlaylistEntryAt(n).TrackID.trimmed() != id) return std::nullopt;
+    if (id.isEmpty() || playlist().PlaylistEntryAt(n).TrackID.trimmed() != id) return std::nullopt;
     return n;
 }
 
@@ -61,9 +61,9 @@ void storeField(DeckContext& ctx, int d, TrackField field, const QVariant& value
         DeckState& st = ctx.deck(other);
         st.loadedRecord = other == d ? changed : SetRecordField(st.loadedRecord, field, value);
         if (!link) continue;
-        PlayListEntry entry = PlaylistEntryAt(*link);
+        PlayListEntry entry = ctx.playlist().PlaylistEntryAt(*link);
         entry.Detail = SetRecordField(entry.Detail, field, value);
-        SetPlaylistEntry(*link, entry);
+        ctx.playlist().SetPlaylistEntry(*link, entry);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/SettingsRecords.h"
 #include "core/files/LineFormat.h"
 #include "decks/TapTempoRun.h"
+#include "playlists/PlaylistModel.h"
 
 namespace velmora {
 
@@ -57,6 +58,9 @@ struct DeckHooks {
     std::function<void()> EstablishPLQTY;
     std::function<void()> ApplyPL1Results;
     std::function<void()> ApplyPL2Results;
+    // The current playlist, whose entries the decks mark played and whose lines
+    // they read and edit. While unset, the decks work on an empty playlist of their own.
+    PlaylistModel* playlist = nullptr;
     // The console's save call (frmMain.SaveCatalog). It traps nothing: a failure
     // (no save server) reaches the caller's trap.
     std::function<void(qint32 plIndex, const QString& trackId, const QString& newDetail)> SaveCatalog;
@@ -161,7 +165,12 @@ struct DeckContext {
     BpmSync* sync = nullptr;
     PitchResetGlide* glide = nullptr;
 
+    // The playlist the decks use while the hooks name none: empty, and it stays so.
+    mutable PlaylistModel noPlaylist;
+
     AudioEngineInterface& dj() const;
+    // The playlist the hooks name, or the decks' own empty one.
+    PlaylistModel& playlist() const { return hooks.playlist ? *hooks.playlist : noPlaylist; }
     DeckState& deck(int d);
     DeckDisplay& show(int d) const;
     // One deck's controls; raises a subscript failure for a deck other than 0 or 1.

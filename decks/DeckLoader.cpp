@@ -118,9 +118,9 @@ void DeckLoader::loadRecord(int deck, const QString& record) {
         else if (gSpeedMethod == SpeedStretch)
             dj.SetTempo(deck, pitchNow);
 
-        const int entry = MarkTrackPlayed(fieldOf(fields, FieldTrackID));
+        const int entry = m_ctx.playlist().MarkTrackPlayed(fieldOf(fields, FieldTrackID));
         st.loadedEntry = entry > 0 ? std::optional<int>(entry) : std::nullopt;
-        st.loadedEntryGeneration = PlaylistGeneration();
+        st.loadedEntryGeneration = m_ctx.playlist().PlaylistGeneration();
 
         for (int band = 1; band <= kEQBandCount; ++band)
             dj.SetupEQBand(deck, band, qint32(gEQBands[size_t(band)].Frequency), gEQBands[size_t(band)].Bandwidth, -1);

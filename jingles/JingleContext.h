@@ -2,6 +2,9 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "jingles/JingleSetFile.h"
 
 namespace velmora {
 
@@ -37,6 +40,14 @@ struct JingleContext {
     JinglePanel* panel = nullptr;
     JinglePad* pad = nullptr;
     JingleSlots* slotBoxes = nullptr;
+
+    // The current set: what each of the ten pads plays.
+    JingleSet jingleSlots{};
+    // The pad whose jingle plays (its playing picture is kept); none when no pad plays.
+    std::optional<int> playingPad;
+    // The jingle player is routed to the monitor output instead of its PA output.
+    bool onMonitor = false;
+    bool padPlays(int index) const { return playingPad == index; }
 
     // ActiveJingle: the progress object of the pad that plays; empty when none.
     std::unique_ptr<JingleProcess> activeJingle;

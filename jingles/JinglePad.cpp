@@ -40,7 +40,7 @@ JinglePad::JinglePad(JingleContext& ctx) : m_ctx(ctx) {
 JinglePad::~JinglePad() { m_tmrStopJingle.stop(); }
 
 bool JinglePad::playing(int index) const {
-    return index >= 0 && index < kJingleSlotCount && m_ctx.panel->pad(index)->tag() == QLatin1String("1");
+    return m_ctx.padPlays(index);
 }
 
 void JinglePad::imgJingle_MouseDown(int index) {
@@ -49,25 +49,25 @@ void JinglePad::imgJingle_MouseDown(int index) {
         ImageButton* pad = m_ctx.panel->pad(index);
         StopOtherJingle(index);
         m_tmrStopJingle.stop();
-        if (pad->tag() == QLatin1String("1")) {
+        if (m_ctx.padPlays(index)) {
             // A second press stops it; the pad keeps its playing picture until the mouse moves.
             PlayJingle(index, false);
-            pad->setTag(QStringLiteral("0"));
+            m_ctx.playingPad.reset();
             m_ctx.endActiveJingle();
             return;
         }
         if (m_ctx.editor) m_ctx.editor->StopPlayback();
-        const JingleSlot slot = gJingles[size_t(index)];
+        const JingleSlot slot = m_ctx.jingleSlots[size_t(index)];
         if (jingleSlotIsEmpty(slot)) {
             // An empty pad ends a jingle that another pad was playing.
             if (m_ctx.activeJingle) m_ctx.endActiveJingle();
             return;
         }
-        pad->setTag(QStringLiteral("1"));
+        m_ctx.playingPad = index;
         pad->showPicture(kPads, kPlaying);
         AudioEngineInterface& dj = m_ctx.dj();
         if (!dj.LoadSound(kJinglePlayer, slot.Path)) {
-            pad->setTag(QStringLiteral("0"));
+            m_ctx.playingPad.reset();
             pad->showPicture(kPads, kIdle);
             m_ctx.endActiveJingle();
             raise(ErrInvalidArgument, QStringLiteral("Cannot load %1: %2").arg(slot.Path, dj.LastError(kJinglePlayer)));
@@ -94,7 +94,7 @@ void JinglePad::PlayJingle(int index, bool play) {
             m_ctx.dj().StopSound(kJinglePlayer);
             return;
         }
-        const JingleSlot& slot = gJingles[size_t(index)];
+        const JingleSlot& slot = m_ctx.jingleSlots[size_t(index)];
         const qint32 stop = playedStop(slot);
         m_ctx.dj().PlaySoundRange(kJinglePlayer, slot.Start, stop);
         // A length of 0 or less ends at once; any positive length is timed in full.
@@ -126,21 +126,19 @@ void JinglePad::StopOtherJingle(int index) {
     trapped(kModule, QStringLiteral("StopOtherJingle"), [&] {
         for (int i = 0; i < kJingleSlotCount; ++i) {
             if (i == index) continue;
-            ImageButton* pad = m_ctx.panel->pad(i);
-            pad->setTag(QStringLiteral("0"));
-            pad->showPicture(kPads, kIdle);
+            if (m_ctx.padPlays(i)) m_ctx.playingPad.reset();
+            m_ctx.panel->pad(i)->showPicture(kPads, kIdle);
             if (m_ctx.dj().GetPlayerStatus(kJinglePlayer) == PlayerStatus::Playing) m_ctx.dj().StopSound(kJinglePlayer);
         }
     });
 }
 
-void JinglePad::ResetJingleButtons(int index, bool force) {
+// A playing pad keeps its picture whether forced or not, so `force` changes nothing.
+void JinglePad::ResetJingleButtons(int index, bool /*force*/) {
     trapped(kModule, QStringLiteral("ResetJingleButtons"), [&] {
         for (int i = 0; i < kJingleSlotCount; ++i) {
             if (i == index) continue;
-            ImageButton* pad = m_ctx.panel->pad(i);
-            const QString tag = pad->tag();
-            if ((tag.toInt() == 0 || force) && tag != QLatin1String("1")) pad->showPicture(kPads, kIdle);
+            if (!m_ctx.padPlays(i)) m_ctx.panel->pad(i)->showPicture(kPads, kIdle);
         }
     });
 }
@@ -157,7 +155,7 @@ void JinglePad::imgJingle_MouseMove(int index, int buttons) {
     trapped(kModule, QStringLiteral("imgJingle_MouseMove"), [&] {
         checkSlot(index);
         ImageButton* pad = m_ctx.panel->pad(index);
-        if (buttons == 1 || pad->tag() != QLatin1String("0")) return;
+        if (buttons == 1 || m_ctx.padPlays(index)) return;
         ResetJingleButtons(index, false);
         pad->showPicture(kPads, kHover);
     });
@@ -168,7 +166,7 @@ void JinglePad::setVolumeFromWedge(int index, double x) {
     const auto v = quint8(std::clamp(vbRound(x), 0, 100));
     JingleProcess wedge(m_ctx);
     wedge.SetJingleVol(index, v);
-    gJingles[size_t(index)].Vol = v;
+    m_ctx.jingleSlots[size_t(index)].Vol = v;
 }
 
 void JinglePad::picJingleVol_MouseDown(int index, int button, double x) {
@@ -189,20 +187,19 @@ void JinglePad::routeTo(bool monitor) {
     m_ctx.window->ResetHighlights();
     ImageButton* chosen = monitor ? m_ctx.panel->outputMon() : m_ctx.panel->outputPA();
     ImageButton* other = monitor ? m_ctx.panel->outputPA() : m_ctx.panel->outputMon();
-    if (chosen->tag() == QLatin1String("1")) return;
+    if (m_ctx.onMonitor == monitor) return;
+    m_ctx.onMonitor = monitor;
     chosen->showPicture(monitor ? QStringLiteral("imgOutputMon") : QStringLiteral("imgOutputPA"), 2);
-    chosen->setTag(QStringLiteral("1"));
     other->showPicture(monitor ? QStringLiteral("imgOutputPA") : QStringLiteral("imgOutputMon"), 0);
-    other->setTag(QStringLiteral("0"));
     m_ctx.dj().SetVolume(kJinglePlayer, gGlobalParams.MonVol);
     // Back on the PA, the playing pad's own volume returns.
     if (!monitor)
         for (int i = 0; i < kJingleSlotCount; ++i)
-            if (playing(i)) m_ctx.dj().SetVolume(kJinglePlayer, gJingles[size_t(i)].Vol);
+            if (playing(i)) m_ctx.dj().SetVolume(kJinglePlayer, m_ctx.jingleSlots[size_t(i)].Vol);
     m_ctx.dj().SetOutputDevice(kJinglePlayer, monitor ? gHardware.OutputMonitor : gHardware.OutputJinglePA);
 }
 
-bool JinglePad::onMonitor() const { return m_ctx.panel->outputMon()->tag() == QLatin1String("1"); }
+bool JinglePad::onMonitor() const { return m_ctx.onMonitor; }
 
 void JinglePad::imgJingleOutputMon_MouseDown() {
     trapped(kModule, QStringLiteral("imgJingleOutputMon_MouseDown"), [&] { routeTo(true); });

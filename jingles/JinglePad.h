@@ -42,7 +42,7 @@ public:
     void DJ_VUMeterValueChange(int player, int left, int right);
     void ClearJingleLevels();
 
-    // Whether pad `index` plays (its Tag is "1").
+    // Whether pad `index` plays.
     bool playing(int index) const;
     // True while the jingle player is routed to the monitor output.
     bool onMonitor() const;

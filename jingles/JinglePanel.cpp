@@ -82,7 +82,6 @@ JinglePanel::JinglePanel(QWidget& panel) : m_panel(&panel) {
         m_pad[size_t(i)] = new ImageButton(&panel, QStringLiteral("imgJingle_%1").arg(i), i);
         m_pad[size_t(i)]->showPicture(QStringLiteral("imgJing"), 0);
         m_pad[size_t(i)]->move(twipsToPixels(x), twipsToPixels(900));
-        m_pad[size_t(i)]->setTag(QStringLiteral("0"));
 
         m_vu[size_t(i)] = new ScaledPicture(QStringLiteral("picJingVU"), i, &panel);
         place(m_vu[size_t(i)], x, 1200, 855, 135);
@@ -92,8 +91,6 @@ JinglePanel::JinglePanel(QWidget& panel) : m_panel(&panel) {
     // The jingle player starts on its PA output.
     m_outputPA = button(&panel, "imgJingleOutputPA", 2430, 420);
     m_outputMon = button(&panel, "imgJingleOutputMon", 2430, 795);
-    m_outputPA->setTag(QStringLiteral("1"));
-    m_outputMon->setTag(QStringLiteral("0"));
     m_selSet = button(&panel, "imgJingleSelSet", 2460, 60);
 
     m_strip = new ScaledPicture(QStringLiteral("picJingleMan"), -1, &panel);
@@ -113,11 +110,10 @@ JinglePanel::JinglePanel(QWidget& panel) : m_panel(&panel) {
     m_play = button(&panel, "imgJinglePlay", 1080, 1125);
     m_stop = button(&panel, "imgJingleStop", 1500, 1125);
     m_apply = button(&panel, "imgJingleApply", 1980, 1125);
-    showIdlePictures();
+    showIdlePictures(false);
 }
 
-void JinglePanel::showIdlePictures() {
-    const bool onMonitor = m_outputMon->tag() == QLatin1String("1");
+void JinglePanel::showIdlePictures(bool onMonitor) {
     m_outputPA->showPicture(QStringLiteral("imgOutputPA"), onMonitor ? 0 : 2);
     m_outputMon->showPicture(QStringLiteral("imgOutputMon"), onMonitor ? 2 : 0);
     m_selSet->showPicture(QStringLiteral("imgFlatElips"), 0);

@@ -48,8 +48,8 @@ public:
 
     QWidget& widget() const { return *m_panel; }
     // The routing buttons, the set-menu button and the editor's buttons in their
-    // normal pictures; the chosen output lit.
-    void showIdlePictures();
+    // normal pictures; the chosen output (the monitor or the PA) lit.
+    void showIdlePictures(bool onMonitor);
     JingleDetailBox* detail(int i) const { return m_detail.at(size_t(i)); }
     ScaledPicture* progressBox(int i) const { return m_act.at(size_t(i)); }   // picJingleAct
     ScaledPicture* volumeWedge(int i) const { return m_vol.at(size_t(i)); }   // picJingleVol

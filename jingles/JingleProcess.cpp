@@ -42,10 +42,8 @@ JingleProcess::~JingleProcess() {
 void JingleProcess::SetJingleButtonPics() {
     trapped(kModule, QStringLiteral("SetJingleButtonPics"), [&] {
         if (!m_ctx.panel) return;
-        for (int i = 0; i < kJingleSlotCount; ++i) {
-            ImageButton* pad = m_ctx.panel->pad(i);
-            if (pad->tag() == QLatin1String("0")) pad->showPicture(QStringLiteral("imgJing"), 0);
-        }
+        for (int i = 0; i < kJingleSlotCount; ++i)
+            if (!m_ctx.padPlays(i)) m_ctx.panel->pad(i)->showPicture(QStringLiteral("imgJing"), 0);
     });
 }
 
@@ -93,7 +91,7 @@ void JingleProcess::SetJingleVol(int index, int volume) {
         wedge->line(0, 100, 100, 0, kOutline);
         wedge->line(0, 100, 100, 100, kOutline);
         wedge->line(97, 0, 97, 100, kOutline);
-        if (m_ctx.panel->pad(index)->tag() == QLatin1String("1")) m_ctx.dj().SetVolume(kJinglePlayer, v);
+        if (m_ctx.padPlays(index)) m_ctx.dj().SetVolume(kJinglePlayer, v);
     });
 }
 

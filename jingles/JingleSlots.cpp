@@ -17,7 +17,7 @@ JingleSlots::JingleSlots(JingleContext& ctx) : m_ctx(ctx) {}
 
 void JingleSlots::showSlot(int index) {
     JingleDetailBox* box = m_ctx.panel->detail(index);
-    const JingleSlot& slot = gJingles[size_t(index)];
+    const JingleSlot& slot = m_ctx.jingleSlots[size_t(index)];
     box->setText(slot.Path);
     box->setCursorPosition(int(slot.Path.size()));  // a long path shows its file name
     box->setToolTip(jingleToolTip(slot));
@@ -28,7 +28,7 @@ void JingleSlots::ApplyJingles() {
         JingleProcess wedges(m_ctx);  // one object draws the ten wedges
         for (int i = 0; i < kJingleSlotCount; ++i) {
             showSlot(i);
-            wedges.SetJingleVol(i, gJingles[size_t(i)].Vol);
+            wedges.SetJingleVol(i, m_ctx.jingleSlots[size_t(i)].Vol);
         }
     });
 }
@@ -39,7 +39,7 @@ void JingleSlots::txtJingleDetail_Click(int index) {
             raise(ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range: jingle slot %1").arg(index));
         JingleEdit* editor = m_ctx.editor.get();
         if (!editor || !editor->applyMode()) return;
-        JingleSlot& slot = gJingles[size_t(index)];
+        JingleSlot& slot = m_ctx.jingleSlots[size_t(index)];
         slot.Path = editor->msMP3File();
         slot.Start = editor->mlStart();
         slot.Stop = editor->mlEnd();
@@ -62,7 +62,7 @@ bool JingleSlots::BuildJingleSet(const QString& setName) {
         for (const QString& note : reading.corrections)
             LogError(kMenuModule, QStringLiteral("BuildJingleSet"), ErrInvalidArgument,
                      QStringLiteral("%1: %2").arg(jingleSetFilePath(setName), note));
-        gJingles = reading.table;
+        m_ctx.jingleSlots = reading.table;
         m_currentSetName = setName;
         ApplyJingles();
     });
@@ -75,7 +75,7 @@ bool JingleSlots::SaveJingle(const QString& setName) {
             if (m_ctx.hooks.Notice) m_ctx.hooks.Notice(problem);
             raise(ErrInvalidArgument, problem);
         }
-        writeJingleSetFile(setName, gJingles);
+        writeJingleSetFile(setName, m_ctx.jingleSlots);
     });
 }
 

@@ -72,7 +72,7 @@ Jingles::~Jingles() {
 }
 
 void Jingles::ApplyIdleLook() {
-    if (m_ctx.panel) m_ctx.panel->showIdlePictures();
+    if (m_ctx.panel) m_ctx.panel->showIdlePictures(m_ctx.onMonitor);
 }
 
 void Jingles::connectPads() {

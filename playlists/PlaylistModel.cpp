@@ -17,33 +17,6 @@ namespace {
 
 const QString kExtension = QStringLiteral(".plt");
 
-// The current playlist's entries, entry n at element n - 1. The console's state
-// reset empties it too, so it joins that reset the first time it is used.
-quint64& generation() {
-    static quint64 number = 0;
-    return number;
-}
-
-std::vector<PlayListEntry>& entries() {
-    static std::vector<PlayListEntry> list;
-    static const bool joinedReset = (AddModuleStateReset([] {
-                                         entries().clear();
-                                         ++generation();
-                                     }),
-                                     true);
-    (void)joinedReset;
-    return list;
-}
-
-// Entry `index` (1 to the count) for a change.
-PlayListEntry& entryAt(int index) {
-    const int n = int(entries().size());
-    if (index < 1 || index > n)
-        raise(ErrSubscriptOutOfRange,
-              QStringLiteral("Subscript out of range: playlist entry %1 (entries 1 to %2)").arg(index).arg(n));
-    return entries()[size_t(index) - 1];
-}
-
 // The first line of each track id in the catalogue text, keyed by the id field.
 QHash<QString, QString> catalogueLinesById(const QString& catalogueText) {
     QHash<QString, QString> lines;
@@ -56,29 +29,39 @@ QHash<QString, QString> catalogueLinesById(const QString& catalogueText) {
 
 }  // namespace
 
-int PlaylistEntryCount() { return int(entries().size()); }
+PlayListEntry& PlaylistModel::entryAt(int index) {
+    const int n = PlaylistEntryCount();
+    if (index < 1 || index > n)
+        raise(ErrSubscriptOutOfRange,
+              QStringLiteral("Subscript out of range: playlist entry %1 (entries 1 to %2)").arg(index).arg(n));
+    return m_entries[size_t(index) - 1];
+}
 
-const PlayListEntry& PlaylistEntryAt(int index) { return entryAt(index); }
+int PlaylistModel::PlaylistEntryCount() const { return int(m_entries.size()); }
 
-QStringList PlaylistTrackIds() {
+const PlayListEntry& PlaylistModel::PlaylistEntryAt(int index) const {
+    return const_cast<PlaylistModel*>(this)->entryAt(index);
+}
+
+QStringList PlaylistModel::PlaylistTrackIds() const {
     QStringList ids;
-    ids.reserve(qsizetype(entries().size()));
-    for (const PlayListEntry& e : entries()) ids << e.TrackID;
+    ids.reserve(qsizetype(m_entries.size()));
+    for (const PlayListEntry& e : m_entries) ids << e.TrackID;
     return ids;
 }
 
-int VisiblePlaylistCount(bool showPlayed) {
+int PlaylistModel::VisiblePlaylistCount(bool showPlayed) const {
     const int n = PlaylistEntryCount();
     if (showPlayed) return n;
     int played = 0;
-    for (const PlayListEntry& e : entries())
+    for (const PlayListEntry& e : m_entries)
         if (e.Played) ++played;
     return n - played;
 }
 
 int PlaylistScrollMaximum(int visible) { return visible - 4 >= 1 ? visible - 4 : 0; }
 
-bool AppendPlaylistTrack(const QString& trackDetail) {
+bool PlaylistModel::AppendPlaylistTrack(const QString& trackDetail) {
     const QStringList fields = splitRecord(trackDetail);
     if (fields.size() <= FieldTrackID)
         raise(ErrSubscriptOutOfRange, QStringLiteral("The track record has no track id: %1").arg(quotedInput(trackDetail)));
@@ -88,21 +71,21 @@ bool AppendPlaylistTrack(const QString& trackDetail) {
     const int n = PlaylistEntryCount();
     if (n >= kMaxPlaylistEntries)
         raise(ErrOverflow, QStringLiteral("Overflow: the playlist already holds %1 entries").arg(n));
-    for (const PlayListEntry& e : entries())
+    for (const PlayListEntry& e : m_entries)
         if (e.TrackID == trackId && !e.Played) return false;
     AppendPlaylistEntry(PlayListEntry{trackId, trackDetail, false});
     return true;
 }
 
-void AppendPlaylistEntry(PlayListEntry entry) { entries().push_back(std::move(entry)); }
+void PlaylistModel::AppendPlaylistEntry(PlayListEntry entry) { m_entries.push_back(std::move(entry)); }
 
-void SetPlaylistEntry(int index, PlayListEntry entry) { entryAt(index) = std::move(entry); }
+void PlaylistModel::SetPlaylistEntry(int index, PlayListEntry entry) { entryAt(index) = std::move(entry); }
 
-int MarkTrackPlayed(const QString& trackId) {
+int PlaylistModel::MarkTrackPlayed(const QString& trackId) {
     int last = 0;
     const int n = PlaylistEntryCount();
     for (int i = 1; i <= n; ++i) {
-        PlayListEntry& e = entries()[size_t(i) - 1];
+        PlayListEntry& e = m_entries[size_t(i) - 1];
         if (e.TrackID == trackId) {
             e.Played = true;
             last = i;
@@ -111,16 +94,14 @@ int MarkTrackPlayed(const QString& trackId) {
     return last;
 }
 
-quint64 PlaylistGeneration() { return generation(); }
-
-void ClearPlaylistEntries() {
-    entries().clear();
-    ++generation();
+void PlaylistModel::ClearPlaylistEntries() {
+    m_entries.clear();
+    ++m_generation;
 }
 
-void ReplacePlaylistEntries(std::vector<PlayListEntry> list) {
-    entries() = std::move(list);
-    ++generation();
+void PlaylistModel::ReplacePlaylistEntries(std::vector<PlayListEntry> list) {
+    m_entries = std::move(list);
+    ++m_generation;
 }
 
 // ---- one entry by its playlist index ------------------------------------------
@@ -131,17 +112,18 @@ const QString kModGeneral = QStringLiteral("modGeneral");
 
 // The playlist index as a 32-bit number; surrounding blanks are allowed. Index 0
 // is accepted: it names no entry, and its line is empty.
-qint32 entryNumber(const QString& index) {
+qint32 entryNumber(const PlaylistModel& model, const QString& index) {
     bool ok = false;
     const qint32 n = index.trimmed().toInt(&ok, 10);
     if (!ok) raise(ErrTypeMismatch, QStringLiteral("Type mismatch: playlist index %1 is not a number").arg(quotedInput(index)));
-    if (n < 0 || n > PlaylistEntryCount())
-        raise(ErrSubscriptOutOfRange,
-              QStringLiteral("Subscript out of range: playlist index %1 (entries 0 to %2)").arg(n).arg(PlaylistEntryCount()));
+    if (n < 0 || n > model.PlaylistEntryCount())
+        raise(ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range: playlist index %1 (entries 0 to %2)")
+                                          .arg(n)
+                                          .arg(model.PlaylistEntryCount()));
     return n;
 }
 
-QString detailOf(qint32 n) { return n == 0 ? QString() : PlaylistEntryAt(n).Detail; }
+QString detailOf(const PlaylistModel& model, qint32 n) { return n == 0 ? QString() : model.PlaylistEntryAt(n).Detail; }
 
 // An empty line has no parts at all, so every field of it is out of range.
 QStringList partsOf(const QString& detail) { return detail.isEmpty() ? QStringList() : splitRecord(detail); }
@@ -159,9 +141,9 @@ bool isZeroOrEmpty(const QString& index) {
     return t.isEmpty() || t == QLatin1String("0");
 }
 
-QString fieldOfEntry(const QString& index, TrackField field) {
-    const qint32 n = entryNumber(index);
-    const QStringList parts = partsOf(detailOf(n));
+QString fieldOfEntry(const PlaylistModel& model, const QString& index, TrackField field) {
+    const qint32 n = entryNumber(model, index);
+    const QStringList parts = partsOf(detailOf(model, n));
     checkField(parts, field, n);
     return parts.at(field);
 }
@@ -189,19 +171,19 @@ QString SetRecordField(const QString& record, TrackField field, const QVariant& 
     return joinRecord(parts);
 }
 
-QString GetMP3Parameters(const QString& index, TrackField field) {
+QString PlaylistModel::GetMP3Parameters(const QString& index, TrackField field) const {
     QString result;
     if (isZeroOrEmpty(index)) return result;
-    trapped(kModGeneral, QStringLiteral("GetMP3Parameters"), [&] { result = fieldOfEntry(index, field); });
+    trapped(kModGeneral, QStringLiteral("GetMP3Parameters"), [&] { result = fieldOfEntry(*this, index, field); });
     return result;
 }
 
-void SetMP3Parameters(const QString& index, TrackField field, const QVariant& value, QString& newRecord) {
+void PlaylistModel::SetMP3Parameters(const QString& index, TrackField field, const QVariant& value, QString& newRecord) {
     if (isZeroOrEmpty(index)) return;
     const QString proc = QStringLiteral("SetMP3Parameters");
     trapped(kModGeneral, proc, [&] {
-        const qint32 n = entryNumber(index);
-        QStringList parts = partsOf(detailOf(n));
+        const qint32 n = entryNumber(*this, index);
+        QStringList parts = partsOf(detailOf(*this, n));
         checkField(parts, field, n);  // refuses index 0, whose line has no fields
         PlayListEntry& entry = entryAt(n);
         bool changed = false;
@@ -215,13 +197,13 @@ void SetMP3Parameters(const QString& index, TrackField field, const QVariant& va
     });
 }
 
-QString ExtractField(const QString& index, TrackField field) {
+QString PlaylistModel::ExtractField(const QString& index, TrackField field) const {
     QString result;
-    trapped(kModGeneral, QStringLiteral("ExtractField"), [&] { result = fieldOfEntry(index, field); });
+    trapped(kModGeneral, QStringLiteral("ExtractField"), [&] { result = fieldOfEntry(*this, index, field); });
     return result;
 }
 
-void StoreConfirmedEntryDetail(qint32 playListIndex, const QString& newDetail) {
+void PlaylistModel::StoreConfirmedEntryDetail(qint32 playListIndex, const QString& newDetail) {
     if (playListIndex < 1 || playListIndex > PlaylistEntryCount()) return;
     PlayListEntry& entry = entryAt(playListIndex);
     const QString trackId = trackIdOfLine(newDetail).trimmed();
@@ -229,7 +211,32 @@ void StoreConfirmedEntryDetail(qint32 playListIndex, const QString& newDetail) {
     entry.Detail = newDetail;
 }
 
-QString playlistFilePath(const QString& name) { return playlistsFolder() + QLatin1Char('/') + name + kExtension; }
+QString playlistFilePath(const QString& name) { return resolveUnder(playlistsFolder(), name + kExtension); }
+
+void SavePL(const QString& playlistName, const QStringList& trackIds) {
+    const QString proc = QStringLiteral("SavePL");
+    trapped(QStringLiteral("modGeneral"), proc, [&] {
+        // The name comes from the user; it must stay a plain file in the playlist folder.
+        if (playlistName.contains(QLatin1Char('/')) || playlistName.contains(QChar(0)))
+            raise(ErrInvalidArgument,
+                  QStringLiteral("Playlist name \"%1\" is not a plain file name; not saved").arg(playlistName));
+        QStringList ids;
+        bool anyChanged = false;
+        for (const QString& id : trackIds) {
+            bool changed = false;
+            ids << sanitizeFieldValue(id, &changed);
+            anyChanged = anyChanged || changed;
+        }
+        if (anyChanged)
+            LogError(QStringLiteral("modGeneral"), proc, ErrInvalidArgument,
+                     QStringLiteral("A track id held CR, LF or \"\u00A6\"; those characters became a space"));
+        const QString folder = playlistsFolder();
+        if (!QFileInfo(folder).isDir()) raise(ErrPathNotFound, QStringLiteral("Path not found: %1").arg(folder));
+        QString error;
+        if (!writeTextFileAtomic(playlistFilePath(playlistName), joinLinesCrLf(ids), &error))
+            raise(ErrPathFileAccess, error);
+    });
+}
 
 QString playlistNameProblem(const QString& name) {
     if (name.isEmpty()) return QStringLiteral("the name is empty");
@@ -291,8 +298,8 @@ QStringList SavedPlaylistNames() {
     return SortedStrings(names);
 }
 
-void RenameCurrentPlaylist(const QString& newName) {
-    const QString current = gCurrentPLName;
+void PlaylistModel::RenameCurrentPlaylist(const QString& newName) {
+    const QString current = m_currentName;
     if (newName == current) return;
     const QString problem = playlistNameProblem(newName);
     if (!problem.isEmpty())
@@ -310,11 +317,12 @@ void RenameCurrentPlaylist(const QString& newName) {
         if (file.compare(wanted, Qt::CaseInsensitive) == 0)
             raise(ErrPathFileAccess, QStringLiteral("File already exists: %1").arg(file));
     }
+    // The new name exactly as given: a change of letter case alone renames the file too.
     const QString to = playlistsFolder() + QLatin1Char('/') + wanted;
     QFile file(from);
     if (!file.rename(to))
         raise(ErrPathFileAccess, QStringLiteral("Cannot rename %1 to %2: %3").arg(from, to, file.errorString()));
-    gCurrentPLName = newName;
+    m_currentName = newName;
 }
 
 }  // namespace velmora

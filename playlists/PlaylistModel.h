@@ -8,9 +8,9 @@
 
 namespace velmora {
 
-// The current playlist, without any widgets: the one list of its entries and
-// the operations on it (what may be added, how many entries the views show,
-// played marking, clearing), and the playlist files (reading, listing, naming).
+// The current playlist, without any widgets: its entries and the operations on
+// them (what may be added, how many entries the views show, played marking,
+// clearing), its name, and the playlist files (reading, writing, listing, naming).
 // Entries are addressed by their playlist index, counted from 1; a deck names
 // its loaded entry by that index. The console's routines in Playlists.h combine
 // these with the views.
@@ -19,64 +19,97 @@ namespace velmora {
 // the original counted with a 16-bit integer).
 inline constexpr int kMaxPlaylistEntries = 32767;
 
-// Number of entries.
-int PlaylistEntryCount();
-// Entry `index`, 1 to PlaylistEntryCount(), valid until the list changes; raises a
-// Failure for any other index.
-const PlayListEntry& PlaylistEntryAt(int index);
-// The entries' track ids in playlist order: what the playlist file holds.
-QStringList PlaylistTrackIds();
-// Entries the views show: all, or only the unplayed ones while played entries are hidden.
-int VisiblePlaylistCount(bool showPlayed);
 // The views' scroll maximum for `visible` entries: four rows show without scrolling.
 int PlaylistScrollMaximum(int visible);
 
-// Appends an unplayed entry for a catalogue line unless an unplayed entry of the
-// same track exists (returns false then, changing nothing). Raises a Failure for a
-// line without a track id or a full list.
-bool AppendPlaylistTrack(const QString& trackDetail);
-// Appends an entry as it stands and replaces entry `index` (1 to
-// PlaylistEntryCount()) as it stands, without AppendPlaylistTrack's checks; the
-// decks keep the entries they name. Fixtures build a playlist with these.
-void AppendPlaylistEntry(PlayListEntry entry);
-void SetPlaylistEntry(int index, PlayListEntry entry);
+// The current playlist: its entries and its name. The playlists area owns the
+// one of the console and hands it to the decks.
+class PlaylistModel {
+public:
+    // Number of entries.
+    int PlaylistEntryCount() const;
+    // Entry `index`, 1 to PlaylistEntryCount(), valid until the list changes; raises a
+    // Failure for any other index.
+    const PlayListEntry& PlaylistEntryAt(int index) const;
+    // The entries' track ids in playlist order: what the playlist file holds.
+    QStringList PlaylistTrackIds() const;
+    // Entries the views show: all, or only the unplayed ones while played entries are hidden.
+    int VisiblePlaylistCount(bool showPlayed) const;
 
-// Marks every entry of the track played; returns the index of the last one, 0 for
-// none. A deck that loads the track names that entry as its own.
-int MarkTrackPlayed(const QString& trackId);
-// A number that changes each time the whole list is emptied or replaced: an entry
-// index taken under one number names no entry under the next, so a deck that
-// holds a track from an earlier list edits none of the new list's entries.
-quint64 PlaylistGeneration();
+    // Appends an unplayed entry for a catalogue line unless an unplayed entry of the
+    // same track exists (returns false then, changing nothing). Raises a Failure for a
+    // line without a track id or a full list.
+    bool AppendPlaylistTrack(const QString& trackDetail);
+    // Appends an entry as it stands and replaces entry `index` (1 to
+    // PlaylistEntryCount()) as it stands, without AppendPlaylistTrack's checks; the
+    // decks keep the entries they name. Fixtures build a playlist with these.
+    void AppendPlaylistEntry(PlayListEntry entry);
+    void SetPlaylistEntry(int index, PlayListEntry entry);
 
-// Field accessors on a playlist entry's line, addressed by the playlist index as
-// text ("" and "0" name no entry: the getters give "" and the setter does nothing,
-// except ExtractField, which reports them). Each traps its failures (logged under
-// "modGeneral") and returns normally.
-QString GetMP3Parameters(const QString& index, TrackField field);
-void SetMP3Parameters(const QString& index, TrackField field, const QVariant& value, QString& newRecord);
-QString ExtractField(const QString& index, TrackField field);
+    // Marks every entry of the track played; returns the index of the last one, 0 for
+    // none. A deck that loads the track names that entry as its own.
+    int MarkTrackPlayed(const QString& trackId);
+    // A number that changes each time the whole list is emptied or replaced: an entry
+    // index taken under one number names no entry under the next, so a deck that
+    // holds a track from an earlier list edits none of the new list's entries.
+    quint64 PlaylistGeneration() const { return m_generation; }
+
+    // Field accessors on a playlist entry's line, addressed by the playlist index as
+    // text ("" and "0" name no entry: the getters give "" and the setter does nothing,
+    // except ExtractField, which reports them). Each traps its failures (logged under
+    // "modGeneral") and returns normally.
+    QString GetMP3Parameters(const QString& index, TrackField field) const;
+    void SetMP3Parameters(const QString& index, TrackField field, const QVariant& value, QString& newRecord);
+    QString ExtractField(const QString& index, TrackField field) const;
+
+    // The save server confirmed `newDetail` for playlist entry `playListIndex`: stores
+    // it as the entry's Detail, but only while that index lies inside the current
+    // playlist and the entry holds the same track (the playlist may have been cleared
+    // or reloaded since the request). Redraws nothing.
+    void StoreConfirmedEntryDetail(qint32 playListIndex, const QString& newDetail);
+
+    // Empties the list and starts a new generation: a deck keeps the track it holds,
+    // but no longer marks or changes an entry of the new list.
+    void ClearPlaylistEntries();
+    // Puts a new list in place, its first entry becoming entry 1, in a new generation
+    // as ClearPlaylistEntries does.
+    void ReplacePlaylistEntries(std::vector<PlayListEntry> entries);
+
+    // The current playlist's name: its file is PlayLists/<name>.plt. Start-up
+    // names it after today's date; loading a saved playlist or renaming changes it.
+    const QString& currentName() const { return m_currentName; }
+    void setCurrentName(const QString& name) { m_currentName = name; }
+
+    // Renames the current playlist's file to `newName`.plt and makes it the current
+    // name. Does nothing when the name is unchanged. Raises a Failure (and changes
+    // nothing) when the name is not valid, the current file is missing, another
+    // file of that name exists under any letter case (a change of case alone is
+    // allowed), or the file system refuses.
+    void RenameCurrentPlaylist(const QString& newName);
+
+private:
+    // Entry `index` (1 to the count) for a change.
+    PlayListEntry& entryAt(int index);
+
+    std::vector<PlayListEntry> m_entries;  // entry n at element n - 1
+    QString m_currentName;
+    quint64 m_generation = 0;
+};
 
 // `record` with field `field` set to `value`, written as the field accessors
 // write it (numbers in the C locale; CR, LF and the separator become spaces, which
 // `sanitized` reports). Raises a Failure for a field the line does not have.
 QString SetRecordField(const QString& record, TrackField field, const QVariant& value, bool* sanitized = nullptr);
 
-// The save server confirmed `newDetail` for playlist entry `playListIndex`: stores
-// it as the entry's Detail, but only while that index lies inside the current
-// playlist and the entry holds the same track (the playlist may have been cleared
-// or reloaded since the request). Redraws nothing.
-void StoreConfirmedEntryDetail(qint32 playListIndex, const QString& newDetail);
-
-// Empties the list and starts a new generation: a deck keeps the track it holds,
-// but no longer marks or changes an entry of the new list.
-void ClearPlaylistEntries();
-// Puts a new list in place, its first entry becoming entry 1, in a new generation
-// as ClearPlaylistEntries does.
-void ReplacePlaylistEntries(std::vector<PlayListEntry> entries);
-
-// The file of a playlist: PlayLists/<name>.plt under the data folder.
+// The file of a playlist: PlayLists/<name>.plt under the data folder. An existing
+// file whose name differs only in letter case is that playlist's file, so it is
+// used, never doubled.
 QString playlistFilePath(const QString& name);
+
+// Writes `trackIds`, one a line in the order given, as the whole file of the
+// playlist `playlistName`, atomically. Logs its failures (a name that would
+// leave the playlist folder, no playlist folder, a refused write) and returns.
+void SavePL(const QString& playlistName, const QStringList& trackIds);
 
 // Why a name cannot be a playlist file name ("" when it can): empty, "." or
 // "..", a control character or one of / \ : * ? " < > |.
@@ -92,12 +125,5 @@ std::vector<PlayListEntry> ReadPlaylistFile(const QString& name, int* missing = 
 // Names of the saved playlists (files ending in ".plt", exact case), in the
 // order of the hidden sorted list: ascending, without regard to case.
 QStringList SavedPlaylistNames();
-
-// Renames the current playlist's file to `newName`.plt and makes it the current
-// name. Does nothing when the name is unchanged. Raises a Failure (and changes
-// nothing) when the name is not valid, the current file is missing, another
-// file of that name exists under any letter case (a change of case alone is
-// allowed), or the file system refuses.
-void RenameCurrentPlaylist(const QString& newName);
 
 }  // namespace velmora

@@ -176,13 +176,14 @@ void PlaylistViews::applyResults(int view) {
     }
     const bool showPlayed = gGlobalParams.ShowPlayed != kVbFalse;
     const int scrolled = v.bar->value();
-    const int n = PlaylistEntryCount();
+    const PlaylistModel& model = m_area.model();
+    const int n = model.PlaylistEntryCount();
     int skipped = 0;
     int row = 0;
     QStringList shortRecords;
     for (int i = 1; i <= n; ++i) {
         if (row >= shownRows) break;
-        const PlayListEntry& entry = PlaylistEntryAt(i);
+        const PlayListEntry& entry = model.PlaylistEntryAt(i);
         if (!showPlayed && entry.Played) {
             ++skipped;
             continue;

@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "catalogue/CatalogClass.h"
 #include "catalogue/ui/InputBox.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
@@ -70,15 +69,15 @@ void Playlists::loadRow(int deck, int row) {
 void Playlists::AddTrackToPlayList(const QString& trackDetail) {
     trapped(kFrmMain, QStringLiteral("AddTrackToPlayList"), [&] {
         // An unplayed entry of the same track is already queued: nothing to do.
-        if (!AppendPlaylistTrack(trackDetail)) return;
-        CatalogClass().SavePL(PlaylistTrackIds());  // logs its own failures; the entry stays either way
+        if (!m_model.AppendPlaylistTrack(trackDetail)) return;
+        SavePL(m_model.currentName(), m_model.PlaylistTrackIds());  // logs its own failures; the entry stays either way
         redrawBoth();
     });
 }
 
 void Playlists::EstablishPLQTY() {
     trapped(kFrmMain, QStringLiteral("EstablishPLQTY"), [&] {
-        const int max = PlaylistScrollMaximum(VisiblePlaylistCount(showPlayed()));
+        const int max = PlaylistScrollMaximum(m_model.VisiblePlaylistCount(showPlayed()));
         if (PlaylistViews* views = m_views.data()) views->setScrollMaximum(max);
     });
 }
@@ -120,7 +119,7 @@ void Playlists::MouseOverPlayList2Label(int index) {
 int Playlists::MarkEntriesPlayed(const QString& trackId) {
     int last = 0;
     trapped(kFrmMain, QStringLiteral("MarkEntriesPlayed"), [&] {
-        last = MarkTrackPlayed(trackId);
+        last = m_model.MarkTrackPlayed(trackId);
         redrawBoth();
     });
     return last;
@@ -136,9 +135,9 @@ void Playlists::BuildPlaylist(const QString& playlistName) {
     trapped(kMenuModule, QStringLiteral("BuildPlaylist"), [&] {
         int missing = 0;
         std::vector<PlayListEntry> entries = ReadPlaylistFile(playlistName, &missing);
-        ReplacePlaylistEntries(std::move(entries));
+        m_model.ReplacePlaylistEntries(std::move(entries));
         redrawBoth();
-        gCurrentPLName = playlistName;
+        m_model.setCurrentName(playlistName);
         if (missing > 0)
             LogError(kMenuModule, QStringLiteral("BuildPlaylist"), ErrFileNotFound,
                      QStringLiteral("%1 track id(s) of playlist \"%2\" are not in the catalogue and got no entry; "
@@ -148,11 +147,12 @@ void Playlists::BuildPlaylist(const QString& playlistName) {
     });
 }
 
-void Playlists::RestoreCurrentPlaylist() {
+void Playlists::RestoreCurrentPlaylist(const QString& name) {
+    m_model.setCurrentName(name);
     trapped(kFrmMain, QStringLiteral("RestoreCurrentPlaylist"), [&] {
-        if (gCurrentPLName.isEmpty()) return;
-        const QFileInfo file(playlistFilePath(gCurrentPLName));
-        if (file.isFile() && file.size() > 0) BuildPlaylist(gCurrentPLName);
+        if (name.isEmpty()) return;
+        const QFileInfo file(playlistFilePath(name));
+        if (file.isFile() && file.size() > 0) BuildPlaylist(name);
     });
 }
 
@@ -164,14 +164,14 @@ void Playlists::TogglePlayedShown() {
 void Playlists::ClearPlaylist() {
     // The file and the playlist name stay; the decks keep their tracks but no longer
     // name an entry, so their later edits cannot land on another track's entry.
-    ClearPlaylistEntries();
+    m_model.ClearPlaylistEntries();
     redrawBoth();
 }
 
 void Playlists::RenamePlaylistTo(const QString& newName) {
     trapped(kMenuModule, QStringLiteral("RenamePlaylist"), [&] {
         if (newName.isEmpty()) return;
-        RenameCurrentPlaylist(newName);
+        m_model.RenameCurrentPlaylist(newName);
     });
 }
 
@@ -188,7 +188,7 @@ void Playlists::askClearPlaylist() {
 void Playlists::askPlaylistName() {
     trapped(kMenuModule, QStringLiteral("lblPLOpts_Click"), [&] {
         QString name;
-        if (m_hooks.GetInput(name, QStringLiteral("Enter new name for Playlist"), gCurrentPLName) != 1) return;
+        if (m_hooks.GetInput(name, QStringLiteral("Enter new name for Playlist"), m_model.currentName()) != 1) return;
         RenamePlaylistTo(name.trimmed());
     });
 }

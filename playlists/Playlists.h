@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "playlists/PlaylistModel.h"
+
 namespace velmora {
 
 class ConsoleWindow;
@@ -37,6 +39,8 @@ public:
     ~Playlists() override;
 
     PlaylistHooks& hooks() { return m_hooks; }
+    // The current playlist, which the decks are handed too.
+    PlaylistModel& model() { return m_model; }
     // The views, null once the console took them with it.
     PlaylistViews* views() const;
 
@@ -63,9 +67,9 @@ public:
 
     // Replaces the current playlist by a saved one; on any failure nothing changes.
     void BuildPlaylist(const QString& playlistName);
-    // Start-up: when the current playlist's file (today's) holds ids, loads it as
-    // the current playlist, so a restart keeps the day's list.
-    void RestoreCurrentPlaylist();
+    // Start-up: today's playlist `name` becomes the current one; when its file
+    // holds ids, it is loaded, so a restart keeps the day's list.
+    void RestoreCurrentPlaylist(const QString& name);
 
     // Toggles showing played entries; clears the list (file and decks' tracks kept);
     // renames the current playlist's file. The menu's actions, also callable directly.
@@ -89,6 +93,7 @@ public:
 private:
     void redrawBoth();
 
+    PlaylistModel m_model;
     QPointer<PlaylistViews> m_views;
     PlaylistHooks m_hooks;
 };

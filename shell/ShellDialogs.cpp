@@ -31,7 +31,7 @@ OptionsDialog* ShellDialogs::ShowOptionsDialog() {
     return m_options;
 }
 
-VUSettingsDialog* ShellDialogs::DisplayVUSettings(qint32 whichVU) {
+VUSettingsDialog* ShellDialogs::DisplayVUSettings(VUFamily whichVU) {
     trapped(QStringLiteral("frmVUMeterSettings"), QStringLiteral("DisplayVUSettings"), [&] {
         if (!m_vu) m_vu = new VUSettingsDialog(VUSettingsHooks{m_hooks.meters, {}}, &m_window);
         m_vu->DisplayVUSettings(whichVU);

@@ -31,7 +31,7 @@ public:
     // Opens the options dialog over the console (application-modal).
     OptionsDialog* ShowOptionsDialog();
     // Opens the VU meter settings dialog for family 0 (wave-level) or 1 (volume).
-    VUSettingsDialog* DisplayVUSettings(qint32 whichVU);
+    VUSettingsDialog* DisplayVUSettings(VUFamily whichVU);
     OptionsDialog* optionsDialog() const { return m_options; }
     VUSettingsDialog* vuSettingsDialog() const { return m_vu; }
 

@@ -107,12 +107,12 @@ VUSettings* VUSettingsDialog::record() const {
 }
 
 QVector<VUMeter*> VUSettingsDialog::familyMeters() const {
-    QVector<VUMeter*> meters = m_hooks.meters ? m_hooks.meters(VUFamily(m_whichVU)) : QVector<VUMeter*>();
+    QVector<VUMeter*> meters = m_hooks.meters ? m_hooks.meters(m_whichVU) : QVector<VUMeter*>();
     meters.removeAll(nullptr);
     return meters;
 }
 
-void VUSettingsDialog::DisplayVUSettings(qint32 whichVU) {
+void VUSettingsDialog::DisplayVUSettings(VUFamily whichVU) {
     trapped(kModule, QStringLiteral("DisplayVUSettings"), [&] {
         m_whichVU = whichVU;
         show();
@@ -183,7 +183,7 @@ void VUSettingsDialog::LEDSize_EQBandChanged() {
     trapped(kModule, QStringLiteral("LEDSize_EQBandChanged"), [&] {
         VUSettings* settings = record();
         if (!settings) return;
-        settings->LEDSize = ledSizeFromGain(m_ledSize->CurrGain(), VUFamily(m_whichVU));
+        settings->LEDSize = ledSizeFromGain(m_ledSize->CurrGain(), m_whichVU);
         for (VUMeter* m : familyMeters()) m->SetLEDSize(settings->LEDSize);
     });
 }

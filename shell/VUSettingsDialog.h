@@ -40,10 +40,10 @@ class VUSettingsDialog : public QDialog {
 public:
     explicit VUSettingsDialog(VUSettingsHooks hooks, QWidget* owner = nullptr);
 
-    // Opens the dialog for a family (0 wave-level meters, 1 volume meters);
+    // Opens the dialog for a family of meters;
     // an open dialog switches to that family.
-    void DisplayVUSettings(qint32 whichVU);
-    qint32 whichVU() const { return m_whichVU; }
+    void DisplayVUSettings(VUFamily whichVU);
+    VUFamily whichVU() const { return m_whichVU; }
 
     VEQFader* ledSizeSlider() const { return m_ledSize; }
     VEQFader* ledPitchSlider() const { return m_ledPitch; }
@@ -66,7 +66,7 @@ private:
     void LEDSize_EQBandChanged();
 
     VUSettingsHooks m_hooks;
-    qint32 m_whichVU = 0;
+    VUFamily m_whichVU = WaveLevelMeters;
     PaintedPanel* m_back = nullptr;
     PaintedPanel* m_preview = nullptr;
     VEQFader* m_ledSize = nullptr;

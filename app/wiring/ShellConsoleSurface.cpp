@@ -93,7 +93,9 @@ ShellConsoleSurface::ShellConsoleSurface() : m_window(std::make_unique<ConsoleWi
         if (search) search->criteriaBox()->setFocus();
     };
     m_playlists = installPlaylists(*m_window, std::move(playlistHooks));
-    m_catalogueTools = installCatalogueTools(*m_window);
+    CatalogueToolsHooks toolHooks;
+    toolHooks.genres = &m_genres;
+    m_catalogueTools = installCatalogueTools(*m_window, std::move(toolHooks));
 }
 
 ShellConsoleSurface::~ShellConsoleSurface() {
@@ -115,6 +117,7 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
         hooks.EstablishPLQTY = [playlists] { playlists->EstablishPLQTY(); };
         hooks.ApplyPL1Results = [playlists] { playlists->ApplyPL1Results(); };
         hooks.ApplyPL2Results = [playlists] { playlists->ApplyPL2Results(); };
+        hooks.playlist = &playlists->model();
     }
     auto focusSearch = [search = QPointer<SearchArea>(m_search)] {
         if (search) search->criteriaBox()->setFocus();
@@ -156,12 +159,18 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
 
 void ShellConsoleSurface::SaveServerCreated(SaveServerLink& link) {
     m_saveServer = &link;
-    if (RuskelCat* cat = link.ruskelCat()) connectCatalogSavedHandler(*cat, &StoreConfirmedEntryDetail);
+    if (RuskelCat* cat = link.ruskelCat(); cat && m_playlists)
+        connectCatalogSavedHandler(*cat, [area = QPointer<Playlists>(m_playlists.get())](qint32 index,
+                                                                                        const QString& detail) {
+            if (area) area->model().StoreConfirmedEntryDetail(index, detail);
+        });
 }
 
-void ShellConsoleSurface::TodaysPlaylistNamed() {
-    if (m_playlists) m_playlists->RestoreCurrentPlaylist();
+void ShellConsoleSurface::TodaysPlaylistNamed(const QString& name) {
+    if (m_playlists) m_playlists->RestoreCurrentPlaylist(name);
 }
+
+bool ShellConsoleSurface::ReadGenreTable() { return velmora::ReadGenreTable(m_genres); }
 
 void ShellConsoleSurface::DrawTrackInfoStuff(int deck, qint32 bgr) {
     if (m_decks) m_decks->DrawTrackInfoStuff(deck, bgr);

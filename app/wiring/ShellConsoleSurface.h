@@ -30,11 +30,13 @@ public:
     Jingles* jingles() const { return m_jingles.get(); }
     Playlists* playlists() const { return m_playlists.get(); }
     ShellDialogs* dialogs() const { return m_dialogs.get(); }
+    const GenreNames& genres() const { return m_genres; }
 
     // --- joining the console's services ---
     void EngineCreated(AudioEngineInterface& engine) override;
     void SaveServerCreated(SaveServerLink& link) override;
-    void TodaysPlaylistNamed() override;
+    void TodaysPlaylistNamed(const QString& name) override;
+    bool ReadGenreTable() override;
 
     // --- console load ---
     void ApplyIdleLook() override;
@@ -79,6 +81,7 @@ private:
     std::unique_ptr<Playlists> m_playlists;
     std::unique_ptr<Decks> m_decks;
     std::unique_ptr<Jingles> m_jingles;
+    GenreNames m_genres;  // read at start-up, named to the add-tracks wizard
     std::unique_ptr<QObject> m_catalogueTools;  // the MP3 menu's entries
     std::unique_ptr<ShellDialogs> m_dialogs;
     SaveServerLink* m_saveServer = nullptr;

@@ -35,6 +35,7 @@
 #include "controls/ImageButton.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
+#include "playlists/PlaylistModel.h"
 #include "playlists/PlaylistViews.h"
 #include "playlists/Playlists.h"
 #include "shell/ConsoleWindow.h"
@@ -119,9 +120,7 @@ int main(int argc, char* argv[]) {
     }
     writeFile(velmora::catalogueFile(),
               (trackLine("TRKID1", "Bench One", one) + "\r\n" + trackLine("TRKID2", "Bench Two", two) + "\r\n").toUtf8());
-    writeFile(velmora::playlistsFolder() + QLatin1Char('/') + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
-                  QStringLiteral(".plt"),
-              "TRKID1\r\nTRKID2\r\n");
+    writeFile(velmora::playlistFilePath(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))), "TRKID1\r\nTRKID2\r\n");
 
     velmora::ProgramServices services = velmora::ProgramServices::standard();
     velmora::addStandardFactories(services);

@@ -59,9 +59,9 @@ int main(int argc, char** argv) {
         QApplication::sendEvent(area->criteriaBox(), &enter);
         uiTimes.push_back(timer.nsecsElapsed() / 1e6);
         shown = area->tracksFoundLabel()->text();
-        if (shown != QStringLiteral("Found: %1").arg(kHits) || gSearchResults.size() != kHits + 1) {
+        if (shown != QStringLiteral("Found: %1").arg(kHits) || area->searchResults().size() != kHits + 1) {
             std::printf("search area showed \"%s\" with %lld results; expected %d\n", qPrintable(shown),
-                        static_cast<long long>(gSearchResults.size() - 1), kHits);
+                        static_cast<long long>(area->searchResults().size() - 1), kHits);
             return 1;
         }
 

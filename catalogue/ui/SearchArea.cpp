@@ -16,7 +16,6 @@
 #include "catalogue/ui/ResultSorting.h"
 #include "catalogue/ui/TrackRecordMime.h"
 #include "controls/ImageButton.h"
-#include "core/ModuleState.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "core/files/LineFormat.h"
@@ -275,7 +274,7 @@ void SearchArea::txtSearchCriteria_KeyUp(int key) {
 void SearchArea::cmdSearch_Click(int) {
     const QPointer<SearchArea> self(this);
     trapped(kModule, QStringLiteral("cmdSearch_Click"), [&] {
-        gSearchResults = QStringList{QString()};
+        m_results = QStringList{QString()};
         m_pinned = false;
         int item = selectedModeIndex();
         if (item < 0) item = 0;
@@ -298,8 +297,8 @@ void SearchArea::cmdSearch_Click(int) {
         // The console may have closed, or a newer search taken over, while it yielded.
         if (!self || m_cat.data() != mine) return;
         m_cat = nullptr;
-        gSortAscending = true;
-        if (gSearchResults.size() <= 1) {
+        m_sortAscending = true;
+        if (m_results.size() <= 1) {
             // No hits: the grid, the count and the scroll range show an empty result.
             for (int r = 1; r <= ResultGrid::kRows; ++r) m_grid.clearRow(r);
             m_lblTracksFound->setText(QStringLiteral("Found: 0"));
@@ -317,8 +316,8 @@ void SearchArea::EndSearch() {
 
 void SearchArea::Cat_TrackFound(const QString& detail) {
     trapped(kModule, QStringLiteral("Cat_TrackFound"), [&] {
-        gSearchResults.append(detail);
-        const qsizetype n = gSearchResults.size() - 1;
+        m_results.append(detail);
+        const qsizetype n = m_results.size() - 1;
         m_lblTracksFound->setText(QStringLiteral("Found: ") + QString::number(n));
         // Only the first eight hits redraw the grid.
         if (n <= ResultGrid::kRows) ApplyResultLabelDetail();
@@ -343,13 +342,13 @@ void SearchArea::ApplyResultLabelDetail() {
         if (m_grid.count(ResultGrid::ColSong) <= ResultGrid::kRows)
             raise(ErrSubscriptOutOfRange, QStringLiteral("Control array element does not exist: no result rows yet"));
         for (int r = 1; r <= ResultGrid::kRows; ++r) m_grid.clearRow(r);
-        const qsizetype n = gSearchResults.size() - 1;
+        const qsizetype n = m_results.size() - 1;
         for (int i = 1; i <= qMin<qsizetype>(n, ResultGrid::kRows); ++i) {
             // Rows already shown were checked when they first arrived.
             if (i == n)
-                fillRowLogged(i, gSearchResults.at(i), procName);
+                fillRowLogged(i, m_results.at(i), procName);
             else
-                m_grid.fillRow(i, gSearchResults.at(i));
+                m_grid.fillRow(i, m_results.at(i));
         }
     });
 }
@@ -359,17 +358,17 @@ void SearchArea::ReApplyResultLabelDetail() {
     trapped(kModule, procName, [&] {
         if (m_grid.count(ResultGrid::ColSong) <= ResultGrid::kRows)
             raise(ErrSubscriptOutOfRange, QStringLiteral("Control array element does not exist: no result rows yet"));
-        const qsizetype n = gSearchResults.size() - 1;
+        const qsizetype n = m_results.size() - 1;
         const int p = m_scrResIndex->value();
         // A row whose record would lie beyond the last result keeps what it shows.
         for (qsizetype i = p + 1; i <= p + ResultGrid::kRows && i <= n; ++i)
-            fillRowLogged(int(i - p), gSearchResults.at(i), procName);
+            fillRowLogged(int(i - p), m_results.at(i), procName);
     });
 }
 
 void SearchArea::scrResIndex_Change() {
     trapped(kModule, QStringLiteral("scrResIndex_Change"), [&] {
-        if (gSearchResults.size() - 1 < ResultGrid::kRows) return;
+        if (m_results.size() - 1 < ResultGrid::kRows) return;
         m_pinned = false;
         MouseOverResultsLabel(-1);
         ReApplyResultLabelDetail();
@@ -468,10 +467,10 @@ void SearchArea::HeaderClick(int column, int index) {
 
 void SearchArea::SortResults(TrackField field, bool numeric) {
     trapped(kModule, QStringLiteral("SortResults"), [&] {
-        gSortAscending = !gSortAscending;
+        m_sortAscending = !m_sortAscending;
         // A record too short for the field fails here, before anything changes.
-        const QStringList sorted = sortedResults(gSearchResults.mid(1), field, numeric, gSortAscending);
-        gSearchResults = QStringList{QString()} + sorted;
+        const QStringList sorted = sortedResults(m_results.mid(1), field, numeric, m_sortAscending);
+        m_results = QStringList{QString()} + sorted;
         ReApplyResultLabelDetail();
     });
 }

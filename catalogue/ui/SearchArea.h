@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -41,7 +42,7 @@ SearchKeys buildSearchKeys(QWidget& surface);
 // The catalogue's part of the console: the search bar (mode list, criteria box,
 // category list, Search and Add keys) and the result list (eight rows of five
 // cells under their headers, the "Found:" count and the scroll bar). A search
-// collects every hit in gSearchResults; the grid shows eight of them from the
+// collects every hit in its result list; the grid shows eight of them from the
 // scroll position. The row under the pointer is highlighted, a press on its song
 // cell pins it, and the highlighted row is added to the playlist or dragged.
 //
@@ -89,6 +90,12 @@ public:
     QScrollBar* scrollBar() const { return m_scrResIndex; }
     ResultGrid& grid() { return m_grid; }
     bool resultRowPinned() const { return m_pinned; }
+    // Every hit of the last search, one catalogue line each, in the list's order;
+    // element 0 is an empty placeholder, so an empty result has one element.
+    const QStringList& searchResults() const { return m_results; }
+    // The direction of the last sort: true ascending. A search sets it, so that
+    // the first sort after it runs descending.
+    bool sortAscending() const { return m_sortAscending; }
     bool isSearching() const { return !m_cat.isNull(); }
     // The highlighted row: the first whose song cell is bold; 0 when none.
     int highlightedRow() const;
@@ -125,6 +132,8 @@ private:
     QWidget* m_divider = nullptr;
 
     bool m_pinned = false;     // ResultRowPinned
+    QStringList m_results{QString()};
+    bool m_sortAscending = false;
     bool m_selectAllOnRelease = false;  // the criteria box got the focus by a click still held
     bool m_sorting = false;    // a header click is yielding before its sort
     QPointer<CatalogClass> m_cat;  // the running search's object, owned by its handler

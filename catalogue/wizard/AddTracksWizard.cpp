@@ -89,8 +89,8 @@ bool askWithMessageBox(QWidget* owner, const QString& text, const QString& title
     return box.exec() == QMessageBox::Yes;
 }
 
-AddTracksWizard::AddTracksWizard(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), m_drag(this) {
+AddTracksWizard::AddTracksWizard(const GenreNames& genres, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), m_genres(genres), m_drag(this) {
     setObjectName(QStringLiteral("frmAddNewTracks"));
     setModal(true);
     setFixedSize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
@@ -446,7 +446,7 @@ void AddTracksWizard::FindTrks_ChangeFolder(const QString& folder) {
 void AddTracksWizard::FindTrks_FileFound(const QString& path, const QString& size, const QString& created,
                                          const QString& modified, const FoundFile& file) {
     trapped(kModule, QStringLiteral("FindTrks_FileFound"), [&] {
-        const FoundTrackList::Outcome outcome = m_found.fileFound(path, size, created, modified, file, gGenres);
+        const FoundTrackList::Outcome outcome = m_found.fileFound(path, size, created, modified, file, m_genres);
         if (outcome == FoundTrackList::Outcome::PassedOver)
             LogError(kModule, QStringLiteral("FindTrks_FileFound"), ErrInvalidArgument,
                      QStringLiteral("Not offered for adding, because the catalogue cannot hold its name as it is: %1")

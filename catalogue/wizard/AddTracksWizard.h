@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 
+#include "catalogue/GenreTable.h"
 #include "catalogue/tools/AddTracksModel.h"
 #include "controls/WindowDrag.h"
 
@@ -36,7 +37,8 @@ bool askWithMessageBox(QWidget* owner, const QString& text, const QString& title
 class AddTracksWizard : public QDialog {
     Q_OBJECT
 public:
-    explicit AddTracksWizard(QWidget* owner = nullptr);
+    // `genres` names the genre of a track from its tag.
+    explicit AddTracksWizard(const GenreNames& genres = {}, QWidget* owner = nullptr);
     ~AddTracksWizard() override;
 
     void setQuestion(CatalogueQuestion ask) { m_ask = std::move(ask); }
@@ -140,6 +142,7 @@ private:
 
     FindFiles* m_finder = nullptr;
     FoundTrackList m_found;
+    GenreNames m_genres;
     bool m_cancelScan = false;
     bool m_scanning = false;
     bool m_adding = false;

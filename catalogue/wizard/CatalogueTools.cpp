@@ -19,7 +19,7 @@ void mp3MenuAction(int index, QWidget* owner, const CatalogueToolsHooks& hooks) 
             delete guard.data();
         };
         if (index == 0) {
-            auto* wizard = new AddTracksWizard(owner);
+            auto* wizard = new AddTracksWizard(hooks.genres ? *hooks.genres : GenreNames{}, owner);
             wizard->setQuestion(ask);
             showModal(wizard);
         } else if (index == 1) {

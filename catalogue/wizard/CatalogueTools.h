@@ -10,6 +10,8 @@ namespace velmora {
 struct CatalogueToolsHooks {
     // A Yes/No question over the console; empty: a message box.
     CatalogueQuestion ask;
+    // The genre names the wizard gives a track from its tag; none: every genre is left empty.
+    const GenreNames* genres = nullptr;
 };
 
 // The MP3 menu's two entries, over `owner`: 0 "Add MP3s" shows the add-tracks

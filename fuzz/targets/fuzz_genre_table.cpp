@@ -2,7 +2,7 @@
 // logged failure result, never an exception; a table read writes back to a
 // file that reads as the same genres.
 #include "FuzzCheck.h"
-#include "core/ModuleState.h"
+#include "catalogue/GenreTable.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
 
@@ -18,21 +18,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::putFile(genresFile(), fuzz::bytesOf(data, size));
     QFile::remove(errorLogFile());
-    gGenres.fill(QString());
-    if (!ReadGenreTable()) {
+    GenreNames genres;
+    if (!ReadGenreTable(genres)) {
         // The failure was logged.
         FUZZ_CHECK(QFileInfo(errorLogFile()).size() > 0);
         return 0;
     }
-    const std::array<QString, 80> read = gGenres;
+    const GenreNames read = genres;
     QByteArray written;
     for (size_t i = 0; i < read.size(); ++i) {
         FUZZ_CHECK(!read[i].contains(QLatin1Char('\n')) && !read[i].contains(kFieldSeparator));
         if (!read[i].isEmpty()) written += QByteArray::number(qulonglong(i)) + kFieldSeparator.toUtf8() + read[i].toUtf8() + "\r\n";
     }
     fuzz::putFile(genresFile(), written);
-    gGenres.fill(QString());
-    FUZZ_CHECK(ReadGenreTable());
-    FUZZ_CHECK(gGenres == read);
+    genres.fill(QString());
+    FUZZ_CHECK(ReadGenreTable(genres));
+    FUZZ_CHECK(genres == read);
     return 0;
 }

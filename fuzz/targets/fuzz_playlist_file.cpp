@@ -48,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The writer turns a field separator inside an id into a space (and logs
     // it), so such an id is not expected to come back.
     if (ids.join(QString()).contains(QChar(0x00A6))) return 0;
-    gCurrentPLName = QStringLiteral("Saved");
-    CatalogClass().SavePL(ids);
+    SavePL(QStringLiteral("Saved"), ids);
     int missingAfter = -1;
     std::vector<PlayListEntry> reread;
     try {

@@ -8,7 +8,6 @@
 #include "app/SingleInstance.h"
 #include "core/SettingsFile.h"
 #include "core/files/TextFile.h"
-#include "playlists/PlaylistModel.h"
 
 namespace velmora::test {
 namespace {
@@ -25,7 +24,6 @@ TEST_F(AppTest, FirstStartInEmptyFolderCreatesExactlyItsFoldersAndTodaysPlaylist
                                "Catalogs/PlayLists/" + kToday + ".plt", "Logs", "Velmora.lock"};
     EXPECT_EQ(tree(home.path()), expected);
     EXPECT_EQ(readBytes(home.file("Catalogs/PlayLists/" + kToday + ".plt")).size(), 0);
-    EXPECT_EQ(gCurrentPLName, kToday);
 
     EXPECT_EQ(splashTexts, (QStringList{"Backing up catalog file...", "Backing up catalog file... Done",
                                         "Check directory structure...", "Check directory structure... Done",
@@ -34,7 +32,6 @@ TEST_F(AppTest, FirstStartInEmptyFolderCreatesExactlyItsFoldersAndTodaysPlaylist
     // No genre table in the data folder: the one built into the program is read,
     // the controls are enabled, and nothing is logged.
     EXPECT_FALSE(QFileInfo::exists(errorLogFile())) << readBytes(errorLogFile()).toStdString();
-    EXPECT_EQ(gGenres[0], QStringLiteral("Blues"));
     EXPECT_EQ(saveServerLog, QStringList{"Create " + catalogueFile()});
     EXPECT_TRUE(program->console()->window()->isVisible());
     EXPECT_EQ(program->splash(), nullptr) << "the splash is closed once the console shows";
@@ -157,8 +154,6 @@ TEST_F(AppTest, ConsoleLoadCreatesPlayersOnStoredDevicesAndIdlesTheConsole) {
     EXPECT_GE(at("SetProperty(0,4,1)"), 0);
     EXPECT_EQ(gGlobalParams.ShowPlayed, kVbTrue);
     EXPECT_EQ(logCount("Hardware/OutputDeck2PA"), 1) << "the bad device is logged and means device 0";
-    EXPECT_EQ(PlaylistEntryCount(), 0);
-    EXPECT_EQ(gSearchResults.size(), 1);
     // After the first activation: cross-fader at 50, channel faders at 75, pitch 0.
     EXPECT_EQ(program->console()->CrossFader(0), 50);
     EXPECT_EQ(program->console()->CrossFader(1), 50);

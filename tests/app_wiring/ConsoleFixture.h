@@ -151,6 +151,9 @@ protected:
         poll->start();
     }
 
+    // The console's current playlist.
+    PlaylistModel& playlist() const { return surface->playlists()->model(); }
+
     // Points at result row `row`, pins it with a press and adds it with the Add
     // key. Returns the playlist views once view 1's first row shows `song`; null,
     // with a failure, when the row is not pinned or the song never shows.

@@ -41,6 +41,7 @@ TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     SearchArea* search = surface->searchArea();
     Decks* decks = surface->decks();
     ASSERT_TRUE(search && decks);
+    EXPECT_EQ(surface->genres()[0], QStringLiteral("Blues")) << "the start-up reads the genres for the wizard";
 
     // A term and Enter fill the rows.
     QTest::keyClicks(search->criteriaBox(), QStringLiteral("Sine"));
@@ -64,7 +65,7 @@ TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     EXPECT_EQ(deck1.lblCurrArtistName()->text(), "Bob Band");
     EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped) << "loaded and stopped";
     EXPECT_NEAR(engine->GetDuration(0), 6000, 60);
-    EXPECT_TRUE(PlaylistEntryAt(1).Played);
+    EXPECT_TRUE(playlist().PlaylistEntryAt(1).Played);
     EXPECT_EQ(decks->display(1).lblCurrSongName()->text(), "") << "deck 2 untouched";
 
     // Play: the deck turns to playing and its clock follows the rendered audio.
@@ -94,7 +95,7 @@ TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     EXPECT_EQ(lines[0], catalogueLines[0]);
     EXPECT_EQ(splitRecord(lines[1]).value(2), "Beta Sine (Live)");
     EXPECT_EQ(lines[2], catalogueLines[2]);
-    ASSERT_TRUE(runUntil([&] { return PlaylistEntryAt(1).Detail == lines[1]; })) << "the confirmation reaches the entry";
+    ASSERT_TRUE(runUntil([&] { return playlist().PlaylistEntryAt(1).Detail == lines[1]; })) << "the confirmation reaches the entry";
 
     // Closing while it plays asks once, then stops the players and lets Pellwick go.
     program->requestClose();
@@ -111,6 +112,7 @@ TEST_F(ConsoleTest, TodaysSavedListIsTheCurrentPlaylistAfterARestart) {
     start();
     PlaylistViews* views = surface->playlists()->views();
     ASSERT_TRUE(views);
+    EXPECT_EQ(playlist().currentName(), QFileInfo(todaysPlaylist()).completeBaseName());
     EXPECT_EQ(views->songCell(0, 0)->text(), "Twelve");
     EXPECT_EQ(views->songCell(0, 1)->text(), "Alpha Sine");
     // The row loads on its deck like any other.

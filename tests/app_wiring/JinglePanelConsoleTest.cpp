@@ -103,8 +103,8 @@ TEST_F(ConsoleTest, JinglePanelLoadsASetPlaysAPadAndCutsAJingle) {
     release(panel.apply(), QPointF(2, 2));
     press(panel.detail(2), QPointF(2, 2));
     release(panel.detail(2), QPointF(2, 2));
-    EXPECT_EQ(gJingles[2].Path, splitRecord(drop).value(8));
-    EXPECT_EQ(gJingles[2].Vol, 75);
+    EXPECT_EQ(jingles->context().jingleSlots[2].Path, splitRecord(drop).value(8));
+    EXPECT_EQ(jingles->context().jingleSlots[2].Vol, 75);
 
     // The second press stops the pad; the editor's track goes back into the jingle player.
     press(panel.pad(0), QPointF(4, 4));

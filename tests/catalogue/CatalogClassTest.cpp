@@ -390,38 +390,6 @@ TEST_F(Catalogue, BackupCopiesTheCatalogueAndKeepsTheOldOneOnFailure) {
     EXPECT_TRUE(errorLog().contains(QStringLiteral("Module: MP3s\r\nProcedureName: BackupCat")));
 }
 
-TEST_F(Catalogue, SavePlaylistWritesIdsInOrder) {
-    gCurrentPLName = QStringLiteral("20240305");
-    CatalogClass cat;
-    cat.SavePL({"TRKID4", "TRKID10", "TRKID4"});
-    const QString file = playlistsFolder() + QStringLiteral("/20240305.plt");
-    EXPECT_EQ(readBytes(file), QByteArray("TRKID4\r\nTRKID10\r\nTRKID4\r\n"));
-
-    // An existing file of another letter case is the same playlist.
-    QFile::rename(file, playlistsFolder() + QStringLiteral("/20240305.PLT"));
-    cat.SavePL({});
-    EXPECT_EQ(readBytes(playlistsFolder() + QStringLiteral("/20240305.PLT")), QByteArray());
-    EXPECT_EQ(QDir(playlistsFolder()).entryList(QDir::Files).size(), 1);
-    EXPECT_EQ(logRecordsFor(QStringLiteral("SavePL")), 0);
-}
-
-TEST_F(Catalogue, SavePlaylistRefusesUnsafeNamesAndKeepsFilesOnFailure) {
-    const QStringList ids{QStringLiteral("TRKID1")};
-    CatalogClass cat;
-    gCurrentPLName = QStringLiteral("../../Escaped");
-    cat.SavePL(ids);
-    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("Escaped.plt"))));
-    EXPECT_EQ(logRecordsFor(QStringLiteral("SavePL")), 1);
-
-    // A folder where the playlist file should be: logged, the folder untouched.
-    gCurrentPLName = QStringLiteral("Blocked");
-    QDir().mkpath(playlistsFolder() + QStringLiteral("/Blocked.plt/keep"));
-    cat.SavePL(ids);
-    EXPECT_EQ(logRecordsFor(QStringLiteral("SavePL")), 2);
-    EXPECT_TRUE(QDir(playlistsFolder() + QStringLiteral("/Blocked.plt/keep")).exists());
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("Module: modGeneral\r\nProcedureName: SavePL")));
-}
-
 TEST_F(Catalogue, DeleteEmptyPlaylistsGoesOnPastFailures) {
     const QString folder = playlistsFolder();
     writeBytes(folder + QStringLiteral("/a.plt"), QByteArray());

@@ -15,6 +15,7 @@
 #include "catalogue/CatalogClass.h"
 #include "core/ModuleState.h"
 #include "core/files/TextFile.h"
+#include "playlists/PlaylistModel.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -24,9 +25,10 @@ namespace {
 const char* const kModeVariable = "VELMORA_TEST_CHILD_WRITER";
 constexpr int kPlaylistEntries = 3000;
 
-// Names the playlist and gives the ids its file holds.
+const QString kPlaylistName = QStringLiteral("Kill");
+
+// The ids the playlist's file holds.
 QStringList fillPlaylist() {
-    gCurrentPLName = QStringLiteral("Kill");
     QStringList ids;
     for (int i = 1; i <= kPlaylistEntries; ++i) ids << QStringLiteral("TRKID%1").arg(i);
     return ids;
@@ -117,7 +119,7 @@ TEST(ChildWriter, Run) {
     } else if (mode == "savepl-loop") {
         const QStringList ids = fillPlaylist();
         for (int i = 0;; ++i) {
-            cat.SavePL(ids);
+            SavePL(kPlaylistName, ids);
             if (i == 0) announceReady();
         }
     } else if (mode == "backup-loop") {
@@ -130,7 +132,7 @@ TEST(ChildWriter, Run) {
         cat.AddMP3DoDB(QStringLiteral("/music/new.mp3"), longTitle, QStringLiteral("A"), QStringLiteral("C"), QString());
     } else if (mode == "savepl-fsize") {
         limitFileSize(2000);
-        cat.SavePL(fillPlaylist());
+        SavePL(kPlaylistName, fillPlaylist());
     } else if (mode == "backup-fsize") {
         limitFileSize(2000);
         cat.BackupCat();

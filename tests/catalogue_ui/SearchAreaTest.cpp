@@ -42,7 +42,7 @@ TEST(SearchArea, ASearchFillsTheRowsTheCountAndTheScrollRange) {
     ConsoleWithSearch c;
     const QStringList lines = numberedTracks(12);
     c.search(kArtist, QStringLiteral("fire"));
-    EXPECT_EQ(gSearchResults.size(), 13);
+    EXPECT_EQ(c.area->searchResults().size(), 13);
     EXPECT_EQ(c.area->tracksFoundLabel()->text(), QStringLiteral("Found: 12"));
     EXPECT_EQ(c.area->scrollBar()->maximum(), 4);
     EXPECT_EQ(c.area->scrollBar()->value(), 0);
@@ -57,7 +57,7 @@ TEST(SearchArea, ASearchFillsTheRowsTheCountAndTheScrollRange) {
     EXPECT_EQ(c.cell(ResultGrid::ColRating, 1)->text(), QStringLiteral("5"));
     EXPECT_EQ(c.cell(ResultGrid::ColBpm, 1)->text(), QStringLiteral("120"));
     EXPECT_EQ(c.cell(ResultGrid::ColCategory, 1)->text(), QStringLiteral("House"));
-    EXPECT_TRUE(gSortAscending);  // the next sort is descending
+    EXPECT_TRUE(c.area->sortAscending());  // the next sort is descending
 
     // A smaller search empties the rows it does not fill and brings the scroll bar back.
     c.area->scrollBar()->setValue(3);
@@ -109,7 +109,7 @@ TEST(SearchArea, ScrollingShowsTheHitsFromThePositionAndClearsHighlightAndPin) {
     EXPECT_EQ(c.area->highlightedRow(), 0);
     c.area->scrollBar()->setValue(1);
     EXPECT_EQ(c.songCaption(1), QStringLiteral("Song 02"));
-    EXPECT_EQ(c.cell(ResultGrid::ColSong, 8)->tag(), gSearchResults[9]);
+    EXPECT_EQ(c.cell(ResultGrid::ColSong, 8)->tag(), c.area->searchResults()[9]);
 }
 
 TEST(SearchArea, ATrackMatchingSeveralTermsIsListedOncePerTerm) {
@@ -128,7 +128,7 @@ TEST(SearchArea, ASearchWithoutHitsEmptiesTheGridAndAddsNothing) {
     c.area->scrollBar()->setValue(2);
     hover(c.cell(ResultGrid::ColSong, 1));
     c.search(kSong, QStringLiteral("no such song"));
-    EXPECT_EQ(gSearchResults, QStringList{QString()});
+    EXPECT_EQ(c.area->searchResults(), QStringList{QString()});
     EXPECT_EQ(c.area->tracksFoundLabel()->text(), QStringLiteral("Found: 0"));
     EXPECT_EQ(c.area->scrollBar()->maximum(), 0);
     for (int r = 1; r <= 8; ++r)
@@ -222,7 +222,7 @@ TEST(SearchArea, ADoubleClickOnASongCellTogglesThePinOnceAndAddsTheHighlightedRo
     // A double click on the "Song Name" header sorts once (descending, on its
     // click) and then adds the highlighted row, which now shows the sorted record.
     doubleClick(c.cell(ResultGrid::ColSong, 0));
-    EXPECT_FALSE(gSortAscending);
+    EXPECT_FALSE(c.area->sortAscending());
     EXPECT_EQ(c.songCaptions().mid(0, 3), (QStringList{"Song 03", "Song 02", "Song 01"}));
     EXPECT_EQ(c.added, (QStringList{lines[1], lines[2]}));
 }
@@ -277,12 +277,12 @@ TEST(SearchArea, GetAllClearsTheCriteriaAndListsEveryLine) {
     c.area->searchModeList()->setCurrentIndex(kGetAll);
     c.area->cboSearchFor_Click();
     EXPECT_TRUE(c.area->criteriaBox()->text().isEmpty());
-    EXPECT_EQ(gSearchResults.mid(1), lines);
+    EXPECT_EQ(c.area->searchResults().mid(1), lines);
     // Enter in the criteria box searches again, whatever it holds.
     c.area->criteriaBox()->setText(QStringLiteral("zzz"));
     QKeyEvent enter(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(c.area->criteriaBox(), &enter);
-    EXPECT_EQ(gSearchResults.mid(1), lines);
+    EXPECT_EQ(c.area->searchResults().mid(1), lines);
     EXPECT_EQ(c.area->tracksFoundLabel()->text(), QStringLiteral("Found: 3"));
 }
 
@@ -302,10 +302,13 @@ TEST(SearchArea, CategoryModeOffersTheCategoriesAndSearchesTheChosenOne) {
     cats->setCurrentIndex(1);
     emit cats->activated(1);
     EXPECT_EQ(c.resultSongs(), (QStringList{"A", "D"}));
-    gSearchResults = QStringList{QString()};
+    // With the catalogue away, a search would empty the list.
+    const QString away = catalogueFile() + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(catalogueFile(), away));
     QKeyEvent enter(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(cats->lineEdit(), &enter);
-    EXPECT_EQ(gSearchResults.size(), 1);
+    EXPECT_EQ(c.area->searchResults().size(), 3);
+    ASSERT_TRUE(QFile::rename(away, catalogueFile()));
     // The Search key searches a typed category.
     cats->setEditText(QStringLiteral("techno"));
     test::consoleButton(*c.console, QStringLiteral("cmdSearch"))->clicked();
@@ -345,7 +348,7 @@ TEST(SearchArea, ClosingTheConsoleEndsARunningSearch) {
     c.console->show();
     QTimer::singleShot(0, c.area, [&] { c.console->close(); });
     c.search(kArtist, QStringLiteral("fire"));
-    EXPECT_EQ(gSearchResults.size(), 2);  // only the hit before the close
+    EXPECT_EQ(c.area->searchResults().size(), 2);  // only the hit before the close
     EXPECT_FALSE(c.area->isSearching());
 
     // The console going away mid-search is survived too.
@@ -354,7 +357,7 @@ TEST(SearchArea, ClosingTheConsoleEndsARunningSearch) {
     QTimer::singleShot(0, [&] { d.console.reset(); });
     d.search(kArtist, QStringLiteral("fire"));
     EXPECT_FALSE(d.console);
-    EXPECT_EQ(gSearchResults.size(), 2);
+    EXPECT_EQ(c.area->searchResults().size(), 2);
 }
 
 TEST(SearchArea, ALineTooShortForAColumnShowsItEmptyAndTheOtherRowsStillFill) {

@@ -88,7 +88,7 @@ struct ConsoleWithSearch {
     }
     QStringList resultSongs() {
         QStringList out;
-        for (qsizetype i = 1; i < gSearchResults.size(); ++i) out << splitRecord(gSearchResults[i]).value(FieldSongName);
+        for (qsizetype i = 1; i < area->searchResults().size(); ++i) out << splitRecord(area->searchResults()[i]).value(FieldSongName);
         return out;
     }
 };

@@ -33,7 +33,7 @@ struct Sorted {
     void clickHeader(int column) { click(c.cell(column, 0)); }
     QStringList ids() {
         QStringList out;
-        for (qsizetype i = 1; i < gSearchResults.size(); ++i) out << trackIdOfLine(gSearchResults[i]);
+        for (qsizetype i = 1; i < c.area->searchResults().size(); ++i) out << trackIdOfLine(c.area->searchResults()[i]);
         return out;
     }
 };
@@ -60,7 +60,7 @@ TEST(ResultSorting, EachHeaderSortsByItsKeyDescendingFirstThenAlternating) {
         Sorted s;
         s.clickHeader(k.column);
         EXPECT_EQ(s.ids(), k.descending) << "column " << k.column;
-        EXPECT_FALSE(gSortAscending);
+        EXPECT_FALSE(s.c.area->sortAscending());
         s.clickHeader(k.column);
         QStringList ascending = k.descending;
         std::reverse(ascending.begin(), ascending.end());
@@ -68,7 +68,7 @@ TEST(ResultSorting, EachHeaderSortsByItsKeyDescendingFirstThenAlternating) {
         s.clickHeader(k.column);
         EXPECT_EQ(s.ids(), k.descending) << "column " << k.column;
         // The rows show the sorted records.
-        EXPECT_EQ(s.c.cell(ResultGrid::ColSong, 1)->tag(), gSearchResults[1]);
+        EXPECT_EQ(s.c.cell(ResultGrid::ColSong, 1)->tag(), s.c.area->searchResults()[1]);
     }
 }
 
@@ -86,17 +86,17 @@ TEST(ResultSorting, ClicksOnRowsDoNotSortAndAnEmptyListOnlyFlipsTheDirection) {
     ConsoleWithSearch c;
     writeTracks(kFixture);
     click(c.cell(ResultGrid::ColSong, 0));  // before any search
-    EXPECT_TRUE(gSortAscending);
-    EXPECT_EQ(gSearchResults.size(), 1);
+    EXPECT_TRUE(c.area->sortAscending());
+    EXPECT_EQ(c.area->searchResults().size(), 1);
     EXPECT_TRUE(c.songCaption(1).isEmpty());
 
     c.area->searchModeList()->setCurrentIndex(kGetAll);
     c.area->cboSearchFor_Click();
-    const QStringList found = gSearchResults;
+    const QStringList found = c.area->searchResults();
     click(c.cell(ResultGrid::ColSong, 2));
     click(c.cell(ResultGrid::ColRating, 1));
-    EXPECT_EQ(gSearchResults, found);
-    EXPECT_TRUE(gSortAscending);
+    EXPECT_EQ(c.area->searchResults(), found);
+    EXPECT_TRUE(c.area->sortAscending());
 }
 
 TEST(ResultSorting, ASortKeepsTheScrollPositionAndThePin) {
@@ -125,10 +125,10 @@ TEST(ResultSorting, ARecordTooShortForTheFieldLeavesTheListAsItWas) {
     writeCatalogue(lines);
     c.area->searchModeList()->setCurrentIndex(kGetAll);
     c.area->cboSearchFor_Click();
-    const QStringList found = gSearchResults;
+    const QStringList found = c.area->searchResults();
     click(c.cell(ResultGrid::ColBpm, 0));
-    EXPECT_EQ(gSearchResults, found);
-    EXPECT_FALSE(gSortAscending);  // the direction flipped before the failure
+    EXPECT_EQ(c.area->searchResults(), found);
+    EXPECT_FALSE(c.area->sortAscending());  // the direction flipped before the failure
     EXPECT_EQ(logRecordsFor(QStringLiteral("SortResults")), 1);
 }
 

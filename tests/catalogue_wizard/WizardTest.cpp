@@ -49,9 +49,8 @@ protected:
     void SetUp() override {
         gGlobalColors.MenuForeCol = 0xFFFFFF;
         gGlobalColors.MenuHighlightCol = 0x00C800;
-        gGenres.fill(QString());
-        gGenres[0] = QStringLiteral("Blues");
-        gGenres[17] = QStringLiteral("Rock");
+        genres[0] = QStringLiteral("Blues");
+        genres[17] = QStringLiteral("Rock");
     }
     // From the start page through a finished scan.
     static void scan(AddTracksWizard& w) {
@@ -63,6 +62,7 @@ protected:
     }
     TempHome home;
     FixtureDrive drive;
+    GenreNames genres;
 };
 
 TEST_F(WizardTest, TheFoundListShowsNineRowsAndScrollsToTheTenthFile) {
@@ -72,7 +72,7 @@ TEST_F(WizardTest, TheFoundListShowsNineRowsAndScrollsToTheTenthFile) {
     for (const Case& c : cases) {
         FixtureDrive own;
         for (int i = 0; i < c.files; ++i) own.addTrack(QStringLiteral("Music/%1.mp3").arg(i), "Title", "Band");
-        AddTracksWizard w;
+        AddTracksWizard w(genres);
         scan(w);
         ASSERT_EQ(int(w.foundTracks().size()), c.files);
         EXPECT_EQ(w.scrFound()->maximum(), c.scrollMax);
@@ -95,7 +95,7 @@ TEST_F(WizardTest, AScanListsOnlyFilesTheCatalogueLacksFromTheTickedDriveTypes) 
     drive.addTrack("sub/A.MP3", "Other case", "Band");
     writeBytes(catalogueFile(), wizardLine(7, "Held", "Blues", held) + "\r\n");
     {
-        AddTracksWizard w;
+        AddTracksWizard w(genres);
         scan(w);
         QStringList found;
         for (const FoundTrack& t : w.foundTracks()) found << t.fullPath();
@@ -103,7 +103,7 @@ TEST_F(WizardTest, AScanListsOnlyFilesTheCatalogueLacksFromTheTickedDriveTypes) 
         EXPECT_EQ(found, (QStringList{drive.file("a.mp3.bak.mp3"), drive.file("sub/A.MP3")}));
     }
     {  // the fixture drive is a fixed disc: without hard discs nothing is scanned
-        AddTracksWizard w;
+        AddTracksWizard w(genres);
         w.lblAddBy_Click(0);
         w.chlHDisks()->setSelected(false);
         w.lblScan_Click(0);
@@ -116,7 +116,7 @@ TEST_F(WizardTest, AScanListsOnlyFilesTheCatalogueLacksFromTheTickedDriveTypes) 
 TEST_F(WizardTest, CancelScanOrClosingTheWindowStopsARunningScan) {
     for (int i = 0; i < 6; ++i) drive.addTrack(QStringLiteral("%1.mp3").arg(i), "T", "A");
     {
-        AddTracksWizard w;
+        AddTracksWizard w(genres);
         w.lblAddBy_Click(0);
         QObject::connect(&w.finder(), &FindFiles::FileFound, &w, [&w] {
             if (w.lblScan(1)->text() == QLatin1String("Cancel Scan")) w.lblScan_Click(1);
@@ -127,7 +127,7 @@ TEST_F(WizardTest, CancelScanOrClosingTheWindowStopsARunningScan) {
         EXPECT_FALSE(w.scanning());
     }
     {
-        AddTracksWizard w;
+        AddTracksWizard w(genres);
         w.show();
         w.lblAddBy_Click(0);
         QObject::connect(&w.finder(), &FindFiles::FileFound, &w, [&w] { w.reject(); });
@@ -138,7 +138,7 @@ TEST_F(WizardTest, CancelScanOrClosingTheWindowStopsARunningScan) {
     }
     // A second press while a scan runs starts nothing.
     {
-        AddTracksWizard w;
+        AddTracksWizard w(genres);
         w.lblAddBy_Click(0);
         int nested = 0;
         QObject::connect(&w.finder(), &FindFiles::ChangeFolder, &w, [&] {
@@ -178,7 +178,7 @@ TEST_F(WizardTest, AddsTheChosenFilesOnceWithTheirTagOrOwnValues) {
         drive.addTrack(QStringLiteral("Music/%1.mp3").arg(i, 2, 10, QLatin1Char('0')),
                        i == 3 ? longTitle : QStringLiteral("Title %1").arg(i).toUtf8(), "Band", 17);
     const QString untagged = drive.addTrack("Music/zz-untagged.mp3");
-    AddTracksWizard w;
+    AddTracksWizard w(genres);
     int asked = 0;
     w.setQuestion([&](const QString& text, const QString& title) {
         ++asked;
@@ -283,7 +283,7 @@ TEST_F(WizardTest, UntickingUseTagAgainKeepsTheTitleTypedBefore) {
 }
 
 TEST_F(WizardTest, ALabelButtonLightsUpUnderThePointerAndThePageResetsIt) {
-    AddTracksWizard w;
+    AddTracksWizard w(genres);
     w.show();
     test::hover(w.lblAddBy(3));
     EXPECT_EQ(w.lblAddBy(3)->foreColor(), 0x00C800);
@@ -298,7 +298,7 @@ TEST_F(WizardTest, ALabelButtonLightsUpUnderThePointerAndThePageResetsIt) {
 TEST_F(WizardTest, PicturesOfTheStartAndScanPages) {
     for (int i = 1; i <= 12; ++i)
         drive.addTrack(QStringLiteral("Crate %1/track %2.mp3").arg(i % 3).arg(i), "Title", "Band", 17);
-    AddTracksWizard w;
+    AddTracksWizard w(genres);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const QImage start = w.grab().toImage();

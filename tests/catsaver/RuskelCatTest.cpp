@@ -30,19 +30,20 @@ protected:
     QString catalogue = catalogueFile();
     QString line1 = catalogueLine("TRKID1", {"One", "Ärtist", "Pop", "", "3"});
     QString line2 = catalogueLine("TRKID2", {"Two", "Bänd", "Rock", "", "4"});
+    PlaylistModel playlist;
 
     void SetUp() override {
         ResetModuleState();
         writeBytes(catalogue, utf8Lines({line1, line2}));
-        AppendPlaylistEntry({"TRKID1", line1, false});
-        AppendPlaylistEntry({"TRKID2", line2, false});
+        playlist.AppendPlaylistEntry({"TRKID1", line1, false});
+        playlist.AppendPlaylistEntry({"TRKID2", line2, false});
     }
     void TearDown() override { ResetModuleState(); }
 };
 
 TEST_F(RuskelCatTest, SaveThroughTheForwarderReachesFileAndPlaylistEntry) {
     RuskelCat cat(nullptr, pellwickPath());
-    connectCatalogSavedHandler(cat, &StoreConfirmedEntryDetail);
+    connectCatalogSavedHandler(cat, confirmedLinesInto(playlist));
     QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
     ASSERT_TRUE(cat.InitializeRuskel(catalogue));
     const QString new2 = catalogueLine("TRKID2", {"Two (edit)", "Bänd", "Rock", "", "5"});
@@ -51,7 +52,7 @@ TEST_F(RuskelCatTest, SaveThroughTheForwarderReachesFileAndPlaylistEntry) {
     ASSERT_TRUE(saved.wait(kGenerousWaitMs));
     EXPECT_EQ(saved.at(0).at(0).toInt(), 2);
     EXPECT_EQ(saved.at(0).at(1).toString(), new2);
-    EXPECT_EQ(PlaylistEntryAt(2).Detail, new2);
+    EXPECT_EQ(playlist.PlaylistEntryAt(2).Detail, new2);
     EXPECT_EQ(cat.unansweredCount(), 0);
     EXPECT_EQ(readBytes(catalogue), utf8Lines({line1, new2}));
 }
@@ -153,11 +154,11 @@ TEST_F(RuskelCatTest, AConfirmationOfAReplacedRequestLeavesTheNewerEditInMemory)
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     RuskelCat cat(nullptr, script);
-    connectCatalogSavedHandler(cat, &StoreConfirmedEntryDetail);
+    connectCatalogSavedHandler(cat, confirmedLinesInto(playlist));
     ASSERT_TRUE(cat.InitializeRuskel(catalogue));
     auto edit = [&](TrackField field, const QString& value) {  // as the detail editors do
         QString newRecord;
-        SetMP3Parameters(QStringLiteral("1"), field, value, newRecord);
+        playlist.SetMP3Parameters(QStringLiteral("1"), field, value, newRecord);
         SaveCatalog(&cat, 1, "TRKID1", newRecord);
         return newRecord;
     };
@@ -169,7 +170,7 @@ TEST_F(RuskelCatTest, AConfirmationOfAReplacedRequestLeavesTheNewerEditInMemory)
     QString third;
     QStringList inMemory;
     QObject::connect(&cat, &RuskelCat::CatalogSaved, [&] {
-        inMemory << PlaylistEntryAt(1).Detail;
+        inMemory << playlist.PlaylistEntryAt(1).Detail;
         if (third.isEmpty()) third = edit(FieldCategory, QStringLiteral("Disco"));
     });
     {
@@ -181,7 +182,7 @@ TEST_F(RuskelCatTest, AConfirmationOfAReplacedRequestLeavesTheNewerEditInMemory)
     EXPECT_EQ(inMemory.value(0), second) << "the second edit stays in memory";
     const QString all = catalogueLine("TRKID1", {"One (radio edit)", "Ärtist & Friends", "Disco", "", "3"});
     EXPECT_EQ(third, all);
-    EXPECT_EQ(PlaylistEntryAt(1).Detail, all);
+    EXPECT_EQ(playlist.PlaylistEntryAt(1).Detail, all);
     EXPECT_EQ(readBytes(catalogue), utf8Lines({all, line2})) << "no edit is lost from the catalogue";
     cat.Release();
 }
@@ -230,12 +231,12 @@ TEST_F(RuskelCatTest, CatalogSavedStoresOnlyIntoTheEntryOfTheSameTrack) {
     for (const Case& c : {Case{1, new1, true}, Case{0, new1, false}, Case{-1, new1, false}, Case{3, new1, false},
                           Case{2, new1, false}, Case{1, new3, false}, Case{1, "no separator", false}}) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.index).arg(c.detail).toStdString());
-        setEntryDetail(1, line1);
-        setEntryDetail(2, line2);
-        StoreConfirmedEntryDetail(c.index, c.detail);
-        EXPECT_EQ(PlaylistEntryAt(1).Detail, c.stored ? c.detail : line1);
-        EXPECT_EQ(PlaylistEntryAt(2).Detail, line2);
-        EXPECT_EQ(PlaylistEntryCount(), 2);
+        setEntryDetail(playlist, 1, line1);
+        setEntryDetail(playlist, 2, line2);
+        playlist.StoreConfirmedEntryDetail(c.index, c.detail);
+        EXPECT_EQ(playlist.PlaylistEntryAt(1).Detail, c.stored ? c.detail : line1);
+        EXPECT_EQ(playlist.PlaylistEntryAt(2).Detail, line2);
+        EXPECT_EQ(playlist.PlaylistEntryCount(), 2);
     }
 }
 

@@ -24,11 +24,11 @@ protected:
     void loadWithCues(int deck, const QString& cues) {
         const QString line = deckTrackLine("TRKID3", "Cue", "X", "Pop", "1", home.file("c.mp3"), "75", "0",
                                            "0~0~0~0~0~0~0~0~0~0", cues);
-        AppendPlaylistEntry({"TRKID3", line, false});
+        playlist.AppendPlaylistEntry({"TRKID3", line, false});
         decks->loadRecord(deck, line);
         engine.clearCalls();
     }
-    QString storedCues() const { return splitRecord(PlaylistEntryAt(3).Detail).value(FieldCuePoints); }
+    QString storedCues() const { return splitRecord(playlist.PlaylistEntryAt(3).Detail).value(FieldCuePoints); }
     QStringList seeks() const { return engine.calls.filter("SetPosition"); }
     PopUpMenuWindow* openCueMenu(int deck) {
         decks->cues().imgCueElip_MouseUp(deck);
@@ -68,7 +68,7 @@ TEST_F(CuesJog, PreviousAndNextStepThroughTheSlotsAndJumpToSetOnes) {
 TEST_F(CuesJog, ShortOrGarbledCueFieldReadsAsPaddedWithZero) {
     for (const char* field : {"500~700", "", "500~oops~700"}) {
         engine.player(1).status = PlayerStatus::Empty;
-        ReplacePlaylistEntries({PlaylistEntryAt(1), PlaylistEntryAt(2)});  // entry 3 comes with the load
+        playlist.ReplacePlaylistEntries({playlist.PlaylistEntryAt(1), playlist.PlaylistEntryAt(2)});  // entry 3 comes with the load
         loadWithCues(1, QString::fromLatin1(field));
         for (int i = 0; i < 10; ++i) decks->cues().imgCueR_MouseUp(1);
         EXPECT_EQ(decks->context().decks[1].cueIndex, 9) << field;
@@ -114,7 +114,7 @@ TEST_F(CuesJog, MenuOpensAboveLeftOfItsButtonAndSavesIntoTheScrolledSlot) {
     release(menu->item("lblCueParam", 1));
     EXPECT_EQ(storedCues(), "0~15000~0~0~0~0~0~59900~0~0");
     ASSERT_EQ(saves.size(), 1);
-    EXPECT_EQ(saves[0], "3|TRKID3|" + PlaylistEntryAt(3).Detail);
+    EXPECT_EQ(saves[0], "3|TRKID3|" + playlist.PlaylistEntryAt(3).Detail);
     EXPECT_TRUE(waitUntil([&] { return menu.isNull(); })) << "a click closes the menu";
     // The buttons use the new cue at once.
     decks->context().decks[1].cueIndex = 6;

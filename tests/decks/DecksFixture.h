@@ -48,6 +48,7 @@ protected:
         engine.clearCalls();
         window = std::make_unique<ConsoleWindow>();
         DeckHooks hooks;
+        hooks.playlist = &playlist;
         hooks.EstablishPLQTY = [this] { hookCalls << QStringLiteral("EstablishPLQTY"); };
         hooks.ApplyPL1Results = [this] { hookCalls << QStringLiteral("ApplyPL1Results"); };
         hooks.ApplyPL2Results = [this] { hookCalls << QStringLiteral("ApplyPL2Results"); };
@@ -64,8 +65,8 @@ protected:
 
         lineA = deckTrackLine("TRKID1", "Alpha", "Artist A", "Pop", "3", home.file("a.mp3"), "40");
         lineB = deckTrackLine("TRKID2", "Bravo", "Artist B", "Progressive", "4", home.file("b.mp3"));
-        AppendPlaylistEntry({"TRKID1", lineA, false});
-        AppendPlaylistEntry({"TRKID2", lineB, false});
+        playlist.AppendPlaylistEntry({"TRKID1", lineA, false});
+        playlist.AppendPlaylistEntry({"TRKID2", lineB, false});
     }
     void TearDown() override {
         decks.reset();
@@ -83,6 +84,7 @@ protected:
     }
 
     TempHome home;
+    PlaylistModel playlist;  // the decks' playlist, named in their hooks
     RecordingAudioEngine engine;
     std::unique_ptr<ConsoleWindow> window;
     std::unique_ptr<Decks> decks;

@@ -36,7 +36,7 @@ protected:
         answer = result;
         reply = text;
     }
-    QString field(int f) const { return splitRecord(PlaylistEntryAt(2).Detail).value(f); }
+    QString field(int f) const { return splitRecord(playlist.PlaylistEntryAt(2).Detail).value(f); }
 
     // A double click on the song label, answered "Bravo (Live)", saved through the
     // real Pellwick; the playlist is cleared first when told. The catalogue then
@@ -44,11 +44,11 @@ protected:
     void editThroughPellwick(bool clearPlaylist) {
         writeBytes(catalogueFile(), (lineA + "\r\n" + lineB + "\r\n").toUtf8());
         RuskelCat cat;
-        connectCatalogSavedHandler(cat, &StoreConfirmedEntryDetail);
+        connectCatalogSavedHandler(cat, confirmedLinesInto(playlist));
         ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
         decks->hooks().SaveCatalog = saveCallTo(cat);
         QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
-        if (clearPlaylist) ClearPlaylistEntries();
+        if (clearPlaylist) playlist.ClearPlaylistEntries();
 
         window->show();
         answerWith(1, "Bravo (Live)");
@@ -96,12 +96,12 @@ TEST_F(Editors, EachEditorChangesEntryLabelAndSaves) {
         c.edit();
         EXPECT_EQ(prompts, QStringList({c.prompt}));
         EXPECT_EQ(field(c.field), c.typed.trimmed());
-        EXPECT_EQ(saves, QStringList({"2|TRKID2|" + PlaylistEntryAt(2).Detail}));
+        EXPECT_EQ(saves, QStringList({"2|TRKID2|" + playlist.PlaylistEntryAt(2).Detail}));
         EXPECT_EQ(c.label->text(), c.caption);
         EXPECT_EQ(c.label->toolTip(), c.tip);
     }
     // The deck's own line carries every edit, as its playlist entry does.
-    EXPECT_EQ(decks->context().decks[0].loadedRecord, PlaylistEntryAt(2).Detail);
+    EXPECT_EQ(decks->context().decks[0].loadedRecord, playlist.PlaylistEntryAt(2).Detail);
 }
 
 TEST_F(Editors, CancelOrAnUnreadableRatingChangesNothing) {
@@ -115,7 +115,7 @@ TEST_F(Editors, CancelOrAnUnreadableRatingChangesNothing) {
         answerWith(1, QString::fromLatin1(bad));
         e.lblCurrTrkRating_DblClick(0);
     }
-    EXPECT_EQ(PlaylistEntryAt(2).Detail, lineB);
+    EXPECT_EQ(playlist.PlaylistEntryAt(2).Detail, lineB);
     EXPECT_TRUE(saves.isEmpty());
     EXPECT_EQ(decks->display(0).lblCurrSongName()->text(), "Bravo");
     EXPECT_EQ(decks->display(0).lblCurrTrkRating()->text(), "Rat: 4");
@@ -145,14 +145,14 @@ TEST_F(Editors, TitleOfBlanksStoresAnEmptyField) {
 TEST_F(Editors, SeparatorOrLineBreakTypedIntoABoxCannotSplitTheLine) {
     answerWith(1, QString::fromUtf8("Live \u00A6\u00B2\u00A6 X\r\nY"));
     decks->editors().lblCurrSongName_DblClick(0);
-    const QStringList fields = splitRecord(PlaylistEntryAt(2).Detail);
+    const QStringList fields = splitRecord(playlist.PlaylistEntryAt(2).Detail);
     EXPECT_EQ(fields.size(), splitRecord(lineB).size());
     EXPECT_EQ(fields.value(8), home.file("b.mp3"));
     EXPECT_FALSE(field(2).contains(QChar(0x00A6)));
     EXPECT_FALSE(field(2).contains(QLatin1Char('\n')));
     // The label shows what was stored, and the save carries the same line.
     EXPECT_EQ(decks->display(0).lblCurrSongName()->text(), field(2));
-    EXPECT_EQ(saves, QStringList({"2|TRKID2|" + PlaylistEntryAt(2).Detail}));
+    EXPECT_EQ(saves, QStringList({"2|TRKID2|" + playlist.PlaylistEntryAt(2).Detail}));
     EXPECT_TRUE(errorLog().contains("SetMP3Parameters"));
 }
 
@@ -163,8 +163,8 @@ TEST_F(Editors, NoTrackOnTheDeckChangesNothing) {
     EXPECT_EQ(prompts, QStringList({"New Artist Name for track:  []", "Set new category for track:  []"}));
     EXPECT_TRUE(saves.isEmpty());
     EXPECT_EQ(decks->display(1).lblCurrArtistName()->text(), "");
-    EXPECT_EQ(PlaylistEntryAt(1).Detail, lineA);
-    EXPECT_EQ(PlaylistEntryAt(2).Detail, lineB);
+    EXPECT_EQ(playlist.PlaylistEntryAt(1).Detail, lineA);
+    EXPECT_EQ(playlist.PlaylistEntryAt(2).Detail, lineB);
     EXPECT_TRUE(errorLog().contains("lblCurrArtistName_DblClick"));
 }
 

@@ -33,7 +33,7 @@ protected:
         gGlobalParams.AutoSaveEQChanges = autoSave ? kVbTrue : kVbFalse;
         gGlobalParams.AutoLoadEQChanges = autoLoad ? kVbTrue : kVbFalse;
     }
-    QString storedEq(int entry) const { return splitRecord(PlaylistEntryAt(entry).Detail).value(FieldEQSettings); }
+    QString storedEq(int entry) const { return splitRecord(playlist.PlaylistEntryAt(entry).Detail).value(FieldEQSettings); }
     int redraws() const { return hookCalls.filter("ApplyPL1Results").size(); }
 };
 
@@ -54,11 +54,11 @@ TEST_F(Equaliser, ReleasedFaderSendsItsBandAndStoresTheTrackEqOnlyWithBothOption
         EXPECT_EQ(storedEq(1), c.stores ? "0~0~0~8~0~0~0~0~0~0" : "0~0~0~0~0~0~0~0~0~0") << label;
         ASSERT_EQ(saves.size(), c.stores ? 1 : 0) << label;
         if (c.stores) {
-            EXPECT_EQ(saves[0], "1|TRKID1|" + PlaylistEntryAt(1).Detail);
+            EXPECT_EQ(saves[0], "1|TRKID1|" + playlist.PlaylistEntryAt(1).Detail);
         }
         EXPECT_EQ(redraws(), 1) << label;
         // Back to flat for the next case, as stored.
-        setEntryDetail(1, lineA);
+        setEntryDetail(playlist, 1, lineA);
         fader(0, 4)->setCurrGain(0);
         engine.player(0).status = PlayerStatus::Empty;
     }
@@ -75,7 +75,7 @@ TEST_F(Equaliser, WithoutATrackAFaderSendsAndStoresNothing) {
 TEST_F(Equaliser, StoredEqComesBackOnTheFadersAndThePlayer) {
     const QString line = deckTrackLine("TRKID3", "Eq", "X", "Pop", "1", home.file("e.mp3"), "75", "0",
                                        "0~3~-15~0~0~0~0~0~0~15");
-    AppendPlaylistEntry({"TRKID3", line, false});
+    playlist.AppendPlaylistEntry({"TRKID3", line, false});
     options(true, false, true);
     decks->loadRecord(1, line);
     EXPECT_EQ(fader(1, 1)->CurrGain(), 0);
@@ -94,7 +94,7 @@ TEST_F(Equaliser, StoredEqComesBackOnTheFadersAndThePlayer) {
 
 TEST_F(Equaliser, FaultyStoredValuesAreClampedOrZeroAndLoggedWhileTheOtherBandsApply) {
     const QString line = deckTrackLine("TRKID3", "Eq", "X", "Pop", "1", home.file("e.mp3"), "75", "0", "99~-4~loud~2");
-    AppendPlaylistEntry({"TRKID3", line, false});
+    playlist.AppendPlaylistEntry({"TRKID3", line, false});
     options(true, false, true);
     decks->loadRecord(0, line);
     EXPECT_EQ(fader(0, 1)->CurrGain(), 100);

@@ -49,12 +49,12 @@ protected:
     }
     void changePlaylist(bool clear) {
         if (clear) {
-            ClearPlaylistEntries();
+            playlist.ClearPlaylistEntries();
             return;
         }
         // The next playlist holds deck A's track too, and another one.
         nextList = {{"TRKID1", lineA, false}, {"TRKID7", TrackRecord().id("TRKID7").filePath(home.file("c.mp3")).line(), false}};
-        ReplacePlaylistEntries(nextList);
+        playlist.ReplacePlaylistEntries(nextList);
     }
     qint64 now = 0;
     std::vector<PlayListEntry> nextList;
@@ -113,8 +113,8 @@ protected:
 
         // The new playlist's entries are the deck's business no more.
         if (!clear) {
-            EXPECT_EQ(PlaylistEntryAt(1).Detail, lineA);
-            EXPECT_FALSE(PlaylistEntryAt(1).Played);
+            EXPECT_EQ(playlist.PlaylistEntryAt(1).Detail, lineA);
+            EXPECT_FALSE(playlist.PlaylistEntryAt(1).Played);
         }
         EXPECT_EQ(engine.player(0).status, PlayerStatus::Playing);
         EXPECT_FALSE(errorLog().contains("Type mismatch")) << errorLog().toStdString();
@@ -132,8 +132,8 @@ TEST_F(HeldTrack, AnEditReachesTheOtherDeckHoldingTheSameTrackAndItsEntry) {
     decks->loadRecord(1, lineA);
     saves.clear();
     decks->editors().lblCurrSongName_DblClick(0);
-    EXPECT_EQ(splitRecord(PlaylistEntryAt(1).Detail).value(FieldSongName), "Alpha (edit)");
-    EXPECT_EQ(saves, QStringList({"1|TRKID1|" + PlaylistEntryAt(1).Detail}));
+    EXPECT_EQ(splitRecord(playlist.PlaylistEntryAt(1).Detail).value(FieldSongName), "Alpha (edit)");
+    EXPECT_EQ(saves, QStringList({"1|TRKID1|" + playlist.PlaylistEntryAt(1).Detail}));
     // Deck B's next edit builds on deck A's.
     saves.clear();
     decks->mixer().VFader1_MouseUp(1, 33);

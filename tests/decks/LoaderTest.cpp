@@ -46,8 +46,8 @@ TEST_F(Loader, LoadsTheRowWithTheCallsInOrder) {
     EXPECT_EQ(st.cueIndex, -1);
     EXPECT_EQ(st.volumeTarget, std::optional<qint16>(75));
     EXPECT_EQ(decks->context().linkedEntry(0), 2);
-    EXPECT_TRUE(PlaylistEntryAt(2).Played);
-    EXPECT_FALSE(PlaylistEntryAt(1).Played);
+    EXPECT_TRUE(playlist.PlaylistEntryAt(2).Played);
+    EXPECT_FALSE(playlist.PlaylistEntryAt(1).Played);
 }
 
 TEST_F(Loader, StretchSendsTheSpeedAsTempoAfterTheFile) {
@@ -65,13 +65,13 @@ TEST_F(Loader, PlayingOrPausedDeckIsNeverReloaded) {
         engine.player(0).status = status;
         engine.clearCalls();
         hookCalls.clear();
-        setEntryPlayed(2, false);
+        setEntryPlayed(playlist, 2, false);
         test::pitchFader(*window, 0)->setCurrPitch(5.0f);
         decks->loadRecord(0, lineB);
         EXPECT_EQ(engine.calls, QStringList({"GetPlayerStatus(0)"}));
         EXPECT_TRUE(hookCalls.isEmpty());
         EXPECT_EQ(decks->display(0).lblCurrSongName()->text(), "Alpha");
-        EXPECT_FALSE(PlaylistEntryAt(2).Played);
+        EXPECT_FALSE(playlist.PlaylistEntryAt(2).Played);
         EXPECT_EQ(test::pitchFader(*window, 0)->CurrPitch(), 5.0f);
     }
 }
@@ -93,10 +93,10 @@ TEST_F(Loader, VolumeAboveTheFaderGlidesToTheTopAndEnds) {
 }
 
 TEST_F(Loader, DuplicateEntriesAreBothPlayedAndTheLaterIsKept) {
-    AppendPlaylistEntry({"TRKID1", lineA, false});
+    playlist.AppendPlaylistEntry({"TRKID1", lineA, false});
     decks->loadRecord(0, lineA);
-    EXPECT_TRUE(PlaylistEntryAt(1).Played);
-    EXPECT_TRUE(PlaylistEntryAt(3).Played);
+    EXPECT_TRUE(playlist.PlaylistEntryAt(1).Played);
+    EXPECT_TRUE(playlist.PlaylistEntryAt(3).Played);
     EXPECT_EQ(decks->context().linkedEntry(0), 3);
 }
 
@@ -121,7 +121,7 @@ TEST_F(Loader, FailedLoadShowsNoTrackAndStaysLoadable) {
     EXPECT_EQ(show.lblCurrTrkCat()->text(), "");
     EXPECT_EQ(decks->context().decks[0].loadedEntry, std::nullopt);
     EXPECT_EQ(decks->context().decks[0].loadedRecord, "");
-    EXPECT_FALSE(PlaylistEntryAt(2).Played);
+    EXPECT_FALSE(playlist.PlaylistEntryAt(2).Played);
     EXPECT_TRUE(hookCalls.isEmpty());
     EXPECT_EQ(show.imgStop()->pictureIndex(), 0);
     EXPECT_EQ(show.picSMTP()->separatorColour(), kDimColour);
@@ -130,7 +130,7 @@ TEST_F(Loader, FailedLoadShowsNoTrackAndStaysLoadable) {
     engine.failingPaths.clear();
     decks->loadRecord(0, lineB);
     EXPECT_EQ(decks->context().linkedEntry(0), 2);
-    EXPECT_TRUE(PlaylistEntryAt(2).Played);
+    EXPECT_TRUE(playlist.PlaylistEntryAt(2).Played);
 }
 
 TEST_F(Loader, LoadedReportOfAReplacedTrackLeavesTheFailedDeckEmpty) {
@@ -157,7 +157,7 @@ TEST_F(Loader, StoredEqualiserPlaysAsStoredOnlyWhenTheOptionsSayAndIsNeverStored
     // A boost stored in the line is sent as the engine's cut (negated), as the faders send it.
     const QString eqLine = deckTrackLine("TRKID3", "Eq", "X", "Pop", "1", home.file("e.mp3"), "75", "0",
                                          "1~-2~3~-4~5~-6~7~-8~20~x");
-    AppendPlaylistEntry({"TRKID3", eqLine, false});
+    playlist.AppendPlaylistEntry({"TRKID3", eqLine, false});
     const QStringList stored = {"SetEQGain(1,1,-1)", "SetEQGain(1,2,2)",  "SetEQGain(1,3,-3)", "SetEQGain(1,4,4)",
                                 "SetEQGain(1,5,-5)", "SetEQGain(1,6,6)",  "SetEQGain(1,7,-7)", "SetEQGain(1,8,8)",
                                 "SetEQGain(1,9,-15)", "SetEQGain(1,10,0)"};
@@ -181,7 +181,7 @@ TEST_F(Loader, StoredEqualiserPlaysAsStoredOnlyWhenTheOptionsSayAndIsNeverStored
         decks->loadRecord(1, eqLine);
         const QString label = QStringLiteral("per-track %1, auto-save %2, auto-load %3").arg(c.perTrack).arg(c.autoSave).arg(c.autoLoad);
         EXPECT_EQ(engine.calls.filter("SetEQGain(1,"), c.appliesStored ? stored : faders) << label.toStdString();
-        EXPECT_EQ(PlaylistEntryAt(3).Detail, eqLine) << label.toStdString();
+        EXPECT_EQ(playlist.PlaylistEntryAt(3).Detail, eqLine) << label.toStdString();
         EXPECT_TRUE(saves.isEmpty()) << label.toStdString();
     }
 }

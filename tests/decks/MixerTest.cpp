@@ -89,10 +89,10 @@ TEST_F(Mixer, ChannelFaderReleaseStoresTheVolumeAndSavesWhenAsked) {
         hookCalls.clear();
         saves.clear();
         decks->mixer().VFader1_MouseUp(0, autoSave ? 66 : 55);
-        const QString expected = splitRecord(PlaylistEntryAt(1).Detail).value(9);
+        const QString expected = splitRecord(playlist.PlaylistEntryAt(1).Detail).value(9);
         EXPECT_EQ(expected, autoSave ? "66" : "55");
         EXPECT_EQ(hookCalls, QStringList({"ApplyPL1Results", "ApplyPL2Results"}));
-        EXPECT_EQ(saves, autoSave ? QStringList({"1|TRKID1|" + PlaylistEntryAt(1).Detail}) : QStringList());
+        EXPECT_EQ(saves, autoSave ? QStringList({"1|TRKID1|" + playlist.PlaylistEntryAt(1).Detail}) : QStringList());
     }
     // No track on the deck: nothing stored, nothing sent, the views still redrawn.
     saves.clear();
@@ -100,7 +100,7 @@ TEST_F(Mixer, ChannelFaderReleaseStoresTheVolumeAndSavesWhenAsked) {
     decks->mixer().VFader1_MouseUp(1, 20);
     EXPECT_TRUE(saves.isEmpty());
     EXPECT_EQ(hookCalls.size(), 2);
-    EXPECT_EQ(splitRecord(PlaylistEntryAt(2).Detail).value(9), "75");
+    EXPECT_EQ(splitRecord(playlist.PlaylistEntryAt(2).Detail).value(9), "75");
 }
 
 TEST_F(Mixer, DraggingTheChannelFaderSetsVolumeAndMeter) {

@@ -37,13 +37,13 @@ protected:
     // Loads entry `entry` (1 deck A's line, 2 deck B's) after giving it `bpm`.
     void loadWithBpm(int deck, const QString& bpm) {
         const int entry = deck + 1;
-        QStringList f = splitRecord(PlaylistEntryAt(entry).Detail);
+        QStringList f = splitRecord(playlist.PlaylistEntryAt(entry).Detail);
         f[FieldBPM] = bpm;
-        setEntryDetail(entry, joinRecord(f));
-        decks->loadRecord(deck, PlaylistEntryAt(entry).Detail);
+        setEntryDetail(playlist, entry, joinRecord(f));
+        decks->loadRecord(deck, playlist.PlaylistEntryAt(entry).Detail);
         ASSERT_EQ(decks->context().linkedEntry(deck), entry);
     }
-    QString storedBpm(int deck) { return splitRecord(PlaylistEntryAt(deck + 1).Detail).value(FieldBPM); }
+    QString storedBpm(int deck) { return splitRecord(playlist.PlaylistEntryAt(deck + 1).Detail).value(FieldBPM); }
     void tap(int deck, qint64 at) {
         now = at;
         decks->bpm().imgBPMTap_MouseDown(deck);
@@ -194,7 +194,7 @@ TEST_F(Tempo, ADetectedBpmFillsATrackWithoutOneOnce) {
             EXPECT_EQ(storedBpm(deck), text);
             EXPECT_EQ(label(deck)->text(), "BPM: " + text);
             ASSERT_EQ(saves.size(), 1);
-            EXPECT_EQ(saves[0], QString("%1|TRKID%1|%2").arg(deck + 1).arg(PlaylistEntryAt(deck + 1).Detail));
+            EXPECT_EQ(saves[0], QString("%1|TRKID%1|%2").arg(deck + 1).arg(playlist.PlaylistEntryAt(deck + 1).Detail));
             // A second report for the same load changes nothing.
             engine.emitBPMAvailable(c.player, 140.0f);
             EXPECT_EQ(storedBpm(deck), text);
@@ -210,7 +210,7 @@ TEST_F(Tempo, ADetectedBpmNeverLandsOnAnotherTracksLine) {
     // The deck's entry now names another track (its line was replaced under the
     // deck): the tempo is the deck's own track's, saved under its id alone.
     loadWithBpm(0, "0");
-    SetPlaylistEntry(1, {"TRKID9", TrackRecord().id("TRKID9").filePath(home.file("o.mp3")).bpm("0").line(), false});
+    playlist.SetPlaylistEntry(1, {"TRKID9", TrackRecord().id("TRKID9").filePath(home.file("o.mp3")).bpm("0").line(), false});
     engine.emitBPMAvailable(0, 126.0f);
     EXPECT_EQ(storedBpm(0), "0");
     ASSERT_EQ(saves.size(), 1);
@@ -218,7 +218,7 @@ TEST_F(Tempo, ADetectedBpmNeverLandsOnAnotherTracksLine) {
     EXPECT_EQ(splitRecord(saves[0].section('|', 2)).value(FieldBPM), "126");
     saves.clear();
     // A load that failed leaves the deck without a track: a late report is dropped.
-    SetPlaylistEntry(1, {"TRKID1", lineA, false});
+    playlist.SetPlaylistEntry(1, {"TRKID1", lineA, false});
     loadWithBpm(0, "0");
     engine.failingPaths << home.file("b.mp3");
     decks->loadRecord(0, lineB);

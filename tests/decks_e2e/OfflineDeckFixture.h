@@ -56,7 +56,9 @@ protected:
         engine = std::make_unique<AudioEngine>(std::make_unique<OfflineBackend>());
         ASSERT_EQ(engine->InitPlayers(4, 0, kPaDevice, layout.deck2Device, kPaDevice, kMonitorDevice), 4);
         window = std::make_unique<ConsoleWindow>();
-        decks = installDecks(*window, *engine, hooks);
+        DeckHooks withPlaylist = hooks;
+        if (!withPlaylist.playlist) withPlaylist.playlist = &playlist;
+        decks = installDecks(*window, *engine, withPlaylist);
         for (int d = 0; d < 2; ++d) {
             test::crossFader(*window)->setCurrVolume(d, layout.crossFader);
             test::channelFader(*window, d)->setCurrVolume(layout.channelFaders);
@@ -71,6 +73,7 @@ protected:
     }
 
     TempHome home;
+    PlaylistModel playlist;  // the decks' playlist unless the hooks name another
     std::unique_ptr<AudioEngine> engine;
     std::unique_ptr<ConsoleWindow> window;
     std::unique_ptr<Decks> decks;
@@ -87,7 +90,7 @@ protected:
         path = home.file("tone.mp3");
         ASSERT_TRUE(writeMp3(path, sineSignal(kRate, 440, 0.5, 4 * kRate), {}));
         line = TrackRecord().song("Tone").artist("Synth").dateAdded("01/01/2024").filePath(path).line();
-        AppendPlaylistEntry({"TRKID1", line, false});
+        playlist.AppendPlaylistEntry({"TRKID1", line, false});
     }
     std::vector<float> render(int device, long frames) {
         std::vector<float> out(size_t(frames) * 2);

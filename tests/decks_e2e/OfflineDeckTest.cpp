@@ -90,12 +90,12 @@ TEST_F(OfflineDeck, MissingFileLeavesTheDeckEmptyAndLoadable) {
     decks->loadRecord(0, missing);
     engine->deliverEvents();
     EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Empty);
-    EXPECT_FALSE(PlaylistEntryAt(1).Played);
+    EXPECT_FALSE(playlist.PlaylistEntryAt(1).Played);
     EXPECT_EQ(decks->display(0).lblCurrSongName()->text(), "");
     decks->loadRecord(0, line);
     engine->deliverEvents();
     EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped);
-    EXPECT_TRUE(PlaylistEntryAt(1).Played);
+    EXPECT_TRUE(playlist.PlaylistEntryAt(1).Played);
 }
 
 }  // namespace

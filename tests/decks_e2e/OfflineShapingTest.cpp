@@ -15,6 +15,7 @@
 #include "decks/DeckCues.h"
 #include "decks/DeckEqualiser.h"
 #include "decks/DeckJog.h"
+#include "common/PlaylistEntries.h"
 #include "playlists/PlaylistModel.h"
 
 using namespace velmora;
@@ -47,10 +48,10 @@ TEST_F(OfflineShaping, PerTrackEqComesBackWithTheTrackAndPellwickKeepsIt) {
     gGlobalParams.AutoSaveEQChanges = kVbTrue;
     gGlobalParams.AutoLoadEQChanges = kVbTrue;
     const QString other = TrackRecord().id("TRKID2").song("Other").artist("Synth").dateAdded("01/01/2024").filePath(path).line();
-    AppendPlaylistEntry({"TRKID2", other, false});
+    playlist.AppendPlaylistEntry({"TRKID2", other, false});
     writeBytes(catalogueFile(), (line + "\r\n" + other + "\r\n").toUtf8());
     RuskelCat cat;
-    connectCatalogSavedHandler(cat, &StoreConfirmedEntryDetail);
+    connectCatalogSavedHandler(cat, confirmedLinesInto(playlist));
     ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
     decks->hooks().SaveCatalog = saveCallTo(cat);
     QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
@@ -72,7 +73,7 @@ TEST_F(OfflineShaping, PerTrackEqComesBackWithTheTrackAndPellwickKeepsIt) {
     loadOnDeck1(other);
     EXPECT_EQ(faderPositions(), (std::array<qint16, 10>{}));
     EXPECT_EQ(playerGains(), (std::array<int, 10>{}));
-    loadOnDeck1(PlaylistEntryAt(1).Detail);
+    loadOnDeck1(playlist.PlaylistEntryAt(1).Detail);
     EXPECT_EQ(faderPositions(), set);
     EXPECT_EQ(playerGains(), heard);
     // Loading stored nothing more: the catalogue holds the first track's EQ and the other's flat one.
@@ -88,7 +89,7 @@ TEST_F(OfflineShaping, ToneInABandCutBy15dBIsAbout15dBQuieter) {
     const QString tonePath = home.file("khz.mp3");
     ASSERT_TRUE(writeMp3(tonePath, sineSignal(kRate, 1000, 0.3, 8 * kRate), {}));
     const QString tone = TrackRecord().song("Khz").artist("Synth").dateAdded("01/01/2024").filePath(tonePath).line();
-    SetPlaylistEntry(1, {"TRKID1", tone, false});
+    playlist.SetPlaylistEntry(1, {"TRKID1", tone, false});
     loadOnDeck1(tone);
     decks->transport().imgPlayButt_Click(0);
     engine->deliverEvents();
@@ -111,7 +112,7 @@ TEST_F(OfflineShaping, ToneInABandCutBy15dBIsAbout15dBQuieter) {
 TEST_F(OfflineShaping, JogAndCueJumpsOutsideTheTrackLandAtItsEnds) {
     const QString cued = TrackRecord().song("Tone").artist("Synth").dateAdded("01/01/2024").filePath(path)
                              .cues("-60~999999~0~0~0~0~0~0~0~0").line();
-    SetPlaylistEntry(1, {"TRKID1", cued, false});
+    playlist.SetPlaylistEntry(1, {"TRKID1", cued, false});
     loadOnDeck1(cued);
     const qint32 end = engine->GetDuration(0);
     ASSERT_GT(end, 3000);

@@ -86,7 +86,7 @@ protected:
             const QString id = QStringLiteral("TRKID%1").arg(d + 1);
             const QString bpm = storedBpms ? storedBpms[d] : QStringLiteral("0");
             lines[d] = TrackRecord().id(id).song("Click").filePath(path).volume("100").bpm(bpm).line();
-            AppendPlaylistEntry({id, lines[d], false});
+            playlist.AppendPlaylistEntry({id, lines[d], false});
         }
     }
     // Both decks playing: volumes applied, play pressed on each.
@@ -113,7 +113,7 @@ protected:
             engine->deliverEvents();
         }
     }
-    QString storedBpm(int deck) const { return splitRecord(PlaylistEntryAt(deck + 1).Detail).value(FieldBPM); }
+    QString storedBpm(int deck) const { return splitRecord(playlist.PlaylistEntryAt(deck + 1).Detail).value(FieldBPM); }
 
     QString lines[2];
     QHash<qint32, int> saves;

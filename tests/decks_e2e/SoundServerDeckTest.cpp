@@ -46,7 +46,6 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     gGlobalParams.PreventOutputChgOnPlaying = kVbTrue;
     gGlobalParams.SwitchOutputToPAOnPlay = kVbTrue;
     gGlobalParams.ShowPlayed = kVbTrue;
-    gCurrentPLName = QStringLiteral("20260101");
 
     const QString mp3 = home.file("sine.mp3");
     ASSERT_TRUE(writeMp3(mp3, sineSignal(44100, 660, 0.5, 20 * 44100), {}));
@@ -70,6 +69,7 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     search->LoadResultLabels();
     search->PopulateSearchMethodCombo();
     std::unique_ptr<Playlists> playlists = installPlaylists(console);
+    playlists->model().setCurrentName(QStringLiteral("20260101"));
     playlists->LoadPLLabels();
     search->hooks().addTrackToPlayList = [&playlists](const QString& record) { playlists->AddTrackToPlayList(record); };
     DeckHooks hooks;
@@ -78,6 +78,7 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     hooks.EstablishPLQTY = [area] { area->EstablishPLQTY(); };
     hooks.ApplyPL1Results = [area] { area->ApplyPL1Results(); };
     hooks.ApplyPL2Results = [area] { area->ApplyPL2Results(); };
+    hooks.playlist = &area->model();
     std::unique_ptr<Decks> decks = installDecks(console, engine, hooks);
     playlists->hooks().LoadMP3 = [&decks](int deck, int row) { decks->LoadMP3(deck, row); };
     test::crossFader(console)->setCurrVolume(0, 50);
@@ -97,7 +98,7 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     // The pointer comes onto the row (which highlights it), then double-clicks.
     test::hover(hit);
     test::doubleClick(hit);
-    ASSERT_TRUE(test::waitUntil([&] { return PlaylistEntryCount() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return area->model().PlaylistEntryCount() == 1; }));
 
     // Load on deck 1 from playlist view 1, then play.
     PlaylistViews* views = playlists->views();
@@ -105,7 +106,7 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     QTest::mouseClick(views->songCell(0, 0), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return decks->display(0).imgStop()->pictureIndex() == 1; }));
     EXPECT_EQ(decks->display(0).lblCurrSongName()->text(), "Sine Song");
-    EXPECT_TRUE(PlaylistEntryAt(1).Played);
+    EXPECT_TRUE(area->model().PlaylistEntryAt(1).Played);
     ASSERT_TRUE(test::waitUntil([&] { return !decks->context().decks[0].tmrVolAdjust.isActive(); }));
 
     MonitorRecorder paRec(QStringLiteral("pa_out.monitor"));

@@ -152,7 +152,7 @@ TEST_F(JingleEditTest, PreviewPlaysTheSelectionWithItsBandUntilTheSoundEnds) {
 
 TEST_F(JingleEditTest, PadPressStopsThePreviewAndItsEndBringsTheTrackBack) {
     editor().NewJingleEdit(line);
-    gJingles[0] = JingleSlot{home.file(QStringLiteral("id.mp3")), 0, 1500, 70};
+    jingles->context().jingleSlots[0] = JingleSlot{home.file(QStringLiteral("id.mp3")), 0, 1500, 70};
     click(panel().play());
     ASSERT_TRUE(editor().progressTimer().isActive());
     pressPad(0);
@@ -168,7 +168,7 @@ TEST_F(JingleEditTest, PreviewAndDropEndThePlayingPadsJingleFirst) {
     editor().NewJingleEdit(line);
     select(10000, 30000);
     const QString padFile = home.file(QStringLiteral("id.mp3"));
-    gJingles[0] = JingleSlot{padFile, 0, 1500, 70};
+    jingles->context().jingleSlots[0] = JingleSlot{padFile, 0, 1500, 70};
     auto padEnded = [&] {
         return !playing(0) && !jingles->pad().stopTimer().isActive() && !jingles->context().activeJingle;
     };
@@ -195,18 +195,18 @@ TEST_F(JingleEditTest, PreviewAndDropEndThePlayingPadsJingleFirst) {
 TEST_F(JingleEditTest, ApplyModeStoresTheSelectionInTheNextSlotClicked) {
     editor().NewJingleEdit(line);
     select(15000, 98000);
-    gJingles[4] = JingleSlot{QStringLiteral("/old.mp3"), 1, 2, 3};
+    jingles->context().jingleSlots[4] = JingleSlot{QStringLiteral("/old.mp3"), 1, 2, 3};
     click(panel().detail(4));
-    EXPECT_EQ(gJingles[4].Path, QStringLiteral("/old.mp3")) << "not in apply mode";
+    EXPECT_EQ(jingles->context().jingleSlots[4].Path, QStringLiteral("/old.mp3")) << "not in apply mode";
 
     click(panel().apply());
     EXPECT_TRUE(editor().applyMode());
     for (int i = 0; i < 10; ++i) EXPECT_EQ(panel().detail(i)->cursor().shape(), Qt::BitmapCursor) << i;
     click(panel().detail(4));
-    EXPECT_EQ(gJingles[4].Path, track);
-    EXPECT_EQ(gJingles[4].Start, 15000);
-    EXPECT_EQ(gJingles[4].Stop, 98000);
-    EXPECT_EQ(gJingles[4].Vol, 75);
+    EXPECT_EQ(jingles->context().jingleSlots[4].Path, track);
+    EXPECT_EQ(jingles->context().jingleSlots[4].Start, 15000);
+    EXPECT_EQ(jingles->context().jingleSlots[4].Stop, 98000);
+    EXPECT_EQ(jingles->context().jingleSlots[4].Vol, 75);
     EXPECT_EQ(panel().detail(4)->text(), track);
     EXPECT_EQ(panel().detail(4)->toolTip(), "Path:" + track + " Start:15000 Stop:98000 Vol:75");
     EXPECT_EQ(panel().volumeWedge(4)->colourAt(75, 90), QColor(188, 50, 0));
@@ -223,7 +223,7 @@ TEST_F(JingleEditTest, WithoutAnEditorTheButtonsAndPadsCallNothing) {
     engine.clearCalls();
     for (ImageButton* b : {panel().zoomIn(), panel().zoomOut(), panel().play(), panel().stop(), panel().apply()}) click(b);
     EXPECT_TRUE(commands().isEmpty());
-    gJingles[0] = JingleSlot{home.file(QStringLiteral("id.mp3")), 0, 1500, 70};
+    jingles->context().jingleSlots[0] = JingleSlot{home.file(QStringLiteral("id.mp3")), 0, 1500, 70};
     pressPad(0);
     jingles->pad().tmrStopJingle_Timer();
     EXPECT_EQ(commands().filter(QStringLiteral("LoadSound")).size(), 1) << "only the pad's file; no editor track comes back";

@@ -17,8 +17,8 @@ protected:
         JinglesFixture::SetUp();
         fileA = home.file(QStringLiteral("a.mp3"));
         fileB = home.file(QStringLiteral("b.mp3"));
-        gJingles[0] = JingleSlot{fileA, 1000, 3000, 80};
-        gJingles[1] = JingleSlot{fileB, 500, 1500, 40};
+        jingles->context().jingleSlots[0] = JingleSlot{fileA, 1000, 3000, 80};
+        jingles->context().jingleSlots[1] = JingleSlot{fileB, 500, 1500, 40};
         jingles->ApplyJingles();
         showPanel();
     }
@@ -98,7 +98,7 @@ TEST_F(JinglePadTest, EveryLengthIsTimed) {
     };
     // No length, a reversed stretch set in memory, and one longer than 65 535 ms.
     for (const Case c : {Case{4000, 4000, 0}, Case{5000, 4000, 0}, Case{0, 70000, 70000}}) {
-        gJingles[2] = JingleSlot{fileA, c.start, c.stop, 50};
+        jingles->context().jingleSlots[2] = JingleSlot{fileA, c.start, c.stop, 50};
         pressPad(2);
         ASSERT_TRUE(playing(2)) << c.stop;
         EXPECT_EQ(jingles->pad().stopTimer().interval(), c.interval) << c.stop;
@@ -113,7 +113,7 @@ TEST_F(JinglePadTest, EveryLengthIsTimed) {
 // file) plays to the end of the track; the slot stays as stored, for the next save.
 TEST_F(JinglePadTest, StretchBeyondTheTrackPlaysToItsEndAndAFileThatWillNotLoadPlaysNothing) {
     engine.durations[fileA] = 2500;  // the slot stops at 3000
-    const JingleSlot stored = gJingles[0];
+    const JingleSlot stored = jingles->context().jingleSlots[0];
     for (int round = 0; round < 2; ++round) {
         engine.clearCalls();
         pressPad(0);
@@ -123,10 +123,10 @@ TEST_F(JinglePadTest, StretchBeyondTheTrackPlaysToItsEndAndAFileThatWillNotLoadP
         pressPad(0);
         EXPECT_FALSE(playing(0));
     }
-    EXPECT_EQ(gJingles[0].Path, stored.Path);
-    EXPECT_EQ(gJingles[0].Start, stored.Start);
-    EXPECT_EQ(gJingles[0].Stop, stored.Stop);
-    EXPECT_EQ(gJingles[0].Vol, stored.Vol);
+    EXPECT_EQ(jingles->context().jingleSlots[0].Path, stored.Path);
+    EXPECT_EQ(jingles->context().jingleSlots[0].Start, stored.Start);
+    EXPECT_EQ(jingles->context().jingleSlots[0].Stop, stored.Stop);
+    EXPECT_EQ(jingles->context().jingleSlots[0].Vol, stored.Vol);
     EXPECT_EQ(panel().detail(0)->text(), fileA);
     EXPECT_EQ(errorLog().count(QStringLiteral("beyond the end")), 1) << "logged once";
 
@@ -136,7 +136,7 @@ TEST_F(JinglePadTest, StretchBeyondTheTrackPlaysToItsEndAndAFileThatWillNotLoadP
     EXPECT_EQ(pad(1)->pictureIndex(), 0);
     EXPECT_EQ(jingles->context().activeJingle, nullptr);
     EXPECT_TRUE(errorLog().contains(QStringLiteral("Cannot load")));
-    EXPECT_EQ(gJingles[1].Path, fileB);
+    EXPECT_EQ(jingles->context().jingleSlots[1].Path, fileB);
 }
 
 TEST_F(JinglePadTest, MonitorRoutePlaysAtMonitorVolumeAndPARestoresTheSlotVolume) {
@@ -173,12 +173,12 @@ TEST_F(JinglePadTest, WedgeDragSetsZeroToHundredAndIgnoresMovesOutside) {
     for (const Step& s : steps) {
         if (s.press) p.picJingleVol_MouseDown(3, s.buttons, s.x);
         else p.picJingleVol_MouseMove(3, s.buttons, s.x);
-        EXPECT_EQ(gJingles[3].Vol, s.vol) << s.x << " buttons " << s.buttons;
+        EXPECT_EQ(jingles->context().jingleSlots[3].Vol, s.vol) << s.x << " buttons " << s.buttons;
     }
     // Through the real widget: the press lands on the unit under the pointer.
     ScaledPicture* wedge = panel().volumeWedge(4);
     press(wedge, QPointF(wedge->width() / 2, 5));
-    EXPECT_EQ(gJingles[4].Vol, vbRound(wedge->unitX(wedge->width() / 2)));
+    EXPECT_EQ(jingles->context().jingleSlots[4].Vol, vbRound(wedge->unitX(wedge->width() / 2)));
 }
 
 TEST_F(JinglePadTest, WedgeOfThePlayingPadSetsThePlayerVolumeAtOnce) {
@@ -188,7 +188,7 @@ TEST_F(JinglePadTest, WedgeOfThePlayingPadSetsThePlayerVolumeAtOnce) {
     EXPECT_TRUE(commands().isEmpty()) << "another pad's wedge";
     jingles->pad().picJingleVol_MouseDown(0, 1, 30);
     EXPECT_EQ(commands(), QStringList({"SetVolume(2,30)"}));
-    EXPECT_EQ(gJingles[0].Vol, 30);
+    EXPECT_EQ(jingles->context().jingleSlots[0].Vol, 30);
 }
 
 TEST_F(JinglePadTest, WedgeIsDrawnWithTheColoursOfItsVolume) {
@@ -205,7 +205,7 @@ TEST_F(JinglePadTest, WedgeIsDrawnWithTheColoursOfItsVolume) {
 }
 
 TEST_F(JinglePadTest, ProgressBarGrowsWithTheClockAndIsThePadsOwn) {
-    gJingles[7] = JingleSlot{fileA, 0, 10000, 50};
+    jingles->context().jingleSlots[7] = JingleSlot{fileA, 0, 10000, 50};
     pressPad(7);
     JingleProcess* active = jingles->context().activeJingle.get();
     ASSERT_TRUE(active->progressTimer().isActive());

@@ -58,22 +58,22 @@ TEST_F(JingleSetMenuTest, LoadingASetFillsTheSlotsAndABadLineKeepsThePreviousSet
     EXPECT_EQ(panel().detail(0)->toolTip(), QStringLiteral("Path:/m/a.mp3 Start:1500 Stop:9800 Vol:75"));
     EXPECT_EQ(panel().detail(1)->text(), QString());
     EXPECT_EQ(panel().detail(1)->toolTip(), QStringLiteral("Path: Start:0 Stop:0 Vol:0"));
-    EXPECT_EQ(gJingles[2].Vol, 100) << "clamped";
+    EXPECT_EQ(jingles->context().jingleSlots[2].Vol, 100) << "clamped";
     EXPECT_TRUE(errorLog().contains(QStringLiteral("clamped to 100")));
     for (int i = 3; i < 10; ++i) EXPECT_EQ(panel().detail(i)->text(), QStringLiteral("Empty")) << i;
 
     writeSet(QStringLiteral("Bad"), {slotLine(QStringLiteral("/x/1.mp3"), 0, 1, 1), slotLine(QStringLiteral("/x/2.mp3"), 0, 1, 1),
                                      slotLine(QStringLiteral("/x/3.mp3"), 0, 1, 1), QStringLiteral("/x/4.mp3\u00A6\u00B2\u00A6zero")});
     EXPECT_FALSE(jingles->slotBoxes().BuildJingleSet(QStringLiteral("Bad")));
-    EXPECT_EQ(gJingles[0].Path, QStringLiteral("/m/a.mp3")) << "the previous set stays whole";
-    EXPECT_EQ(gJingles[2].Path, QStringLiteral("/m/c.mp3"));
+    EXPECT_EQ(jingles->context().jingleSlots[0].Path, QStringLiteral("/m/a.mp3")) << "the previous set stays whole";
+    EXPECT_EQ(jingles->context().jingleSlots[2].Path, QStringLiteral("/m/c.mp3"));
     EXPECT_EQ(panel().detail(0)->text(), QStringLiteral("/m/a.mp3"));
     EXPECT_EQ(jingles->slotBoxes().currentSetName(), QStringLiteral("Good"));
     EXPECT_TRUE(errorLog().contains(QStringLiteral("Line 4")));
 }
 
 TEST_F(JingleSetMenuTest, ReadingASetWhileAPadPlaysSetsThePlayerToTheNewVolume) {
-    gJingles[0] = JingleSlot{home.file(QStringLiteral("a.mp3")), 0, 5000, 80};
+    jingles->context().jingleSlots[0] = JingleSlot{home.file(QStringLiteral("a.mp3")), 0, 5000, 80};
     pressPad(0);
     writeSet(QStringLiteral("Quiet"), {slotLine(home.file(QStringLiteral("a.mp3")), 0, 5000, 20)});
     engine.clearCalls();
@@ -93,7 +93,7 @@ TEST_F(JingleSetMenuTest, ListShowsSortedNamesAndARowLoadsItsSet) {
 
     release(m->item(QStringLiteral("lblJingleSetName"), 1));
     EXPECT_EQ(jingles->slotBoxes().currentSetName(), QStringLiteral("A-set"));
-    EXPECT_EQ(gJingles[0].Path, QStringLiteral("/m/x.mp3"));
+    EXPECT_EQ(jingles->context().jingleSlots[0].Path, QStringLiteral("/m/x.mp3"));
     QTRY_VERIFY(menuWindow() == nullptr || menuWindow()->isHidden());
 }
 
@@ -132,7 +132,7 @@ TEST_F(JingleSetMenuTest, TenSetsScrollOverSevenPositions) {
 }
 
 TEST_F(JingleSetMenuTest, SaveAsksForANameUntilASetIsLoadedAndRefusesBadNames) {
-    gJingles[0] = JingleSlot{QStringLiteral("/m/a.mp3"), 1500, 9800, 75};
+    jingles->context().jingleSlots[0] = JingleSlot{QStringLiteral("/m/a.mp3"), 1500, 9800, 75};
     answers << QStringLiteral("  Friday  ");
     release(openMenu()->item(QStringLiteral("lblJingleMenu"), 1));  // "Save Jingle Set" with no set loaded
     QTRY_VERIFY(QFile::exists(setPath(QStringLiteral("Friday"))));

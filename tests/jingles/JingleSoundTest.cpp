@@ -87,7 +87,7 @@ TEST_F(JingleSoundTest, OfflineSlotPlaysExactlyItsStretchWhileADeckPlaysOn) {
     // A deck plays on the other output; the slot 1000..3000 ms is cut from the sweep.
     ASSERT_TRUE(engine.LoadSound(0, deckTrack));
     engine.PlaySound(0);
-    gJingles[3] = JingleSlot{track, 1000, 3000, 75};
+    jingles->context().jingleSlots[3] = JingleSlot{track, 1000, 3000, 75};
     press(3);
     ASSERT_TRUE(jingles->pad().playing(3));
     EXPECT_EQ(engine.GetPlayerStatus(2), PlayerStatus::Playing);
@@ -129,14 +129,14 @@ TEST_F(SoundServerJingle, PadRoutedToTheMonitorIsHeardOnMonitorOutOnly) {
     const QString tone = home.file(QStringLiteral("ident.mp3"));
     ASSERT_TRUE(writeMp3(tone, sineSignal(kRate, 880, 0.5, 20 * kRate), {}));
     install(engine);
-    gJingles[0] = JingleSlot{tone, 0, 15000, 90};
+    jingles->context().jingleSlots[0] = JingleSlot{tone, 0, 15000, 90};
 
     MonitorRecorder paRec(QStringLiteral("pa_out.monitor"));
     MonitorRecorder monRec(QStringLiteral("monitor_out.monitor"));
     ASSERT_TRUE(paRec.started());
     ASSERT_TRUE(monRec.started());
     emit jingles->panel().outputMon()->mouseDown(1, 0, QPoint(3, 3));
-    EXPECT_EQ(jingles->panel().outputMon()->tag(), "1");
+    EXPECT_TRUE(jingles->pad().onMonitor());
     press(0);
     ASSERT_TRUE(jingles->pad().playing(0));
     const auto [monHeard, paHeard] = listen(monRec, paRec);

@@ -76,7 +76,7 @@ protected:
     void pressPad(int i, Qt::MouseButton button = Qt::LeftButton) {  // a press and its release
         click(pad(i), button, QPoint(5, 5));
     }
-    bool playing(int i) const { return pad(i)->tag() == QLatin1String("1"); }
+    bool playing(int i) const { return jingles->pad().playing(i); }
     // The calls recorded since the last clear, without the status queries.
     QStringList commands() const {
         QStringList out;

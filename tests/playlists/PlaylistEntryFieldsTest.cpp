@@ -22,10 +22,11 @@ protected:
     void SetUp() override {
         ResetModuleState();
         // Entry 1 holds four parts: the empty text, an id, a title and an artist.
-        AppendPlaylistEntry({QStringLiteral("TRKID1"), test::catalogueLine("TRKID1", {"Title", "Artist"}), false});
+        playlist.AppendPlaylistEntry({QStringLiteral("TRKID1"), test::catalogueLine("TRKID1", {"Title", "Artist"}), false});
     }
     void TearDown() override { ResetModuleState(); }
     test::TempHome home;
+    PlaylistModel playlist;
 };
 
 }  // namespace
@@ -57,8 +58,8 @@ TEST_F(PlaylistEntryFields, FieldReadersFollowTheTableOfIndices) {
     for (const Case& c : cases) {
         const QString accessor = QString::fromLatin1(c.accessor);
         const int before = logRecordsFor(accessor);
-        const QString got = accessor == QLatin1String("ExtractField") ? ExtractField(QString::fromLatin1(c.index), TrackField(c.field))
-                                                                      : GetMP3Parameters(QString::fromLatin1(c.index), TrackField(c.field));
+        const QString got = accessor == QLatin1String("ExtractField") ? playlist.ExtractField(QString::fromLatin1(c.index), TrackField(c.field))
+                                                                      : playlist.GetMP3Parameters(QString::fromLatin1(c.index), TrackField(c.field));
         SCOPED_TRACE(QStringLiteral("%1(\"%2\", %3)").arg(accessor, QString::fromLatin1(c.index)).arg(c.field).toStdString());
         EXPECT_EQ(got, QString::fromUtf8(c.expected));
         EXPECT_EQ(logRecordsFor(accessor) - before, c.logged ? 1 : 0);
@@ -69,25 +70,25 @@ TEST_F(PlaylistEntryFields, FieldReadersFollowTheTableOfIndices) {
 
 TEST_F(PlaylistEntryFields, SetReplacesOneFieldAndHandsBackTheLine) {
     QString newRecord = QStringLiteral("caller's");
-    SetMP3Parameters(QStringLiteral("1"), FieldSongName, QStringLiteral("New Title"), newRecord);
+    playlist.SetMP3Parameters(QStringLiteral("1"), FieldSongName, QStringLiteral("New Title"), newRecord);
     const QString expected = test::catalogueLine("TRKID1", {"New Title", "Artist"});
-    EXPECT_EQ(PlaylistEntryAt(1).Detail, expected);
+    EXPECT_EQ(playlist.PlaylistEntryAt(1).Detail, expected);
     EXPECT_EQ(newRecord, expected);
     EXPECT_EQ(logRecordsFor(QStringLiteral("SetMP3Parameters")), 0);
 }
 
 TEST_F(PlaylistEntryFields, FailedSetChangesNeitherEntryNorRecord) {
-    const QString detail = PlaylistEntryAt(1).Detail;
+    const QString detail = playlist.PlaylistEntryAt(1).Detail;
     for (const auto& [index, field] : {std::pair{"1", 9}, std::pair{"2", 1}, std::pair{"one", 1}}) {
         QString newRecord = QStringLiteral("caller's");
-        SetMP3Parameters(QString::fromLatin1(index), TrackField(field), 5, newRecord);
+        playlist.SetMP3Parameters(QString::fromLatin1(index), TrackField(field), 5, newRecord);
         EXPECT_EQ(newRecord, QStringLiteral("caller's"));
-        EXPECT_EQ(PlaylistEntryAt(1).Detail, detail);
+        EXPECT_EQ(playlist.PlaylistEntryAt(1).Detail, detail);
     }
     EXPECT_EQ(logRecordsFor(QStringLiteral("SetMP3Parameters")), 3);
 
     QString untouched = QStringLiteral("kept");
-    SetMP3Parameters(QStringLiteral(" 0"), FieldTrackID, QStringLiteral("x"), untouched);  // the guard: silently nothing
+    playlist.SetMP3Parameters(QStringLiteral(" 0"), FieldTrackID, QStringLiteral("x"), untouched);  // the guard: silently nothing
     EXPECT_EQ(untouched, QStringLiteral("kept"));
     EXPECT_EQ(logRecordsFor(QStringLiteral("SetMP3Parameters")), 3);
 }
@@ -96,18 +97,18 @@ TEST_F(PlaylistEntryFields, SetKeepsTheLineWholeAndNumbersInTheCLocale) {
     setRegionalLocaleForTesting(QLocale(QLocale::German, QLocale::Germany));
     QString newRecord;
     // CR, LF and the separator's first character would split or shift the line.
-    SetMP3Parameters(QStringLiteral("1"), FieldArtistName, QStringLiteral("A\r\nB\u00A6\u00B2\u00A6C"), newRecord);
+    playlist.SetMP3Parameters(QStringLiteral("1"), FieldArtistName, QStringLiteral("A\r\nB\u00A6\u00B2\u00A6C"), newRecord);
     EXPECT_EQ(newRecord, test::catalogueLine("TRKID1", {"Title", "A  B \u00B2 C"}));
     EXPECT_EQ(splitRecord(newRecord).size(), 4);
     EXPECT_EQ(logRecordsFor(QStringLiteral("SetMP3Parameters")), 1);
 
-    SetMP3Parameters(QStringLiteral("1"), FieldSongName, 128.5, newRecord);
-    EXPECT_EQ(GetMP3Parameters(QStringLiteral("1"), FieldSongName), QStringLiteral("128.5"));
+    playlist.SetMP3Parameters(QStringLiteral("1"), FieldSongName, 128.5, newRecord);
+    EXPECT_EQ(playlist.GetMP3Parameters(QStringLiteral("1"), FieldSongName), QStringLiteral("128.5"));
     setRegionalLocaleForTesting(QLocale::c());
 }
 
 TEST_F(PlaylistEntryFields, EmptyDetailHasNoFields) {
-    AppendPlaylistEntry({QStringLiteral("TRKID9"), QString(), false});
-    EXPECT_EQ(GetMP3Parameters(QStringLiteral("2"), FieldEmpty), QString());
+    playlist.AppendPlaylistEntry({QStringLiteral("TRKID9"), QString(), false});
+    EXPECT_EQ(playlist.GetMP3Parameters(QStringLiteral("2"), FieldEmpty), QString());
     EXPECT_EQ(logRecordsFor(QStringLiteral("GetMP3Parameters")), 1);
 }

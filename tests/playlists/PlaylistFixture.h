@@ -32,7 +32,7 @@ protected:
         ResetModuleState();
         resetSettingsRecords();
         gGlobalParams.ShowPlayed = kVbTrue;
-        gCurrentPLName = QStringLiteral("20260212");
+        model().setCurrentName(QStringLiteral("20260212"));
     }
     void TearDown() override {
         area.reset();
@@ -48,6 +48,8 @@ protected:
         }
         return *area;
     }
+    // The area's current playlist.
+    PlaylistModel& model() { return playlists().model(); }
     // The options menu's questions; an empty one asks as the area does by default.
     struct Prompts {
         decltype(PlaylistHooks::GetInput) getInput;
@@ -68,12 +70,9 @@ protected:
     }
     QByteArray playlistBytes(const QString& name) const { return readBytes(playlistFilePath(name)); }
 
-    static QStringList entryIds() {
-        QStringList ids;
-        return PlaylistTrackIds();
-    }
-    static void addPlayedEntries(int count) {
-        for (int i = 0; i < count; ++i) AppendPlaylistEntry(PlayListEntry{QStringLiteral("TRKID%1").arg(1000 + i),
+    QStringList entryIds() { return model().PlaylistTrackIds(); }
+    void addPlayedEntries(int count) {
+        for (int i = 0; i < count; ++i) model().AppendPlaylistEntry(PlayListEntry{QStringLiteral("TRKID%1").arg(1000 + i),
                                                                          trackLine(1000 + i, QStringLiteral("P")), true});
     }
 

@@ -69,11 +69,11 @@ TEST_F(PlaylistMenuTest, FirstItemFollowsShowPlayedEachTimeTheMenuOpens) {
 }
 
 TEST_F(PlaylistMenuTest, TheListShowsSavedPlaylistsInOrderAndScrolls) {
-    writePlaylist(gCurrentPLName, "TRKID1\r\n");
+    writePlaylist(model().currentName(), "TRKID1\r\n");
     openMenu();
     hoverLoadPlaylist();
     EXPECT_TRUE(menu->panel(QStringLiteral("picPlaylists"))->isVisibleTo(menu));
-    EXPECT_EQ(rowCaptions(), (QStringList{gCurrentPLName, "", "", "", ""}));
+    EXPECT_EQ(rowCaptions(), (QStringList{model().currentName(), "", "", "", ""}));
     EXPECT_EQ(listBar()->minimum(), 1);
     EXPECT_EQ(listBar()->maximum(), 1);
     delete menu.data();
@@ -83,7 +83,7 @@ TEST_F(PlaylistMenuTest, TheListShowsSavedPlaylistsInOrderAndScrolls) {
     openMenu();
     hoverLoadPlaylist();
     EXPECT_EQ(listBar()->maximum(), 3);
-    EXPECT_EQ(rowCaptions(), (QStringList{gCurrentPLName, "a", "B", "c", "D"}));
+    EXPECT_EQ(rowCaptions(), (QStringList{model().currentName(), "a", "B", "c", "D"}));
     listBar()->setValue(3);
     EXPECT_EQ(rowCaptions(), (QStringList{"B", "c", "D", "e", "g"}));
 
@@ -121,7 +121,7 @@ TEST_F(PlaylistMenuTest, ARowLoadsItsPlaylistAndABlankRowOnlyCloses) {
     writeCatalogue({trackLine(4, QStringLiteral("Four"))});
     writePlaylist(QStringLiteral("Gig"), "TRKID4\r\n");
     playlists().AddTrackToPlayList(trackLine(9, QStringLiteral("Nine")));
-    const QString today = gCurrentPLName;
+    const QString today = model().currentName();
 
     openMenu();
     hoverLoadPlaylist();
@@ -130,7 +130,7 @@ TEST_F(PlaylistMenuTest, ARowLoadsItsPlaylistAndABlankRowOnlyCloses) {
     settle();
     EXPECT_TRUE(menu.isNull());
     EXPECT_EQ(entryIds(), QStringList{"TRKID9"});
-    EXPECT_EQ(gCurrentPLName, today);
+    EXPECT_EQ(model().currentName(), today);
 
     openMenu();
     hoverLoadPlaylist();
@@ -138,7 +138,7 @@ TEST_F(PlaylistMenuTest, ARowLoadsItsPlaylistAndABlankRowOnlyCloses) {
     settle();
     EXPECT_TRUE(menu.isNull());
     EXPECT_EQ(entryIds(), QStringList{"TRKID4"});
-    EXPECT_EQ(gCurrentPLName, QStringLiteral("Gig"));
+    EXPECT_EQ(model().currentName(), QStringLiteral("Gig"));
 }
 
 TEST_F(PlaylistMenuTest, ClearAsksFirstAndNoKeepsTheList) {
@@ -159,12 +159,12 @@ TEST_F(PlaylistMenuTest, ClearAsksFirstAndNoKeepsTheList) {
     openMenu();
     emit option(1)->clicked();
     settle();
-    EXPECT_EQ(PlaylistEntryCount(), 0);
-    EXPECT_EQ(playlistBytes(gCurrentPLName), QByteArray("TRKID1\r\n"));
+    EXPECT_EQ(model().PlaylistEntryCount(), 0);
+    EXPECT_EQ(playlistBytes(model().currentName()), QByteArray("TRKID1\r\n"));
 }
 
 TEST_F(PlaylistMenuTest, RenameAsksForTheNameAndSurvivesTheMenuClosingMeanwhile) {
-    writePlaylist(gCurrentPLName, "TRKID1\r\n");
+    writePlaylist(model().currentName(), "TRKID1\r\n");
     QString prompt, shown;
     setPlaylistPrompts({[&](QString& value, const QString& caption, const QString& defaultText) {
                             prompt = caption;
@@ -176,14 +176,14 @@ TEST_F(PlaylistMenuTest, RenameAsksForTheNameAndSurvivesTheMenuClosingMeanwhile)
                             return 1;
                         },
                         nullptr});
-    const QString today = gCurrentPLName;
+    const QString today = model().currentName();
     openMenu();
     QTest::mouseClick(option(3), Qt::LeftButton);  // a real release: the label finishes its own handler too
     settle();
     EXPECT_TRUE(menu.isNull());
     EXPECT_EQ(prompt, QStringLiteral("Enter new name for Playlist"));
     EXPECT_EQ(shown, today);
-    EXPECT_EQ(gCurrentPLName, QStringLiteral("Smith Wedding"));
+    EXPECT_EQ(model().currentName(), QStringLiteral("Smith Wedding"));
     EXPECT_EQ(playlistBytes(QStringLiteral("Smith Wedding")), QByteArray("TRKID1\r\n"));
     EXPECT_FALSE(QFile::exists(playlistFilePath(today)));
 
@@ -196,11 +196,11 @@ TEST_F(PlaylistMenuTest, RenameAsksForTheNameAndSurvivesTheMenuClosingMeanwhile)
     openMenu();
     emit option(3)->clicked();
     settle();
-    EXPECT_EQ(gCurrentPLName, QStringLiteral("Smith Wedding"));
+    EXPECT_EQ(model().currentName(), QStringLiteral("Smith Wedding"));
 }
 
 TEST_F(PlaylistMenuTest, RenameByDefaultAsksInTheConsolesInputBox) {
-    writePlaylist(gCurrentPLName, "TRKID1\r\n");
+    writePlaylist(model().currentName(), "TRKID1\r\n");
     QString shownDefault;
     // Answers the input box once it is open.
     QTimer answer;
@@ -214,10 +214,10 @@ TEST_F(PlaylistMenuTest, RenameByDefaultAsksInTheConsolesInputBox) {
         box->lblButton_Click(0);
     });
     answer.start();
-    const QString today = gCurrentPLName;
+    const QString today = model().currentName();
     openMenu();
     emit option(3)->clicked();
-    ASSERT_TRUE(test::waitUntil([&] { return gCurrentPLName == QStringLiteral("Late Set"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return model().currentName() == QStringLiteral("Late Set"); }));
     EXPECT_EQ(shownDefault, today);
     EXPECT_EQ(playlistBytes(QStringLiteral("Late Set")), QByteArray("TRKID1\r\n"));
 }

@@ -70,7 +70,7 @@ TEST_F(PlaylistViewsTest, RowsAreCreatedFromRowZeroAtStartUp) {
 // an empty row, and the entries after it still show.
 TEST_F(PlaylistViewsTest, EntryWithoutCatalogueLineDoesNotHideTheRest) {
     addTracks(1, 1);
-    AppendPlaylistEntry(PlayListEntry{QStringLiteral("TRKID77"), QString(), false});
+    model().AppendPlaylistEntry(PlayListEntry{QStringLiteral("TRKID77"), QString(), false});
     addTracks(3, 3);
     playlists().ApplyPL1Results();
     EXPECT_EQ(songs(0), (QStringList{"Song 1", "", "Song 3", ""}));
@@ -85,7 +85,7 @@ TEST_F(PlaylistViewsTest, EntriesFillRowsInBothViewsAndEmptyRowsKeepNoTip) {
         const PlaylistCell* artist = views->artistCell(view, 1);
         EXPECT_EQ(artist->text(), QStringLiteral("Artist 2"));
         for (const PlaylistCell* cell : {song, artist}) {
-            EXPECT_EQ(cell->tag(), PlaylistEntryAt(2).Detail);
+            EXPECT_EQ(cell->tag(), model().PlaylistEntryAt(2).Detail);
             EXPECT_EQ(cell->toolTip(), QStringLiteral("Cat: HOUSE BPM: 120"));
             EXPECT_EQ(cell->foreColor(), 0x00C800);
         }
@@ -153,7 +153,7 @@ TEST_F(PlaylistViewsTest, TheOpenersMenuHidesAndShowsPlayedRows) {
 
 TEST_F(PlaylistViewsTest, AFailedSaveKeepsTheNewEntryAndRedraws) {
     addTracks(1, 1);
-    gCurrentPLName = QStringLiteral("not/a file");  // SavePL refuses a name that leaves the folder
+    model().setCurrentName(QStringLiteral("not/a file"));  // SavePL refuses a name that leaves the folder
     addTracks(2, 2);
     EXPECT_EQ(entryIds(), (QStringList{"TRKID1", "TRKID2"}));
     EXPECT_EQ(songs(0), (QStringList{"Song 1", "Song 2", "", ""}));
@@ -165,9 +165,9 @@ TEST_F(PlaylistViewsTest, LoadingATrackMarksEveryEntryOfItPlayed) {
     playlists().MarkEntriesPlayed(QStringLiteral("TRKID1"));
     addTracks(1, 1);  // a second entry of track 1, added after the first was played
     EXPECT_EQ(playlists().MarkEntriesPlayed(QStringLiteral("TRKID1")), 3);  // the last entry of the track
-    EXPECT_TRUE(PlaylistEntryAt(1).Played);
-    EXPECT_FALSE(PlaylistEntryAt(2).Played);
-    EXPECT_TRUE(PlaylistEntryAt(3).Played);
+    EXPECT_TRUE(model().PlaylistEntryAt(1).Played);
+    EXPECT_FALSE(model().PlaylistEntryAt(2).Played);
+    EXPECT_TRUE(model().PlaylistEntryAt(3).Played);
 }
 
 TEST_F(PlaylistViewsTest, ScrollingFollowsVisibleEntriesPerView) {
@@ -234,7 +234,7 @@ TEST_F(PlaylistViewsTest, RowClicksLoadTheirViewsDeckAndEmptyRowsNothing) {
     std::vector<std::pair<int, int>> loads;
     playlists().hooks().LoadMP3 = [&](int deck, int row) {
         loads.emplace_back(deck, row);
-        EXPECT_EQ(playlists().PlaylistRowTag(deck, row), PlaylistEntryAt(row + 1).Detail);
+        EXPECT_EQ(playlists().PlaylistRowTag(deck, row), model().PlaylistEntryAt(row + 1).Detail);
     };
     addTracks(1, 3);
     console->show();
