@@ -122,7 +122,11 @@ SettingsFile SettingsFile::parse(const QByteArray& bytes) {
                 line.kind = Kind::Key;
                 line.key = text.left(eq).trimmed();
                 line.value = decodeValue(text.mid(eq + 1));
-                line.valueStart = bomLength + text.left(eq + 1).toUtf8().size();
+                // Counted in the line's own bytes: the decoder drops a byte order
+                // mark at the start of any line, so the text can be shorter than
+                // the bytes it came from ('=' is one byte in UTF-8 and in no other
+                // character's bytes).
+                line.valueStart = bomLength + body.indexOf('=') + 1;
             } else {
                 unknown(QStringLiteral("it is not a key=value line"));
             }

@@ -363,7 +363,9 @@ TEST_F(SettingsStoreTest, ANamedPipeAtTheStoresNameIsRefusedWithoutWaiting) {
 }  // namespace
 
 // A value set in any file reads back from the written bytes: a NUL inside the
-// value, and a file whose last line ends in a CR alone (inputs the fuzzer found).
+// value, a file whose last line ends in a CR alone, and a byte order mark at
+// the start of a line after the first, as where two files were joined (inputs
+// the fuzzer found).
 TEST(SettingsFileTest, AValueSetReadsBackFromTheWrittenFile) {
     struct Case {
         QByteArray file;
@@ -377,6 +379,8 @@ TEST(SettingsFileTest, AValueSetReadsBackFromTheWrittenFile) {
         {"[Options]\r", QStringLiteral("Options"), QStringLiteral("7")},
         {"[Options]\r\nOther=1\r", QStringLiteral("Options"), QStringLiteral("7")},
         {"x=1\r", QStringLiteral("General"), QStringLiteral("7")},
+        {"[Options]\n\xEF\xBB\xBFValue=\"  old\n", QStringLiteral("Options"), QStringLiteral("x=y")},
+        {"[Options]\r\n\xEF\xBB\xBFValue=1\r\n", QStringLiteral("Options"), QStringLiteral("22")},
     };
     for (const Case& c : cases) {
         SettingsFile f = SettingsFile::parse(c.file);
