@@ -179,7 +179,9 @@ TEST(ProgramProcess, ASignalAtAnyMomentEndsTheProgramCleanly) {
         EXPECT_EQ(program.err.count("velmora: ended\n"), 1) << program.err.toStdString();
         const bool written = QFileInfo::exists(home.configPath() + "/Velmora/Velmora.conf");
         EXPECT_EQ(program.err.count("velmora: settings written\n"), written ? 1 : 0) << program.err.toStdString();
-        if (m.settings != EitherWay) EXPECT_EQ(written, m.settings == Written);
+        if (m.settings != EitherWay) {
+            EXPECT_EQ(written, m.settings == Written);
+        }
         EXPECT_FALSE(QFileInfo::exists(home.file("Catalogs/MP3Tracks.clg.lock")));
         SingleInstance next(home.path());
         EXPECT_TRUE(next.acquire()) << "the data folder's lock is released";

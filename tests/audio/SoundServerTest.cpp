@@ -214,8 +214,9 @@ TEST(SoundServer, TheSoundThreadIsRealTimeOrTheLogSaysWhyNot) {
     ASSERT_EQ(soundThreads, 1);
     EXPECT_EQ(listThreads, 1);
     EXPECT_EQ(listRealTime, 0);
-    if (realTime == 0)
+    if (realTime == 0) {
         EXPECT_TRUE(readBytes(home.file("Logs/ErrLog.log")).contains("without real-time priority"));
+    }
 }
 
 TEST(NullOutput, PlaysInRealTimeAndEndsOnce) {

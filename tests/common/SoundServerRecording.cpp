@@ -59,7 +59,8 @@ std::vector<float> MonitorRecorder::take(long skipFrames) { return framesOf(m_pr
 
 std::vector<float> MonitorRecorder::takeFrames(long frames, int deadlineMs) {
     QByteArray data;
-    QTest::qWaitFor(
+    // The caller judges what came by the deadline, so the wait's own answer is not needed.
+    (void)QTest::qWaitFor(
         [&] {
             data += m_proc.readAllStandardOutput();
             return data.size() >= frames * kFrameBytes;
@@ -77,7 +78,7 @@ double MonitorRecorder::waitForLevel(double level, int deadlineMs) {
     QByteArray data;
     long skip = kSkip;
     double highest = 0;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             data += m_proc.readAllStandardOutput();
             const long frames = long(data.size() / kFrameBytes);
