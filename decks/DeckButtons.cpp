@@ -4,7 +4,7 @@
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "decks/DeckContext.h"
-#include "shell/ConsoleWindow.h"
+#include "shell/ConsolePanels.h"
 #include "shell/PopUpMenuWindow.h"
 
 namespace velmora {

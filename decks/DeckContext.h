@@ -18,7 +18,7 @@
 namespace velmora {
 
 class AudioEngineInterface;
-class ConsoleWindow;
+class ConsolePanels;
 class DeckDisplay;
 class DeckClock;
 class DeckTransport;
@@ -137,7 +137,7 @@ struct DeckState {
 // The decks' shared view of the console: the window, the engine, the hooks, the
 // per-deck state and each part of the decks, so the parts can call each other.
 struct DeckContext {
-    ConsoleWindow* window = nullptr;
+    ConsolePanels* window = nullptr;
     AudioEngineInterface* engine = nullptr;
     DeckHooks hooks;
     std::array<DeckState, kDeckCount> decks;

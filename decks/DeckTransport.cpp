@@ -10,7 +10,7 @@
 #include "decks/DeckContext.h"
 #include "decks/DeckDisplay.h"
 #include "decks/DeckViews.h"
-#include "shell/ConsoleWindow.h"
+#include "shell/ConsolePanels.h"
 
 namespace velmora {
 namespace {

@@ -5,7 +5,7 @@
 #include "core/Trap.h"
 #include "decks/DeckButtons.h"
 #include "decks/DeckContext.h"
-#include "shell/ConsoleWindow.h"
+#include "shell/ConsolePanels.h"
 
 namespace velmora {
 namespace {
@@ -15,7 +15,7 @@ const QString kModule = QStringLiteral("frmMain");
 void DeckViews::imgEQDisp_Click(int deck) {
     trapped(kModule, QStringLiteral("imgEQDisp_Click"), [&] {
         checkDeck(deck);
-        ConsoleWindow& w = *m_ctx.window;
+        ConsolePanels& w = *m_ctx.window;
         const bool scope = w.oscilloscopeShown(deck);
         // The button shows the view a click switches to, as its hover and the
         // hover reset do, from the moment of the switch.

@@ -33,7 +33,7 @@
 #include "decks/BpmSync.h"
 #include "decks/PitchControl.h"
 #include "decks/PitchResetGlide.h"
-#include "shell/ConsoleWindow.h"
+#include "shell/ConsolePanels.h"
 
 #include "catalogue/ui/InputBox.h"
 
@@ -54,11 +54,11 @@ constexpr qint16 kDigitEight = 8;
 constexpr qint16 kDigitBlank = 10;
 }  // namespace
 
-Decks::Decks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hooks, QObject* parent) : QObject(parent) {
+Decks::Decks(ConsolePanels& window, AudioEngineInterface& engine, DeckHooks hooks, QObject* parent) : QObject(parent) {
     m_ctx.window = &window;
     m_ctx.engine = &engine;
     m_ctx.hooks = std::move(hooks);
-    m_ctx.controls = buildDeckControls(window, *window.eqPanel());
+    m_ctx.controls = buildDeckControls(window.consoleWidget(), *window.eqPanel());
     for (int d = 0; d < kDeckCount; ++d) {
         m_displays[size_t(d)] = std::make_unique<DeckDisplay>(d, window.trackInfoPanel(d), window.bpmPanel(d));
         m_ctx.display[size_t(d)] = m_displays[size_t(d)].get();
@@ -106,7 +106,7 @@ Decks::Decks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hook
 
     // The deck widgets die with the window: from then on no timer tick or engine
     // event may reach them, whoever outlives whom.
-    connect(&window, &QObject::destroyed, this, [this] {
+    connect(&window.consoleWidget(), &QObject::destroyed, this, [this] {
         stopAllTimers();
         m_autoFade->abandon();
         disconnect(m_ctx.engine, nullptr, this, nullptr);
@@ -257,7 +257,7 @@ void Decks::connectDisplays() {
         connect(show.lblCurrTrkCat(), &DeckLabel::doubleClicked, this, [this, d] { m_editors->lblCurrTrkCat_DblClick(d); });
         connect(show.lblCurrTrkRating(), &DeckLabel::doubleClicked, this, [this, d] { m_editors->lblCurrTrkRating_DblClick(d); });
         // The song and artist labels run the console's hover reset.
-        ConsoleWindow* w = m_ctx.window;
+        ConsolePanels* w = m_ctx.window;
         connect(show.lblCurrSongName(), &DeckLabel::mouseMoved, this, [w] { w->ResetHighlights(); });
         connect(show.lblCurrArtistName(), &DeckLabel::mouseMoved, this, [w] { w->ResetHighlights(); });
         connect(show.VUWaveLevelL(), &VUMeter::MouseMove, this, [w] { w->ResetHighlights(); });
@@ -359,9 +359,9 @@ void Decks::SetPositionLabelsColor(qint32 bgr) {
     for (int d = 0; d < kDeckCount; ++d) m_displays[size_t(d)]->lblSetPos()->setForeColor(bgr);
 }
 
-std::unique_ptr<Decks> installDecks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hooks) {
-    QPointer<ConsoleWindow> owner(&window);
-    if (!hooks.GetInput) hooks.GetInput = InputBox::inputHook(&window);
+std::unique_ptr<Decks> installDecks(ConsolePanels& window, AudioEngineInterface& engine, DeckHooks hooks) {
+    QPointer<QWidget> owner(&window.consoleWidget());
+    if (!hooks.GetInput) hooks.GetInput = InputBox::inputHook(owner.data());
     if (!hooks.GetCategory)
         hooks.GetCategory = [owner](QString& category, const QString& existing, const QString& caption) {
             return int(InputBox::GetCategory(category, existing, caption, owner.data()));

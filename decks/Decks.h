@@ -8,7 +8,7 @@
 namespace velmora {
 
 class AudioEngineInterface;
-class ConsoleWindow;
+class ConsolePanels;
 
 // The decks and the mixer as the console's own parts: the track-info boxes and
 // BPM labels they build, the handlers they hang on the console's transport,
@@ -16,7 +16,7 @@ class ConsoleWindow;
 class Decks : public QObject {
     Q_OBJECT
 public:
-    Decks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hooks, QObject* parent = nullptr);
+    Decks(ConsolePanels& window, AudioEngineInterface& engine, DeckHooks hooks, QObject* parent = nullptr);
     ~Decks() override;
 
     // The routines other parts of the console call.
@@ -99,6 +99,6 @@ private:
 // their part of the hover reset. The input box of the catalogue answers the
 // detail editors unless the hooks name other prompts. See shell/ConsoleArea.h for
 // the way every area is installed.
-std::unique_ptr<Decks> installDecks(ConsoleWindow& window, AudioEngineInterface& engine, DeckHooks hooks = {});
+std::unique_ptr<Decks> installDecks(ConsolePanels& window, AudioEngineInterface& engine, DeckHooks hooks = {});
 
 }  // namespace velmora

@@ -9,7 +9,7 @@
 #include "decks/DeckContext.h"
 #include "decks/DeckTransport.h"
 #include "decks/TempoMath.h"
-#include "shell/ConsoleWindow.h"
+#include "shell/ConsolePanels.h"
 
 namespace velmora {
 namespace {

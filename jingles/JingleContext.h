@@ -9,7 +9,7 @@
 namespace velmora {
 
 class AudioEngineInterface;
-class ConsoleWindow;
+class ConsolePanels;
 class JingleEdit;
 class JinglePad;
 class JinglePanel;
@@ -34,7 +34,7 @@ struct JingleHooks {
 // the panel's widgets, the jingle that plays and the editor, so that the parts
 // can reach each other.
 struct JingleContext {
-    ConsoleWindow* window = nullptr;
+    ConsolePanels* window = nullptr;
     AudioEngineInterface* engine = nullptr;
     JingleHooks hooks;
     JinglePanel* panel = nullptr;

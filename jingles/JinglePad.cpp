@@ -15,7 +15,7 @@
 #include "jingles/JingleProcess.h"
 #include "jingles/JingleSlots.h"
 #include "jingles/ScaledPicture.h"
-#include "shell/ConsoleWindow.h"
+#include "shell/ConsolePanels.h"
 
 namespace velmora {
 namespace {

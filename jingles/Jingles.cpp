@@ -18,7 +18,7 @@
 #include "jingles/JingleProcess.h"
 #include "jingles/JingleSlots.h"
 #include "jingles/ScaledPicture.h"
-#include "shell/ConsoleWindow.h"
+#include "shell/ConsolePanels.h"
 #include "shell/PopUpMenuWindow.h"
 
 namespace velmora {
@@ -33,7 +33,7 @@ void pressPictures(ImageButton* b, const char* set) {
 }
 }  // namespace
 
-Jingles::Jingles(ConsoleWindow& window, AudioEngineInterface& engine, JingleHooks hooks, QObject* parent) : QObject(parent) {
+Jingles::Jingles(ConsolePanels& window, AudioEngineInterface& engine, JingleHooks hooks, QObject* parent) : QObject(parent) {
     m_ctx.window = &window;
     m_ctx.engine = &engine;
     m_ctx.hooks = std::move(hooks);
@@ -52,13 +52,13 @@ Jingles::Jingles(ConsoleWindow& window, AudioEngineInterface& engine, JingleHook
     connect(&engine, &AudioEngineInterface::SoundDone, this, [this](int p) {
         if (p == kJinglePlayer) m_pad->ClearJingleLevels();
     });
-    connect(&window, &ConsoleWindow::featureShown, this, [this](int feature) { featureShown(feature); });
+    window.onFeatureShown(this, [this](int feature) { featureShown(feature); });
     window.addHoverReset([self = QPointer<Jingles>(this)] {
         if (self) self->m_panel->selectSet()->showPicture(QStringLiteral("imgFlatElips"), 0);
     });
     // The jingle widgets die with the window: from then on no timer or engine
     // event may reach them, whoever outlives whom.
-    connect(&window, &QObject::destroyed, this, [this] {
+    connect(&window.consoleWidget(), &QObject::destroyed, this, [this] {
         m_ctx.editor.reset();
         m_ctx.activeJingle.reset();
         disconnect(m_ctx.engine, nullptr, this, nullptr);
@@ -166,21 +166,22 @@ void Jingles::ApplyJingles() { m_slotBoxes->ApplyJingles(); }
 
 void Jingles::imgJingleSelSet_MouseUp() {
     trapped(kModule, QStringLiteral("imgJingleSelSet_MouseUp"), [&] {
-        ConsoleWindow& w = *m_ctx.window;
-        QWidget* facilities = w.facilitiesPanel();
+        ConsolePanels& console = *m_ctx.window;
+        QWidget* facilities = console.facilitiesPanel();
+        const QWidget& w = console.consoleWidget();
         ImageButton* button = m_panel->selectSet();
         if (!facilities) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: picFacilities"));
         // The menu's corner lies 50 twips inside the button's right edge, 150 twips below the area's top.
         const double x = double(w.x() + facilities->x() + button->x() + button->width()) * kTwipsPerPixel - 50;
         const double y = double(w.y() + facilities->y()) * kTwipsPerPixel + 150;
-        auto* menu = new JingleMenu(PopUpMenuWindow::openOver(w), *m_slotBoxes, m_ctx.hooks);
+        auto* menu = new JingleMenu(PopUpMenuWindow::openOver(console), *m_slotBoxes, m_ctx.hooks);
         menu->GetJingleMenu(vbRound(x), vbRound(y));
     });
 }
 
-std::unique_ptr<Jingles> installJingles(ConsoleWindow& window, AudioEngineInterface& engine, JingleHooks hooks) {
-    QPointer<ConsoleWindow> owner(&window);
-    if (!hooks.GetInput) hooks.GetInput = InputBox::inputHook(&window);
+std::unique_ptr<Jingles> installJingles(ConsolePanels& window, AudioEngineInterface& engine, JingleHooks hooks) {
+    QPointer<QWidget> owner(&window.consoleWidget());
+    if (!hooks.GetInput) hooks.GetInput = InputBox::inputHook(owner.data());
     if (!hooks.Notice)
         hooks.Notice = [owner](const QString& message) {
             QMessageBox::warning(owner.data(), QStringLiteral("Velmora"), message);

@@ -16,7 +16,7 @@ class JinglePanel;
 class Jingles : public QObject {
     Q_OBJECT
 public:
-    Jingles(ConsoleWindow& window, AudioEngineInterface& engine, JingleHooks hooks, QObject* parent = nullptr);
+    Jingles(ConsolePanels& window, AudioEngineInterface& engine, JingleHooks hooks, QObject* parent = nullptr);
     ~Jingles() override;
 
     // The panel came into view (editor made, idle pads repainted) or went (editor released).
@@ -55,6 +55,6 @@ private:
 // Builds the jingles into the console's jingle panel and hangs their handlers on
 // it (the way shell/ConsoleArea.h describes). The input box of the catalogue asks
 // for set names and a message box shows notices unless the hooks name others.
-std::unique_ptr<Jingles> installJingles(ConsoleWindow& window, AudioEngineInterface& engine, JingleHooks hooks = {});
+std::unique_ptr<Jingles> installJingles(ConsolePanels& window, AudioEngineInterface& engine, JingleHooks hooks = {});
 
 }  // namespace velmora

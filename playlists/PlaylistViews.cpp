@@ -11,7 +11,7 @@
 #include "core/files/LineFormat.h"
 #include "playlists/PlaylistModel.h"
 #include "playlists/Playlists.h"
-#include "shell/ConsoleWindow.h"
+#include "shell/ConsolePanels.h"
 #include "shell/PopUpMenuWindow.h"
 
 namespace velmora {
@@ -64,8 +64,8 @@ void PlaylistCell::setBold(bool on) {
 
 // ---- views -----------------------------------------------------------------
 
-PlaylistViews::PlaylistViews(ConsoleWindow& console, Playlists& area)
-    : QObject(&console), m_console(console), m_area(area) {
+PlaylistViews::PlaylistViews(ConsolePanels& console, Playlists& area)
+    : QObject(&console.consoleWidget()), m_console(console), m_area(area) {
     setObjectName(QStringLiteral("PlaylistViews"));
     buildView(0, QStringLiteral("picPlayList1"), 4480);
     buildView(1, QStringLiteral("picPlayList2"), 4490);
@@ -234,7 +234,7 @@ QPoint PlaylistViews::optionsMenuPosition(int view) const {
     // The console's position in screen twips plus the opener's place on it. The
     // opener's designed Left is used, not its rounded pixel place, so the menu
     // lands exactly 50 (view 1) or 500 (view 2) twips from the opener's edge.
-    const QPoint origin = m_console.geometry().topLeft();
+    const QPoint origin = m_console.consoleWidget().geometry().topLeft();
     const double left = double(origin.x()) * kTwipsPerPixel;
     const double top = double(origin.y()) * kTwipsPerPixel;
     const QWidget* panel = m_views[view].panel;

@@ -12,7 +12,7 @@ class QScrollBar;
 
 namespace velmora {
 
-class ConsoleWindow;
+class ConsolePanels;
 class ImageButton;
 class Playlists;
 
@@ -40,10 +40,10 @@ public:
     static constexpr qint32 kUnplayedColor = 0x00C800;
     static constexpr qint32 kPlayedColor = 0x0000C8;
 
-    PlaylistViews(ConsoleWindow& console, Playlists& area);
+    PlaylistViews(ConsolePanels& console, Playlists& area);
     ~PlaylistViews() override;
 
-    ConsoleWindow& console() const { return m_console; }
+    ConsolePanels& console() const { return m_console; }
 
     void loadRowLabels();           // rows 1..4 from row 0 (LoadPLLabels)
     void applyResults(int view);    // redraw view 0 or 1
@@ -86,7 +86,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* e) override;
     static bool validView(int view) { return view == 0 || view == 1; }
 
-    ConsoleWindow& m_console;
+    ConsolePanels& m_console;
     Playlists& m_area;
     std::array<View, 2> m_views;
     std::vector<QPointer<QWidget>> m_created;  // removed from the panels with the views

@@ -9,7 +9,7 @@
 #include "core/Trap.h"
 #include "playlists/PlaylistModel.h"
 #include "playlists/PlaylistViews.h"
-#include "shell/ConsoleWindow.h"
+#include "shell/ConsolePanels.h"
 
 namespace velmora {
 namespace {
@@ -22,10 +22,10 @@ bool showPlayed() { return gGlobalParams.ShowPlayed != kVbFalse; }
 
 }  // namespace
 
-Playlists::Playlists(ConsoleWindow& console, PlaylistHooks hooks)
+Playlists::Playlists(ConsolePanels& console, PlaylistHooks hooks)
     : m_views(new PlaylistViews(console, *this)), m_hooks(std::move(hooks)) {
     setObjectName(QStringLiteral("Playlists"));
-    QPointer<ConsoleWindow> owner(&console);
+    QPointer<QWidget> owner(&console.consoleWidget());
     if (!m_hooks.GetInput)
         m_hooks.GetInput = [owner](QString& value, const QString& caption, const QString& defaultText) {
             return int(InputBox::GetInput(value, caption, defaultText, owner.data()));
@@ -47,7 +47,7 @@ void Playlists::redrawBoth() {
     ApplyPL2Results();
 }
 
-std::unique_ptr<Playlists> installPlaylists(ConsoleWindow& console, PlaylistHooks hooks) {
+std::unique_ptr<Playlists> installPlaylists(ConsolePanels& console, PlaylistHooks hooks) {
     std::unique_ptr<Playlists> playlists;
     trapped(kFrmMain, QStringLiteral("installPlaylists"), [&] {
         playlists = std::make_unique<Playlists>(console, std::move(hooks));

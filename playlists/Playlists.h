@@ -9,7 +9,7 @@
 
 namespace velmora {
 
-class ConsoleWindow;
+class ConsolePanels;
 class PlaylistViews;
 class PopUpMenuWindow;
 
@@ -35,7 +35,7 @@ struct PlaylistHooks {
 class Playlists : public QObject {
     Q_OBJECT
 public:
-    Playlists(ConsoleWindow& console, PlaylistHooks hooks);
+    Playlists(ConsolePanels& console, PlaylistHooks hooks);
     ~Playlists() override;
 
     PlaylistHooks& hooks() { return m_hooks; }
@@ -102,6 +102,6 @@ private:
 // (row 0 of each, its scroll bar and its options opener); rows 1 to 4 come from
 // LoadPLLabels at start-up; adds the views' part of the console's hover reset.
 // The returned object owns the views; let it go before the console.
-std::unique_ptr<Playlists> installPlaylists(ConsoleWindow& console, PlaylistHooks hooks = {});
+std::unique_ptr<Playlists> installPlaylists(ConsolePanels& console, PlaylistHooks hooks = {});
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/WindowDrag.h"
+#include "shell/ConsolePanels.h"
 #include "shell/FeatureSlide.h"
 #include "shell/PopUpMenuWindow.h"
 #include "skin/console/TwipCanvas.h"
@@ -25,7 +26,7 @@ class LabelButton;
 //
 // Constructing it is cheap and touches no files and no audio: the console load
 // and the start-up sequence drive it from outside.
-class ConsoleWindow : public QWidget, public PaintedSurface {
+class ConsoleWindow : public QWidget, public PaintedSurface, public ConsolePanels {
     Q_OBJECT
 public:
     // Client area in twips.
@@ -48,28 +49,28 @@ public:
     // Colours for the menus opened from the menu bar; by default those of the
     // settings record gGlobalColors at the moment a menu opens.
     void setMenuColors(const MenuColors& colors);
-    MenuColors menuColors() const;
+    MenuColors menuColors() const override;
 
     // The panels the areas fill (object names, for tests and styling, in
     // brackets; an indexed one is "<name>_<index>"). The title strip (picCTLBox)
     // is the window's own.
     QWidget* titleStrip() const { return m_titleStrip; }
     // The search bar (searchBar) and the result list's box (picSearchResults).
-    QWidget* searchBar() const { return m_searchBar; }
-    QWidget* searchResultsPanel() const { return m_searchResults; }
+    QWidget* searchBar() const override { return m_searchBar; }
+    QWidget* searchResultsPanel() const override { return m_searchResults; }
     // The box of the two feature panels (picFacilities): the equaliser (picEQ)
     // and the jingles (picJingleLoop).
-    QWidget* facilitiesPanel() const { return m_facilities; }
-    PaintedPanel* eqPanel() const { return m_eqPanel; }
-    PaintedPanel* jinglePanel() const { return m_jinglePanel; }
+    QWidget* facilitiesPanel() const override { return m_facilities; }
+    PaintedPanel* eqPanel() const override { return m_eqPanel; }
+    PaintedPanel* jinglePanel() const override { return m_jinglePanel; }
     // The playlist views' panels: view 0 (picPlayList1) and view 1 (picPlayList2).
-    QWidget* playlistPanel(int view) const { return view == 0 || view == 1 ? m_playlistPanel[view] : nullptr; }
+    QWidget* playlistPanel(int view) const override { return view == 0 || view == 1 ? m_playlistPanel[view] : nullptr; }
     // Per deck (0/1): the track-info box (picTrackInfo), the BPM label's holder
     // (picBPMHolder) and the view box (picGraphic: spectrum or oscilloscope) on
     // the EQ panel. Null for another index.
-    QWidget* trackInfoPanel(int deck) const { return deck == 0 || deck == 1 ? m_trackInfo[deck] : nullptr; }
-    QWidget* bpmPanel(int deck) const { return deck == 0 || deck == 1 ? m_bpmHolder[deck] : nullptr; }
-    QWidget* viewBox(int deck) const { return deck == 0 || deck == 1 ? m_viewBox[deck] : nullptr; }
+    QWidget* trackInfoPanel(int deck) const override { return deck == 0 || deck == 1 ? m_trackInfo[deck] : nullptr; }
+    QWidget* bpmPanel(int deck) const override { return deck == 0 || deck == 1 ? m_bpmHolder[deck] : nullptr; }
+    QWidget* viewBox(int deck) const override { return deck == 0 || deck == 1 ? m_viewBox[deck] : nullptr; }
 
     // The window's own image buttons: the chrome's two and the feature selectors.
     ImageButton* minimizeButton() const { return m_minimize; }
@@ -107,19 +108,31 @@ public:
     void imgFeatSel_MouseMove(int index);
     // The slide of the feature panels (running while the panels move).
     FeatureSlide& featureSlide() { return *m_slide; }
-    bool oscilloscopeShown(int deck) const { return deck == 0 || deck == 1 ? m_oscilloscopeShown[deck] : false; }
-    void setOscilloscopeShown(int deck, bool shown);
+    bool oscilloscopeShown(int deck) const override { return deck == 0 || deck == 1 ? m_oscilloscopeShown[deck] : false; }
+    void setOscilloscopeShown(int deck, bool shown) override;
 
     // The hover reset the console's mouse-move handlers call. It works on its
     // first call and then on every fourth, so a stream of mouse moves does not
     // repaint every button each time: it gives the window's own hover buttons
     // their normal pictures, then asks each area to reset its own pictures.
-    void ResetHighlights();
+    void ResetHighlights() override;
     // An area's part of ResetHighlights (its hover rows, its buttons' pictures),
     // registered by the area's install function; they run in the order added.
-    void addHoverReset(std::function<void()> reset) { m_hoverResets.push_back(std::move(reset)); }
+    void addHoverReset(std::function<void()> reset) override { m_hoverResets.push_back(std::move(reset)); }
 
     WindowDrag& windowDrag() { return m_drag; }
+
+    // The window as the areas see it (ConsolePanels).
+    QWidget& consoleWidget() override { return *this; }
+    QMetaObject::Connection onClosing(QObject* context, std::function<void()> slot) override {
+        return connect(this, &ConsoleWindow::closing, context, std::move(slot));
+    }
+    QMetaObject::Connection onFeatureShown(QObject* context, std::function<void(int)> slot) override {
+        return connect(this, &ConsoleWindow::featureShown, context, std::move(slot));
+    }
+    QMetaObject::Connection onMenuOpened(QObject* context, std::function<void(PopUpMenuWindow*)> slot) override {
+        return connect(this, &ConsoleWindow::menuOpened, context, std::move(slot));
+    }
 
     // What the Options label opens (the options dialog, installed with the engine).
     void setOptionsDialogOpener(std::function<void()> open) { m_openOptions = std::move(open); }
@@ -197,10 +210,5 @@ private:
     int m_currentFeature = 0;
     bool m_oscilloscopeShown[2] = {false, false};
 };
-
-// The throttle of the console's hover resets: `body` runs (trapped, under
-// frmMain and `procName`) when `counter` is 0, and the counter goes 1, 2, 3, 0.
-// A body that failed leaves the counter, so the next call tries again.
-void throttledHoverReset(qint16& counter, const QString& procName, const std::function<void()>& body);
 
 }  // namespace velmora

@@ -11,7 +11,7 @@
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "shell/ConsoleDrawing.h"
-#include "shell/ConsoleWindow.h"
+#include "shell/ConsolePanels.h"
 #include "skin/console/ConsoleSkin.h"
 #include "skin/console/TwipCanvas.h"
 
@@ -41,8 +41,8 @@ PopUpMenuWindow::PopUpMenuWindow(const MenuColors& colors, QWidget* parent)
 
 PopUpMenuWindow::~PopUpMenuWindow() = default;
 
-PopUpMenuWindow& PopUpMenuWindow::openOver(ConsoleWindow& console) {
-    return *new PopUpMenuWindow(console.menuColors(), &console);
+PopUpMenuWindow& PopUpMenuWindow::openOver(ConsolePanels& console) {
+    return *new PopUpMenuWindow(console.menuColors(), &console.consoleWidget());
 }
 
 void PopUpMenuWindow::load() {

@@ -15,7 +15,7 @@ class QScrollBar;
 
 namespace velmora {
 
-class ConsoleWindow;
+class ConsolePanels;
 class LabelButton;
 class PaintedPanel;
 
@@ -46,7 +46,7 @@ public:
     // The one way the console opens a menu: a fresh window over the console, in
     // its menu colours, for every press. The window goes when it closes, and at
     // the latest with the console.
-    static PopUpMenuWindow& openOver(ConsoleWindow& console);
+    static PopUpMenuWindow& openOver(ConsolePanels& console);
 
     // The panels in the window's control order (the order they are shaded in).
     static const QStringList& panelOrder();

@@ -18,6 +18,7 @@
 #include "catalogue/CatalogClass.h"
 #include "catalogue/ui/InstallSearchArea.h"
 #include "core/ModuleState.h"
+#include "shell/ConsoleWindow.h"
 
 using namespace velmora;
 using velmora::bench::median;

@@ -8,7 +8,7 @@
 #include "catalogue/ui/SearchArea.h"
 #include "core/Trap.h"
 #include "controls/ImageButton.h"
-#include "shell/ConsoleWindow.h"
+#include "shell/ConsolePanels.h"
 
 namespace velmora {
 
@@ -20,15 +20,16 @@ namespace velmora {
 // console closes. The rows and the mode list come later, from the start-up's
 // LoadResultLabels and PopulateSearchMethodCombo. The area lives as long as the
 // console.
-inline SearchArea* installSearchArea(ConsoleWindow& console, SearchHooks hooks = {}) {
-    const SearchKeys keys = buildSearchKeys(console);
+inline SearchArea* installSearchArea(ConsolePanels& console, SearchHooks hooks = {}) {
+    QWidget& window = console.consoleWidget();
+    const SearchKeys keys = buildSearchKeys(window);
     auto* area = new SearchArea(console.searchBar(), console.searchResultsPanel(), keys.search, keys.add);
     if (!hooks.resetHighlights)
-        hooks.resetHighlights = [w = QPointer<ConsoleWindow>(&console)] {
-            if (w) w->ResetHighlights();
+        hooks.resetHighlights = [w = QPointer<QWidget>(&window), &console] {
+            if (w) console.ResetHighlights();
         };
     area->hooks() = std::move(hooks);
-    QObject::connect(&console, &ConsoleWindow::closing, area, &SearchArea::EndSearch);
+    console.onClosing(area, [area] { area->EndSearch(); });
     // The Search and Add keys' pictures: pressed (2) on a press with any button,
     // hover (1) on a move, normal (0) after a release.
     const std::pair<ImageButton*, const char*> hooked[] = {{keys.search, "cmdSearch"}, {keys.add, "cmdAdd"}};
@@ -44,7 +45,7 @@ inline SearchArea* installSearchArea(ConsoleWindow& console, SearchHooks hooks =
     }
     // The area's part of the console's hover reset: the Search and Add keys'
     // normal pictures and no hovered result row.
-    console.addHoverReset([area = QPointer<SearchArea>(area), w = QPointer<ConsoleWindow>(&console)] {
+    console.addHoverReset([area = QPointer<SearchArea>(area), w = QPointer<QWidget>(&window)] {
         if (!area || !w) return;
         area->searchKey()->showPicture(QStringLiteral("cmdSearchIMG"), 0);
         area->addKey()->showPicture(QStringLiteral("cmdAddIMG"), 0);

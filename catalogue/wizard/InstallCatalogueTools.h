@@ -10,7 +10,7 @@
 #include "catalogue/wizard/CatalogueTools.h"
 #include "controls/LabelButton.h"
 #include "core/Trap.h"
-#include "shell/ConsoleWindow.h"
+#include "shell/ConsolePanels.h"
 #include "shell/PopUpMenuWindow.h"
 
 namespace velmora {
@@ -19,29 +19,29 @@ namespace velmora {
 // "Add MP3s" or "Test MP3s" closes the menu and then, once the menu's handler
 // has ended, runs the entry's action over the console. Returns the object that
 // holds the wiring; the installer keeps it and lets it go before the window.
-inline std::unique_ptr<QObject> installCatalogueTools(ConsoleWindow& console, CatalogueToolsHooks hooks = {}) {
+inline std::unique_ptr<QObject> installCatalogueTools(ConsolePanels& console, CatalogueToolsHooks hooks = {}) {
     auto area = std::make_unique<QObject>();
     area->setObjectName(QStringLiteral("catalogueTools"));
     QObject* tools = area.get();
-    QObject::connect(&console, &ConsoleWindow::menuOpened, tools,
-                     [tools, owner = QPointer<ConsoleWindow>(&console), hooks](PopUpMenuWindow* menu) {
-                         for (int index = 0; index < 2; ++index) {
-                             LabelButton* entry = menu->item(QStringLiteral("lblMP3Menu"), index);
-                             if (!entry) continue;
-                             QObject::connect(
-                                 entry, &LabelButton::mouseReleased, tools,
-                                 [tools, menu = QPointer<PopUpMenuWindow>(menu), owner, hooks, index] {
-                                     trapped(QStringLiteral("frmPopUpMenus"), QStringLiteral("lblMP3Menu_MouseUp"), [&] {
-                                         if (menu) menu->close();
-                                         // The menu window goes when it closes: the modal
-                                         // window runs after its handler has ended.
-                                         QTimer::singleShot(0, tools, [owner, hooks, index] {
-                                             if (owner) mp3MenuAction(index, owner, hooks);
+    console.onMenuOpened(tools,
+                         [tools, owner = QPointer<QWidget>(&console.consoleWidget()), hooks](PopUpMenuWindow* menu) {
+                             for (int index = 0; index < 2; ++index) {
+                                 LabelButton* entry = menu->item(QStringLiteral("lblMP3Menu"), index);
+                                 if (!entry) continue;
+                                 QObject::connect(
+                                     entry, &LabelButton::mouseReleased, tools,
+                                     [tools, menu = QPointer<PopUpMenuWindow>(menu), owner, hooks, index] {
+                                         trapped(QStringLiteral("frmPopUpMenus"), QStringLiteral("lblMP3Menu_MouseUp"), [&] {
+                                             if (menu) menu->close();
+                                             // The menu window goes when it closes: the modal
+                                             // window runs after its handler has ended.
+                                             QTimer::singleShot(0, tools, [owner, hooks, index] {
+                                                 if (owner) mp3MenuAction(index, owner, hooks);
+                                             });
                                          });
                                      });
-                                 });
-                         }
-                     });
+                             }
+                         });
     return area;
 }
 

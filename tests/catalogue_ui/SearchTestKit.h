@@ -16,6 +16,7 @@
 #include "core/Units.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
+#include "shell/ConsoleWindow.h"
 
 // Readable failure messages for Qt strings.
 QT_BEGIN_NAMESPACE
