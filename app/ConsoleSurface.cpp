@@ -5,27 +5,12 @@
 
 namespace velmora {
 
-namespace {
-// The position and length captions of both decks keep their state. The window
-// names an element of a control array "<array>_<index>", so "lblTime_1" is
-// element 1 of lblTime.
-bool keepsItsEnabledState(const QString& objectName) {
-    QString array = objectName;
-    const int cut = array.lastIndexOf(QLatin1Char('_'));
-    if (cut > 0) {
-        bool numeric = false;
-        array.mid(cut + 1).toInt(&numeric);
-        if (numeric) array.truncate(cut);
-    }
-    return array == QLatin1String("lblTime") || array == QLatin1String("lblTimeRem");
-}
-}  // namespace
-
 void ConsoleSurface::EnableControls(bool enabled) {
     QWidget* w = window();
     if (!w) return;
+    const QList<QWidget*> kept = ControlsKeepingTheirState();
     for (QWidget* child : w->findChildren<QWidget*>()) {
-        if (keepsItsEnabledState(child->objectName())) continue;
+        if (kept.contains(child)) continue;
         child->setEnabled(enabled);
     }
 }

@@ -86,8 +86,11 @@ public:
     virtual void ShowChannelVolumeOnMeter(int /*deck*/, qint16 /*faderLevel*/) {}
     // The decks' tap tempo: both tap runs dropped, both tap bars hidden.
     virtual void ResetTapTempo() {}
-    // Every control but timers, lblTime and lblTimeRem; failures are ignored.
+    // Every control but timers and the ones below; failures are ignored.
     virtual void EnableControls(bool enabled);
+    // The controls the enabling passes over: the decks' position and remaining
+    // time captions (lblTime, lblTimeRem), whose state the decks keep.
+    virtual QList<QWidget*> ControlsKeepingTheirState() { return {}; }
 
     // --- per activation ---
     // lblTitle's caption ("Executing from: ..." under the SP switch); a console

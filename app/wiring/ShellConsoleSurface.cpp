@@ -277,6 +277,13 @@ void ShellConsoleSurface::SetChannelVolume(int deck) {
     if (m_decks) m_decks->SetChannelVolume(deck);
 }
 
+QList<QWidget*> ShellConsoleSurface::ControlsKeepingTheirState() {
+    QList<QWidget*> kept;
+    if (!m_decks) return kept;
+    for (int d = 0; d < kDeckCount; ++d) kept << m_decks->display(d).lblTime() << m_decks->display(d).lblTimeRem();
+    return kept;
+}
+
 void ShellConsoleSurface::DisplaySelfTest(int deck, bool lit) {
     if (m_decks) m_decks->DisplaySelfTest(deck, lit);
 }

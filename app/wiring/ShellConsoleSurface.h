@@ -72,6 +72,7 @@ public:
     void SetVolumeMeterBackground(qint32 bgr) override;
     void ShowChannelVolumeOnMeter(int deck, qint16 faderLevel) override;
     void ResetTapTempo() override;
+    QList<QWidget*> ControlsKeepingTheirState() override;
     void SetTitleCaption(const QString& text) override;
     QString TitleCaption() const override;
 

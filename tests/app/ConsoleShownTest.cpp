@@ -18,29 +18,6 @@
 namespace velmora::test {
 namespace {
 
-// A console with one deck-area caption of each kind the enabling passes over.
-class CaptionConsole : public BasicConsoleSurface {
-public:
-    CaptionConsole() {
-        for (const char* name : {"lblTime_0", "lblTimeRem_1", "lblTime", "lblTimer_0", "lblSongName_3"}) {
-            auto* l = new QLabel(window());
-            l->setObjectName(QString::fromLatin1(name));
-            l->setEnabled(false);
-        }
-    }
-    bool enabled(const char* name) { return window()->findChild<QLabel*>(QString::fromLatin1(name))->isEnabled(); }
-};
-
-TEST(EnableControls, PassesOverTheTimeCaptionsOfBothDecksOnly) {
-    CaptionConsole console;
-    console.EnableControls(true);
-    EXPECT_FALSE(console.enabled("lblTime_0"));
-    EXPECT_FALSE(console.enabled("lblTimeRem_1"));
-    EXPECT_FALSE(console.enabled("lblTime"));
-    EXPECT_TRUE(console.enabled("lblTimer_0")) << "another array whose name merely begins the same";
-    EXPECT_TRUE(console.enabled("lblSongName_3"));
-}
-
 TEST_F(AppTest, WithoutTheSaveServerTheConsoleStartsAndLogsOnce) {
     TempHome home;
     writeBytes(home.file("Catalogs/Genres.gnr"), "0\xC2\xA6\xC2\xB2\xC2\xA6" "Blues\r\n");

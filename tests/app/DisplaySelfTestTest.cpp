@@ -113,6 +113,32 @@ TEST_F(DisplaySelfTest, LightsEachDeckInTurnThenBlanksIt) {
     }
 }
 
+// Enabling or disabling the console passes over the decks' position and
+// remaining-time captions and leaves them their own state (a caption inside a
+// disabled panel still shows disabled, as its panel does).
+TEST_F(DisplaySelfTest, EnablingTheConsolePassesOverTheTimeCaptionsOfBothDecksOnly) {
+    TempHome home;
+    startOnShell();
+    const auto ownState = [](QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); };
+    for (int deck = 0; deck < 2; ++deck) surface->decks()->display(deck).lblTime()->setEnabled(false);
+    surface->EnableControls(true);
+    for (int deck = 0; deck < 2; ++deck) {
+        SCOPED_TRACE(deck);
+        DeckDisplay& show = surface->decks()->display(deck);
+        EXPECT_FALSE(ownState(show.lblTime()));
+        EXPECT_TRUE(ownState(show.lblTimeRem()));
+        EXPECT_TRUE(show.imgPlay()->isEnabled());
+    }
+    surface->EnableControls(false);
+    for (int deck = 0; deck < 2; ++deck) {
+        SCOPED_TRACE(deck);
+        DeckDisplay& show = surface->decks()->display(deck);
+        EXPECT_TRUE(ownState(show.lblTimeRem()));
+        EXPECT_FALSE(ownState(show.imgPlay()));
+        EXPECT_FALSE(ownState(show.lblSetPos()));
+    }
+}
+
 TEST_F(DisplaySelfTest, WaveMetersTakeTheStoredLookAndTheStoredColoursLightThem) {
     TempHome home;
     // A stored look for the wave meters only: 10 LED lines, width 2, dark blue
