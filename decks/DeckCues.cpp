@@ -67,14 +67,14 @@ CueMenu::CueMenu(DeckContext& ctx, PopUpMenuWindow& window)
     for (int row = 0; row < kRows; ++row) {
         LabelButton* item = m_items.rows[size_t(row)];
         // The hovered row turns the highlight colour, the others red while saving, white while retrieving.
-        connect(item, &LabelButton::mouseMoved, this, [this, row](int) {
-            m_window.HighlightControlSaving(QStringLiteral("lblCueParam"), row, m_saveMode ? 0 : kRetrieveColour);
+        connect(item, &LabelButton::mouseMoved, this, [this, item](int) {
+            m_window.HighlightControlSaving(*item, m_saveMode ? 0 : kRetrieveColour);
         });
         connect(item, &LabelButton::mouseReleased, this, [this, row](int) { lblCueParam_MouseUp(row); });
     }
     // The menu's background sets the window to the menu's own width; the rows stay shown outside it.
-    connect(m_window.panel(QStringLiteral("picCueMenu")), &PaintedPanel::mouseMoved, this,
-            [this](int) { m_window.narrowToPanel(QStringLiteral("picCueMenu")); });
+    connect(m_window.panel(MenuPanel::CueMenu), &PaintedPanel::mouseMoved, this,
+            [this](int) { m_window.narrowToPanel(MenuPanel::CueMenu); });
 }
 
 void CueMenu::GetCuePoints(int deck, qint32 x, qint32 y, const QString& cuePoints) {
@@ -86,11 +86,11 @@ void CueMenu::GetCuePoints(int deck, qint32 x, qint32 y, const QString& cuePoint
         const int top = m_items.bar->value();
         for (int row = 0; row < kRows; ++row) m_items.rows[size_t(row)]->setText(QString::number(m_slots[size_t(row + top)]));
         // With the list open the window stays where it is and widens to both panels.
-        if (!m_window.panel(QStringLiteral("picCues"))->isHidden()) {
-            m_window.showListBeside(QStringLiteral("picCueMenu"), QStringLiteral("picCues"));
+        if (!m_window.panel(MenuPanel::Cues)->isHidden()) {
+            m_window.showListBeside(MenuPanel::CueMenu, MenuPanel::Cues);
             return;
         }
-        m_window.openPanel(QStringLiteral("picCueMenu"), x, y);
+        m_window.openPanel(MenuPanel::CueMenu, x, y);
     });
 }
 
@@ -98,7 +98,7 @@ void CueMenu::lblCuePoints_MouseMove(int index) {
     trapped(kMenuModule, QStringLiteral("lblCuePoints_MouseMove"), [&] {
         m_saveMode = index == 0;
         for (LabelButton* row : m_items.rows) row->setForeColor(m_saveMode ? kSaveColour : kRetrieveColour);
-        m_window.panel(QStringLiteral("picCues"))->show();
+        m_window.panel(MenuPanel::Cues)->show();
         GetCuePoints(0, 0, 0, QString());
     });
 }

@@ -124,7 +124,7 @@ void DeckEqualiser::ShowEQOptions(const EQOptionsMenu& menu, qint32 x, qint32 y)
                                  bool(gGlobalParams.AutoLoadEQChanges)};
         for (int i = 0; i < 3; ++i) menu.ticks[size_t(i)]->setVisible(options[i]);
         for (int i : {1, 2}) menu.items[size_t(i)]->setEnabled(options[0]);
-        menu.window->openPanel(QStringLiteral("picEQMenu"), x, y);
+        menu.window->openPanel(MenuPanel::EQMenu, x, y);
     });
 }
 

@@ -42,7 +42,7 @@ void DeckJog::SetJogInterval(const JogStepMenu& menu, qint32 x, qint32 y) {
     menu.slider->RaiseEventOnScroll(true);
     menu.slider->setCurrGain(jog::sliderForStep(gGlobalParams.JogInterval));
     menu.value->setText(QString::number(gGlobalParams.JogInterval));
-    menu.window->openPanel(QStringLiteral("picJogInt"), x, y);
+    menu.window->openPanel(MenuPanel::JogInt, x, y);
 }
 
 void DeckJog::VEQFader_EQBandChanged(const JogStepMenu& menu) {

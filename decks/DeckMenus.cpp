@@ -27,7 +27,7 @@ QPixmap tickPicture() {
 }  // namespace
 
 EQOptionsMenu buildEQOptionsMenu(PopUpMenuWindow& window) {
-    const QString panel = QStringLiteral("picEQMenu");
+    const MenuPanel panel = MenuPanel::EQMenu;
     const QString captions[] = {QStringLiteral("Track Specific EQ "), QStringLiteral("Auto Save EQ for Track"),
                                 QStringLiteral("Auto Load EQ for Track")};
     const int tops[] = {120, 405, 705};
@@ -44,7 +44,7 @@ EQOptionsMenu buildEQOptionsMenu(PopUpMenuWindow& window) {
 }
 
 JogStepMenu buildJogStepMenu(PopUpMenuWindow& window) {
-    const QString panel = QStringLiteral("picJogInt");
+    const MenuPanel panel = MenuPanel::JogInt;
     JogStepMenu menu;
     menu.window = &window;
     menu.slider = new VEQFader(window.panel(panel));
@@ -62,13 +62,13 @@ JogStepMenu buildJogStepMenu(PopUpMenuWindow& window) {
 
 CueMenuItems buildCueMenu(PopUpMenuWindow& window) {
     CueMenuItems menu;
-    const QString cuePanel = QStringLiteral("picCues");
+    const MenuPanel cuePanel = MenuPanel::Cues;
     // Created in the window's order: the rows before the menu's two items.
     for (int i = 0; i < 4; ++i)
         menu.rows[size_t(i)] = window.addItem(cuePanel, QStringLiteral("lblCueParam"), i, QStringLiteral("Empty"), 60,
                                               180 * i, kItemPoints, 930, 210, ItemHover::Own);
     menu.bar = window.addScrollBar(cuePanel, QStringLiteral("scrCuesIndex"), 1200, 0, 135, 800);
-    const QString menuPanel = QStringLiteral("picCueMenu");
+    const MenuPanel menuPanel = MenuPanel::CueMenu;
     menu.points[0] = window.addItem(menuPanel, QStringLiteral("lblCuePoints"), 0, QStringLiteral("Save Cue Point >"), 60,
                                     120, kItemPoints);
     menu.points[1] = window.addItem(menuPanel, QStringLiteral("lblCuePoints"), 1, QStringLiteral("Retrieve Cue Point >"),

@@ -14,8 +14,8 @@ namespace velmora {
 namespace {
 
 const QString kModule = QStringLiteral("frmPopUpMenus");
-const QString kMenuPanel = QStringLiteral("picJingleMenu");
-const QString kListPanel = QStringLiteral("picJingleSets");
+constexpr MenuPanel kMenuPanel = MenuPanel::JingleMenu;
+constexpr MenuPanel kListPanel = MenuPanel::JingleSets;
 constexpr double kItemPoints = 9.75;
 // The menu's own width, set back when its list closes.
 constexpr int kMenuWidth = 1995;

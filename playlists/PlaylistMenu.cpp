@@ -15,8 +15,8 @@ namespace {
 
 const QString kModule = QStringLiteral("frmPopUpMenus");
 const QString kOptions = QStringLiteral("lblPLOpts");
-const QString kMenuPanel = QStringLiteral("picPLMenu");
-const QString kListPanel = QStringLiteral("picPlaylists");
+constexpr MenuPanel kMenuPanel = MenuPanel::PLMenu;
+constexpr MenuPanel kListPanel = MenuPanel::Playlists;
 constexpr double kItemPoints = 8.25;
 // The options' own width, set back when the list closes.
 constexpr int kMenuWidth = 1815;

@@ -43,7 +43,7 @@ void lblHelp_Click(PopUpMenuWindow& menu, int index) {
 
 void GetFileMenu(PopUpMenuWindow& menu, qint32 x, qint32 y) {
     trapped(kModule, QStringLiteral("GetFileMenu"), [&] {
-        const QString panel = QStringLiteral("picFileMenu");
+        const MenuPanel panel = MenuPanel::FileMenu;
         LabelButton* quit =
             menu.addItem(panel, QStringLiteral("lblFileMenItem"), 0, QStringLiteral("Quit"), 120, 120, kItemPoints);
         QObject::connect(quit, &LabelButton::mousePressed, &menu, [quit](int) {
@@ -66,18 +66,20 @@ void GetFileMenu(PopUpMenuWindow& menu, qint32 x, qint32 y) {
     });
 }
 
-void GetMP3Menu(PopUpMenuWindow& menu, qint32 x, qint32 y) {
+Mp3MenuEntries GetMP3Menu(PopUpMenuWindow& menu, qint32 x, qint32 y) {
+    Mp3MenuEntries entries{};
     trapped(kModule, QStringLiteral("GetMP3Menu"), [&] {
-        const QString panel = QStringLiteral("picMP3Menu");
-        menu.addItem(panel, QStringLiteral("lblMP3Menu"), 0, QStringLiteral("Add MP3s"), 120, 120, kItemPoints);
-        menu.addItem(panel, QStringLiteral("lblMP3Menu"), 1, QStringLiteral("Test MP3s"), 120, 480, kItemPoints);
+        const MenuPanel panel = MenuPanel::MP3Menu;
+        entries[0] = menu.addItem(panel, QStringLiteral("lblMP3Menu"), 0, QStringLiteral("Add MP3s"), 120, 120, kItemPoints);
+        entries[1] = menu.addItem(panel, QStringLiteral("lblMP3Menu"), 1, QStringLiteral("Test MP3s"), 120, 480, kItemPoints);
         menu.openPanel(panel, x, y);
     });
+    return entries;
 }
 
 void GetHelpMenu(PopUpMenuWindow& menu, qint32 x, qint32 y) {
     trapped(kModule, QStringLiteral("GetHelpMenu"), [&] {
-        const QString panel = QStringLiteral("picHelp");
+        const MenuPanel panel = MenuPanel::Help;
         const QString captions[] = {QStringLiteral("Help"), QStringLiteral("About")};
         for (int i = 0; i < 2; ++i) {
             LabelButton* item = menu.addItem(panel, QStringLiteral("lblHelp"), i, captions[i], 120, 120 + 360 * i, kItemPoints);

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <functional>
 
 #include "shell/PopUpMenuWindow.h"
@@ -15,7 +16,11 @@ class QWidget;
 
 namespace velmora {
 
+class LabelButton;
 class PaintedPanel;
+
+// The two entries of the menu bar's MP3 menu: "Add MP3s" (0) and "Test MP3s" (1).
+using Mp3MenuEntries = std::array<LabelButton*, 2>;
 
 class ConsolePanels {
 public:
@@ -49,10 +54,12 @@ public:
 
     // The window's signals, each followed while `context` lives: the console
     // accepted a close and is closing; a feature panel was chosen (0 equaliser,
-    // 1 jingles); a menu of the menu bar has just opened in a fresh menu window.
+    // 1 jingles); the MP3 menu has just opened in a fresh menu window (the
+    // catalogue tools hang their actions on its entries).
     virtual QMetaObject::Connection onClosing(QObject* context, std::function<void()> slot) = 0;
     virtual QMetaObject::Connection onFeatureShown(QObject* context, std::function<void(int)> slot) = 0;
-    virtual QMetaObject::Connection onMenuOpened(QObject* context, std::function<void(PopUpMenuWindow*)> slot) = 0;
+    virtual QMetaObject::Connection onMp3MenuOpened(QObject* context,
+                                                    std::function<void(PopUpMenuWindow*, Mp3MenuEntries)> slot) = 0;
 
 protected:
     ConsolePanels() = default;

@@ -148,7 +148,12 @@ void ConsoleWindow::buildMenuBar() {
     connect(file, &LabelButton::mouseReleased, this,
             [this, file] { openMenu(file, &GetFileMenu, QStringLiteral("lblFileMenu_MouseUp")); });
     connect(mp3, &LabelButton::mouseReleased, this,
-            [this, mp3] { openMenu(mp3, &GetMP3Menu, QStringLiteral("lblMP3Menu_MouseUp")); });
+            [this, mp3] {
+                openMenu(
+                    mp3,
+                    [this](PopUpMenuWindow& menu, qint32 x, qint32 y) { emit mp3MenuOpened(&menu, GetMP3Menu(menu, x, y)); },
+                    QStringLiteral("lblMP3Menu_MouseUp"));
+            });
     connect(help, &LabelButton::clicked, this,
             [this, help] { openMenu(help, &GetHelpMenu, QStringLiteral("lblHelpMenu_Click")); });
     connect(options, &LabelButton::mouseReleased, this, [this] { lblOptionsMenu_MouseUp(); });
@@ -243,7 +248,7 @@ QPoint ConsoleWindow::menuPositionTwips(const QLabel* menuLabel) const {
     return QPoint(vbRound(x), vbRound(y));
 }
 
-void ConsoleWindow::openMenu(QLabel* menuLabel, void (*opener)(PopUpMenuWindow&, qint32, qint32),
+void ConsoleWindow::openMenu(QLabel* menuLabel, const std::function<void(PopUpMenuWindow&, qint32, qint32)>& opener,
                              const QString& procName) {
     trapped(kModule, procName, [&] {
         const QPoint at = menuPositionTwips(menuLabel);
@@ -251,7 +256,6 @@ void ConsoleWindow::openMenu(QLabel* menuLabel, void (*opener)(PopUpMenuWindow&,
         PopUpMenuWindow& menu = PopUpMenuWindow::openOver(*this);
         m_lastMenu = &menu;
         opener(menu, at.x(), at.y());
-        emit menuOpened(&menu);
     });
 }
 

@@ -130,8 +130,9 @@ public:
     QMetaObject::Connection onFeatureShown(QObject* context, std::function<void(int)> slot) override {
         return connect(this, &ConsoleWindow::featureShown, context, std::move(slot));
     }
-    QMetaObject::Connection onMenuOpened(QObject* context, std::function<void(PopUpMenuWindow*)> slot) override {
-        return connect(this, &ConsoleWindow::menuOpened, context, std::move(slot));
+    QMetaObject::Connection onMp3MenuOpened(QObject* context,
+                                            std::function<void(PopUpMenuWindow*, Mp3MenuEntries)> slot) override {
+        return connect(this, &ConsoleWindow::mp3MenuOpened, context, std::move(slot));
     }
 
     // What the Options label opens (the options dialog, installed with the engine).
@@ -144,9 +145,9 @@ signals:
     void closing();
     // A feature panel was chosen and starts sliding into view (0 equaliser, 1 jingles).
     void featureShown(int index);
-    // A menu of the menu bar has just opened in a fresh menu window: the areas
-    // whose entries stand in it hang their actions on them.
-    void menuOpened(PopUpMenuWindow* menu);
+    // The MP3 menu has just opened in a fresh menu window: the catalogue tools
+    // hang their actions on its entries.
+    void mp3MenuOpened(PopUpMenuWindow* menu, Mp3MenuEntries entries);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -166,7 +167,8 @@ private:
                      const QColor& back);
     ImageButton* addButton(const QString& name, int index, QWidget* parent, int left, int top,
                            const QString& set, int picture);
-    void openMenu(QLabel* menuLabel, void (*opener)(PopUpMenuWindow&, qint32, qint32), const QString& procName);
+    void openMenu(QLabel* menuLabel, const std::function<void(PopUpMenuWindow&, qint32, qint32)>& opener,
+                  const QString& procName);
 
     // Handlers of the chrome.
     void imgMinimize_Click();

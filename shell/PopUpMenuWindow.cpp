@@ -22,13 +22,29 @@ const QString kModule = QStringLiteral("frmPopUpMenus");
 
 }  // namespace
 
-const QStringList& PopUpMenuWindow::panelOrder() {
-    static const QStringList order = {
-        QStringLiteral("picHelp"),      QStringLiteral("picCues"),      QStringLiteral("picCueMenu"),
-        QStringLiteral("picJogInt"),    QStringLiteral("picMP3Menu"),   QStringLiteral("picEQMenu"),
-        QStringLiteral("picPlaylists"), QStringLiteral("picPLMenu"),    QStringLiteral("picJingleMenu"),
-        QStringLiteral("picJingleSets"), QStringLiteral("picFileMenu")};
+const std::array<MenuPanel, kMenuPanelCount>& PopUpMenuWindow::panelOrder() {
+    static const std::array<MenuPanel, kMenuPanelCount> order = {
+        MenuPanel::Help,      MenuPanel::Cues,   MenuPanel::CueMenu,    MenuPanel::JogInt,
+        MenuPanel::MP3Menu,   MenuPanel::EQMenu, MenuPanel::Playlists,  MenuPanel::PLMenu,
+        MenuPanel::JingleMenu, MenuPanel::JingleSets, MenuPanel::FileMenu};
     return order;
+}
+
+QString PopUpMenuWindow::panelName(MenuPanel panel) {
+    switch (panel) {
+        case MenuPanel::Help: return QStringLiteral("picHelp");
+        case MenuPanel::Cues: return QStringLiteral("picCues");
+        case MenuPanel::CueMenu: return QStringLiteral("picCueMenu");
+        case MenuPanel::JogInt: return QStringLiteral("picJogInt");
+        case MenuPanel::MP3Menu: return QStringLiteral("picMP3Menu");
+        case MenuPanel::EQMenu: return QStringLiteral("picEQMenu");
+        case MenuPanel::Playlists: return QStringLiteral("picPlaylists");
+        case MenuPanel::PLMenu: return QStringLiteral("picPLMenu");
+        case MenuPanel::JingleMenu: return QStringLiteral("picJingleMenu");
+        case MenuPanel::JingleSets: return QStringLiteral("picJingleSets");
+        case MenuPanel::FileMenu: return QStringLiteral("picFileMenu");
+    }
+    return {};
 }
 
 PopUpMenuWindow::PopUpMenuWindow(const MenuColors& colors, QWidget* parent)
@@ -52,27 +68,25 @@ void PopUpMenuWindow::load() {
     });
 }
 
-LabelButton* PopUpMenuWindow::addLabel(const QString& panelName, const QString& array, int index,
-                                       const QString& caption, ItemHover hover) {
-    PaintedPanel* panel = m_panels.value(panelName);
-    if (!panel) velmora::raise(ErrInvalidArgument, QStringLiteral("No such menu panel: ") + panelName);
-    auto* label = new LabelButton(array, index, caption, panel);
+LabelButton* PopUpMenuWindow::addLabel(MenuPanel panel, const QString& array, int index, const QString& caption,
+                                       ItemHover hover) {
+    auto* label = new LabelButton(array, index, caption, this->panel(panel));
     label->setCursor(ConsoleSkin::instance().handCursor());
     m_labels << label;
     if (hover == ItemHover::Highlight)
-        connect(label, &LabelButton::mouseMoved, this, [this, label](int) { HighlightControl(label->arrayName(), label->index(), 0); });
+        connect(label, &LabelButton::mouseMoved, this, [this, label](int) { HighlightControl(*label, 0); });
     else if (hover == ItemHover::HighlightUnlessBlank)
         connect(label, &LabelButton::mouseMoved, this, [this, label](int) {
             trapped(kModule, label->arrayName() + QStringLiteral("_MouseMove"), [&] {
-                if (!label->text().trimmed().isEmpty()) HighlightControl(label->arrayName(), label->index(), 0);
+                if (!label->text().trimmed().isEmpty()) HighlightControl(*label, 0);
             });
         });
     return label;
 }
 
-LabelButton* PopUpMenuWindow::addItem(const QString& panelName, const QString& array, int index, const QString& caption,
-                                      int left, int top, double pointSize, int width, int height, ItemHover hover) {
-    LabelButton* label = addLabel(panelName, array, index, caption, hover);
+LabelButton* PopUpMenuWindow::addItem(MenuPanel panel, const QString& array, int index, const QString& caption, int left,
+                                      int top, double pointSize, int width, int height, ItemHover hover) {
+    LabelButton* label = addLabel(panel, array, index, caption, hover);
     QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(pointSize);
     f.setBold(true);
@@ -87,14 +101,11 @@ LabelButton* PopUpMenuWindow::addItem(const QString& panelName, const QString& a
     return label;
 }
 
-QScrollBar* PopUpMenuWindow::addScrollBar(const QString& panelName, const QString& name, int left, int top, int width,
+QScrollBar* PopUpMenuWindow::addScrollBar(MenuPanel panel, const QString& name, int left, int top, int width,
                                           int height) {
-    PaintedPanel* panel = m_panels.value(panelName);
-    if (!panel) velmora::raise(ErrInvalidArgument, QStringLiteral("No such menu panel: ") + panelName);
-    auto* bar = new QScrollBar(Qt::Vertical, panel);
+    auto* bar = new QScrollBar(Qt::Vertical, this->panel(panel));
     bar->setObjectName(name);
     bar->setGeometry(twipsRect(left, top, width, height));
-    m_scrollBars.insert(name, bar);
     return bar;
 }
 
@@ -102,19 +113,21 @@ void PopUpMenuWindow::buildPanels() {
     // Created in the window's control order, so the shading runs on from panel to
     // panel; the areas put their items on them.
     struct Size {
-        const char* name;
+        MenuPanel panel;
         int width, height;
     };
-    static const Size sizes[] = {{"picHelp", 1275, 915},     {"picCues", 1335, 795},       {"picCueMenu", 1815, 795},
-                                 {"picJogInt", 375, 1515},   {"picMP3Menu", 1275, 915},    {"picEQMenu", 2235, 1035},
-                                 {"picPlaylists", 2535, 1035}, {"picPLMenu", 1815, 1035},  {"picJingleMenu", 1995, 975},
-                                 {"picJingleSets", 2055, 975}, {"picFileMenu", 1095, 435}};
+    static const Size sizes[] = {{MenuPanel::Help, 1275, 915},       {MenuPanel::Cues, 1335, 795},
+                                 {MenuPanel::CueMenu, 1815, 795},    {MenuPanel::JogInt, 375, 1515},
+                                 {MenuPanel::MP3Menu, 1275, 915},    {MenuPanel::EQMenu, 2235, 1035},
+                                 {MenuPanel::Playlists, 2535, 1035}, {MenuPanel::PLMenu, 1815, 1035},
+                                 {MenuPanel::JingleMenu, 1995, 975}, {MenuPanel::JingleSets, 2055, 975},
+                                 {MenuPanel::FileMenu, 1095, 435}};
     for (const Size& s : sizes) {
         auto* panel = new PaintedPanel(this, Qt::black);
-        panel->setObjectName(QString::fromLatin1(s.name));
+        panel->setObjectName(panelName(s.panel));
         panel->setGeometry(twipsRect(0, 0, s.width, s.height));
         panel->hide();
-        m_panels.insert(panel->objectName(), panel);
+        m_panels[size_t(s.panel)] = panel;
     }
 }
 
@@ -122,9 +135,8 @@ void PopUpMenuWindow::shadePanels() {
     // One grey level runs on through all panels; each panel rises to its middle
     // and falls back, one step fewer on the way down, so the next starts lighter.
     qint16 g = 0;
-    for (const QString& name : panelOrder()) {
-        PaintedPanel* panel = m_panels.value(name);
-        if (!panel) continue;
+    for (const MenuPanel which : panelOrder()) {
+        PaintedPanel* panel = this->panel(which);
         const int w = panel->width() * kTwipsPerPixel;
         const int h = panel->height() * kTwipsPerPixel;
         const int middle = vbRound(h / 2.0);
@@ -141,15 +153,9 @@ void PopUpMenuWindow::shadePanels() {
             panel->canvas().fillBox(0, y + 10, w, y + 10, rgbClamped(g, g, g));
         }
         s.last = g;
-        m_shades.insert(name, s);
+        m_shades[size_t(which)] = s;
         panel->canvasChanged();
     }
-}
-
-LabelButton* PopUpMenuWindow::item(const QString& arrayName, int index) const {
-    for (LabelButton* label : m_labels)
-        if (label->arrayName() == arrayName && label->index() == index) return label;
-    return nullptr;
 }
 
 bool PopUpMenuWindow::event(QEvent* e) {
@@ -174,10 +180,9 @@ void PopUpMenuWindow::showAt(qint32 x, qint32 y) {
 
 void PopUpMenuWindow::setWindowWidthTwips(int twips) { resize(twipsToPixels(twips), height()); }
 
-void PopUpMenuWindow::openPanel(const QString& panelName, qint32 x, qint32 y) {
+void PopUpMenuWindow::openPanel(MenuPanel panel, qint32 x, qint32 y) {
     trapped(kModule, QStringLiteral("OpenPanel"), [&] {
-        PaintedPanel* p = m_panels.value(panelName);
-        if (!p) velmora::raise(ErrInvalidArgument, QStringLiteral("No such menu panel: ") + panelName);
+        PaintedPanel* p = this->panel(panel);
         p->move(0, 0);
         p->show();
         resize(p->width(), p->height());
@@ -185,59 +190,56 @@ void PopUpMenuWindow::openPanel(const QString& panelName, qint32 x, qint32 y) {
     });
 }
 
-void PopUpMenuWindow::showListBeside(const QString& parentName, const QString& listName) {
-    PaintedPanel* parent = m_panels.value(parentName);
-    PaintedPanel* list = m_panels.value(listName);
-    if (!parent || !list) velmora::raise(ErrInvalidArgument, QStringLiteral("No such menu panel"));
+void PopUpMenuWindow::showListBeside(MenuPanel parentPanel, MenuPanel listPanel) {
+    PaintedPanel* parent = panel(parentPanel);
+    PaintedPanel* list = panel(listPanel);
     list->move(parent->width(), 0);
     list->show();
     resize(parent->width() + list->width(), list->height());
 }
 
-void PopUpMenuWindow::hidePanelAndNarrow(const QString& listName, int widthTwips) {
-    m_panels.value(listName)->hide();
+void PopUpMenuWindow::hidePanelAndNarrow(MenuPanel list, int widthTwips) {
+    panel(list)->hide();
     setWindowWidthTwips(widthTwips);
 }
 
-void PopUpMenuWindow::narrowToPanel(const QString& panelName) {
-    setWindowWidthTwips(m_panels.value(panelName)->width() * kTwipsPerPixel);
+void PopUpMenuWindow::narrowToPanel(MenuPanel which) {
+    setWindowWidthTwips(panel(which)->width() * kTwipsPerPixel);
 }
 
-void PopUpMenuWindow::HighlightControl(const QString& name, int index, qint32 colour) {
+void PopUpMenuWindow::HighlightControl(const LabelButton& hovered, qint32 colour) {
     trapped(kModule, QStringLiteral("HighlightControl"), [&] {
         if (m_highlightCounter == 0) {
             const qint32 highlight = colour > 0 ? colour : m_colors.highlight;
             for (LabelButton* label : m_labels) {
                 if (label->tag() == QLatin1String("1")) continue;
                 if (label->parentWidget()->isHidden()) continue;
-                const bool hovered = label->arrayName() == name && label->index() == index;
-                label->setForeColor(hovered ? highlight : m_colors.fore);
+                label->setForeColor(label == &hovered ? highlight : m_colors.fore);
             }
         }
         if (++m_highlightCounter == 3) m_highlightCounter = 0;
     });
 }
 
-void PopUpMenuWindow::HighlightControlSaving(const QString& name, int index, qint32 colour) {
+void PopUpMenuWindow::HighlightControlSaving(const LabelButton& hovered, qint32 colour) {
     trapped(kModule, QStringLiteral("HighlightControlSaving"), [&] {
         if (m_savingCounter == 0) {
             const qint32 others = colour > 0 ? colour : 0x0000FF;
             for (LabelButton* label : m_labels) {
                 if (label->tag() == QLatin1String("1")) continue;
-                if (label->arrayName() != name || label->parentWidget()->isHidden()) continue;
-                const bool hovered = label->arrayName() == name && label->index() == index;
-                label->setForeColor(hovered ? m_colors.highlight : others);
+                if (label->arrayName() != hovered.arrayName() || label->parentWidget()->isHidden()) continue;
+                label->setForeColor(label == &hovered ? m_colors.highlight : others);
             }
         }
         if (++m_savingCounter == 3) m_savingCounter = 0;
     });
 }
 
-MenuList::MenuList(PopUpMenuWindow& window, const QString& panelName, QVector<LabelButton*> rows, QScrollBar* bar,
+MenuList::MenuList(PopUpMenuWindow& window, MenuPanel panel, QVector<LabelButton*> rows, QScrollBar* bar,
                    std::function<QStringList()> names, std::function<void(const QString&)> chosen, Params params)
     : QObject(&window),
       m_window(&window),
-      m_panel(window.panel(panelName)),
+      m_panel(window.panel(panel)),
       m_rows(std::move(rows)),
       m_bar(bar),
       m_names(std::move(names)),

@@ -2,13 +2,13 @@
 // The pop-up menu window: the mechanics every menu of the console shares. The
 // areas (decks, playlists, jingles) and the shell's menu bar each build their
 // own menu's items on the window's panels and hang their actions on them.
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 class QScrollBar;
@@ -33,6 +33,23 @@ enum class ItemHover {
     Own,                     // nothing here: the item's area colours it itself
 };
 
+// The panels of the menu window, one per menu, in the window's control order
+// (the order they are shaded in).
+enum class MenuPanel {
+    Help,        // picHelp
+    Cues,        // picCues: a deck's stored cue points, beside the cue menu
+    CueMenu,     // picCueMenu
+    JogInt,      // picJogInt
+    MP3Menu,     // picMP3Menu
+    EQMenu,      // picEQMenu
+    Playlists,   // picPlaylists: the saved playlists, beside the playlist menu
+    PLMenu,      // picPLMenu
+    JingleMenu,  // picJingleMenu
+    JingleSets,  // picJingleSets: the saved jingle sets, beside the jingle menu
+    FileMenu,    // picFileMenu
+};
+inline constexpr int kMenuPanelCount = int(MenuPanel::FileMenu) + 1;
+
 // frmPopUpMenus: the one window that holds every menu and picker of the console,
 // one shaded panel per menu. An opener shows one panel with the window's top
 // left corner at a screen position in twips, sized to the panel; the window takes
@@ -48,44 +65,44 @@ public:
     // the latest with the console.
     static PopUpMenuWindow& openOver(ConsolePanels& console);
 
-    // The panels in the window's control order (the order they are shaded in).
-    static const QStringList& panelOrder();
+    // The panels in the window's control order, and each panel's object name.
+    static const std::array<MenuPanel, kMenuPanelCount>& panelOrder();
+    static QString panelName(MenuPanel panel);
 
     // Building a menu: an item of a control array on a panel, bold Arial in white
     // at Left, Top (twips), sized to its caption or to Width x Height; a label
     // with the window's pointer and hover and no look of its own; a scroll bar.
-    LabelButton* addItem(const QString& panelName, const QString& array, int index, const QString& caption, int left,
+    LabelButton* addItem(MenuPanel panel, const QString& array, int index, const QString& caption, int left,
                          int top, double pointSize, int width = 0, int height = 0,
                          ItemHover hover = ItemHover::Highlight);
-    LabelButton* addLabel(const QString& panelName, const QString& array, int index, const QString& caption,
+    LabelButton* addLabel(MenuPanel panel, const QString& array, int index, const QString& caption,
                           ItemHover hover);
-    QScrollBar* addScrollBar(const QString& panelName, const QString& name, int left, int top, int width, int height);
+    QScrollBar* addScrollBar(MenuPanel panel, const QString& name, int left, int top, int width, int height);
 
     // The common opening mechanism: the panel at screen position X, Y (twips).
-    void openPanel(const QString& panelName, qint32 x, qint32 y);
-    // Shows `listName` beside the visible `parentName` and widens the window to both.
-    void showListBeside(const QString& parentName, const QString& listName);
-    // Hides `listName` and sets the window's width back to `widthTwips`.
-    void hidePanelAndNarrow(const QString& listName, int widthTwips);
+    void openPanel(MenuPanel panel, qint32 x, qint32 y);
+    // Shows `list` beside the visible `parent` and widens the window to both.
+    void showListBeside(MenuPanel parent, MenuPanel list);
+    // Hides `list` and sets the window's width back to `widthTwips`.
+    void hidePanelAndNarrow(MenuPanel list, int widthTwips);
     // Sets the window's width to the panel's own, whatever lies beside it.
-    void narrowToPanel(const QString& panelName);
+    void narrowToPanel(MenuPanel panel);
 
-    PaintedPanel* panel(const QString& name) const { return m_panels.value(name); }
-    LabelButton* item(const QString& arrayName, int index) const;
+    PaintedPanel* panel(MenuPanel panel) const { return m_panels[size_t(panel)]; }
     QList<LabelButton*> labels() const { return m_labels; }
-    QScrollBar* scrollBar(const QString& name) const { return m_scrollBars.value(name); }
 
     // Grey levels of each panel's shading: the first line, the peak and the last.
     struct Shade {
         int first = 0, peak = 0, last = 0;
     };
-    Shade shade(const QString& panelName) const { return m_shades.value(panelName); }
+    Shade shade(MenuPanel panel) const { return m_shades[size_t(panel)]; }
 
     MenuColors colors() const { return m_colors; }
 
-    // The hover colouring, on the first and every third call (each its own counter).
-    void HighlightControl(const QString& name, int index, qint32 colour);
-    void HighlightControlSaving(const QString& name, int index, qint32 colour);
+    // The hover colouring of `hovered`, on the first and every third call (each
+    // its own counter): the saving form colours only the items of its array.
+    void HighlightControl(const LabelButton& hovered, qint32 colour);
+    void HighlightControlSaving(const LabelButton& hovered, qint32 colour);
 
 protected:
     bool event(QEvent* e) override;
@@ -98,10 +115,9 @@ private:
     void setWindowWidthTwips(int twips);
 
     MenuColors m_colors;
-    QHash<QString, PaintedPanel*> m_panels;
-    QHash<QString, Shade> m_shades;
+    std::array<PaintedPanel*, kMenuPanelCount> m_panels{};
+    std::array<Shade, kMenuPanelCount> m_shades{};
     QList<LabelButton*> m_labels;
-    QHash<QString, QScrollBar*> m_scrollBars;
     qint16 m_highlightCounter = 0;
     qint16 m_savingCounter = 0;
 };
@@ -130,7 +146,7 @@ public:
         bool keepOnFailure = false;      // names that cannot be read leave the last ones shown
         QString rowName;                 // what a row past the end is called in the message
     };
-    MenuList(PopUpMenuWindow& window, const QString& panelName, QVector<LabelButton*> rows, QScrollBar* bar,
+    MenuList(PopUpMenuWindow& window, MenuPanel panel, QVector<LabelButton*> rows, QScrollBar* bar,
              std::function<QStringList()> names, std::function<void(const QString& caption)> chosen, Params params);
 
     // Reads the names again and fills the rows (the list's opening).

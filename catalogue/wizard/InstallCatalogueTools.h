@@ -23,10 +23,11 @@ inline std::unique_ptr<QObject> installCatalogueTools(ConsolePanels& console, Ca
     auto area = std::make_unique<QObject>();
     area->setObjectName(QStringLiteral("catalogueTools"));
     QObject* tools = area.get();
-    console.onMenuOpened(tools,
-                         [tools, owner = QPointer<QWidget>(&console.consoleWidget()), hooks](PopUpMenuWindow* menu) {
+    console.onMp3MenuOpened(tools,
+                         [tools, owner = QPointer<QWidget>(&console.consoleWidget()), hooks](PopUpMenuWindow* menu,
+                                                                                         Mp3MenuEntries entries) {
                              for (int index = 0; index < 2; ++index) {
-                                 LabelButton* entry = menu->item(QStringLiteral("lblMP3Menu"), index);
+                                 LabelButton* entry = entries[size_t(index)];
                                  if (!entry) continue;
                                  QObject::connect(
                                      entry, &LabelButton::mouseReleased, tools,

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "common/MenuItem.h"
 #include "ConsoleFixture.h"
 #include "common/Id3Fixture.h"
 #include "catalogue/ui/ResultGrid.h"
@@ -50,7 +51,7 @@ protected:
         test::click(window->mp3MenuLabel(), Qt::LeftButton);
         PopUpMenuWindow* menu = window->lastMenu();
         ASSERT_TRUE(menu);
-        LabelButton* entry = menu->item(QStringLiteral("lblMP3Menu"), index);
+        LabelButton* entry = menuItem(*menu, QStringLiteral("lblMP3Menu"), index);
         ASSERT_TRUE(entry);
         test::click(entry, Qt::LeftButton);
     }

@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 
+#include "common/MenuItem.h"
 #include "ConsoleFixture.h"
 #include "catalogue/ui/TrackRecordMime.h"
 #include "common/ConsoleControls.h"
@@ -51,9 +52,9 @@ TEST_F(ConsoleTest, JinglePanelLoadsASetPlaysAPadAndCutsAJingle) {
     release(panel.selectSet(), QPointF(3, 3));
     QPointer<PopUpMenuWindow> menu = window->findChild<PopUpMenuWindow*>();  // menus open over the console
     ASSERT_TRUE(menu);
-    ASSERT_FALSE(menu->panel(QStringLiteral("picJingleMenu"))->isHidden());
-    hover(menu->item(QStringLiteral("lblJingleMenu"), 0), QPointF(2, 2));
-    LabelButton* row = menu->item(QStringLiteral("lblJingleSetName"), 0);
+    ASSERT_FALSE(menu->panel(MenuPanel::JingleMenu)->isHidden());
+    hover(menuItem(*menu, QStringLiteral("lblJingleMenu"), 0), QPointF(2, 2));
+    LabelButton* row = menuItem(*menu, QStringLiteral("lblJingleSetName"), 0);
     ASSERT_EQ(row->text(), QStringLiteral("Friday Night"));
     release(row, QPointF(2, 2));
     EXPECT_EQ(panel.detail(0)->text(), splitRecord(ident).value(8));

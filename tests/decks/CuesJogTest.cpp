@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "common/MenuItem.h"
 #include "common/ConsoleControls.h"
 #include "DecksFixture.h"
 #include "common/Mouse.h"
@@ -36,7 +37,7 @@ protected:
     }
     QString rows(PopUpMenuWindow* menu) {
         QStringList out;
-        for (int r = 0; r < 4; ++r) out << menu->item("lblCueParam", r)->text();
+        for (int r = 0; r < 4; ++r) out << menuItem(*menu, "lblCueParam", r)->text();
         return out.join(QLatin1Char(' '));
     }
     void release(LabelButton* row) { emit row->mouseReleased(1); }
@@ -98,20 +99,20 @@ TEST_F(CuesJog, MenuOpensAboveLeftOfItsButtonAndSavesIntoTheScrolledSlot) {
     ASSERT_TRUE(menu);
     const QPoint at = button->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(menu->pos(), QPoint(twipsToPixels(pixelsToTwips(at.x()) - 1750), twipsToPixels(pixelsToTwips(at.y()) - 500)));
-    EXPECT_EQ(menu->size(), menu->panel("picCueMenu")->size());
+    EXPECT_EQ(menu->size(), menu->panel(MenuPanel::CueMenu)->size());
     EXPECT_EQ(rows(menu), "0 15000 0 0");
 
     // The pointer over "Save Cue Point >": the list opens beside the menu in red.
-    emit menu->item("lblCuePoints", 0)->mouseMoved(0);
+    emit menuItem(*menu, "lblCuePoints", 0)->mouseMoved(0);
     EXPECT_TRUE(decks->cues().menu()->saveMode());
-    EXPECT_FALSE(menu->panel("picCues")->isHidden());
-    EXPECT_EQ(menu->width(), menu->panel("picCueMenu")->width() + menu->panel("picCues")->width());
-    menu->scrollBar("scrCuesIndex")->setValue(6);
+    EXPECT_FALSE(menu->panel(MenuPanel::Cues)->isHidden());
+    EXPECT_EQ(menu->width(), menu->panel(MenuPanel::CueMenu)->width() + menu->panel(MenuPanel::Cues)->width());
+    menuScrollBar(*menu, "scrCuesIndex")->setValue(6);
     EXPECT_EQ(rows(menu), "0 0 0 0");
-    EXPECT_EQ(menu->scrollBar("scrCuesIndex")->maximum(), 6);
+    EXPECT_EQ(menuScrollBar(*menu, "scrCuesIndex")->maximum(), 6);
 
     engine.player(1).position = 60000;
-    release(menu->item("lblCueParam", 1));
+    release(menuItem(*menu, "lblCueParam", 1));
     EXPECT_EQ(storedCues(), "0~15000~0~0~0~0~0~59900~0~0");
     ASSERT_EQ(saves.size(), 1);
     EXPECT_EQ(saves[0], "3|TRKID3|" + playlist.PlaylistEntryAt(3).Detail);
@@ -126,9 +127,9 @@ TEST_F(CuesJog, RetrieveJumpsOnlyToPositionsAboveZero) {
     loadWithCues(0, "0~15000~0~0~0~0~0~0~0~0");
     // A cue saved 40 ms into the track lies before it.
     QPointer<PopUpMenuWindow> menu = openCueMenu(0);
-    emit menu->item("lblCuePoints", 0)->mouseMoved(0);
+    emit menuItem(*menu, "lblCuePoints", 0)->mouseMoved(0);
     engine.player(0).position = 40;
-    release(menu->item("lblCueParam", 2));
+    release(menuItem(*menu, "lblCueParam", 2));
     EXPECT_EQ(storedCues(), "0~15000~-60~0~0~0~0~0~0~0");
     EXPECT_TRUE(waitUntil([&] { return menu.isNull(); }));
 
@@ -139,11 +140,11 @@ TEST_F(CuesJog, RetrieveJumpsOnlyToPositionsAboveZero) {
     const Case cases[] = {{0, {}}, {2, {}}, {1, {"SetPosition(0,15000)"}}};
     for (const Case& c : cases) {
         menu = openCueMenu(0);
-        emit menu->item("lblCuePoints", 1)->mouseMoved(0);
+        emit menuItem(*menu, "lblCuePoints", 1)->mouseMoved(0);
         EXPECT_FALSE(decks->cues().menu()->saveMode());
         engine.player(0).status = PlayerStatus::Playing;
         engine.clearCalls();
-        release(menu->item("lblCueParam", c.row));
+        release(menuItem(*menu, "lblCueParam", c.row));
         EXPECT_EQ(seeks(), c.calls) << c.row;
         // A jump refreshes the clock at once (it asks the engine for the position).
         EXPECT_EQ(engine.calls.filter("GetPositionSeconds").size(), c.calls.size()) << c.row;
@@ -156,22 +157,22 @@ TEST_F(CuesJog, RowsColourBySaveModeAndTheMenuBackgroundNarrowsTheWindow) {
     loadWithCues(0, "0~15000~0~0~0~0~0~0~0~0");
     QPointer<PopUpMenuWindow> menu = openCueMenu(0);
     ASSERT_TRUE(menu);
-    const auto row = [&](int r) { return menu->item(QStringLiteral("lblCueParam"), r); };
+    const auto row = [&](int r) { return menuItem(*menu, QStringLiteral("lblCueParam"), r); };
     // Over "Save Cue Point >", the rows' first move colours: the hovered row
     // takes the highlight, the others red.
-    hover(menu->item(QStringLiteral("lblCuePoints"), 0));
+    hover(menuItem(*menu, QStringLiteral("lblCuePoints"), 0));
     hover(row(1));
     EXPECT_EQ(row(1)->foreColor(), menu->colors().highlight);
     EXPECT_EQ(row(0)->foreColor(), 0x0000FF);
     // Over "Retrieve Cue Point >", the rows' colouring comes again on its fourth call.
-    hover(menu->item(QStringLiteral("lblCuePoints"), 1));
+    hover(menuItem(*menu, QStringLiteral("lblCuePoints"), 1));
     for (int i = 0; i < 3; ++i) hover(row(2));
     EXPECT_EQ(row(2)->foreColor(), menu->colors().highlight);
     EXPECT_EQ(row(1)->foreColor(), 0xFFFFFF);
     // The menu's background sets the window to the menu's own width.
-    hover(menu->panel(QStringLiteral("picCueMenu")));
+    hover(menu->panel(MenuPanel::CueMenu));
     EXPECT_EQ(menu->width(), 1815 / 15);
-    EXPECT_FALSE(menu->panel(QStringLiteral("picCues"))->isHidden());
+    EXPECT_FALSE(menu->panel(MenuPanel::Cues)->isHidden());
     menu->close();
 }
 
@@ -210,17 +211,17 @@ TEST_F(CuesJog, StepPanelShowsTheStepAndTheSliderSetsIt) {
         decks->jog().imgJogElip_MouseUp(0);
         QPointer<PopUpMenuWindow> menu = decks->context().popUp;
         ASSERT_TRUE(menu);
-        EXPECT_FALSE(menu->panel("picJogInt")->isHidden());
+        EXPECT_FALSE(menu->panel(MenuPanel::JogInt)->isHidden());
         ASSERT_TRUE(jogSlider(menu));
         EXPECT_EQ(jogSlider(menu)->geometry(), twipsRect(90, 60, 135, 1185));
-        EXPECT_EQ(menu->item("lblJogMS", 0)->geometry(), twipsRect(0, 1328, 375, 195));
+        EXPECT_EQ(menuItem(*menu, "lblJogMS", 0)->geometry(), twipsRect(0, 1328, 375, 195));
         EXPECT_EQ(jogSlider(menu)->CurrGain(), c.slider);
-        EXPECT_EQ(menu->item("lblJogMS", 0)->text(), QString::number(c.stored));
+        EXPECT_EQ(menuItem(*menu, "lblJogMS", 0)->text(), QString::number(c.stored));
         EXPECT_EQ(gGlobalParams.JogInterval, c.stored) << "opening the panel keeps the step";
         jogSlider(menu)->setCurrGain(c.movedTo);
         emit jogSlider(menu)->EQBandChanged();
         EXPECT_EQ(gGlobalParams.JogInterval, c.newStep);
-        EXPECT_EQ(menu->item("lblJogMS", 0)->text(), QString::number(c.newStep));
+        EXPECT_EQ(menuItem(*menu, "lblJogMS", 0)->text(), QString::number(c.newStep));
         menu->close();
         EXPECT_TRUE(waitUntil([&] { return menu.isNull(); }));
     }

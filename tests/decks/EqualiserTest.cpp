@@ -2,6 +2,7 @@
 // flat button, the fader tooltips and the EQ options menu.
 #include <QTest>
 
+#include "common/MenuItem.h"
 #include "common/ConsoleControls.h"
 #include "DecksFixture.h"
 #include "controls/LabelButton.h"
@@ -20,7 +21,7 @@ class Equaliser : public DecksFixture {
 protected:
     // The tick beside EQ option `item`, in the order the menu made them.
     static ImageButton* eqTick(PopUpMenuWindow* menu, int item) {
-        return menu->panel("picEQMenu")->findChildren<ImageButton*>().value(item);
+        return menu->panel(MenuPanel::EQMenu)->findChildren<ImageButton*>().value(item);
     }
     VEQFader* fader(int deck, int band) { return test::eqFader(*window, deck, band); }
     // A fader moved by the user: the position, then its release.
@@ -176,15 +177,15 @@ TEST_F(Equaliser, OptionsMenuShowsTicksAndTogglesOneOptionPerClick) {
         QPointer<PopUpMenuWindow> menu = decks->context().popUp;
         ASSERT_TRUE(menu);
         EXPECT_TRUE(menu->isVisible());
-        EXPECT_FALSE(menu->panel("picEQMenu")->isHidden());
-        EXPECT_EQ(menu->size(), menu->panel("picEQMenu")->size());
+        EXPECT_FALSE(menu->panel(MenuPanel::EQMenu)->isHidden());
+        EXPECT_EQ(menu->size(), menu->panel(MenuPanel::EQMenu)->size());
         EXPECT_EQ(eqTick(menu, 0)->isVisibleTo(menu), c.perTrack);
         EXPECT_EQ(eqTick(menu, 1)->isVisibleTo(menu), c.autoSave);
         EXPECT_EQ(eqTick(menu, 2)->isVisibleTo(menu), c.autoLoad);
-        EXPECT_EQ(menu->item("lblEQItem", 1)->isEnabled(), c.perTrack);
-        EXPECT_EQ(menu->item("lblEQItem", 2)->isEnabled(), c.perTrack);
+        EXPECT_EQ(menuItem(*menu, "lblEQItem", 1)->isEnabled(), c.perTrack);
+        EXPECT_EQ(menuItem(*menu, "lblEQItem", 2)->isEnabled(), c.perTrack);
         // A click on the item, as the pointer gives it.
-        QTest::mouseClick(menu->item("lblEQItem", c.item), Qt::LeftButton);
+        QTest::mouseClick(menuItem(*menu, "lblEQItem", c.item), Qt::LeftButton);
         EXPECT_EQ(bool(gGlobalParams.PerTrackEQ), c.perTrackAfter) << c.item;
         EXPECT_EQ(bool(gGlobalParams.AutoSaveEQChanges), c.autoSaveAfter) << c.item;
         EXPECT_EQ(bool(gGlobalParams.AutoLoadEQChanges), c.autoLoadAfter) << c.item;
@@ -195,7 +196,7 @@ TEST_F(Equaliser, OptionsMenuShowsTicksAndTogglesOneOptionPerClick) {
     decks->equaliser().imgEQElip_MouseUp(1);
     QPointer<PopUpMenuWindow> menu = decks->context().popUp;
     ASSERT_TRUE(menu);
-    QTest::mouseClick(menu->item("lblEQItem", 1), Qt::LeftButton);
+    QTest::mouseClick(menuItem(*menu, "lblEQItem", 1), Qt::LeftButton);
     EXPECT_FALSE(bool(gGlobalParams.AutoSaveEQChanges));
     EXPECT_TRUE(menu);
     menu->close();

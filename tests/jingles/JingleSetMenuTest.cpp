@@ -2,6 +2,7 @@
 // under its name or a new one, and the list of saved sets.
 #include <QScrollBar>
 
+#include "common/MenuItem.h"
 #include "JinglesFixture.h"
 #include "jingles/JingleMenu.h"
 #include "controls/LabelButton.h"
@@ -43,7 +44,7 @@ protected:
     }
     static QStringList rows(PopUpMenuWindow* m) {
         QStringList out;
-        for (int r = 0; r < 4; ++r) out << m->item(QStringLiteral("lblJingleSetName"), r)->text();
+        for (int r = 0; r < 4; ++r) out << menuItem(*m, QStringLiteral("lblJingleSetName"), r)->text();
         return out;
     }
     void release(LabelButton* label) { sendMouse(label, QEvent::MouseButtonRelease, QPoint(2, 2), Qt::LeftButton, Qt::NoButton); }
@@ -85,13 +86,13 @@ TEST_F(JingleSetMenuTest, ListShowsSortedNamesAndARowLoadsItsSet) {
     for (const char* name : {"b-set", "A-set", ".late"}) writeSet(QString::fromLatin1(name), {slotLine(QStringLiteral("/m/x.mp3"), 0, 100, 50)});
     PopUpMenuWindow* m = openMenu();
     ASSERT_NE(m, nullptr);
-    EXPECT_FALSE(m->panel(QStringLiteral("picJingleMenu"))->isHidden());
-    hover(m->item(QStringLiteral("lblJingleMenu"), 0));
-    ASSERT_FALSE(m->panel(QStringLiteral("picJingleSets"))->isHidden());
+    EXPECT_FALSE(m->panel(MenuPanel::JingleMenu)->isHidden());
+    hover(menuItem(*m, QStringLiteral("lblJingleMenu"), 0));
+    ASSERT_FALSE(m->panel(MenuPanel::JingleSets)->isHidden());
     EXPECT_EQ(rows(m), QStringList({".late", "A-set", "b-set", ""}));
-    EXPECT_EQ(m->scrollBar(QStringLiteral("scrJingleIndex"))->maximum(), 1);
+    EXPECT_EQ(menuScrollBar(*m, QStringLiteral("scrJingleIndex"))->maximum(), 1);
 
-    release(m->item(QStringLiteral("lblJingleSetName"), 1));
+    release(menuItem(*m, QStringLiteral("lblJingleSetName"), 1));
     EXPECT_EQ(jingles->slotBoxes().currentSetName(), QStringLiteral("A-set"));
     EXPECT_EQ(jingles->context().jingleSlots[0].Path, QStringLiteral("/m/x.mp3"));
     QTRY_VERIFY(menuWindow() == nullptr || menuWindow()->isHidden());
@@ -102,14 +103,14 @@ TEST_F(JingleSetMenuTest, TheListFollowsTheFirstItemBesideTheMenuOrOpensAlone) {
     PopUpMenuWindow* m = openMenu();
     ASSERT_NE(m, nullptr);
     const QPoint at = m->pos();
-    hover(m->item(QStringLiteral("lblJingleMenu"), 0));
-    EXPECT_EQ(m->panel(QStringLiteral("picJingleSets"))->pos(), QPoint(133, 0));
+    hover(menuItem(*m, QStringLiteral("lblJingleMenu"), 0));
+    EXPECT_EQ(m->panel(MenuPanel::JingleSets)->pos(), QPoint(133, 0));
     EXPECT_EQ(m->size(), QSize((1995 + 2055) / 15, 65));
     EXPECT_EQ(m->pos(), at);
-    hover(m->item(QStringLiteral("lblJingleMenu"), 1));
-    EXPECT_TRUE(m->panel(QStringLiteral("picJingleSets"))->isHidden());
+    hover(menuItem(*m, QStringLiteral("lblJingleMenu"), 1));
+    EXPECT_TRUE(m->panel(MenuPanel::JingleSets)->isHidden());
     EXPECT_EQ(m->width(), 133);
-    hover(m->item(QStringLiteral("lblJingleMenu"), 0));
+    hover(menuItem(*m, QStringLiteral("lblJingleMenu"), 0));
     EXPECT_EQ(m->width(), 270);
     EXPECT_EQ(rows(m), QStringList({"One", "", "", ""}));
     // Alone, without its menu, the list opens at the given place.
@@ -123,8 +124,8 @@ TEST_F(JingleSetMenuTest, TheListFollowsTheFirstItemBesideTheMenuOrOpensAlone) {
 TEST_F(JingleSetMenuTest, TenSetsScrollOverSevenPositions) {
     for (int i = 1; i <= 10; ++i) writeSet(QStringLiteral("set%1").arg(i, 2, 10, QLatin1Char('0')), {});
     PopUpMenuWindow* m = openMenu();
-    hover(m->item(QStringLiteral("lblJingleMenu"), 0));
-    QScrollBar* bar = m->scrollBar(QStringLiteral("scrJingleIndex"));
+    hover(menuItem(*m, QStringLiteral("lblJingleMenu"), 0));
+    QScrollBar* bar = menuScrollBar(*m, QStringLiteral("scrJingleIndex"));
     EXPECT_EQ(bar->minimum(), 1);
     EXPECT_EQ(bar->maximum(), 7);
     bar->setValue(7);
@@ -134,14 +135,14 @@ TEST_F(JingleSetMenuTest, TenSetsScrollOverSevenPositions) {
 TEST_F(JingleSetMenuTest, SaveAsksForANameUntilASetIsLoadedAndRefusesBadNames) {
     jingles->context().jingleSlots[0] = JingleSlot{QStringLiteral("/m/a.mp3"), 1500, 9800, 75};
     answers << QStringLiteral("  Friday  ");
-    release(openMenu()->item(QStringLiteral("lblJingleMenu"), 1));  // "Save Jingle Set" with no set loaded
+    release(menuItem(*openMenu(), QStringLiteral("lblJingleMenu"), 1));  // "Save Jingle Set" with no set loaded
     QTRY_VERIFY(QFile::exists(setPath(QStringLiteral("Friday"))));
     EXPECT_TRUE(readBytes(setPath(QStringLiteral("Friday"))).startsWith("/m/a.mp3\xC2\xA6\xC2\xB2\xC2\xA6" "1500"));
     EXPECT_TRUE(jingles->slotBoxes().currentSetName().isEmpty()) << "saving does not make a set current";
 
     for (const char* bad : {"../x", "a/b", "   ", "."}) {
         answers << QString::fromLatin1(bad);
-        release(openMenu()->item(QStringLiteral("lblJingleMenu"), 2));
+        release(menuItem(*openMenu(), QStringLiteral("lblJingleMenu"), 2));
         QTRY_VERIFY(answers.isEmpty());
     }
     QTRY_COMPARE(notices.size(), 4);
@@ -149,7 +150,7 @@ TEST_F(JingleSetMenuTest, SaveAsksForANameUntilASetIsLoadedAndRefusesBadNames) {
     EXPECT_FALSE(QFile::exists(jinglesFolder() + QStringLiteral("/../x.jgl")));
 
     // Cancel writes nothing.
-    release(openMenu()->item(QStringLiteral("lblJingleMenu"), 2));
+    release(menuItem(*openMenu(), QStringLiteral("lblJingleMenu"), 2));
     QCoreApplication::processEvents();
     EXPECT_EQ(QDir(jinglesFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
@@ -158,7 +159,7 @@ TEST_F(JingleSetMenuTest, SaveUsesTheLoadedSetsNameWithoutAsking) {
     writeSet(QStringLiteral("Morning"), {slotLine(QStringLiteral("/m/a.mp3"), 0, 100, 50)});
     jingles->slotBoxes().BuildJingleSet(QStringLiteral("Morning"));
     jingles->pad().picJingleVol_MouseDown(0, 1, 90);
-    release(openMenu()->item(QStringLiteral("lblJingleMenu"), 1));
+    release(menuItem(*openMenu(), QStringLiteral("lblJingleMenu"), 1));
     EXPECT_TRUE(readBytes(setPath(QStringLiteral("Morning"))).startsWith("/m/a.mp3\xC2\xA6\xC2\xB2\xC2\xA6" "0\xC2\xA6\xC2\xB2\xC2\xA6" "100\xC2\xA6\xC2\xB2\xC2\xA6" "90\r\n"));
     EXPECT_TRUE(answers.isEmpty());
 }

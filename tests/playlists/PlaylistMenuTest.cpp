@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/MenuItem.h"
 #include "PlaylistFixture.h"
 #include "common/Mouse.h"
 #include "catalogue/ui/InputBox.h"
@@ -32,9 +33,9 @@ protected:
         playlists().SetPLOption(*menu, x, y);
         return menu;
     }
-    LabelButton* option(int i) const { return menu->item(QStringLiteral("lblPLOpts"), i); }
-    LabelButton* row(int r) const { return menu->item(QStringLiteral("lblPlaylistName"), r); }
-    QScrollBar* listBar() const { return menu->scrollBar(QStringLiteral("scrPlaylistIndex")); }
+    LabelButton* option(int i) const { return menuItem(*menu, QStringLiteral("lblPLOpts"), i); }
+    LabelButton* row(int r) const { return menuItem(*menu, QStringLiteral("lblPlaylistName"), r); }
+    QScrollBar* listBar() const { return menuScrollBar(*menu, QStringLiteral("scrPlaylistIndex")); }
     QStringList rowCaptions() const {
         QStringList c;
         for (int r = 0; r < 5; ++r) c << row(r)->text();
@@ -57,7 +58,7 @@ TEST_F(PlaylistMenuTest, FirstItemFollowsShowPlayedEachTimeTheMenuOpens) {
     EXPECT_EQ(option(0)->text(), QStringLiteral("Hide Played"));
     EXPECT_EQ(menu->pos(), QPoint(100, 200));
     EXPECT_EQ(menu->size(), twipsRect(0, 0, 1815, 1035).size());
-    EXPECT_TRUE(menu->panel(QStringLiteral("picPLMenu"))->isVisibleTo(menu));
+    EXPECT_TRUE(menu->panel(MenuPanel::PLMenu)->isVisibleTo(menu));
 
     emit option(0)->clicked();  // hide played
     settle();
@@ -72,7 +73,7 @@ TEST_F(PlaylistMenuTest, TheListShowsSavedPlaylistsInOrderAndScrolls) {
     writePlaylist(model().currentName(), "TRKID1\r\n");
     openMenu();
     hoverLoadPlaylist();
-    EXPECT_TRUE(menu->panel(QStringLiteral("picPlaylists"))->isVisibleTo(menu));
+    EXPECT_TRUE(menu->panel(MenuPanel::Playlists)->isVisibleTo(menu));
     EXPECT_EQ(rowCaptions(), (QStringList{model().currentName(), "", "", "", ""}));
     EXPECT_EQ(listBar()->minimum(), 1);
     EXPECT_EQ(listBar()->maximum(), 1);
@@ -89,7 +90,7 @@ TEST_F(PlaylistMenuTest, TheListShowsSavedPlaylistsInOrderAndScrolls) {
 
     // Hovering another item hides the list; "Load Playlist >" builds it again.
     emit option(1)->mouseMoved(0);
-    EXPECT_FALSE(menu->panel(QStringLiteral("picPlaylists"))->isVisibleTo(menu));
+    EXPECT_FALSE(menu->panel(MenuPanel::Playlists)->isVisibleTo(menu));
     writePlaylist(QStringLiteral("h"), "TRKID1\r\n");
     hoverLoadPlaylist();
     EXPECT_EQ(listBar()->maximum(), 4);
@@ -101,10 +102,10 @@ TEST_F(PlaylistMenuTest, TheListOpensBesideTheOptionsOnceAndABlankRowNeverHighli
     openMenu(0, 0);
     EXPECT_EQ(menu->size(), QSize(121, 69));
     hover(option(2));
-    EXPECT_TRUE(menu->panel(QStringLiteral("picPlaylists"))->isVisibleTo(menu));
+    EXPECT_TRUE(menu->panel(MenuPanel::Playlists)->isVisibleTo(menu));
     EXPECT_EQ(menu->width(), (1815 + 2535) / 15);
     hover(option(3));
-    EXPECT_FALSE(menu->panel(QStringLiteral("picPlaylists"))->isVisibleTo(menu));
+    EXPECT_FALSE(menu->panel(MenuPanel::Playlists)->isVisibleTo(menu));
     EXPECT_EQ(menu->width(), 121);
     hover(option(2));
     // Hovering "Load Playlist >" again keeps the list as it stands.

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <memory>
 
+#include "common/MenuItem.h"
 #include "PlaylistFixture.h"
 #include "controls/ImageButton.h"
 #include "core/Units.h"
@@ -137,8 +138,8 @@ TEST_F(PlaylistViewsTest, TheOpenersMenuHidesAndShowsPlayedRows) {
         PopUpMenuWindow* menu = views->lastMenu();
         EXPECT_NE(menu, nullptr);
         if (!menu) return QString();
-        const QString caption = menu->item(QStringLiteral("lblPLOpts"), 0)->text();
-        emit menu->item(QStringLiteral("lblPLOpts"), 0)->clicked();
+        const QString caption = menuItem(*menu, QStringLiteral("lblPLOpts"), 0)->text();
+        emit menuItem(*menu, QStringLiteral("lblPLOpts"), 0)->clicked();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return caption;
     };

@@ -174,7 +174,7 @@ TEST(ConsoleWindow, MenuBarOpensMenusUnderTheLabels) {
     QPointer<PopUpMenuWindow> menu = w.lastMenu();
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->geometry(), QRect(104, 88, 73, 29));
-    EXPECT_FALSE(menu->panel(QStringLiteral("picFileMenu"))->isHidden());
+    EXPECT_FALSE(menu->panel(MenuPanel::FileMenu)->isHidden());
     menu->close();
     ASSERT_TRUE(test::waitUntil([&] { return !menu; }));
     // "Help" answers a click only.
@@ -186,12 +186,12 @@ TEST(ConsoleWindow, MenuBarOpensMenusUnderTheLabels) {
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->pos(), QPoint(100 + 100, 50 + 38));
     EXPECT_EQ(menu->size(), QSize(85, 61));
-    EXPECT_FALSE(menu->panel(QStringLiteral("picHelp"))->isHidden());
+    EXPECT_FALSE(menu->panel(MenuPanel::Help)->isHidden());
     // "MP3" opens a fresh menu window.
     test::click(w.mp3MenuLabel(), Qt::MiddleButton);
     ASSERT_TRUE(w.lastMenu());
     EXPECT_NE(w.lastMenu(), menu.data());
-    EXPECT_FALSE(w.lastMenu()->panel(QStringLiteral("picMP3Menu"))->isHidden());
+    EXPECT_FALSE(w.lastMenu()->panel(MenuPanel::MP3Menu)->isHidden());
     EXPECT_EQ(w.lastMenu()->pos(), QPoint(128, 88));
     delete menu.data();
     delete w.lastMenu();

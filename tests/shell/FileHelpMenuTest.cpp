@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "common/MenuItem.h"
 #include "common/Mouse.h"
 #include "controls/LabelButton.h"
 #include "common/TestEnv.h"
@@ -49,14 +50,14 @@ TEST(FileMenu, QuitWithADeckPlayingAsksAndNoKeepsTheConsoleWithTheMenuGone) {
     QPointer<PopUpMenuWindow> menu = openMenu(w, &ConsoleWindow::fileMenuLabel);
     ASSERT_TRUE(menu);
     // A press on "Quit", released with the right button, quits as well.
-    t::press(menu->item(QStringLiteral("lblFileMenItem"), 0), Qt::RightButton);
-    t::release(menu->item(QStringLiteral("lblFileMenItem"), 0), Qt::RightButton);
+    t::press(test::menuItem(*menu, QStringLiteral("lblFileMenItem"), 0), Qt::RightButton);
+    t::release(test::menuItem(*menu, QStringLiteral("lblFileMenItem"), 0), Qt::RightButton);
     EXPECT_TRUE(t::waitUntil([&] { return asked == 1 && menu.isNull(); }));
     EXPECT_TRUE(w.isVisible());
 
     answer = true;
     menu = openMenu(w, &ConsoleWindow::fileMenuLabel);
-    t::click(menu->item(QStringLiteral("lblFileMenItem"), 0));
+    t::click(test::menuItem(*menu, QStringLiteral("lblFileMenItem"), 0));
     EXPECT_TRUE(t::waitUntil([&] { return !w.isVisible(); }));
     EXPECT_EQ(asked, 2);
 }
@@ -67,7 +68,7 @@ TEST(HelpMenu, AboutOpensTheAboutBoxAndClosesTheMenu) {
     w.show();
     QPointer<PopUpMenuWindow> menu = openMenu(w, &ConsoleWindow::helpMenuLabel);
     ASSERT_TRUE(menu);
-    t::click(menu->item(QStringLiteral("lblHelp"), 1));
+    t::click(test::menuItem(*menu, QStringLiteral("lblHelp"), 1));
     AboutBox* about = w.findChild<AboutBox*>();
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
@@ -83,7 +84,7 @@ TEST(HelpMenu, AMissingHelpPageShowsNothingAndIsLogged) {
     ConsoleWindow w;
     w.show();
     QPointer<PopUpMenuWindow> menu = openMenu(w, &ConsoleWindow::helpMenuLabel);
-    t::click(menu->item(QStringLiteral("lblHelp"), 0));
+    t::click(test::menuItem(*menu, QStringLiteral("lblHelp"), 0));
     EXPECT_TRUE(t::waitUntil([&] { return menu.isNull(); }));
     EXPECT_TRUE(t::readBytes(errorLogFile()).contains("No help page at"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

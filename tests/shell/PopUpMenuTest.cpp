@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "common/MenuItem.h"
 #include "common/Mouse.h"
 #include "common/TestEnv.h"
 #include "core/Units.h"
@@ -22,12 +23,12 @@ const MenuColors kColors{0x808080, 0x00C800};
 
 QStringList visiblePanels(const PopUpMenuWindow& m) {
     QStringList shown;
-    for (const QString& name : PopUpMenuWindow::panelOrder())
-        if (!m.panel(name)->isHidden()) shown << name;
+    for (const MenuPanel panel : PopUpMenuWindow::panelOrder())
+        if (!m.panel(panel)->isHidden()) shown << PopUpMenuWindow::panelName(panel);
     return shown;
 }
 
-int greyRow(const PopUpMenuWindow& m, const QString& panel, int row) {
+int greyRow(const PopUpMenuWindow& m, MenuPanel panel, int row) {
     return QColor(m.panel(panel)->canvas().image().pixel(5, row)).red();
 }
 
@@ -35,61 +36,64 @@ int greyRow(const PopUpMenuWindow& m, const QString& panel, int row) {
 
 TEST(PopUpMenu, OpensAtThePositionSizedToThePanel) {
     struct Case {
-        void (*opener)(PopUpMenuWindow&, qint32, qint32);
-        const char* panel;
+        std::function<void(PopUpMenuWindow&, qint32, qint32)> opener;
+        MenuPanel panel;
         QSize size;
     };
-    const Case cases[] = {{&GetFileMenu, "picFileMenu", QSize(73, 29)},
-                          {&GetMP3Menu, "picMP3Menu", QSize(85, 61)},
-                          {&GetHelpMenu, "picHelp", QSize(85, 61)}};
+    const Case cases[] = {{&GetFileMenu, MenuPanel::FileMenu, QSize(73, 29)},
+                          {[](PopUpMenuWindow& m, qint32 x, qint32 y) { GetMP3Menu(m, x, y); }, MenuPanel::MP3Menu,
+                           QSize(85, 61)},
+                          {&GetHelpMenu, MenuPanel::Help, QSize(85, 61)}};
     for (const Case& c : cases) {
         PopUpMenuWindow m(kColors);
         EXPECT_TRUE(visiblePanels(m).isEmpty());  // a load starts with every panel hidden
         c.opener(m, 1500, 3000);
-        EXPECT_EQ(m.geometry(), QRect(QPoint(100, 200), c.size)) << c.panel;
-        EXPECT_EQ(visiblePanels(m), QStringList{QString::fromLatin1(c.panel)});
-        EXPECT_EQ(m.panel(QString::fromLatin1(c.panel))->pos(), QPoint(0, 0));
+        EXPECT_EQ(m.geometry(), QRect(QPoint(100, 200), c.size)) << PopUpMenuWindow::panelName(c.panel).toStdString();
+        EXPECT_EQ(visiblePanels(m), QStringList{PopUpMenuWindow::panelName(c.panel)});
+        EXPECT_EQ(m.panel(c.panel)->pos(), QPoint(0, 0));
         EXPECT_TRUE(m.isVisible());
         EXPECT_TRUE(m.windowFlags() & Qt::FramelessWindowHint);
     }
     PopUpMenuWindow m(kColors);
-    m.openPanel(QStringLiteral("picJingleMenu"), -300, 45);
+    m.openPanel(MenuPanel::JingleMenu, -300, 45);
     EXPECT_EQ(m.geometry(), QRect(-20, 3, 133, 65));  // not clamped to the screen
 }
 
 TEST(PopUpMenu, ShadingRunsOnFromPanelToPanel) {
     PopUpMenuWindow m(kColors);
-    const auto help = m.shade(QStringLiteral("picHelp"));
+    const auto help = m.shade(MenuPanel::Help);
     EXPECT_EQ(help.first, 2);
     EXPECT_EQ(help.peak, 94);
     EXPECT_EQ(help.last, 2);
-    const auto file = m.shade(QStringLiteral("picFileMenu"));
+    const auto file = m.shade(MenuPanel::FileMenu);
     EXPECT_EQ(file.first, 22);
     EXPECT_EQ(file.peak, 66);
     EXPECT_EQ(file.last, 22);
     // Each panel starts two grey levels above where the previous one ended.
-    const QStringList order = PopUpMenuWindow::panelOrder();
-    ASSERT_EQ(order.size(), 11);
-    for (int i = 1; i < order.size(); ++i)
-        EXPECT_EQ(m.shade(order[i]).first, m.shade(order[i - 1]).last + 2) << order[i].toStdString();
+    const auto& order = PopUpMenuWindow::panelOrder();
+    ASSERT_EQ(order.size(), 11u);
+    for (size_t i = 1; i < order.size(); ++i)
+        EXPECT_EQ(m.shade(order[i]).first, m.shade(order[i - 1]).last + 2)
+            << PopUpMenuWindow::panelName(order[i]).toStdString();
     // On the pixels: picHelp peaks at row 30 (twip 460), the File panel at row 14.
-    EXPECT_EQ(greyRow(m, QStringLiteral("picHelp"), 30), 94);
-    EXPECT_EQ(greyRow(m, QStringLiteral("picFileMenu"), 14), 66);
-    EXPECT_LT(greyRow(m, QStringLiteral("picFileMenu"), 28), 66);
+    EXPECT_EQ(greyRow(m, MenuPanel::Help, 30), 94);
+    EXPECT_EQ(greyRow(m, MenuPanel::FileMenu, 14), 66);
+    EXPECT_LT(greyRow(m, MenuPanel::FileMenu, 28), 66);
     // No row is left unshaded (the panels start black).
-    for (const QString& name : order) {
-        const QImage img = m.panel(name)->canvas().image();
-        for (int y = 0; y < img.height(); ++y) EXPECT_GT(QColor(img.pixel(0, y)).red(), 0) << name.toStdString() << y;
+    for (const MenuPanel panel : order) {
+        const QImage img = m.panel(panel)->canvas().image();
+        for (int y = 0; y < img.height(); ++y)
+            EXPECT_GT(QColor(img.pixel(0, y)).red(), 0) << PopUpMenuWindow::panelName(panel).toStdString() << y;
     }
 }
 
 TEST(PopUpMenu, HoverRecoloursOnFirstAndEveryThirdMove) {
     PopUpMenuWindow m(kColors);
     GetMP3Menu(m, 0, 0);
-    LabelButton* add = m.item(QStringLiteral("lblMP3Menu"), 0);
-    LabelButton* testItem = m.item(QStringLiteral("lblMP3Menu"), 1);
+    LabelButton* add = test::menuItem(m, QStringLiteral("lblMP3Menu"), 0);
+    LabelButton* testItem = test::menuItem(m, QStringLiteral("lblMP3Menu"), 1);
     LabelButton* quit =
-        m.addItem(QStringLiteral("picFileMenu"), QStringLiteral("lblFileMenItem"), 0, QStringLiteral("Quit"), 120, 120, 9.75);
+        m.addItem(MenuPanel::FileMenu, QStringLiteral("lblFileMenItem"), 0, QStringLiteral("Quit"), 120, 120, 9.75);
     ASSERT_TRUE(add && testItem && quit);
     EXPECT_EQ(add->foreColor(), 0xFFFFFF);  // designed white until first coloured
     test::hover(add);
@@ -113,25 +117,25 @@ TEST(PopUpMenu, HoverRecoloursOnFirstAndEveryThirdMove) {
     EXPECT_EQ(add->foreColor(), 0x111111);
     // A colour above 0 given by the caller wins over the highlight colour; the
     // counter stands at 1 here, so the third call is the one that colours.
-    m.HighlightControl(QStringLiteral("lblMP3Menu"), 1, 0x0000FF);
-    m.HighlightControl(QStringLiteral("lblMP3Menu"), 1, 0x0000FF);
+    m.HighlightControl(*testItem, 0x0000FF);
+    m.HighlightControl(*testItem, 0x0000FF);
     EXPECT_EQ(testItem->foreColor(), 0x808080);
-    m.HighlightControl(QStringLiteral("lblMP3Menu"), 1, 0x0000FF);
+    m.HighlightControl(*testItem, 0x0000FF);
     EXPECT_EQ(testItem->foreColor(), 0x0000FF);
 }
 
 TEST(PopUpMenu, FileMenuPressAndBackground) {
     PopUpMenuWindow m(kColors);
     GetFileMenu(m, 0, 0);
-    LabelButton* quit = m.item(QStringLiteral("lblFileMenItem"), 0);
+    LabelButton* quit = test::menuItem(m, QStringLiteral("lblFileMenItem"), 0);
     test::hover(quit);
     test::sendMouse(quit, QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton, Qt::LeftButton);
     EXPECT_TRUE(quit->italic());
     EXPECT_EQ(quit->foreColor(), 0x00C800);
     // The panel's background resets every label at once, no counter.
-    LabelButton* about = m.addItem(QStringLiteral("picHelp"), QStringLiteral("lblHelp"), 1, QStringLiteral("About"), 120, 480, 9.75);
+    LabelButton* about = m.addItem(MenuPanel::Help, QStringLiteral("lblHelp"), 1, QStringLiteral("About"), 120, 480, 9.75);
     about->setItalic(true);
-    test::hover(m.panel(QStringLiteral("picFileMenu")), {60, 25});
+    test::hover(m.panel(MenuPanel::FileMenu), {60, 25});
     EXPECT_FALSE(quit->italic());
     EXPECT_FALSE(about->italic());
     EXPECT_EQ(quit->foreColor(), 0x808080);
@@ -140,7 +144,7 @@ TEST(PopUpMenu, FileMenuPressAndBackground) {
 
 TEST(PopUpMenu, ItemsGetTheHandPointerAndTheirHover) {
     PopUpMenuWindow m(kColors);
-    const QString panel = QStringLiteral("picPlaylists");
+    const MenuPanel panel = MenuPanel::Playlists;
     LabelButton* plain = m.addItem(panel, QStringLiteral("lblA"), 0, QStringLiteral("A"), 60, 60, 8.25);
     LabelButton* blank = m.addItem(panel, QStringLiteral("lblB"), 0, QStringLiteral("  "), 60, 240, 8.25, 1545, 210,
                                    ItemHover::HighlightUnlessBlank);
@@ -159,26 +163,26 @@ TEST(PopUpMenu, ItemsGetTheHandPointerAndTheirHover) {
     EXPECT_EQ(plain->foreColor(), 0x00C800);
     EXPECT_EQ(blank->foreColor(), 0x808080);
     QScrollBar* bar = m.addScrollBar(panel, QStringLiteral("scrX"), 2400, 120, 135, 915);
-    EXPECT_EQ(m.scrollBar(QStringLiteral("scrX")), bar);
+    EXPECT_EQ(bar->parentWidget(), m.panel(panel));
     EXPECT_EQ(bar->geometry(), twipsRect(2400, 120, 135, 915));
 }
 
 TEST(PopUpMenu, AListBesideItsMenuWidensTheWindowAndNarrowsBack) {
     PopUpMenuWindow m(kColors);
-    m.openPanel(QStringLiteral("picJingleMenu"), 300, 600);
-    m.showListBeside(QStringLiteral("picJingleMenu"), QStringLiteral("picJingleSets"));
-    EXPECT_FALSE(m.panel(QStringLiteral("picJingleSets"))->isHidden());
-    EXPECT_EQ(m.panel(QStringLiteral("picJingleSets"))->pos(), QPoint(133, 0));
+    m.openPanel(MenuPanel::JingleMenu, 300, 600);
+    m.showListBeside(MenuPanel::JingleMenu, MenuPanel::JingleSets);
+    EXPECT_FALSE(m.panel(MenuPanel::JingleSets)->isHidden());
+    EXPECT_EQ(m.panel(MenuPanel::JingleSets)->pos(), QPoint(133, 0));
     EXPECT_EQ(m.size(), QSize((1995 + 2055) / 15, 65));
     EXPECT_EQ(m.pos(), QPoint(20, 40));
-    m.hidePanelAndNarrow(QStringLiteral("picJingleSets"), 1995);
-    EXPECT_TRUE(m.panel(QStringLiteral("picJingleSets"))->isHidden());
+    m.hidePanelAndNarrow(MenuPanel::JingleSets, 1995);
+    EXPECT_TRUE(m.panel(MenuPanel::JingleSets)->isHidden());
     EXPECT_EQ(m.width(), 133);
     // Narrowing to a panel leaves what lies beside it shown, outside the window.
-    m.showListBeside(QStringLiteral("picJingleMenu"), QStringLiteral("picJingleSets"));
-    m.narrowToPanel(QStringLiteral("picJingleMenu"));
+    m.showListBeside(MenuPanel::JingleMenu, MenuPanel::JingleSets);
+    m.narrowToPanel(MenuPanel::JingleMenu);
     EXPECT_EQ(m.width(), 133);
-    EXPECT_FALSE(m.panel(QStringLiteral("picJingleSets"))->isHidden());
+    EXPECT_FALSE(m.panel(MenuPanel::JingleSets)->isHidden());
 }
 
 TEST(PopUpMenu, ClosesWhenItLosesActivation) {
@@ -195,7 +199,7 @@ TEST(PopUpMenu, ClosesWhenItLosesActivation) {
     PopUpMenuWindow* again = new PopUpMenuWindow(kColors);
     GetHelpMenu(*again, 0, 0);
     EXPECT_EQ(visiblePanels(*again), QStringList{QStringLiteral("picHelp")});
-    EXPECT_EQ(again->shade(QStringLiteral("picFileMenu")).first, 22);
+    EXPECT_EQ(again->shade(MenuPanel::FileMenu).first, 22);
     delete again;
 }
 
