@@ -13,6 +13,7 @@
 #include "core/NumberText.h"
 #include "playlists/PlaylistModel.h"
 #include "shell/PopUpMenuWindow.h"
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora {

@@ -7,6 +7,7 @@
 #include "shell/PopUpMenuWindow.h"
 #include "controls/ImageButton.h"
 #include "controls/LabelButton.h"
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora {

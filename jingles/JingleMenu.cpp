@@ -8,6 +8,7 @@
 #include "jingles/JingleSetFile.h"
 #include "jingles/JingleSlots.h"
 #include "shell/PopUpMenuWindow.h"
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora {

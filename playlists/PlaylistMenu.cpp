@@ -2,6 +2,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "controls/PaintedPanel.h"
 #include "controls/LabelButton.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"

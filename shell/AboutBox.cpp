@@ -16,6 +16,7 @@
 #include "shell/PlaceTwips.h"
 #include "core/files/DataFolder.h"
 #include "skin/console/SkinRoutines.h"
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora {

@@ -2,6 +2,7 @@
 
 #include "core/Trap.h"
 #include "core/Units.h"
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora {

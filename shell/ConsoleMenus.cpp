@@ -7,6 +7,7 @@
 #include "shell/AboutBox.h"
 #include "shell/PopUpMenuWindow.h"
 #include "controls/LabelButton.h"
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora {

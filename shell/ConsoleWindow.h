@@ -9,6 +9,7 @@
 #include "shell/ConsolePanels.h"
 #include "shell/FeatureSlide.h"
 #include "shell/PopUpMenuWindow.h"
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 
 class QLabel;

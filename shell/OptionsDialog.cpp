@@ -16,6 +16,7 @@
 #include "shell/PlaceTwips.h"
 #include "skin/console/ConsoleSkin.h"
 #include "skin/console/SkinRoutines.h"
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora {

@@ -13,6 +13,7 @@
 #include "shell/ConsoleDrawing.h"
 #include "shell/ConsolePanels.h"
 #include "skin/console/ConsoleSkin.h"
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora {

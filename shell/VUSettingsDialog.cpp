@@ -13,6 +13,7 @@
 #include "core/Units.h"
 #include "shell/PlaceTwips.h"
 #include "skin/console/SkinRoutines.h"
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora {

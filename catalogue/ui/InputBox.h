@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 
 class QComboBox;

@@ -24,6 +24,7 @@
 #include "core/files/DataFolder.h"
 #include "skin/console/ConsoleSkin.h"
 #include "skin/console/SkinRoutines.h"
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora {

@@ -18,6 +18,7 @@
 #include "core/files/LineFormat.h"
 #include "skin/console/ConsoleSkin.h"
 #include "skin/console/SkinRoutines.h"
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora {

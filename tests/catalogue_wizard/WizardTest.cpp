@@ -19,6 +19,7 @@
 #include "core/SettingsRecords.h"
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 #include "catalogue/mp3files/AddTracksModel.h"
 

@@ -10,6 +10,7 @@
 #include "decks/DeckEqualiser.h"
 #include "shell/PopUpMenuWindow.h"
 #include "controls/ImageButton.h"
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 
 using namespace velmora;

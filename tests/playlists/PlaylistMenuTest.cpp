@@ -16,6 +16,7 @@
 #include "controls/LabelButton.h"
 #include "core/Units.h"
 #include "shell/PopUpMenuWindow.h"
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 
 namespace velmora::test {

@@ -7,6 +7,7 @@
 #include "controls/ImageButton.h"
 #include "core/Units.h"
 #include "shell/ConsoleDrawing.h"
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 
 using namespace velmora;

@@ -13,6 +13,7 @@
 #include "shell/ConsoleWindow.h"
 #include "controls/VEQFader.h"
 #include "shell/PopUpMenuWindow.h"
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 
 using namespace velmora;

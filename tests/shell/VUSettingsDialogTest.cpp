@@ -11,6 +11,7 @@
 #include "core/SettingsRecords.h"
 #include "core/Units.h"
 #include "shell/VUSettingsDialog.h"
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 
 using namespace velmora;
