@@ -118,7 +118,7 @@ void OptionsDialog::buildButtons() {
     }
     // The page shown at load is marked selected: red, no hand, skipped by the hover colouring.
     m_buttons[kFirstPageButton]->setForeColor(kSelectedAtLoad);
-    m_buttons[kFirstPageButton]->setTag(QStringLiteral("1"));
+    m_chosenPageButton = kFirstPageButton;
     m_buttons[kFirstPageButton]->setCursor(Qt::ArrowCursor);
 
     m_message = new QLabel(this);
@@ -270,10 +270,10 @@ void OptionsDialog::lblButton_Click(int index) {
         }
         if (index < 2 || index > 4) return;
         const QCursor hand = ConsoleSkin::instance().handCursor();
+        m_chosenPageButton = index;
         for (int b = 2; b <= 4; ++b) {
             const bool chosen = b == index;
             m_buttons[b]->setForeColor(chosen ? kSelectedPage : kWhite);
-            m_buttons[b]->setTag(chosen ? QStringLiteral("1") : QString());
             if (chosen)
                 m_buttons[b]->setCursor(Qt::ArrowCursor);
             else
@@ -301,8 +301,9 @@ void OptionsDialog::txtGP_LostFocus(int index) {
 void OptionsDialog::HighlightLabel(const QString& name, int index, qint32 colour) {
     trapped(kModule, QStringLiteral("HighlightLabel"), [&] {
         if (m_highlightCount == 0) {
+            const LabelButton* chosen = m_buttons.value(m_chosenPageButton);
             for (LabelButton* b : std::as_const(m_buttons)) {
-                if (!b->parentWidget()->isVisible() || b->tag() == QLatin1String("1")) continue;
+                if (!b->parentWidget()->isVisible() || b == chosen) continue;
                 const bool over = b->arrayName() == name && b->index() == index;
                 b->setForeColor(over ? (colour != 0 ? colour : gGlobalColors.MenuHighlightCol) : gGlobalColors.MenuForeCol);
             }

@@ -76,6 +76,7 @@ private:
     std::array<QVector<DeviceEntry>, kDeviceLists> m_entries;
     QLabel* m_message = nullptr;
     qint16 m_highlightCount = 0;
+    int m_chosenPageButton = 0;  // the page button marked chosen (lblButton 2..4)
 };
 
 }  // namespace velmora

@@ -13,6 +13,7 @@
 #include "core/SettingsRecords.h"
 #include "core/files/DataFolder.h"
 #include "shell/OptionsDialog.h"
+#include "controls/PaintedPanel.h"
 #include "skin/console/TwipCanvas.h"
 
 using namespace velmora;
@@ -134,11 +135,13 @@ TEST_F(OptionsDialogFixture, PageButtonsShowTheirPageAndMarkTheChosenButton) {
     EXPECT_FALSE(d.page(0)->isVisible());
     EXPECT_FALSE(d.page(2)->isVisible());
     EXPECT_EQ(d.button(3)->foreColor(), 255);
-    EXPECT_EQ(d.button(3)->tag(), QStringLiteral("1"));
     EXPECT_EQ(d.button(3)->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(d.button(2)->foreColor(), 0xFFFFFF);
-    EXPECT_EQ(d.button(2)->tag(), QString());
     EXPECT_EQ(d.button(2)->cursor().shape(), Qt::BitmapCursor);
+    // The hover colouring passes over the chosen button: it stays red.
+    t::hover(d.button(0));
+    EXPECT_EQ(d.button(0)->foreColor(), 0x00C800);
+    EXPECT_EQ(d.button(3)->foreColor(), 255);
 }
 
 TEST_F(OptionsDialogFixture, DoneStoresNothingAndOKThenDoneKeepsTheChange) {
