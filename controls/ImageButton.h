@@ -33,8 +33,6 @@ public:
     void setStretch(bool stretch);
 
     int index() const { return m_arrayIndex; }
-    QString tag() const { return m_tag; }
-    void setTag(const QString& tag) { m_tag = tag; }
 
 signals:
     void mouseDown(int button, int shift, QPoint pos);
@@ -55,7 +53,6 @@ private:
     int m_arrayIndex;
     bool m_stretch = false;
     bool m_pressedInside = false;
-    QString m_tag;
 };
 
 }  // namespace velmora

@@ -145,7 +145,6 @@ void buildButtons(QWidget& surface, QWidget& eqPanel, DeckControls& c) {
         s.speedMinus = button(surface, "imgSpeedMinus", d, 1995 + dx, 6310, QStringLiteral("imgSpeedMinusIMG"), 0);
         s.speedPlus = button(surface, "imgSpeedPlus", d, 2280 + dx, 6310, QStringLiteral("imgSpeedPlusIMG"), 0);
         s.defBPM = button(surface, "imgDefBPM", d, 2625 + dx, 6310, QStringLiteral("imgDefBPMIMG"), 0);
-        s.defBPM->setTag(QStringLiteral("0"));
         s.bpmEquals = button(surface, "imgBPMEquals", d, 3465 + dx, 6310,
                              d == 0 ? QStringLiteral("imgAequalsB") : QStringLiteral("imgBequalsA"), 0);
         s.bpmTap = button(surface, "imgBPMTap", d, 3990 + dx, 6310, QStringLiteral("imgBPMTapImg"), 0);
