@@ -152,6 +152,9 @@ QByteArray SettingsFile::lineEnd() const {
 }
 
 void SettingsFile::setValue(const QString& section, const QString& key, const QString& value) {
+    // A value that already reads as set changes no byte, even where a hand-edited
+    // file holds the key twice and an earlier line (never read) says otherwise.
+    if (this->value(section, key) == value) return;
     const QByteArray encoded = encodeValue(value);
     bool present = false;
     for (Line& l : m_lines) {

@@ -392,3 +392,18 @@ TEST(SettingsFileTest, AValueSetReadsBackFromTheWrittenFile) {
         EXPECT_TRUE(reread.problems().empty() || !c.file.isEmpty()) << written.toStdString();
     }
 }
+
+// A key held twice (a hand-edited file) reads as its last line. Setting the
+// value it reads as changes no byte; setting another value rewrites both lines,
+// so either reads back as set (an input the fuzzer found).
+TEST(SettingsFileTest, AKeyHeldTwiceIsLeftAloneWhenItsValueStaysAndRewrittenWholeWhenItChanges) {
+    const QByteArray file = "[Playlist]\nName=\" [[old]\nName=\" \n";
+    SettingsFile same = SettingsFile::parse(file);
+    ASSERT_EQ(same.value(QStringLiteral("Playlist"), QStringLiteral("Name")), std::optional<QString>(QString()));
+    same.setValue(QStringLiteral("Playlist"), QStringLiteral("Name"), QString());
+    EXPECT_EQ(same.bytes(), file);
+
+    SettingsFile changed = SettingsFile::parse(file);
+    changed.setValue(QStringLiteral("Playlist"), QStringLiteral("Name"), QStringLiteral("Friday"));
+    EXPECT_EQ(changed.bytes(), QByteArray("[Playlist]\nName=Friday\nName=Friday\n"));
+}
