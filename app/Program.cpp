@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -285,6 +286,10 @@ void Program::endSession() {
     if (m_ended || m_shuttingDown) return;
     if (m_inStartup) {
         m_endRequested = true;  // the start-up runs it at its next step
+        // A box the start-up waits on (the sound card error) would hold that
+        // step until somebody answers it: the session's end answers it.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QDialog*>(w); box && box->isVisible() && box->isModal()) box->reject();
         return;
     }
     formUnload();

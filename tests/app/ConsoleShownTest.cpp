@@ -1,4 +1,7 @@
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <optional>
 #include <QTest>
 
 #include "common/ConsoleControls.h"
@@ -85,18 +88,38 @@ TEST_F(AppTest, IdleConsoleAfterStartUpScreenshot) {
 
 // No output at all: the sound server's socket is missing. The real engine cannot
 // create its players, so the console shows the sound-card error and ends.
+// The real engine finds no sound server while this lives: the server's socket
+// is one that does not exist, and no other audio backend is chosen.
+class NoSoundServer {
+public:
+    explicit NoSoundServer(const TempHome& home)
+        : m_server(qgetenv("PULSE_SERVER")),
+          m_audio(qgetenv("VELMORA_AUDIO")),
+          m_hadServer(qEnvironmentVariableIsSet("PULSE_SERVER")),
+          m_hadAudio(qEnvironmentVariableIsSet("VELMORA_AUDIO")) {
+        qputenv("PULSE_SERVER", QByteArray("unix:" + home.path().toLocal8Bit() + "/no-such-socket"));
+        qunsetenv("VELMORA_AUDIO");
+    }
+    ~NoSoundServer() {
+        if (m_hadServer) qputenv("PULSE_SERVER", m_server); else qunsetenv("PULSE_SERVER");
+        if (m_hadAudio) qputenv("VELMORA_AUDIO", m_audio); else qunsetenv("VELMORA_AUDIO");
+    }
+    NoSoundServer(const NoSoundServer&) = delete;
+    NoSoundServer& operator=(const NoSoundServer&) = delete;
+
+private:
+    QByteArray m_server, m_audio;
+    bool m_hadServer, m_hadAudio;
+};
+
 TEST_F(AppTest, NoSoundOutputAtAllShowsTheSoundCardErrorAndEnds) {
     TempHome home;
-    const QByteArray oldServer = qgetenv("PULSE_SERVER"), oldAudio = qgetenv("VELMORA_AUDIO");
-    const bool hadServer = qEnvironmentVariableIsSet("PULSE_SERVER"), hadAudio = qEnvironmentVariableIsSet("VELMORA_AUDIO");
-    qputenv("PULSE_SERVER", QByteArray("unix:" + home.path().toLocal8Bit() + "/no-such-socket"));
-    qunsetenv("VELMORA_AUDIO");
+    std::optional<NoSoundServer> noServer(std::in_place, home);
     ProgramServices s = services();
     s.createEngine = [] { return std::unique_ptr<AudioEngineInterface>(std::make_unique<AudioEngine>()); };
     program = std::make_unique<Program>(QStringList{}, s);
     program->Main();
-    if (hadServer) qputenv("PULSE_SERVER", oldServer); else qunsetenv("PULSE_SERVER");
-    if (hadAudio) qputenv("VELMORA_AUDIO", oldAudio); else qunsetenv("VELMORA_AUDIO");
+    noServer.reset();
 
     EXPECT_TRUE(program->ended());
     EXPECT_EQ(exits, QList<int>{1});
@@ -111,6 +134,42 @@ TEST_F(AppTest, NoSoundOutputAtAllShowsTheSoundCardErrorAndEnds) {
     EXPECT_TRUE(log.contains(QStringLiteral("No sound server: "))) << log.toStdString();
     SingleInstance next(home.path());
     EXPECT_TRUE(next.acquire()) << "the instance lock is released";
+}
+
+// A session that ends (a signal, a logout) while the sound card error waits for
+// its answer answers the box, and the program ends as the box's OK ends it.
+TEST_F(AppTest, ASessionEndWhileTheSoundCardErrorShowsClosesTheBoxAndEnds) {
+    TempHome home;
+    std::optional<NoSoundServer> noServer(std::in_place, home);
+    ProgramServices s = services();
+    s.createEngine = [] { return std::unique_ptr<AudioEngineInterface>(std::make_unique<AudioEngine>()); };
+    s.critical = ProgramServices::standard().critical;  // the real box
+    program = std::make_unique<Program>(QStringList{}, s);
+
+    // Once the box shows, the session ends; a box still shown after that is
+    // answered here, so that the test ends either way.
+    QString seen;
+    bool stillShown = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !seen.isEmpty()) return;
+        seen = box->windowTitle();
+        program->endSession();
+        stillShown = box->isVisible();
+        if (stillShown) box->accept();
+    });
+    poll.start();
+    program->Main();
+    poll.stop();
+    noServer.reset();
+
+    EXPECT_EQ(seen, QStringLiteral("ERROR!"));
+    EXPECT_FALSE(stillShown) << "the session's end answers the box";
+    EXPECT_TRUE(program->ended());
+    EXPECT_EQ(exits, QList<int>{1});
+    EXPECT_FALSE(QFileInfo::exists(SettingsStore::filePath()));
 }
 
 }  // namespace
