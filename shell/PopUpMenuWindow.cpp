@@ -21,31 +21,30 @@ namespace {
 
 const QString kModule = QStringLiteral("frmPopUpMenus");
 
+// Each panel's name and size (twips), in the enum's order, which is the
+// window's control order.
+struct PanelSpec {
+    const char* name;
+    int width, height;
+};
+constexpr PanelSpec kPanelSpecs[kMenuPanelCount] = {
+    {"picHelp", 1275, 915},       {"picCues", 1335, 795},      {"picCueMenu", 1815, 795},
+    {"picJogInt", 375, 1515},     {"picMP3Menu", 1275, 915},   {"picEQMenu", 2235, 1035},
+    {"picPlaylists", 2535, 1035}, {"picPLMenu", 1815, 1035},   {"picJingleMenu", 1995, 975},
+    {"picJingleSets", 2055, 975}, {"picFileMenu", 1095, 435}};
 }  // namespace
 
 const std::array<MenuPanel, kMenuPanelCount>& PopUpMenuWindow::panelOrder() {
-    static const std::array<MenuPanel, kMenuPanelCount> order = {
-        MenuPanel::Help,      MenuPanel::Cues,   MenuPanel::CueMenu,    MenuPanel::JogInt,
-        MenuPanel::MP3Menu,   MenuPanel::EQMenu, MenuPanel::Playlists,  MenuPanel::PLMenu,
-        MenuPanel::JingleMenu, MenuPanel::JingleSets, MenuPanel::FileMenu};
+    static const std::array<MenuPanel, kMenuPanelCount> order = [] {
+        std::array<MenuPanel, kMenuPanelCount> o{};
+        for (int i = 0; i < kMenuPanelCount; ++i) o[size_t(i)] = MenuPanel(i);
+        return o;
+    }();
     return order;
 }
 
 QString PopUpMenuWindow::panelName(MenuPanel panel) {
-    switch (panel) {
-        case MenuPanel::Help: return QStringLiteral("picHelp");
-        case MenuPanel::Cues: return QStringLiteral("picCues");
-        case MenuPanel::CueMenu: return QStringLiteral("picCueMenu");
-        case MenuPanel::JogInt: return QStringLiteral("picJogInt");
-        case MenuPanel::MP3Menu: return QStringLiteral("picMP3Menu");
-        case MenuPanel::EQMenu: return QStringLiteral("picEQMenu");
-        case MenuPanel::Playlists: return QStringLiteral("picPlaylists");
-        case MenuPanel::PLMenu: return QStringLiteral("picPLMenu");
-        case MenuPanel::JingleMenu: return QStringLiteral("picJingleMenu");
-        case MenuPanel::JingleSets: return QStringLiteral("picJingleSets");
-        case MenuPanel::FileMenu: return QStringLiteral("picFileMenu");
-    }
-    return {};
+    return QString::fromLatin1(kPanelSpecs[size_t(panel)].name);
 }
 
 PopUpMenuWindow::PopUpMenuWindow(const MenuColors& colors, QWidget* parent)
@@ -113,22 +112,13 @@ QScrollBar* PopUpMenuWindow::addScrollBar(MenuPanel panel, const QString& name, 
 void PopUpMenuWindow::buildPanels() {
     // Created in the window's control order, so the shading runs on from panel to
     // panel; the areas put their items on them.
-    struct Size {
-        MenuPanel panel;
-        int width, height;
-    };
-    static const Size sizes[] = {{MenuPanel::Help, 1275, 915},       {MenuPanel::Cues, 1335, 795},
-                                 {MenuPanel::CueMenu, 1815, 795},    {MenuPanel::JogInt, 375, 1515},
-                                 {MenuPanel::MP3Menu, 1275, 915},    {MenuPanel::EQMenu, 2235, 1035},
-                                 {MenuPanel::Playlists, 2535, 1035}, {MenuPanel::PLMenu, 1815, 1035},
-                                 {MenuPanel::JingleMenu, 1995, 975}, {MenuPanel::JingleSets, 2055, 975},
-                                 {MenuPanel::FileMenu, 1095, 435}};
-    for (const Size& s : sizes) {
+    for (const MenuPanel which : panelOrder()) {
+        const PanelSpec& spec = kPanelSpecs[size_t(which)];
         auto* panel = new PaintedPanel(this, Qt::black);
-        panel->setObjectName(panelName(s.panel));
-        panel->setGeometry(twipsRect(0, 0, s.width, s.height));
+        panel->setObjectName(panelName(which));
+        panel->setGeometry(twipsRect(0, 0, spec.width, spec.height));
         panel->hide();
-        m_panels[size_t(s.panel)] = panel;
+        m_panels[size_t(which)] = panel;
     }
 }
 
