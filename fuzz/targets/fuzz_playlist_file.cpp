@@ -45,9 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     QStringList ids;
     for (const PlayListEntry& entry : entries) ids << entry.TrackID;
-    // The writer turns a field separator inside an id into a space (and logs
-    // it), so such an id is not expected to come back.
-    if (ids.join(QString()).contains(QChar(0x00A6))) return 0;
+    // The writer turns a CR, an LF or a field separator inside an id into a
+    // space (and logs it), as every field value is cleaned, so such an id is
+    // not expected to come back. (A lone CR inside a line reaches an id here.)
+    for (const QString& id : ids) {
+        bool cleaned = false;
+        sanitizeFieldValue(id, &cleaned);
+        if (cleaned) return 0;
+    }
     SavePL(QStringLiteral("Saved"), ids);
     int missingAfter = -1;
     std::vector<PlayListEntry> reread;
