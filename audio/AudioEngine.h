@@ -72,6 +72,11 @@ public:
     // or paused for a moment; this is the moment's end (the idle timer's work).
     void quietenIfIdle();
     bool outputsQuiet() const { return m_quiet; }
+    // For tests: commands waiting for room in the ring, tracks a load replaced
+    // that are not freed yet, and whether the timer that delivers events runs.
+    size_t commandsWaiting() const { return m_send.waiting(); }
+    int tracksAwaitingRelease() const { return int(m_retired.size()); }
+    bool deliveryTimerActive() const { return m_timer.isActive(); }
 
     int InitPlayers(int count, quintptr windowHandle, int device0, int device1, int device2, int device3) override;
     void SetProperty(int player, PlayerProperty property, int value) override;

@@ -9,11 +9,13 @@ namespace velmora {
 
 // Builds the commands the UI thread sends to the audio thread, one builder per
 // kind, and numbers them. Each answers the command's sequence number (what the
-// audio thread acknowledges once it has applied it). No command is ever
-// dropped: one that does not fit in the mixer's ring waits here, behind those
-// already waiting, and goes in at the next chance (the next command, or the
-// engine's timer calling flush), so the audio thread sees every command in the
-// order it was sent.
+// audio thread acknowledges once it has applied it). A command that does not
+// fit in the mixer's ring waits here, behind those already waiting, and goes
+// in at the next chance (the next command, or the engine's timer calling
+// flush), so the audio thread sees the commands in the order they were sent.
+// None is dropped, but a waiting gain, speed or equaliser band gives way to a
+// later value of the same player (and band), so the queue stays small while
+// the audio thread stalls.
 class CommandSender {
 public:
     explicit CommandSender(rt::RtMixer& mixer) : m_mixer(mixer) {}

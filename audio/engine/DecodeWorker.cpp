@@ -86,6 +86,7 @@ void DecodeWorker::run() {
         stillPasses = moved ? 0 : stillPasses + 1;
         if (m_stop.load()) break;
         service();
+        m_passes.fetch_add(1, std::memory_order_relaxed);
     }
 }
 

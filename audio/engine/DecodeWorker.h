@@ -37,6 +37,9 @@ public:
     void wake();
     // Decodes everything now wanted, in the calling thread (offline rendering).
     void serviceNow();
+    // Passes the worker's thread has made (for tests: it stops rising while the
+    // worker rests).
+    int passes() const { return m_passes.load(std::memory_order_relaxed); }
 
 private:
     void run();
@@ -63,6 +66,7 @@ private:
     std::atomic<bool> m_allServed{false};
     std::atomic<bool> m_wakeFlag{false};
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_passes{0};
     std::thread m_thread;
 };
 

@@ -28,6 +28,12 @@ constexpr int kRate = 44100;
 constexpr size_t kFrameBytes = 2 * sizeof(float);
 
 constexpr int kRealtimePriority = 10;  // below the sound server's own threads
+constexpr pa_usec_t kTickUs = 1000000;  // how often the outputs loop looks whether the buffers may step back
+
+int64_t monotonicNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 pa_sample_spec mixSpec(int rate) {
     pa_sample_spec spec{};
@@ -110,7 +116,32 @@ void releaseLoop(pa_threaded_mainloop* loop, pa_context*& context, const std::fu
 
 }  // namespace
 
-PulseBackend::PulseBackend(int latencyMs) : m_latencyMs(latencyMs), m_currentLatencyMs(latencyMs) {
+// Takes the real-time loop's lock on a thread other than the real-time one and
+// times the hold. While it is held the streams' callbacks cannot run, so the
+// code inside stays short: library calls on the streams and plain stores.
+class PulseBackend::LoopLock {
+public:
+    explicit LoopLock(PulseBackend& owner) : m_owner(owner) {
+        pa_threaded_mainloop_lock(m_owner.m_loop);
+        m_since = std::chrono::steady_clock::now();
+    }
+    ~LoopLock() {
+        const int64_t held =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - m_since).count();
+        pa_threaded_mainloop_unlock(m_owner.m_loop);
+        int64_t longest = m_owner.m_longestHoldNs.load(std::memory_order_relaxed);
+        while (held > longest && !m_owner.m_longestHoldNs.compare_exchange_weak(longest, held)) {
+        }
+    }
+    LoopLock(const LoopLock&) = delete;
+    LoopLock& operator=(const LoopLock&) = delete;
+
+private:
+    PulseBackend& m_owner;
+    std::chrono::steady_clock::time_point m_since;
+};
+
+PulseBackend::PulseBackend(int latencyMs) : m_currentLatencyMs(latencyMs), m_latency(latencyMs) {
     for (int i = 0; i < int(m_streams.size()); ++i) m_streams[size_t(i)].owner = this, m_streams[size_t(i)].slot = i;
 }
 
@@ -119,6 +150,8 @@ PulseBackend::~PulseBackend() {
     releaseLoop(m_listLoop, m_listContext, [this] {
         if (m_kickEvent) pa_threaded_mainloop_get_api(m_listLoop)->io_free(m_kickEvent);
         m_kickEvent = nullptr;
+        if (m_tickEvent) pa_threaded_mainloop_get_api(m_listLoop)->time_free(m_tickEvent);
+        m_tickEvent = nullptr;
     });
     releaseLoop(m_loop, m_context, [this] {
         for (Stream& s : m_streams)
@@ -207,6 +240,14 @@ bool PulseBackend::start(rt::RtMixer* mixer, QString* error) {
             static_cast<PulseBackend*>(self)->kicked();
         },
         this);
+    m_tickEvent = pa_context_rttime_new(
+        m_listContext, pa_rtclock_now() + kTickUs,
+        [](pa_mainloop_api*, pa_time_event* e, const timeval*, void* self) {
+            auto* me = static_cast<PulseBackend*>(self);
+            me->ticked();
+            pa_context_rttime_restart(me->m_listContext, e, pa_rtclock_now() + kTickUs);
+        },
+        this);
     pa_context_set_subscribe_callback(
         m_listContext,
         [](pa_context* c, pa_subscription_event_type_t t, uint32_t idx, void* self) { subscribed(c, int(t), idx, self); },
@@ -229,11 +270,7 @@ void PulseBackend::kick() {
 void PulseBackend::kicked() {
     uint64_t count = 0;
     [[maybe_unused]] const ssize_t n = read(m_kickFd, &count, sizeof count);
-    if (m_growWanted.exchange(false)) {
-        pa_threaded_mainloop_lock(m_loop);
-        grow();
-        pa_threaded_mainloop_unlock(m_loop);
-    }
+    if (m_growWanted.exchange(false)) grow();
     if (m_streamsChanged.exchange(false)) notifyUi();
 }
 
@@ -305,9 +342,7 @@ QString PulseBackend::defaultOutput() const {
 
 void PulseBackend::writeRequest(pa_stream* s, size_t bytes, void* self) {
     auto* st = static_cast<Stream*>(self);
-    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
+    const int64_t now = monotonicNowNs();
     PulseBackend& me = *st->owner;
     if (me.m_lastFeedNs > 0) me.m_longestWaitNs = std::max(me.m_longestWaitNs, now - me.m_lastFeedNs);
     me.m_lastFeedNs = now;
@@ -331,6 +366,7 @@ void PulseBackend::writeRequest(pa_stream* s, size_t bytes, void* self) {
 }
 
 void PulseBackend::streamState(pa_stream* s, void* self) {
+    const rt::RealTimeScope scope;
     auto* st = static_cast<Stream*>(self);
     const pa_stream_state_t state = pa_stream_get_state(s);
     if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
@@ -341,64 +377,73 @@ void PulseBackend::streamState(pa_stream* s, void* self) {
 
 bool PulseBackend::openSlot(int slot, const QString& id) {
     if (!m_loop || slot < 0 || slot >= int(m_streams.size())) return false;
-    pa_threaded_mainloop_lock(m_loop);
-    closeSlot(slot);  // re-entrant lock: the main loop's mutex is recursive
+    // Everything of ours made before the lock; under it only the library's calls.
     const pa_sample_spec spec = mixSpec(m_mixer ? m_mixer->mixRate() : kRate);
+    const QByteArray dev = id.toUtf8();
+    pa_cvolume vol;
+    pa_cvolume_set(&vol, 2, PA_VOLUME_NORM);
+    // Never let the server move this mix elsewhere: a headphone cue must not
+    // end up on the PA when its output goes away.
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                         PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
+    LoopLock lock(*this);  // short: a stream made, set up and connected
+    Stream& st = m_streams[size_t(slot)];
+    if (st.stream) releaseStream(st.stream, true);
     pa_stream* s = pa_stream_new(m_context, "Velmora mix", &spec, nullptr);
-    bool ok = s != nullptr;
-    if (ok) {
-        Stream& st = m_streams[size_t(slot)];
-        st.stream = s;
-        pa_stream_set_write_callback(s, &PulseBackend::writeRequest, &st);
-        pa_stream_set_state_callback(s, &PulseBackend::streamState, &st);
-        pa_stream_set_underflow_callback(s, &PulseBackend::underflow, &st);
-        // Every output at the same latency, so what is heard on each stays in step.
-        pa_buffer_attr attr = bufferAttr(m_currentLatencyMs.load(), spec);
-        pa_cvolume vol;
-        pa_cvolume_set(&vol, 2, PA_VOLUME_NORM);
-        // Never let the server move this mix elsewhere: a headphone cue must not
-        // end up on the PA when its output goes away.
-        const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                             PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE |
-                                             (m_quiet ? PA_STREAM_START_CORKED : 0));
-        const QByteArray dev = id.toUtf8();
-        ok = pa_stream_connect_playback(s, dev.constData(), &attr, flags, &vol, nullptr) >= 0;
-        if (!ok) releaseStream(st.stream, false);
-    }
-    pa_threaded_mainloop_unlock(m_loop);
+    if (!s) return false;
+    st.stream = s;
+    pa_stream_set_write_callback(s, &PulseBackend::writeRequest, &st);
+    pa_stream_set_state_callback(s, &PulseBackend::streamState, &st);
+    pa_stream_set_underflow_callback(s, &PulseBackend::underflow, &st);
+    // Every output at the same latency, so what is heard on each stays in step.
+    const pa_buffer_attr attr = bufferAttr(m_currentLatencyMs.load(), spec);
+    const auto corked = pa_stream_flags_t(flags | (m_quiet ? PA_STREAM_START_CORKED : 0));
+    const bool ok = pa_stream_connect_playback(s, dev.constData(), &attr, corked, &vol, nullptr) >= 0;
+    if (!ok) releaseStream(st.stream, false);
     return ok;
 }
 
 void PulseBackend::closeSlot(int slot) {
     if (!m_loop || slot < 0 || slot >= int(m_streams.size())) return;
-    pa_threaded_mainloop_lock(m_loop);
+    LoopLock lock(*this);  // short: the stream's callbacks cleared, the stream let go
     Stream& st = m_streams[size_t(slot)];
     if (st.stream) releaseStream(st.stream, true);
-    pa_threaded_mainloop_unlock(m_loop);
 }
 
 // Real-time thread: the server played silence because this output ran dry.
-// The buffers grow on the list loop (a change of buffer attributes allocates).
+// The buffers grow on the outputs loop: a change of buffer attributes
+// allocates, and this thread only counts and signals.
 void PulseBackend::underflow(pa_stream*, void* self) {
+    const rt::RealTimeScope scope;
     auto* st = static_cast<Stream*>(self);
     st->owner->m_underflows[size_t(st->slot)].fetch_add(1, std::memory_order_relaxed);
     st->owner->m_growWanted.store(true);
     st->owner->kick();
 }
 
-// Grows the latency of every output to twice what it was or four times the
-// stall that ran it dry (up to kMaxLatencyMs): room for a stall twice as long
-// as the one just heard, so a run hears one gap, not one per doubling. The positions stay exact: what is heard is read back from each
-// stream's own latency.
+// Outputs loop: every output grows to the length the stall that ran it dry
+// calls for (see OutputLatency). The positions stay exact: what is heard is
+// read back from each stream's own latency.
 void PulseBackend::grow() {
-    const int now = m_currentLatencyMs.load();
+    LoopLock lock(*this);  // short: the stall read and, when it grows, one call per stream
     const int stallMs = int(m_longestWaitNs / 1000000);
     m_longestWaitNs = 0;
-    const int next = std::min(kMaxLatencyMs, std::max(now * 2, stallMs * 4));
-    if (next <= now) return;
-    m_currentLatencyMs.store(next);
+    const int next = m_latency.underflow(monotonicNowNs(), stallMs);
+    if (next != m_currentLatencyMs.load()) applyLatency(next);
+}
+
+// Outputs loop: after a quiet spell every output's buffer steps back.
+void PulseBackend::ticked() {
+    const int next = m_latency.tick(monotonicNowNs());
+    if (next == m_currentLatencyMs.load()) return;
+    LoopLock lock(*this);  // short: one call per stream
+    applyLatency(next);
+}
+
+void PulseBackend::applyLatency(int ms) {
+    m_currentLatencyMs.store(ms);
     const pa_sample_spec spec = mixSpec(m_mixer ? m_mixer->mixRate() : kRate);
-    const pa_buffer_attr attr = bufferAttr(next, spec);
+    const pa_buffer_attr attr = bufferAttr(ms, spec);
     for (Stream& s : m_streams) {
         if (!s.stream || pa_stream_get_state(s.stream) != PA_STREAM_READY) continue;
         if (pa_operation* op = pa_stream_set_buffer_attr(s.stream, &attr, nullptr, nullptr)) pa_operation_unref(op);
@@ -412,26 +457,28 @@ OutputHealth PulseBackend::health(int slot) const {
 
 void PulseBackend::setQuiet(bool quiet) {
     if (!m_loop) return;
-    pa_threaded_mainloop_lock(m_loop);
-    if (quiet != m_quiet) {
+    {
+        LoopLock lock(*this);  // short: a cork or uncork per stream
+        if (quiet == m_quiet) return;
         m_quiet = quiet;
         m_lastFeedNs = 0;  // a rest is no stall
         for (Stream& s : m_streams) {
             if (!s.stream || pa_stream_get_state(s.stream) != PA_STREAM_READY) continue;
             if (pa_operation* op = pa_stream_cork(s.stream, quiet ? 1 : 0, nullptr, nullptr)) pa_operation_unref(op);
         }
-        if (quiet && m_mixer) m_mixer->drainCommands();
     }
-    pa_threaded_mainloop_unlock(m_loop);
+    if (quiet) applyCommandsWhileQuiet();
 }
 
-// The write callbacks run under the main-loop lock, so holding it here makes
-// this thread the mixer's only reader of commands for the moment.
+// The write callbacks run under the main-loop lock, so holding it makes this
+// thread the mixer's only reader of commands for the moment. One bounded pass
+// per hold (see RtMixer::drainCommands), the lock let go between passes.
 void PulseBackend::applyCommandsWhileQuiet() {
     if (!m_loop) return;
-    pa_threaded_mainloop_lock(m_loop);
-    if (m_quiet && m_mixer) m_mixer->drainCommands();
-    pa_threaded_mainloop_unlock(m_loop);
+    for (bool more = true; more;) {
+        LoopLock lock(*this);
+        more = m_quiet && m_mixer && m_mixer->drainCommands();
+    }
 }
 
 void PulseBackend::stallForTesting(int ms) {

@@ -6,11 +6,13 @@
 #include <mutex>
 
 #include "audio/engine/OutputBackend.h"
+#include "audio/engine/OutputLatency.h"
 
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
 struct pa_io_event;
+struct pa_time_event;
 
 namespace velmora {
 
@@ -20,11 +22,16 @@ namespace velmora {
 // mixer). Listing the outputs, following their changes and growing the buffers
 // allocate and lock, so they run on a second main loop and context at normal
 // priority; the real-time thread hands them work through an event counter (a
-// write to a file descriptor: no lock, no allocation). An output that underflows (the system stalled longer
-// than its buffer) makes every output's buffer grow to twice its size or four
-// times the stall, whichever is more, up to kMaxLatencyMs, so the next stall of that
-// size is not heard and the outputs stay in step; a new run starts at the
-// configured latency again.
+// write to a file descriptor: no lock, no allocation). An output that
+// underflows (the system stalled longer than its buffer) makes every output's
+// buffer grow (see OutputLatency), so the next stall of that size is not heard
+// and the outputs stay in step; after a quiet spell the buffers step back
+// toward the configured latency, one step at a time.
+//
+// The streams' callbacks run under the real-time loop's lock, so any other
+// thread that takes it makes the audio thread wait: every such hold (LoopLock)
+// is a few library calls and plain stores, never decoding, logging or an
+// allocation of ours, and is timed (longestLockHoldNs).
 class PulseBackend final : public OutputBackend {
 public:
     explicit PulseBackend(int latencyMs);
@@ -38,11 +45,16 @@ public:
     void setQuiet(bool quiet) override;
     void applyCommandsWhileQuiet() override;
 
-    static constexpr int kMaxLatencyMs = 250;
+    static constexpr int kMaxLatencyMs = OutputLatency::kMaxMs;
     // For tests: holds the audio thread for `ms`, as a stalling system does.
     void stallForTesting(int ms);
+    // The longest hold of the real-time loop's lock by another thread since the
+    // last reset (for the bench and tests).
+    int64_t longestLockHoldNs() const { return m_longestHoldNs.load(std::memory_order_relaxed); }
+    void resetLongestLockHold() { m_longestHoldNs.store(0, std::memory_order_relaxed); }
 
 private:
+    class LoopLock;
     struct Stream {
         PulseBackend* owner = nullptr;
         pa_stream* stream = nullptr;
@@ -60,13 +72,17 @@ private:
     static void writeRequest(pa_stream* s, size_t bytes, void* self);
     static void streamState(pa_stream* s, void* self);
     static void underflow(pa_stream* s, void* self);
-    void grow();  // normal-priority loop, under the real-time loop's lock
+    void grow();  // normal-priority loop
+    void ticked();  // normal-priority loop, once a second: the buffers may step back
+    // Sets every output's buffer to `ms`; under the real-time loop's lock.
+    void applyLatency(int ms);
     void requestRealtime();
     void refresh();  // normal-priority loop: re-reads outputs and the default
     void notifyUi();
 
-    int m_latencyMs;                      // configured
-    std::atomic<int> m_currentLatencyMs;  // grown after underflows
+    std::atomic<int> m_currentLatencyMs;  // what the outputs are fed at now
+    OutputLatency m_latency;              // normal-priority loop only
+    std::atomic<int64_t> m_longestHoldNs{0};
     std::array<std::atomic<uint32_t>, 8> m_underflows{};
     std::atomic<int> m_loopThread{0};  // the main loop thread's id, once known
     bool m_quiet = false;              // under the main-loop lock
@@ -81,6 +97,7 @@ private:
     pa_context* m_listContext = nullptr;
     int m_kickFd = -1;  // eventfd the real-time thread signals the list loop with
     pa_io_event* m_kickEvent = nullptr;
+    pa_time_event* m_tickEvent = nullptr;
     std::atomic<bool> m_growWanted{false};
     std::atomic<bool> m_streamsChanged{false};
     std::array<Stream, 8> m_streams{};

@@ -233,10 +233,17 @@ void RtMixer::apply(const Command& c) {
     publish(c.player);
 }
 
-void RtMixer::drainCommands() {
+bool RtMixer::drainCommands() {
     const RealTimeScope scope;
     Command c;
-    while (m_commands.pop(c)) apply(c);
+    int tails = 0;
+    for (int n = 0; n < kMaxCommandsPerPass && tails < kMaxTailsPerPass && m_commands.pop(c); ++n) {
+        const bool tail = c.type == Command::SetTrack || c.type == Command::Seek || c.type == Command::Range ||
+                          c.type == Command::Pause || c.type == Command::Stop;
+        tails += tail ? 1 : 0;
+        apply(c);
+    }
+    return !m_commands.empty();
 }
 
 void RtMixer::publish(int p) {

@@ -151,8 +151,15 @@ public:
 
     // Audio thread: fills `out` (interleaved stereo) with the mix of `slot`.
     void renderSlot(int slot, float* out, int frames);
-    // Audio thread: applies pending commands without rendering.
-    void drainCommands();
+    // Audio thread: applies pending commands without rendering, a bounded
+    // number per call so one callback's work stays short however many wait: at
+    // most kMaxCommandsPerPass commands, and of those at most kMaxTailsPerPass
+    // that may render a fading tail through the scaler (a load, jump, range,
+    // pause or stop: up to kMaxFade frames each). The rest wait for the next
+    // call. True when commands still wait.
+    bool drainCommands();
+    static constexpr int kMaxCommandsPerPass = 1024;
+    static constexpr int kMaxTailsPerPass = 8;
     // Audio thread, after rendering `slot`: the output will play what was
     // written last `latencyFrames` from now (`nowNs`, monotonic). Publishes,
     // for each player on that slot, the track position being heard.

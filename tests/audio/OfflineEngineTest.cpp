@@ -757,3 +757,40 @@ TEST_F(OfflineEngine, CommandsBeyondTheRingWaitInOrderAndNoneIsDropped) {
     EXPECT_NEAR(rms(louder.data() + 2 * 4410, 4410) / atHalf, 0.8 / 0.5, 0.005);
     EXPECT_EQ(readBytes(home.file("Logs/ErrLog.log")).count("Audio command queue full"), 2) << "once each time it fills";
 }
+
+// A pause held behind a full ring reaches the audio thread with no further
+// command: the engine's timer keeps running on its own while anything waits,
+// and rests once nothing does.
+TEST_F(OfflineEngine, APauseHeldBehindAFullRingIsAppliedByTheTimerAlone) {
+    constexpr int kJingle = 2;  // no tempo analysis whose answer would wake the timer
+    ASSERT_TRUE(engine->LoadSound(kJingle, tone("held.mp3", 440, 0.5, 4 * kRate)));
+    engine->PlaySound(kJingle);
+    render(kPaDevice, 4410);
+    QSignalSpy paused(engine.get(), &AudioEngineInterface::SoundPaused);
+    for (int i = 0; i < 4200; ++i) engine->SetVolume(kJingle, 50 + i % 40);
+    engine->PauseSound(kJingle);
+    ASSERT_GT(engine->commandsWaiting(), 0u);
+    // The timer delivers the pause's event while the ring is still full.
+    ASSERT_TRUE(waitUntil([&] { return paused.count() == 1; }));
+    ASSERT_GT(engine->commandsWaiting(), 0u);
+    render(kPaDevice, 8192);  // the audio thread empties the ring; the pause still waits
+    EXPECT_TRUE(waitUntil([&] { return engine->commandsWaiting() == 0; })) << "the timer moved the pause in";
+    render(kPaDevice, 4096);  // the pause and its fade
+    const std::vector<float> after = render(kPaDevice, 4410);
+    EXPECT_EQ(peak(after.data(), 4410), 0.0f) << "paused means silent";
+    EXPECT_TRUE(waitUntil([&] { return !engine->deliveryTimerActive(); })) << "nothing left: the timer rests";
+}
+
+// A track a load replaced is freed once the audio thread has applied that load,
+// without waiting for a later one; with nothing playing the timer then rests.
+TEST_F(OfflineEngine, AReplacedTrackIsFreedOnceItsReplacementIsApplied) {
+    ASSERT_TRUE(engine->LoadSound(0, tone("a.mp3", 440, 0.5, 4 * kRate)));
+    engine->PlaySound(0);
+    render(kPaDevice, 4410);
+    ASSERT_TRUE(engine->LoadSound(0, tone("b.mp3", 1000, 0.5, 4 * kRate)));
+    EXPECT_EQ(engine->tracksAwaitingRelease(), 1) << "the audio thread may still read it";
+    render(kPaDevice, 1024);
+    engine->deliverEvents();
+    EXPECT_EQ(engine->tracksAwaitingRelease(), 0);
+    EXPECT_FALSE(engine->deliveryTimerActive());
+}

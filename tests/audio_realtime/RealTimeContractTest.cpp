@@ -13,7 +13,9 @@
 #include "RealTimeCounter.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
+#include "audio/engine/PulseBackend.h"
 #include "audio/rt/RtMixer.h"
+#include "common/SoundServerRecording.h"
 #include "common/TestEnv.h"
 
 using namespace velmora;
@@ -245,6 +247,39 @@ TEST_F(RealTimeContract, NothingIsAllocatedFreedOrLockedWhileStretching) {
              render(kPaDevice, 22050);
          }},
     });
+}
+
+
+// On the sound server: an underflow (here the test holds the audio thread longer
+// than the buffer, as a stalling system does) is only counted and signalled on
+// the stream's thread; the buffers grow on the outputs thread, since changing
+// them allocates and locks.
+TEST(RealTimeContractOnTheSoundServer, AnUnderflowGrowsTheBuffersOffTheStreamThread) {
+    if (!soundServerAvailable()) GTEST_SKIP() << "no private sound server (VELMORA_TEST_SOUND_SERVER, PULSE_SERVER)";
+    TempHome home;
+    const QString path = home.file(QStringLiteral("tone.mp3"));
+    ASSERT_TRUE(writeMp3(path, sineSignal(44100, 440, 0.5, 30L * 44100), {}));
+    constexpr int kLatency = 100;
+    auto backend = std::make_unique<PulseBackend>(kLatency);
+    PulseBackend* pulse = backend.get();
+    AudioEngine engine(std::move(backend));
+    ASSERT_TRUE(engine.connectOutput());
+    const int pa = deviceNamed(engine, "PA_Out");
+    ASSERT_GT(pa, 0);
+    ASSERT_EQ(engine.InitPlayers(4, 0, pa, pa, pa, pa), 4);
+    ASSERT_TRUE(engine.LoadSound(0, path));
+    engine.PlaySound(0);
+    ASSERT_TRUE(waitUntil([&] { return engine.GetPosition(0) > 300; }));
+    const OutputCounts before = engine.outputCounts(pa);
+
+    resetRealTimeCounts();
+    pulse->stallForTesting(4 * kLatency);
+    ASSERT_TRUE(waitUntil([&] { return engine.outputCounts(pa).underflows > before.underflows; }));
+    ASSERT_TRUE(waitUntil([&] { return engine.outputCounts(pa).latencyMs > kLatency; })) << "the buffers grew";
+    const RealTimeCounts n = realTimeCounts();
+    EXPECT_EQ(n.allocations, 0);
+    EXPECT_EQ(n.frees, 0);
+    EXPECT_EQ(n.locks, 0);
 }
 
 }  // namespace

@@ -363,9 +363,9 @@ TEST_F(SettingsStoreTest, ANamedPipeAtTheStoresNameIsRefusedWithoutWaiting) {
 }  // namespace
 
 // A value set in any file reads back from the written bytes: a NUL inside the
-// value, a file whose last line ends in a CR alone, and a byte order mark at
-// the start of a line after the first, as where two files were joined (inputs
-// the fuzzer found).
+// value, a file whose last line ends in a CR alone, a byte order mark at the
+// start of a line after the first, as where two files were joined (inputs the
+// fuzzer found), and one before a key on the first line.
 TEST(SettingsFileTest, AValueSetReadsBackFromTheWrittenFile) {
     struct Case {
         QByteArray file;
@@ -381,6 +381,7 @@ TEST(SettingsFileTest, AValueSetReadsBackFromTheWrittenFile) {
         {"x=1\r", QStringLiteral("General"), QStringLiteral("7")},
         {"[Options]\n\xEF\xBB\xBFValue=\"  old\n", QStringLiteral("Options"), QStringLiteral("x=y")},
         {"[Options]\r\n\xEF\xBB\xBFValue=1\r\n", QStringLiteral("Options"), QStringLiteral("22")},
+        {"\xEF\xBB\xBFValue=1\r\n[Options]\r\n", QStringLiteral("General"), QStringLiteral("22")},
     };
     for (const Case& c : cases) {
         SettingsFile f = SettingsFile::parse(c.file);

@@ -139,6 +139,24 @@ TEST_F(JinglePadTest, StretchBeyondTheTrackPlaysToItsEndAndAFileThatWillNotLoadP
     EXPECT_EQ(jingles->context().jingleSlots[1].Path, fileB);
 }
 
+// Each pad's stop is measured against its own file: after a short file on one
+// pad, a pad whose stop lies past that file's end but inside its own longer
+// file plays and shows its whole stretch, and nothing is logged.
+TEST_F(JinglePadTest, TheStopIsCheckedAgainstTheNewFilesLength) {
+    engine.durations[fileA] = 1200;
+    engine.durations[fileB] = 5000;  // pad 1 stops at 1500
+    jingles->context().jingleSlots[0] = JingleSlot{fileA, 0, 1000, 80};
+    pressPad(0);
+    ASSERT_TRUE(playing(0));
+    engine.clearCalls();
+    pressPad(1);
+    ASSERT_TRUE(playing(1));
+    EXPECT_EQ(commands(), QStringList({"StopSound(2)", "LoadSound(2," + fileB + ")", "PlaySoundRange(2,500,1500)", "SetVolume(2,40)"}));
+    EXPECT_EQ(errorLog().count(QStringLiteral("beyond the end")), 0);
+    EXPECT_EQ(panel().progressBox(1)->scaleWidth(), 1000.0) << "the bar's length is stop - start";
+    EXPECT_EQ(jingles->pad().stopTimer().interval(), 1000);
+}
+
 TEST_F(JinglePadTest, MonitorRoutePlaysAtMonitorVolumeAndPARestoresTheSlotVolume) {
     pressPad(0);
     engine.clearCalls();

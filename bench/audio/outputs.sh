@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs bench_outputs against a private sound server with two null outputs:
+# the longest hold of the sound thread's lock and the latency's recovery after
+# a stall (about two minutes). Run by hand:
+#   bench/audio/outputs.sh [seconds of changes (20)]
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+bin="$root/build/bench/bin/bench_outputs"
+source "$root/tools/deps.sh"
+source "$root/tools/sound-server.sh"
+source "$root/bench/console/common.sh"
+[ -x "$bin" ] || { echo "build the benchmarks first (tools/bench or tools/test): $bin is missing" >&2; exit 1; }
+velmora_bench_prepare
+velmora_start_sound_server "$rt" || { echo "the private sound server did not start" >&2; exit 1; }
+QT_QPA_PLATFORM=offscreen "$bin" "$@"

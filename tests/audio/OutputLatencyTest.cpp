@@ -1,0 +1,54 @@
+// The outputs' buffer length over time, on a clock the test steps by hand.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "audio/engine/OutputLatency.h"
+
+using namespace velmora;
+
+namespace {
+
+constexpr int64_t kSecond = 1'000'000'000;
+
+struct Step {
+    int64_t atS;     // seconds since the start
+    int stallMs;     // > 0: an underflow after a stall this long; 0: a tick
+    int expectMs;    // the length after it
+};
+
+struct Case {
+    const char* name;
+    int startMs;
+    std::vector<Step> steps;
+};
+
+TEST(OutputLatency, GrowsAtAnUnderflowAndStepsBackAfterQuietSpells) {
+    const Case cases[] = {
+        {"one stall at 40 ms: back at the start in three steps of 30 s",
+         40,
+         {{10, 100, 250}, {39, 0, 250}, {40, 0, 125}, {69, 0, 125}, {70, 0, 62}, {100, 0, 40}, {200, 0, 40}}},
+        {"doubling when the stall was short; not below the start",
+         120,
+         {{5, 20, 240}, {34, 0, 240}, {35, 0, 120}, {300, 0, 120}}},
+        {"an underflow while stepping back grows again and restarts the spell",
+         40,
+         {{0, 100, 250}, {30, 0, 125}, {45, 30, 250}, {74, 0, 250}, {75, 0, 125}}},
+        {"at the most it stays there; a tick before any underflow changes nothing",
+         100,
+         {{1, 0, 100}, {2, 200, 250}, {3, 200, 250}, {33, 0, 125}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutputLatency latency(c.startMs);
+        EXPECT_EQ(latency.currentMs(), c.startMs);
+        for (const Step& s : c.steps) {
+            const int64_t now = s.atS * kSecond;
+            const int got = s.stallMs > 0 ? latency.underflow(now, s.stallMs) : latency.tick(now);
+            EXPECT_EQ(got, s.expectMs) << "at " << s.atS << " s";
+            EXPECT_EQ(latency.currentMs(), s.expectMs);
+        }
+    }
+}
+
+}  // namespace
