@@ -32,7 +32,7 @@ std::unique_ptr<OutputBackend> backendFromEnvironment() {
     return std::make_unique<PulseBackend>(latency);
 }
 
-float cleanPercent(float v) { return std::isfinite(v) ? std::clamp(v, -90.0f, 100.0f) : 0.0f; }
+float cleanPercent(float v) { return playedSpeedPercent(v); }
 
 }  // namespace
 

@@ -1,12 +1,23 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 
 #include "audio/PlayerState.h"
 
 class QWidget;
 
 namespace velmora {
+
+// The speed a player plays at for a SetPitch or SetTempo percentage: within
+// -90 to +100 % of normal speed, a percentage beyond taking the nearer end, and
+// normal speed for one that is not a number.
+inline constexpr float kMinSpeedPercent = -90.0f;
+inline constexpr float kMaxSpeedPercent = 100.0f;
+inline float playedSpeedPercent(float percent) {
+    return std::isfinite(percent) ? std::clamp(percent, kMinSpeedPercent, kMaxSpeedPercent) : 0.0f;
+}
 
 // A live view of one player's sound (spectrum or oscilloscope) drawn into a host
 // widget. Members take the player index first; colours are 0xBBGGRR.

@@ -15,7 +15,7 @@ int buttonMask(Qt::MouseButton button);
 // An image button of the console: it shows one picture of a skin set, takes the
 // picture's size unless it stretches, and reports presses, moves (with or
 // without a button held) and releases. It never reports the pointer leaving:
-// the surrounding areas reset it, as the console has always done.
+// the surrounding areas reset it on their own pointer moves.
 class ImageButton : public QWidget {
     Q_OBJECT
 public:

@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-// Rounding as the console has always done it: to nearest, halves to even.
+// The console's rounding: to nearest, halves to even.
 inline double roundHalfEven(double v) { return std::nearbyint(v); }
 inline int vbRound(double v) { return static_cast<int>(std::nearbyint(v)); }
 

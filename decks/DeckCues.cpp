@@ -69,7 +69,7 @@ CueMenu::CueMenu(DeckContext& ctx, PopUpMenuWindow& window)
         LabelButton* item = m_items.rows[size_t(row)];
         // The hovered row turns the highlight colour, the others red while saving, white while retrieving.
         connect(item, &LabelButton::mouseMoved, this, [this, item](int) {
-            m_window.HighlightControlSaving(*item, m_saveMode ? 0 : kRetrieveColour);
+            m_window.HighlightControlSaving(*item, m_items.rows, m_saveMode ? 0 : kRetrieveColour);
         });
         connect(item, &LabelButton::mouseReleased, this, [this, row](int) { lblCueParam_MouseUp(row); });
     }
@@ -97,7 +97,12 @@ void CueMenu::GetCuePoints(int deck, qint32 x, qint32 y, const QString& cuePoint
 
 void CueMenu::lblCuePoints_MouseMove(int index) {
     trapped(kMenuModule, QStringLiteral("lblCuePoints_MouseMove"), [&] {
+        m_window.HighlightControl(*m_items.points[size_t(index)], 0);
         m_saveMode = index == 0;
+        // The item of the mode in force is highlighted at every move, not only when the
+        // window's hover colouring comes round, so a click never saves under "Retrieve".
+        for (size_t i = 0; i < m_items.points.size(); ++i)
+            m_items.points[i]->setForeColor(int(i) == index ? m_window.colors().highlight : m_window.colors().fore);
         for (LabelButton* row : m_items.rows) row->setForeColor(m_saveMode ? kSaveColour : kRetrieveColour);
         m_window.panel(MenuPanel::Cues)->show();
         GetCuePoints(0, 0, 0, QString());

@@ -18,7 +18,8 @@ const std::vector<HoverRule>& deckHoverRules() {
         {&C::rewind, "imgREWButt", "imgButtImg", 11, 10, -1, G::NotLeftAlone, F::RestControlButts, false},
         {&C::fastForward, "imgFFButt", "imgButtImg", 14, 13, -1, G::NotLeftAlone, F::RestControlButts, false},
         {&C::autoFader, "imgAutoFader", "imgFade", -1, 2, 4, G::NotLeftAlone, F::Nothing, true},
-        {&C::bpmTap, "imgBPMTap", "imgBPMTapImg", 1, -1, 0, G::Always, F::Nothing, false},
+        // The tap's pressed picture comes from the tap itself, which refuses a deck with no track.
+        {&C::bpmTap, "imgBPMTap", "imgBPMTapImg", -1, -1, 0, G::Always, F::Nothing, false},
     };
     return rules;
 }

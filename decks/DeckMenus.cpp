@@ -70,10 +70,11 @@ CueMenuItems buildCueMenu(PopUpMenuWindow& window) {
                                               180 * i, kItemPoints, 930, 210, ItemHover::Own);
     menu.bar = window.addScrollBar(cuePanel, QStringLiteral("scrCuesIndex"), 1200, 0, 135, 800);
     const MenuPanel menuPanel = MenuPanel::CueMenu;
+    // The two mode items are coloured by the menu itself, which shows the mode in force.
     menu.points[0] = window.addItem(menuPanel, QStringLiteral("lblCuePoints"), 0, QStringLiteral("Save Cue Point >"), 60,
-                                    120, kItemPoints);
+                                    120, kItemPoints, 0, 0, ItemHover::Own);
     menu.points[1] = window.addItem(menuPanel, QStringLiteral("lblCuePoints"), 1, QStringLiteral("Retrieve Cue Point >"),
-                                    60, 420, kItemPoints);
+                                    60, 420, kItemPoints, 0, 0, ItemHover::Own);
     return menu;
 }
 

@@ -15,7 +15,7 @@ double roundToTenth(double value) { return roundHalfEven(value * 10.0) / 10.0; }
 
 QString bpmText(double shown) { return singleText(float(roundToTenth(shown))); }
 
-float scaledBpm(float base, float pitchPercent) { return (pitchPercent / 100.0f + 1.0f) * base; }
+float scaledBpm(float base, float pitchPercent) { return (playedSpeedPercent(pitchPercent) / 100.0f + 1.0f) * base; }
 
 std::optional<double> readBpm(const QString& text) {
     const std::optional<double> v = readFiniteNumber(text);
@@ -36,7 +36,7 @@ std::optional<SyncResult> syncFollower(int follower, std::optional<double> follo
 
 std::optional<double> baseBpm(std::optional<double> stored, std::optional<double> shown, float pitchPercent) {
     if (stored && *stored > 0) return stored;
-    const double speed = pitchPercent / 100.0 + 1.0;
+    const double speed = playedSpeedPercent(pitchPercent) / 100.0 + 1.0;
     if (!shown || *shown <= 0 || speed <= 0) return std::nullopt;
     return *shown / speed;
 }

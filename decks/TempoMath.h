@@ -8,7 +8,8 @@ class AudioEngineInterface;
 
 // The arithmetic of the decks' tempo: BPM label text, the BPM a pitch gives and
 // the percentage that matches one deck to the other. Numbers are single floats
-// where the console has always held them so, and every text is C-locale.
+// where the labels and the catalogue show a single's digits, and every text is
+// C-locale.
 
 // A single float as the console writes it: at most seven significant digits,
 // no exponent for tempo-sized values, "." as the decimal mark ("126", "127.3").
@@ -20,7 +21,9 @@ double roundToTenth(double value);
 // The BPM label's number: `shown` rounded to one decimal, as text.
 QString bpmText(double shown);
 
-// A stored BPM played at `pitchPercent`: (pitch / 100 + 1) x base, as a single.
+// A stored BPM played at `pitchPercent`: (pitch / 100 + 1) x base, as a single,
+// the pitch taken to the speed the engine plays (-90 to +100 %), so the label
+// shows what is heard.
 float scaledBpm(float base, float pitchPercent);
 
 // A BPM read from a label or a catalogue field: a finite number in the C locale
@@ -42,7 +45,7 @@ std::optional<SyncResult> syncFollower(int follower, std::optional<double> follo
 
 // The follower's BPM at pitch 0: its track's stored BPM, or, for a track without
 // one (a BPM tapped away from pitch 0 is shown but not stored), the shown BPM
-// taken back to pitch 0.
+// taken back to pitch 0 from the speed that plays.
 std::optional<double> baseBpm(std::optional<double> stored, std::optional<double> shown, float pitchPercent);
 
 // Sends a deck's speed the way the speed method in force says: with pitch

@@ -39,7 +39,7 @@ JingleMenu::JingleMenu(PopUpMenuWindow& window, JingleSlots& slotBoxes, const Ji
                                kItemPoints, 1755, 255, ItemHover::HighlightUnlessBlank);
     QScrollBar* bar = window.addScrollBar(kListPanel, QStringLiteral("scrJingleIndex"), 1860, 60, 135, 855);
     // JingleSetList: element 0 always "", the set names from 1; a blank row names no set.
-    new MenuList(
+    m_sets = new MenuList(
         window, kListPanel, rows, bar, [] { return jingleSetNames(); },
         [slotBoxes = m_slotBoxes](const QString& name) {
             if (!name.isEmpty() && slotBoxes) slotBoxes->BuildJingleSet(name);
@@ -55,6 +55,8 @@ void JingleMenu::GetJingleMenu(qint32 x, qint32 y) {
 
 void JingleMenu::GetJingleSet(qint32 x, qint32 y) {
     trapped(kModule, QStringLiteral("GetJingleSet"), [&] {
+        // A list that opens reads the folder as it shows; one already shown reads it here.
+        if (!m_window->panel(kListPanel)->isHidden()) m_sets->reread();
         if (!m_window->panel(kMenuPanel)->isHidden())
             m_window->showListBeside(kMenuPanel, kListPanel);
         else
@@ -65,7 +67,7 @@ void JingleMenu::GetJingleSet(qint32 x, qint32 y) {
 void JingleMenu::lblJingleMenu_MouseMove(int index) {
     trapped(kModule, QStringLiteral("lblJingleMenu_MouseMove"), [&] {
         if (index == 0)
-            GetJingleSet(0, 0);  // the list is built again at every move
+            GetJingleSet(0, 0);  // the folder is read again at every move
         else
             m_window->hidePanelAndNarrow(kListPanel, kMenuWidth);
     });
@@ -86,7 +88,7 @@ void JingleMenu::lblJingleMenu_MouseUp(int index) {
         QTimer::singleShot(0, qApp, [slotBoxes, hooks] {
             QString name;
             if (!hooks.GetInput || hooks.GetInput(name, QString(), QString()) == 2) return;
-            if (slotBoxes) slotBoxes->SaveJingle(name.trimmed());
+            if (slotBoxes) slotBoxes->SaveJingleAs(name.trimmed());
         });
     });
 }

@@ -79,4 +79,10 @@ bool JingleSlots::SaveJingle(const QString& setName) {
     });
 }
 
+bool JingleSlots::SaveJingleAs(const QString& setName) {
+    if (!SaveJingle(setName)) return false;
+    m_currentSetName = setName;
+    return true;
+}
+
 }  // namespace velmora

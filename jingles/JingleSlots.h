@@ -30,9 +30,12 @@ public:
     // Writes the slots to a set file; a name that cannot be a file name is
     // refused with a notice. Returns whether it was written.
     bool SaveJingle(const QString& setName);
+    // Writes the slots under a new name and, once written, makes it the current
+    // set, so that the next plain save writes there and not over the set read before.
+    bool SaveJingleAs(const QString& setName);
 
-    // The name of the set last read (the jingle panel's Tag): "" until one is
-    // read. Saving under another name does not change it.
+    // The name of the current set (the jingle panel's Tag): the set last read or
+    // saved under a new name; "" until then.
     QString currentSetName() const { return m_currentSetName; }
 
 private:

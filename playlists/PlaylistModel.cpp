@@ -51,12 +51,10 @@ QStringList PlaylistModel::PlaylistTrackIds() const {
 }
 
 int PlaylistModel::VisiblePlaylistCount(bool showPlayed) const {
-    const int n = PlaylistEntryCount();
-    if (showPlayed) return n;
-    int played = 0;
+    int visible = 0;
     for (const PlayListEntry& e : m_entries)
-        if (e.Played) ++played;
-    return n - played;
+        if (HasCatalogueLine(e) && (showPlayed || !e.Played)) ++visible;
+    return visible;
 }
 
 int PlaylistScrollMaximum(int visible) { return visible - 4 >= 1 ? visible - 4 : 0; }
@@ -72,7 +70,7 @@ bool PlaylistModel::AppendPlaylistTrack(const QString& trackDetail) {
     if (n >= kMaxPlaylistEntries)
         raise(ErrOverflow, QStringLiteral("Overflow: the playlist already holds %1 entries").arg(n));
     for (const PlayListEntry& e : m_entries)
-        if (e.TrackID == trackId && !e.Played) return false;
+        if (e.TrackID == trackId && !e.Played && HasCatalogueLine(e)) return false;
     AppendPlaylistEntry(PlayListEntry{trackId, trackDetail, false});
     return true;
 }
@@ -86,7 +84,7 @@ int PlaylistModel::MarkTrackPlayed(const QString& trackId) {
     const int n = PlaylistEntryCount();
     for (int i = 1; i <= n; ++i) {
         PlayListEntry& e = m_entries[size_t(i) - 1];
-        if (e.TrackID == trackId) {
+        if (e.TrackID == trackId && HasCatalogueLine(e)) {
             e.Played = true;
             last = i;
         }
@@ -104,49 +102,12 @@ void PlaylistModel::ReplacePlaylistEntries(std::vector<PlayListEntry> list) {
     ++m_generation;
 }
 
-// ---- one entry by its playlist index ------------------------------------------
+// ---- one field of a track line ------------------------------------------------
 
 namespace {
 
-const QString kModGeneral = QStringLiteral("modGeneral");
-
-// The playlist index as a 32-bit number; surrounding blanks are allowed. Index 0
-// is accepted: it names no entry, and its line is empty.
-qint32 entryNumber(const PlaylistModel& model, const QString& index) {
-    bool ok = false;
-    const qint32 n = index.trimmed().toInt(&ok, 10);
-    if (!ok) raise(ErrTypeMismatch, QStringLiteral("Type mismatch: playlist index %1 is not a number").arg(quotedInput(index)));
-    if (n < 0 || n > model.PlaylistEntryCount())
-        raise(ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range: playlist index %1 (entries 0 to %2)")
-                                          .arg(n)
-                                          .arg(model.PlaylistEntryCount()));
-    return n;
-}
-
-QString detailOf(const PlaylistModel& model, qint32 n) { return n == 0 ? QString() : model.PlaylistEntryAt(n).Detail; }
-
 // An empty line has no parts at all, so every field of it is out of range.
 QStringList partsOf(const QString& detail) { return detail.isEmpty() ? QStringList() : splitRecord(detail); }
-
-void checkField(const QStringList& parts, int field, qint32 entry) {
-    if (field < 0 || field >= parts.size())
-        raise(ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range: field %1 of playlist entry %2 (%3 fields)")
-                                          .arg(field)
-                                          .arg(entry)
-                                          .arg(parts.size()));
-}
-
-bool isZeroOrEmpty(const QString& index) {
-    const QString t = index.trimmed();
-    return t.isEmpty() || t == QLatin1String("0");
-}
-
-QString fieldOfEntry(const PlaylistModel& model, const QString& index, TrackField field) {
-    const qint32 n = entryNumber(model, index);
-    const QStringList parts = partsOf(detailOf(model, n));
-    checkField(parts, field, n);
-    return parts.at(field);
-}
 
 // Numbers enter a line in the C locale, as every number in the project's files.
 QString valueText(const QVariant& value) {
@@ -169,38 +130,6 @@ QString SetRecordField(const QString& record, TrackField field, const QVariant& 
     parts[field] = sanitizeFieldValue(valueText(value), &changed);
     if (sanitized) *sanitized = changed;
     return joinRecord(parts);
-}
-
-QString PlaylistModel::GetMP3Parameters(const QString& index, TrackField field) const {
-    QString result;
-    if (isZeroOrEmpty(index)) return result;
-    trapped(kModGeneral, QStringLiteral("GetMP3Parameters"), [&] { result = fieldOfEntry(*this, index, field); });
-    return result;
-}
-
-void PlaylistModel::SetMP3Parameters(const QString& index, TrackField field, const QVariant& value, QString& newRecord) {
-    if (isZeroOrEmpty(index)) return;
-    const QString proc = QStringLiteral("SetMP3Parameters");
-    trapped(kModGeneral, proc, [&] {
-        const qint32 n = entryNumber(*this, index);
-        QStringList parts = partsOf(detailOf(*this, n));
-        checkField(parts, field, n);  // refuses index 0, whose line has no fields
-        PlayListEntry& entry = entryAt(n);
-        bool changed = false;
-        entry.Detail = SetRecordField(entry.Detail, field, value, &changed);
-        if (changed)
-            LogError(kModGeneral, proc, ErrInvalidArgument,
-                     QStringLiteral("CR, LF or \"\u00A6\" in the value for field %1 of playlist entry %2 became a space")
-                         .arg(field)
-                         .arg(n));
-        newRecord = entry.Detail;
-    });
-}
-
-QString PlaylistModel::ExtractField(const QString& index, TrackField field) const {
-    QString result;
-    trapped(kModGeneral, QStringLiteral("ExtractField"), [&] { result = fieldOfEntry(*this, index, field); });
-    return result;
 }
 
 void PlaylistModel::StoreConfirmedEntryDetail(qint32 playListIndex, const QString& newDetail) {
@@ -272,14 +201,12 @@ std::vector<PlayListEntry> ReadPlaylistFile(const QString& name, int* missing) {
         // A blank line names no track; ids carry no blanks, so stray ones around an id are dropped.
         const QString id = raw.trimmed();
         if (id.isEmpty()) continue;
-        const auto it = lines.constFind(id);
-        if (it == lines.constEnd()) {
-            ++notFound;
-            continue;
-        }
         if (int(read.size()) >= kMaxPlaylistEntries)
             raise(ErrOverflow, QStringLiteral("Overflow: %1 holds more than %2 entries").arg(path).arg(kMaxPlaylistEntries));
-        read.push_back(PlayListEntry{id, it.value(), false});
+        // An id the catalogue does not hold keeps its place, so the next write of the file keeps it.
+        const auto it = lines.constFind(id);
+        if (it == lines.constEnd()) ++notFound;
+        read.push_back(PlayListEntry{id, it == lines.constEnd() ? QString() : it.value(), false});
     }
     if (missing) *missing = notFound;
     return read;

@@ -15,9 +15,15 @@ namespace velmora {
 // its loaded entry by that index. The console's routines in Playlists.h combine
 // these with the views.
 
-// The list never grows past this many entries by adding (the duplicate scan of
-// the original counted with a 16-bit integer).
+// The list never grows past this many entries by adding (the duplicate scan
+// counts with a 16-bit integer).
 inline constexpr int kMaxPlaylistEntries = 32767;
+
+// Whether an entry names a track of the catalogue. A playlist file may name ids
+// the catalogue does not hold: their entries keep the id (so every write of the
+// file keeps it, in its place) with an empty Detail, are hidden from the views,
+// never counted as visible, never marked played and never loaded on a deck.
+inline bool HasCatalogueLine(const PlayListEntry& entry) { return !entry.Detail.isEmpty(); }
 
 // The views' scroll maximum for `visible` entries: four rows show without scrolling.
 int PlaylistScrollMaximum(int visible);
@@ -31,13 +37,15 @@ public:
     // Entry `index`, 1 to PlaylistEntryCount(), valid until the list changes; raises a
     // Failure for any other index.
     const PlayListEntry& PlaylistEntryAt(int index) const;
-    // The entries' track ids in playlist order: what the playlist file holds.
+    // The entries' track ids in playlist order, those without a catalogue line
+    // included: what the playlist file holds.
     QStringList PlaylistTrackIds() const;
-    // Entries the views show: all, or only the unplayed ones while played entries are hidden.
+    // Entries the views show: those with a catalogue line, all of them or only the
+    // unplayed ones while played entries are hidden.
     int VisiblePlaylistCount(bool showPlayed) const;
 
     // Appends an unplayed entry for a catalogue line unless an unplayed entry of the
-    // same track exists (returns false then, changing nothing). Raises a Failure for a
+    // same track with a catalogue line exists (returns false then, changing nothing). Raises a Failure for a
     // line without a track id or a full list.
     bool AppendPlaylistTrack(const QString& trackDetail);
     // Appends an entry as it stands and replaces entry `index` (1 to
@@ -46,21 +54,14 @@ public:
     void AppendPlaylistEntry(PlayListEntry entry);
     void SetPlaylistEntry(int index, PlayListEntry entry);
 
-    // Marks every entry of the track played; returns the index of the last one, 0 for
-    // none. A deck that loads the track names that entry as its own.
+    // Marks every entry of the track that has a catalogue line played; returns the
+    // index of the last one, 0 for none. A deck that loads the track names that
+    // entry as its own.
     int MarkTrackPlayed(const QString& trackId);
     // A number that changes each time the whole list is emptied or replaced: an entry
     // index taken under one number names no entry under the next, so a deck that
     // holds a track from an earlier list edits none of the new list's entries.
     quint64 PlaylistGeneration() const { return m_generation; }
-
-    // Field accessors on a playlist entry's line, addressed by the playlist index as
-    // text ("" and "0" name no entry: the getters give "" and the setter does nothing,
-    // except ExtractField, which reports them). Each traps its failures (logged under
-    // "modGeneral") and returns normally.
-    QString GetMP3Parameters(const QString& index, TrackField field) const;
-    void SetMP3Parameters(const QString& index, TrackField field, const QVariant& value, QString& newRecord);
-    QString ExtractField(const QString& index, TrackField field) const;
 
     // The save server confirmed `newDetail` for playlist entry `playListIndex`: stores
     // it as the entry's Detail, but only while that index lies inside the current
@@ -116,8 +117,8 @@ void SavePL(const QString& playlistName, const QStringList& trackIds);
 QString playlistNameProblem(const QString& name);
 
 // Reads a playlist file and looks every id up in the catalogue by its id field.
-// Blank lines are skipped; ids not in the catalogue get no entry and are counted
-// in `missing`. Raises a Failure when the name is empty or would leave the
+// Blank lines are skipped; ids not in the catalogue get an entry with an empty
+// Detail and are counted in `missing`. Raises a Failure when the name is empty or would leave the
 // playlist folder, the file cannot be read or the catalogue cannot be read. The
 // entries come in the file's order.
 std::vector<PlayListEntry> ReadPlaylistFile(const QString& name, int* missing = nullptr);

@@ -184,7 +184,7 @@ void PlaylistViews::applyResults(int view) {
     for (int i = 1; i <= n; ++i) {
         if (row >= shownRows) break;
         const PlayListEntry& entry = model.PlaylistEntryAt(i);
-        if (!showPlayed && entry.Played) {
+        if (!HasCatalogueLine(entry) || (!showPlayed && entry.Played)) {
             ++skipped;
             continue;
         }

@@ -116,15 +116,6 @@ void Playlists::MouseOverPlayList2Label(int index) {
     });
 }
 
-int Playlists::MarkEntriesPlayed(const QString& trackId) {
-    int last = 0;
-    trapped(kFrmMain, QStringLiteral("MarkEntriesPlayed"), [&] {
-        last = m_model.MarkTrackPlayed(trackId);
-        redrawBoth();
-    });
-    return last;
-}
-
 QString Playlists::PlaylistRowTag(int deck, int row) const {
     const PlaylistViews* views = m_views.data();
     const PlaylistCell* cell = views ? views->songCell(deck, row) : nullptr;
@@ -140,8 +131,9 @@ void Playlists::BuildPlaylist(const QString& playlistName) {
         m_model.setCurrentName(playlistName);
         if (missing > 0)
             LogError(kMenuModule, QStringLiteral("BuildPlaylist"), ErrFileNotFound,
-                     QStringLiteral("%1 track id(s) of playlist \"%2\" are not in the catalogue and got no entry; "
-                                    "the playlist file is unchanged")
+                     QStringLiteral("%1 track id(s) of playlist \"%2\" are not in the catalogue; their entries are "
+                                    "kept in the playlist's order but hidden from the views and never loaded, and the "
+                                    "playlist file is unchanged")
                          .arg(missing)
                          .arg(playlistName));
     });

@@ -58,10 +58,6 @@ public:
     void MouseOverPlayList1Label(int index);
     void MouseOverPlayList2Label(int index);
 
-    // Deck loading's played marking: every entry of the track becomes played and
-    // both views are recounted and redrawn. Answers the last of them (0 for none),
-    // the entry a deck that loads the track names.
-    int MarkEntriesPlayed(const QString& trackId);
     // The record (Tag) a view's row shows: deck 0 = view 1, deck 1 = view 2; "" for none.
     QString PlaylistRowTag(int deck, int row) const;
 

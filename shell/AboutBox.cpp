@@ -122,8 +122,8 @@ AboutBox::AboutBox(QWidget* owner)
         m_sysInfo = new QPushButton(QStringLiteral("&System Info..."), this);
         m_sysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
         placeTwips(m_sysInfo, 4200, 1695, 1245, 345);
-        // The buttons' captions in the size a Windows dialog gives them: at the
-        // desktop's larger default, "System Info..." would not fit its button.
+        // The buttons' captions in a small dialog font: at the desktop's larger
+        // default, "System Info..." would not fit its button.
         for (QPushButton* b : {m_ok, m_sysInfo}) {
             QFont f(QStringLiteral("MS Sans Serif"));
             f.setPointSizeF(8.25);

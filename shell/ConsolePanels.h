@@ -52,11 +52,9 @@ public:
     virtual void ResetHighlights() = 0;
     virtual void addHoverReset(std::function<void()> reset) = 0;
 
-    // The window's signals, each followed while `context` lives: the console
-    // accepted a close and is closing; a feature panel was chosen (0 equaliser,
-    // 1 jingles); the MP3 menu has just opened in a fresh menu window (the
-    // catalogue tools hang their actions on its entries).
-    virtual QMetaObject::Connection onClosing(QObject* context, std::function<void()> slot) = 0;
+    // The window's signals, each followed while `context` lives: a feature panel
+    // was chosen (0 equaliser, 1 jingles); the MP3 menu has just opened in a fresh
+    // menu window (the catalogue tools hang their actions on its entries).
     virtual QMetaObject::Connection onFeatureShown(QObject* context, std::function<void(int)> slot) = 0;
     virtual QMetaObject::Connection onMp3MenuOpened(QObject* context,
                                                     std::function<void(PopUpMenuWindow*, Mp3MenuEntries)> slot) = 0;

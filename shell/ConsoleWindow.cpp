@@ -340,20 +340,6 @@ void ConsoleWindow::mouseMoveEvent(QMouseEvent*) {
     trapped(kModule, QStringLiteral("Form_MouseMove"), [&] { ResetHighlights(); });
 }
 
-void ConsoleWindow::closeEvent(QCloseEvent* e) {
-    bool accept = true;
-    if (m_closeHandler) {
-        accept = false;
-        trapped(kModule, QStringLiteral("Form_QueryUnload"), [&] { accept = m_closeHandler(); });
-    }
-    if (!accept) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-    emit closing();
-}
-
 void ConsoleWindow::showEvent(QShowEvent* e) {
     // Shown centred on the screen the first time.
     if (!m_centred) {

@@ -43,10 +43,6 @@ public:
     void setTitleText(const QString& text);
     QString titleText() const;
 
-    // Answers a close request (close button, "Quit", a session ending): return
-    // false to keep the console open. Without a handler the console closes.
-    void setCloseHandler(std::function<bool()> handler) { m_closeHandler = std::move(handler); }
-
     // Colours for the menus opened from the menu bar; by default those of the
     // settings record gGlobalColors at the moment a menu opens.
     void setMenuColors(const MenuColors& colors);
@@ -125,9 +121,6 @@ public:
 
     // The window as the areas see it (ConsolePanels).
     QWidget& consoleWidget() override { return *this; }
-    QMetaObject::Connection onClosing(QObject* context, std::function<void()> slot) override {
-        return connect(this, &ConsoleWindow::closing, context, std::move(slot));
-    }
     QMetaObject::Connection onFeatureShown(QObject* context, std::function<void(int)> slot) override {
         return connect(this, &ConsoleWindow::featureShown, context, std::move(slot));
     }
@@ -142,8 +135,6 @@ public:
 signals:
     // Each time the console becomes the active window.
     void activated();
-    // The console accepted a close and is closing.
-    void closing();
     // A feature panel was chosen and starts sliding into view (0 equaliser, 1 jingles).
     void featureShown(int index);
     // The MP3 menu has just opened in a fresh menu window: the catalogue tools
@@ -154,7 +145,6 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void mouseMoveEvent(QMouseEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -180,7 +170,6 @@ private:
 
     TwipCanvas m_canvas;
     WindowDrag m_drag;
-    std::function<bool()> m_closeHandler;
     std::function<void()> m_openOptions;
     std::vector<std::function<void()>> m_hoverResets;
     qint16 m_resetHighlightsCount = 0;

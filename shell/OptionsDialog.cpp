@@ -112,9 +112,7 @@ void OptionsDialog::buildButtons() {
         m_buttons[r.index] = b;
         const int index = r.index;
         connect(b, &LabelButton::clicked, this, [this, index] { lblButton_Click(index); });
-        if (index < 2)
-            connect(b, &LabelButton::mouseMoved, this,
-                    [this, index] { HighlightLabel(QStringLiteral("lblButton"), index, 0); });
+        if (index < 2) connect(b, &LabelButton::mouseMoved, this, [this, b] { HighlightLabel(b, 0); });
     }
     // The page shown at load is marked selected: red, no hand, skipped by the hover colouring.
     m_buttons[kFirstPageButton]->setForeColor(kSelectedAtLoad);
@@ -285,8 +283,10 @@ void OptionsDialog::lblButton_Click(int index) {
 
 void OptionsDialog::chlSpeed_SelectChange(int index) {
     trapped(kModule, QStringLiteral("chlSpeed_SelectChange"), [&] {
-        // The box clicked decides the method whatever its new tick; the other box is cleared.
+        // The box clicked decides the method and shows its tick, even when the click
+        // took a tick away: one box is always ticked, the method in force.
         gSpeedMethod = index == 0 ? SpeedStretch : SpeedPitch;
+        m_chlSpeed[index]->setSelected(true);
         m_chlSpeed[index == 0 ? 1 : 0]->setSelected(false);
     });
 }
@@ -298,21 +298,20 @@ void OptionsDialog::txtGP_LostFocus(int index) {
     });
 }
 
-void OptionsDialog::HighlightLabel(const QString& name, int index, qint32 colour) {
+void OptionsDialog::HighlightLabel(const LabelButton* over, qint32 colour) {
     trapped(kModule, QStringLiteral("HighlightLabel"), [&] {
         if (m_highlightCount == 0) {
             const LabelButton* chosen = m_buttons.value(m_chosenPageButton);
             for (LabelButton* b : std::as_const(m_buttons)) {
                 if (!b->parentWidget()->isVisible() || b == chosen) continue;
-                const bool over = b->arrayName() == name && b->index() == index;
-                b->setForeColor(over ? (colour != 0 ? colour : gGlobalColors.MenuHighlightCol) : gGlobalColors.MenuForeCol);
+                b->setForeColor(b == over ? (colour != 0 ? colour : gGlobalColors.MenuHighlightCol) : gGlobalColors.MenuForeCol);
             }
         }
         m_highlightCount = m_highlightCount >= 2 ? 0 : qint16(m_highlightCount + 1);
     });
 }
 
-void OptionsDialog::mouseMoveEvent(QMouseEvent*) { HighlightLabel(QString(), -1, 0); }
+void OptionsDialog::mouseMoveEvent(QMouseEvent*) { HighlightLabel(nullptr, 0); }
 
 void OptionsDialog::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);

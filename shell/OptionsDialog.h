@@ -46,8 +46,9 @@ public:
 
     // The actions of the two bottom buttons and of the page buttons.
     void lblButton_Click(int index);
-    // The hover colouring of "OK" and "Done": one call in three recolours.
-    void HighlightLabel(const QString& name, int index, qint32 colour);
+    // The hover colouring of "OK" and "Done": one call in three recolours, the
+    // button `over` in the hover colour (none for null) and the others plain.
+    void HighlightLabel(const LabelButton* over, qint32 colour);
 
 protected:
     void mouseMoveEvent(QMouseEvent* e) override;

@@ -203,7 +203,6 @@ void PopUpMenuWindow::HighlightControl(const LabelButton& hovered, qint32 colour
         if (m_highlightCounter == 0) {
             const qint32 highlight = colour > 0 ? colour : m_colors.highlight;
             for (LabelButton* label : m_labels) {
-                if (label->tag() == QLatin1String("1")) continue;
                 if (label->parentWidget()->isHidden()) continue;
                 label->setForeColor(label == &hovered ? highlight : m_colors.fore);
             }
@@ -212,13 +211,13 @@ void PopUpMenuWindow::HighlightControl(const LabelButton& hovered, qint32 colour
     });
 }
 
-void PopUpMenuWindow::HighlightControlSaving(const LabelButton& hovered, qint32 colour) {
+void PopUpMenuWindow::HighlightControlSaving(const LabelButton& hovered, std::span<LabelButton* const> rows,
+                                             qint32 colour) {
     trapped(kModule, QStringLiteral("HighlightControlSaving"), [&] {
         if (m_savingCounter == 0) {
             const qint32 others = colour > 0 ? colour : 0x0000FF;
-            for (LabelButton* label : m_labels) {
-                if (label->tag() == QLatin1String("1")) continue;
-                if (label->arrayName() != hovered.arrayName() || label->parentWidget()->isHidden()) continue;
+            for (LabelButton* label : rows) {
+                if (!label || label->parentWidget()->isHidden()) continue;
                 label->setForeColor(label == &hovered ? m_colors.highlight : others);
             }
         }
@@ -257,16 +256,20 @@ void MenuList::read() {
     m_list = list;
 }
 
-void MenuList::open() {
+void MenuList::readAndRange(bool toTop) {
     trapped(m_params.module, m_params.openProc, [&] {
         read();
         const QSignalBlocker block(m_bar);
         m_bar->setMinimum(1);
         m_bar->setMaximum(std::max(1, int(m_list.size()) - 1 - (int(m_rows.size()) - 1)));
-        if (m_params.scrollToTopOnOpen) m_bar->setValue(1);
+        if (toTop) m_bar->setValue(1);
     });
     fill();
 }
+
+void MenuList::open() { readAndRange(m_params.scrollToTopOnOpen); }
+
+void MenuList::reread() { readAndRange(false); }
 
 void MenuList::fill() {
     trapped(m_params.module, m_params.fillProc, [&] {

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <span>
 
 class QScrollBar;
 
@@ -100,9 +101,10 @@ public:
     MenuColors colors() const { return m_colors; }
 
     // The hover colouring of `hovered`, on the first and every third call (each
-    // its own counter): the saving form colours only the items of its array.
+    // its own counter): the saving form colours only `rows`, the list `hovered`
+    // belongs to.
     void HighlightControl(const LabelButton& hovered, qint32 colour);
-    void HighlightControlSaving(const LabelButton& hovered, qint32 colour);
+    void HighlightControlSaving(const LabelButton& hovered, std::span<LabelButton* const> rows, qint32 colour);
 
 protected:
     bool event(QEvent* e) override;
@@ -151,6 +153,9 @@ public:
 
     // Reads the names again and fills the rows (the list's opening).
     void open();
+    // Reads the names again while the list shows: the range follows them, the
+    // scroll position stays where it is unless it now lies past the end.
+    void reread();
     void fill();
     QStringList names() const { return m_list; }
 
@@ -159,6 +164,7 @@ protected:
 
 private:
     void read();
+    void readAndRange(bool toTop);
 
     QPointer<PopUpMenuWindow> m_window;
     QPointer<QWidget> m_panel;

@@ -36,7 +36,7 @@ struct FoundFile {
 
 // Wildcard match of a file name: "*" any run of characters, "?" one, all else
 // literal; letters compared without regard to case (ASCII), so "*.mp3" finds
-// "SONG.MP3" as the Windows finder did.
+// "SONG.MP3" too.
 bool matchesWildcard(QByteArrayView name, QByteArrayView pattern);
 
 // "mm/dd/yyyy hh:nn:ss" in local time, the finder's date text.

@@ -16,8 +16,8 @@ namespace velmora {
 // keys right of it and the result list in the results panel, hooks the keys and
 // their press and hover pictures, runs the console's hover
 // reset on mouse moves over the criteria box, adds the area's part of that reset
-// (the keys' pictures, the hovered row), and ends a running search when the
-// console closes. The rows and the mode list come later, from the start-up's
+// (the keys' pictures, the hovered row). A search still running stops at its next
+// step once the program ends (ProgramEnding). The rows and the mode list come later, from the start-up's
 // LoadResultLabels and PopulateSearchMethodCombo. The area lives as long as the
 // console.
 inline SearchArea* installSearchArea(ConsolePanels& console, SearchHooks hooks = {}) {
@@ -29,7 +29,6 @@ inline SearchArea* installSearchArea(ConsolePanels& console, SearchHooks hooks =
             if (w) console.ResetHighlights();
         };
     area->hooks() = std::move(hooks);
-    console.onClosing(area, [area] { area->EndSearch(); });
     // The Search and Add keys' pictures: pressed (2) on a press with any button,
     // hover (1) on a move, normal (0) after a release.
     const std::pair<ImageButton*, const char*> hooked[] = {{keys.search, "cmdSearch"}, {keys.add, "cmdAdd"}};

@@ -3,7 +3,8 @@
 
 namespace velmora {
 
-// The data folder (the Windows program folder): VELMORA_HOME when set, else
+// The data folder, where the catalogue, playlists, jingle sets, logs and help
+// live: VELMORA_HOME when set, else
 // $XDG_DATA_HOME/Velmora, else ~/.local/share/Velmora.
 QString dataFolder();
 

@@ -94,7 +94,7 @@ protected:
         services.critical = [this](const QString& t, const QString& x) { dialogs << t + QLatin1Char('|') + x; };
         services.askYesNo = [this](const QString& t, const QString& x) {
             dialogs << t + QLatin1Char('|') + x;
-            return true;
+            return answerYes;
         };
         services.exitProgram = [this](int code) { exits << code; };
         services.pause = [](int) {};
@@ -181,6 +181,7 @@ protected:
     TempHome home;
     QStringList catalogueLines, dialogs, promptCaptions;
     QList<int> exits;
+    bool answerYes = true;  // the answer to the program's Yes/No questions
     std::unique_ptr<Program> program;
     ShellConsoleSurface* surface = nullptr;
     AudioEngine* engine = nullptr;

@@ -11,7 +11,11 @@
 
 #include "ConsoleFixture.h"
 #include "common/ConsoleControls.h"
+#include "common/MenuItem.h"
 #include "common/Mouse.h"
+#include "controls/LabelButton.h"
+#include "shell/ConsoleWindow.h"
+#include "shell/PopUpMenuWindow.h"
 #include "app/MainLoadProcs.h"
 #include "controls/HFader.h"
 #include "controls/ImageButton.h"
@@ -103,6 +107,33 @@ TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     EXPECT_EQ(exits, QList<int>{0});
     EXPECT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Stopped);
     EXPECT_FALSE(readBytes(errorLogFile()).contains("Pellwick")) << readBytes(errorLogFile()).toStdString();
+}
+
+// The console's close button and its File menu's "Quit" reach the program's
+// shut-down: with a deck playing it asks first, and No keeps the console.
+TEST_F(ConsoleTest, TheCloseButtonAndQuitAskWhileADeckPlays) {
+    const QString line = addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann"), 440);
+    start();
+    surface->decks()->loadRecord(0, line);
+    QTest::mouseClick(test::consoleButton(*window, QStringLiteral("imgPlayButt"), 0), Qt::LeftButton);
+    play(300);
+    ASSERT_EQ(engine->GetPlayerStatus(0), PlayerStatus::Playing);
+
+    answerYes = false;
+    dialogs.clear();
+    click(window->closeButton());
+    EXPECT_EQ(dialogs.size(), 1) << "asked once";
+    EXPECT_FALSE(program->ended());
+    EXPECT_TRUE(window->isVisible());
+
+    answerYes = true;
+    click(window->fileMenuLabel());
+    QPointer<PopUpMenuWindow> menu = window->lastMenu();
+    ASSERT_TRUE(menu);
+    release(menuItem(*menu, QStringLiteral("lblFileMenItem"), 0));
+    EXPECT_TRUE(runUntil([&] { return program->ended(); }));
+    EXPECT_EQ(dialogs.size(), 2);
+    EXPECT_EQ(exits, QList<int>{0});
 }
 
 TEST_F(ConsoleTest, TodaysSavedListIsTheCurrentPlaylistAfterARestart) {

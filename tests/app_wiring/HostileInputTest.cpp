@@ -263,7 +263,7 @@ TEST_F(HostileInput, JunkPlaylistsLoadWhatTheyCanAndStayAsTheyWere) {
     PlaylistViews* views = surface->playlists()->views();
     ASSERT_TRUE(views);
     EXPECT_EQ(views->songCell(0, 0)->text(), "Alpha Sine");
-    EXPECT_EQ(playlist().PlaylistEntryCount(), 1) << "only the id found in the catalogue becomes an entry";
+    EXPECT_EQ(playlist().VisiblePlaylistCount(true), 1) << "only the id found in the catalogue shows";
     EXPECT_TRUE(errorLog().contains(QStringLiteral("BuildPlaylist"))) << "the ids not found are logged";
     ASSERT_TRUE(search(QStringLiteral("Alpha")));
     close();

@@ -15,6 +15,7 @@
 #include "SearchTestKit.h"
 #include "catalogue/ui/TrackRecordMime.h"
 #include "controls/ImageButton.h"
+#include "core/ModuleState.h"
 #include "core/files/DataFolder.h"
 
 using namespace velmora;
@@ -342,13 +343,15 @@ TEST(SearchArea, ANewSearchEndsTheOneStillRunning) {
     EXPECT_FALSE(c.area->isSearching());
 }
 
-TEST(SearchArea, ClosingTheConsoleEndsARunningSearch) {
+TEST(SearchArea, TheProgramsEndEndsARunningSearch) {
     ConsoleWithSearch c;
     numberedTracks(50);
     c.console->show();
-    QTimer::singleShot(0, c.area, [&] { c.console->close(); });
+    // The shut-down marks the program as ending before it hides the console.
+    QTimer::singleShot(0, c.area, [&] { SetProgramEnding(true); });
     c.search(kArtist, QStringLiteral("fire"));
-    EXPECT_EQ(c.area->searchResults().size(), 2);  // only the hit before the close
+    SetProgramEnding(false);
+    EXPECT_EQ(c.area->searchResults().size(), 2);  // only the hit before the end
     EXPECT_FALSE(c.area->isSearching());
 
     // The console going away mid-search is survived too.

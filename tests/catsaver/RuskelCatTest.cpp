@@ -156,9 +156,9 @@ TEST_F(RuskelCatTest, AConfirmationOfAReplacedRequestLeavesTheNewerEditInMemory)
     RuskelCat cat(nullptr, script);
     connectCatalogSavedHandler(cat, confirmedLinesInto(playlist));
     ASSERT_TRUE(cat.InitializeRuskel(catalogue));
-    auto edit = [&](TrackField field, const QString& value) {  // as the detail editors do
-        QString newRecord;
-        playlist.SetMP3Parameters(QStringLiteral("1"), field, value, newRecord);
+    auto edit = [&](TrackField field, const QString& value) {  // as a deck's detail edit stores and saves its entry
+        const QString newRecord = SetRecordField(playlist.PlaylistEntryAt(1).Detail, field, value);
+        test::setEntryDetail(playlist, 1, newRecord);
         SaveCatalog(&cat, 1, "TRKID1", newRecord);
         return newRecord;
     };

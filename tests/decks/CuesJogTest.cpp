@@ -176,6 +176,24 @@ TEST_F(CuesJog, RowsColourBySaveModeAndTheMenuBackgroundNarrowsTheWindow) {
     menu->close();
 }
 
+// However quickly the pointer goes from item to item, the highlighted item is
+// the mode a click on a row uses.
+TEST_F(CuesJog, TheHighlightedItemIsAlwaysTheModeInForce) {
+    window->setMenuColors(MenuColors{0xFFFFFF, 0x00C800});
+    loadWithCues(0, "0~15000~0~0~0~0~0~0~0~0");
+    QPointer<PopUpMenuWindow> menu = openCueMenu(0);
+    ASSERT_TRUE(menu);
+    ASSERT_NE(menu->colors().highlight, menu->colors().fore);
+    const auto item = [&](int i) { return menuItem(*menu, QStringLiteral("lblCuePoints"), i); };
+    for (int i : {1, 0, 1, 1, 0, 0, 1, 0}) {
+        hover(item(i));
+        EXPECT_EQ(decks->cues().menu()->saveMode(), i == 0);
+        for (int j : {0, 1})
+            EXPECT_EQ(item(j)->foreColor(), i == j ? menu->colors().highlight : menu->colors().fore) << i << " " << j;
+    }
+    menu->close();
+}
+
 TEST_F(CuesJog, JogStepsBackAndForwardFromThePosition) {
     struct Case {
         qint16 step;

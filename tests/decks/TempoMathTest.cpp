@@ -41,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SyncCase{"AFollows127point3From90", 0, "90", "127.3", 41.444443f, "127.3"},
                       SyncCase{"BFollows128point3From120RoundedToATenth", 1, "120", "128.3", 6.9166665f, "128.3"},
                       SyncCase{"ASlowsTo100From125", 0, "125", "100", -20.0f, "100"},
-                      SyncCase{"EqualTemposGiveZero", 1, "98.6", "98.6", 0.0f, "98.6"}),
+                      SyncCase{"EqualTemposGiveZero", 1, "98.6", "98.6", 0.0f, "98.6"},
+                      // Past the engine's +100 % the label shows the speed that plays.
+                      SyncCase{"BeyondTheFastestSpeedShowsWhatPlays", 0, "60", "150", 150.0f, "120"},
+                      SyncCase{"BeyondTheSlowestSpeedShowsWhatPlays", 1, "200", "10", -95.0f, "20"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Sync, TheFollowersOwnBpmIsItsStoredOneOrElseTheShownOneAtPitchZero) {
@@ -49,7 +52,8 @@ TEST(Sync, TheFollowersOwnBpmIsItsStoredOneOrElseTheShownOneAtPitchZero) {
     EXPECT_NEAR(*baseBpm(std::nullopt, 90.9, 1.0f), 90.0, 1e-6);
     EXPECT_NEAR(*baseBpm(0.0, 132.0, 10.0f), 120.0, 1e-4);
     EXPECT_FALSE(baseBpm(std::nullopt, std::nullopt, 0.0f));
-    EXPECT_FALSE(baseBpm(std::nullopt, 120.0, -100.0f)) << "a stopped deck has no tempo to take back";
+    EXPECT_NEAR(*baseBpm(std::nullopt, 12.0, -100.0f), 120.0, 1e-3) << "taken back from the -90 % that plays";
+    EXPECT_NEAR(*baseBpm(std::nullopt, 240.0, 180.0f), 120.0, 1e-3) << "taken back from the +100 % that plays";
 }
 
 TEST(Sync, RefusesWhatWouldStopTheDeckOrDivideByZero) {
@@ -63,12 +67,14 @@ TEST(Sync, RefusesWhatWouldStopTheDeckOrDivideByZero) {
     }
 }
 
-TEST(BpmText, StoredBpmScaledByPitchToOneDecimal) {
+TEST(BpmText, StoredBpmScaledByTheSpeedThatPlaysToOneDecimal) {
     struct Case {
         float base, pitch;
         const char* text;
     } cases[] = {{120, 0.3f, "120.4"}, {128, 5, "134.4"}, {80, 5, "84"}, {120, 0, "120"},
-                 {126, -90, "12.6"},   {0, 7, "0"},       {120, 4.9999952f, "126"}};
+                 {126, -90, "12.6"},   {0, 7, "0"},       {120, 4.9999952f, "126"},
+                 // the engine plays -90 to +100 %: the label shows that speed
+                 {120, 100, "240"},    {120, 150, "240"}, {120, -95, "12"}};
     for (const Case& c : cases)
         EXPECT_EQ(bpmText(scaledBpm(c.base, c.pitch)), QString::fromLatin1(c.text)) << c.base << " at " << c.pitch;
 }

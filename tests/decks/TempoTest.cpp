@@ -12,6 +12,7 @@
 #include "decks/BpmSync.h"
 #include "decks/DeckClock.h"
 #include "decks/DeckDisplay.h"
+#include "decks/DeckHoverPictures.h"
 #include "decks/PitchControl.h"
 #include "decks/PitchResetGlide.h"
 #include "decks/TempoMath.h"
@@ -314,12 +315,20 @@ TEST_F(Tempo, ADoubleClickOnTheTapButtonCountsTwice) {
 }
 
 TEST_F(Tempo, TapsWithoutATrackOrWithTooFewBeatsDoNothing) {
-    decks->bpm().imgBPMTap_MouseDown(0);
+    // The button as the console wires it, hover pictures included: no pressed picture without a track.
+    installDeckHoverPictures(decks->controls(), HoverHooks{});
+    press(button("imgBPMTap", 0));
     EXPECT_EQ(button("imgBPMTap", 0)->pictureIndex(), 0);
+    release(button("imgBPMTap", 0));
     EXPECT_EQ(st(0).taps.count(), 0);
     EXPECT_FALSE(tapBar(0)->isVisible());
 
     loadWithBpm(0, "0");
+    press(button("imgBPMTap", 0));
+    EXPECT_EQ(button("imgBPMTap", 0)->pictureIndex(), 1) << "a counted tap shows the pressed picture";
+    release(button("imgBPMTap", 0));
+    EXPECT_EQ(button("imgBPMTap", 0)->pictureIndex(), 0);
+    decks->bpm().tmrBPMTimeOut_Timer(0);
     for (int beats : {0, 1}) {
         gGlobalParams.BPMBeats = quint8(beats);
         tap(0, 100);

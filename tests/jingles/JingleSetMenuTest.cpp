@@ -132,13 +132,30 @@ TEST_F(JingleSetMenuTest, TenSetsScrollOverSevenPositions) {
     EXPECT_EQ(rows(m), QStringList({"set07", "set08", "set09", "set10"}));
 }
 
+// Every move over "Load Jingle Set >" reads the folder again: a set saved while
+// the list shows is listed at the next move, and the list keeps its scroll place.
+TEST_F(JingleSetMenuTest, EveryMoveOverTheFirstItemReadsTheFolderAgain) {
+    for (int i = 1; i <= 5; ++i) writeSet(QStringLiteral("set%1").arg(i), {});
+    PopUpMenuWindow* m = openMenu();
+    hover(menuItem(*m, QStringLiteral("lblJingleMenu"), 0));
+    QScrollBar* bar = menuScrollBar(*m, QStringLiteral("scrJingleIndex"));
+    bar->setValue(2);
+    EXPECT_EQ(rows(m), QStringList({"set2", "set3", "set4", "set5"}));
+    writeSet(QStringLiteral("set6"), {});
+    hover(menuItem(*m, QStringLiteral("lblJingleMenu"), 0));
+    EXPECT_EQ(bar->maximum(), 3);
+    EXPECT_EQ(bar->value(), 2);
+    bar->setValue(3);
+    EXPECT_EQ(rows(m), QStringList({"set3", "set4", "set5", "set6"}));
+}
+
 TEST_F(JingleSetMenuTest, SaveAsksForANameUntilASetIsLoadedAndRefusesBadNames) {
     jingles->context().jingleSlots[0] = JingleSlot{QStringLiteral("/m/a.mp3"), 1500, 9800, 75};
     answers << QStringLiteral("  Friday  ");
     release(menuItem(*openMenu(), QStringLiteral("lblJingleMenu"), 1));  // "Save Jingle Set" with no set loaded
     QTRY_VERIFY(QFile::exists(setPath(QStringLiteral("Friday"))));
     EXPECT_TRUE(readBytes(setPath(QStringLiteral("Friday"))).startsWith("/m/a.mp3\xC2\xA6\xC2\xB2\xC2\xA6" "1500"));
-    EXPECT_TRUE(jingles->slotBoxes().currentSetName().isEmpty()) << "saving does not make a set current";
+    EXPECT_EQ(jingles->slotBoxes().currentSetName(), QStringLiteral("Friday")) << "the set saved under a name is current";
 
     for (const char* bad : {"../x", "a/b", "   ", "."}) {
         answers << QString::fromLatin1(bad);
@@ -161,6 +178,30 @@ TEST_F(JingleSetMenuTest, SaveUsesTheLoadedSetsNameWithoutAsking) {
     jingles->pad().picJingleVol_MouseDown(0, 1, 90);
     release(menuItem(*openMenu(), QStringLiteral("lblJingleMenu"), 1));
     EXPECT_TRUE(readBytes(setPath(QStringLiteral("Morning"))).startsWith("/m/a.mp3\xC2\xA6\xC2\xB2\xC2\xA6" "0\xC2\xA6\xC2\xB2\xC2\xA6" "100\xC2\xA6\xC2\xB2\xC2\xA6" "90\r\n"));
+    EXPECT_TRUE(answers.isEmpty());
+}
+
+// After "Save Jingle Set As", "Save Jingle Set" writes the set just saved and
+// leaves the set read before as it was; a refused name changes nothing.
+TEST_F(JingleSetMenuTest, SaveAfterSaveAsWritesTheNewSet) {
+    writeSet(QStringLiteral("A"), {slotLine(QStringLiteral("/m/a.mp3"), 0, 100, 50)});
+    jingles->slotBoxes().BuildJingleSet(QStringLiteral("A"));
+    const QByteArray setA = readBytes(setPath(QStringLiteral("A")));
+    answers << QStringLiteral("B");
+    release(menuItem(*openMenu(), QStringLiteral("lblJingleMenu"), 2));
+    QTRY_VERIFY(QFile::exists(setPath(QStringLiteral("B"))));
+    EXPECT_EQ(jingles->slotBoxes().currentSetName(), QStringLiteral("B"));
+
+    answers << QStringLiteral("a/b");
+    release(menuItem(*openMenu(), QStringLiteral("lblJingleMenu"), 2));
+    QTRY_VERIFY(answers.isEmpty());
+    QTRY_COMPARE(notices.size(), 1);
+    EXPECT_EQ(jingles->slotBoxes().currentSetName(), QStringLiteral("B"));
+
+    jingles->pad().picJingleVol_MouseDown(0, 1, 90);
+    release(menuItem(*openMenu(), QStringLiteral("lblJingleMenu"), 1));
+    EXPECT_TRUE(readBytes(setPath(QStringLiteral("B"))).contains("\xC2\xA6" "90\r\n"));
+    EXPECT_EQ(readBytes(setPath(QStringLiteral("A"))), setA);
     EXPECT_TRUE(answers.isEmpty());
 }
 

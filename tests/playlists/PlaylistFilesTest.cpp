@@ -23,7 +23,7 @@ TEST_F(PlaylistFiles, AddingSavesTheFileAtOnceAndDuplicatesOnlyOncePlayed) {
     EXPECT_EQ(playlistBytes(model().currentName()), QByteArray("sentinel"));
 
     // Once its entry is played the track may be queued again, but only once.
-    playlists().MarkEntriesPlayed(QStringLiteral("TRKID1"));
+    markPlayed(QStringLiteral("TRKID1"));
     playlists().AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
     playlists().AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
     EXPECT_EQ(entryIds(), (QStringList{"TRKID1", "TRKID12", "TRKID1"}));
@@ -76,7 +76,36 @@ TEST_F(PlaylistFiles, ClearKeepsTheFileAndTheNameAndUnhooksBothDecks) {
     EXPECT_EQ(playlistBytes(name), QByteArray("TRKID3\r\n"));
 }
 
-TEST_F(PlaylistFiles, LoadBuildsEntriesOnlyForIdsFoundByTheirIdField) {
+// Ids the catalogue does not hold keep their entries, hidden, and every later
+// write of the file keeps them in their places.
+TEST_F(PlaylistFiles, IdsNotInTheCatalogueSurviveLaterWritesAndAreNeverShownOrPlayed) {
+    writeCatalogue({trackLine(1, QStringLiteral("One")), trackLine(2, QStringLiteral("Two")),
+                    trackLine(4, QStringLiteral("Four")), trackLine(6, QStringLiteral("Six"))});
+    writePlaylist(QStringLiteral("Gig"), "TRKID2\r\nTRKID999\r\nTRKID4\r\nTRKID90\r\nTRKID6\r\n");
+    playlists().BuildPlaylist(QStringLiteral("Gig"));
+    EXPECT_EQ(entryIds(), (QStringList{"TRKID2", "TRKID999", "TRKID4", "TRKID90", "TRKID6"}));
+    EXPECT_EQ(model().PlaylistEntryAt(2).Detail, QString());
+    EXPECT_EQ(model().VisiblePlaylistCount(true), 3);
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("2 track id(s) of playlist \"Gig\"")));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("the playlist file is unchanged")));
+    EXPECT_EQ(playlistBytes(QStringLiteral("Gig")), QByteArray("TRKID2\r\nTRKID999\r\nTRKID4\r\nTRKID90\r\nTRKID6\r\n"));
+
+    playlists().AddTrackToPlayList(trackLine(1, QStringLiteral("One")));
+    EXPECT_EQ(playlistBytes(QStringLiteral("Gig")),
+              QByteArray("TRKID2\r\nTRKID999\r\nTRKID4\r\nTRKID90\r\nTRKID6\r\nTRKID1\r\n"));
+
+    // A hidden entry is never played nor named by a deck, and does not block queueing
+    // the track once the catalogue holds it.
+    EXPECT_EQ(markPlayed(QStringLiteral("TRKID999")), 0);
+    EXPECT_FALSE(model().PlaylistEntryAt(2).Played);
+    playlists().AddTrackToPlayList(trackLine(90, QStringLiteral("Ninety")));
+    EXPECT_EQ(entryIds().mid(3), (QStringList{"TRKID90", "TRKID6", "TRKID1", "TRKID90"}));
+    EXPECT_EQ(markPlayed(QStringLiteral("TRKID90")), 7);
+    EXPECT_FALSE(model().PlaylistEntryAt(4).Played);
+    EXPECT_EQ(model().VisiblePlaylistCount(false), 4);
+}
+
+TEST_F(PlaylistFiles, LoadLooksIdsUpByTheirIdField) {
     // TRKID12 comes first: a lookup of TRKID1 by prefix would find it.
     writeCatalogue({trackLine(12, QStringLiteral("Twelve")), trackLine(1, QStringLiteral("One")),
                     trackLine(3, QStringLiteral("Three"))});
@@ -86,9 +115,9 @@ TEST_F(PlaylistFiles, LoadBuildsEntriesOnlyForIdsFoundByTheirIdField) {
     const quint64 generation = model().PlaylistGeneration();
 
     playlists().BuildPlaylist(QStringLiteral("Friday"));
-    EXPECT_EQ(entryIds(), (QStringList{"TRKID1", "TRKID3", "TRKID1"}));
+    EXPECT_EQ(entryIds(), (QStringList{"TRKID1", "TRKID404", "TRKID3", "TRKID1"}));
     EXPECT_EQ(model().PlaylistEntryAt(1).Detail, trackLine(1, QStringLiteral("One")));
-    EXPECT_EQ(model().PlaylistEntryAt(2).Detail, trackLine(3, QStringLiteral("Three")));
+    EXPECT_EQ(model().PlaylistEntryAt(3).Detail, trackLine(3, QStringLiteral("Three")));
     for (int i = 1; i <= model().PlaylistEntryCount(); ++i) EXPECT_FALSE(model().PlaylistEntryAt(i).Played);
     EXPECT_EQ(model().currentName(), QStringLiteral("Friday"));
     EXPECT_NE(model().PlaylistGeneration(), generation) << "the decks' entries lapse";
@@ -99,7 +128,7 @@ TEST_F(PlaylistFiles, LoadBuildsEntriesOnlyForIdsFoundByTheirIdField) {
     writePlaylist(QStringLiteral("Prefix"), "TRKID1\r\n");
     writeCatalogue({trackLine(12, QStringLiteral("Twelve"))});
     playlists().BuildPlaylist(QStringLiteral("Prefix"));
-    EXPECT_EQ(model().PlaylistEntryCount(), 0);
+    EXPECT_EQ(model().VisiblePlaylistCount(true), 0);
     EXPECT_EQ(model().currentName(), QStringLiteral("Prefix"));
 }
 

@@ -71,6 +71,16 @@ protected:
     QByteArray playlistBytes(const QString& name) const { return readBytes(playlistFilePath(name)); }
 
     QStringList entryIds() { return model().PlaylistTrackIds(); }
+    // What loading a track onto a deck does to the list (the decks' loader and its
+    // hooks): every entry of the track played, both views recounted and redrawn.
+    // Answers the entry the deck then names (0 for none).
+    int markPlayed(const QString& trackId) {
+        const int last = model().MarkTrackPlayed(trackId);
+        playlists().EstablishPLQTY();
+        playlists().ApplyPL1Results();
+        playlists().ApplyPL2Results();
+        return last;
+    }
     void addPlayedEntries(int count) {
         for (int i = 0; i < count; ++i) model().AppendPlaylistEntry(PlayListEntry{QStringLiteral("TRKID%1").arg(1000 + i),
                                                                          trackLine(1000 + i, QStringLiteral("P")), true});

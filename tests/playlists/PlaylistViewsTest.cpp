@@ -67,14 +67,22 @@ TEST_F(PlaylistViewsTest, RowsAreCreatedFromRowZeroAtStartUp) {
     EXPECT_EQ(views->panel(0)->findChildren<PlaylistCell*>().size(), 2);
 }
 
-// An entry whose id is no longer in the catalogue has an empty line: it shows as
-// an empty row, and the entries after it still show.
-TEST_F(PlaylistViewsTest, EntryWithoutCatalogueLineDoesNotHideTheRest) {
+// An entry whose id the catalogue does not hold has no line: the views leave it
+// out (it is neither a row nor counted for scrolling), and the entries after it
+// still show. A line with too few fields shows its empty fields and is logged.
+TEST_F(PlaylistViewsTest, EntriesWithoutCatalogueLineAreLeftOutAndShortLinesShowEmpty) {
     addTracks(1, 1);
     model().AppendPlaylistEntry(PlayListEntry{QStringLiteral("TRKID77"), QString(), false});
-    addTracks(3, 3);
+    addTracks(3, 6);
+    EXPECT_EQ(songs(0), (QStringList{"Song 1", "Song 3", "Song 4", "Song 5"}));
+    EXPECT_EQ(views->scrollBar(0)->maximum(), 1) << "five entries show, not six";
+    views->scrollBar(1)->setValue(1);
+    EXPECT_EQ(songs(1), (QStringList{"Song 3", "Song 4", "Song 5", "Song 6"}));
+    EXPECT_FALSE(readBytes(errorLogFile()).contains("ApplyPL1Results"));
+
+    model().SetPlaylistEntry(4, PlayListEntry{QStringLiteral("TRKID4"), kFieldSeparator + QStringLiteral("TRKID4"), false});
     playlists().ApplyPL1Results();
-    EXPECT_EQ(songs(0), (QStringList{"Song 1", "", "Song 3", ""}));
+    EXPECT_EQ(songs(0), (QStringList{"Song 1", "Song 3", "", "Song 5"}));
     EXPECT_TRUE(readBytes(errorLogFile()).contains("ApplyPL1Results"));
 }
 
@@ -109,13 +117,13 @@ TEST_F(PlaylistViewsTest, EntriesFillRowsInBothViewsAndEmptyRowsKeepNoTip) {
 
 TEST_F(PlaylistViewsTest, PlayedEntriesAreRedAndHideAndShowFromTheMenuAction) {
     addTracks(1, 6);
-    EXPECT_EQ(playlists().MarkEntriesPlayed(QStringLiteral("TRKID2")), 2);
+    EXPECT_EQ(markPlayed(QStringLiteral("TRKID2")), 2);
     for (int view = 0; view < 2; ++view) {
         EXPECT_EQ(views->songCell(view, 1)->foreColor(), 0x0000C8);
         EXPECT_EQ(views->artistCell(view, 1)->foreColor(), 0x0000C8);
         EXPECT_EQ(views->songCell(view, 0)->foreColor(), 0x00C800);
     }
-    playlists().MarkEntriesPlayed(QStringLiteral("TRKID3"));
+    markPlayed(QStringLiteral("TRKID3"));
     EXPECT_EQ(views->scrollBar(0)->maximum(), 2);
 
     playlists().TogglePlayedShown();  // hide
@@ -132,7 +140,7 @@ TEST_F(PlaylistViewsTest, PlayedEntriesAreRedAndHideAndShowFromTheMenuAction) {
 
 TEST_F(PlaylistViewsTest, TheOpenersMenuHidesAndShowsPlayedRows) {
     addTracks(1, 5);
-    playlists().MarkEntriesPlayed(QStringLiteral("TRKID1"));
+    markPlayed(QStringLiteral("TRKID1"));
     const auto clickFirstItem = [&] {
         emit views->opener(0)->mouseUp(1, 0, QPoint());
         PopUpMenuWindow* menu = views->lastMenu();
@@ -163,9 +171,9 @@ TEST_F(PlaylistViewsTest, AFailedSaveKeepsTheNewEntryAndRedraws) {
 
 TEST_F(PlaylistViewsTest, LoadingATrackMarksEveryEntryOfItPlayed) {
     addTracks(1, 2);
-    playlists().MarkEntriesPlayed(QStringLiteral("TRKID1"));
+    markPlayed(QStringLiteral("TRKID1"));
     addTracks(1, 1);  // a second entry of track 1, added after the first was played
-    EXPECT_EQ(playlists().MarkEntriesPlayed(QStringLiteral("TRKID1")), 3);  // the last entry of the track
+    EXPECT_EQ(markPlayed(QStringLiteral("TRKID1")), 3);  // the last entry of the track
     EXPECT_TRUE(model().PlaylistEntryAt(1).Played);
     EXPECT_FALSE(model().PlaylistEntryAt(2).Played);
     EXPECT_TRUE(model().PlaylistEntryAt(3).Played);
@@ -181,8 +189,8 @@ TEST_F(PlaylistViewsTest, ScrollingFollowsVisibleEntriesPerView) {
     EXPECT_EQ(songs(1), (QStringList{"Song 1", "Song 2", "Song 3", "Song 4"}));  // view 2 stays
 
     // With played entries hidden and the bar at 2, row 0 shows the third unplayed entry.
-    playlists().MarkEntriesPlayed(QStringLiteral("TRKID1"));
-    playlists().MarkEntriesPlayed(QStringLiteral("TRKID3"));
+    markPlayed(QStringLiteral("TRKID1"));
+    markPlayed(QStringLiteral("TRKID3"));
     playlists().TogglePlayedShown();
     EXPECT_EQ(views->scrollBar(0)->value(), 2);
     EXPECT_EQ(songs(0), (QStringList{"Song 5", "Song 6", "Song 7", "Song 8"}));

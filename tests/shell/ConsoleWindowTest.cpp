@@ -120,27 +120,6 @@ TEST(ConsoleWindow, DragFollowsTheLeftButtonOnly) {
     EXPECT_EQ(w.pos(), before + QPoint(-10, 7));
 }
 
-TEST(ConsoleWindow, CloseAsksTheHandler) {
-    ConsoleWindow w;
-    QSignalSpy closing(&w, &ConsoleWindow::closing);
-    w.show();
-    bool allow = false;
-    int asked = 0;
-    w.setCloseHandler([&] {
-        ++asked;
-        return allow;
-    });
-    test::click(w.closeButton());
-    EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(closing.size(), 0);
-    allow = true;
-    test::click(w.closeButton());
-    EXPECT_EQ(asked, 2);
-    EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(closing.size(), 1);
-}
-
 TEST(ConsoleWindow, ChromeButtonsShowHoverAndPressPicturesAndMinimise) {
     ConsoleWindow w;
     w.show();

@@ -37,29 +37,18 @@ PopUpMenuWindow* openMenu(ConsoleWindow& w, LabelButton* (ConsoleWindow::*label)
 }
 }  // namespace
 
-TEST(FileMenu, QuitWithADeckPlayingAsksAndNoKeepsTheConsoleWithTheMenuGone) {
+// "Quit", released with any button, closes the menu and then asks the console
+// to close, as its close button does (the program answers that request).
+TEST(FileMenu, QuitClosesTheMenuAndThenTheConsole) {
     t::TempHome home;
     ConsoleWindow w;
-    int asked = 0;
-    bool answer = false;
-    w.setCloseHandler([&] {
-        ++asked;
-        return answer;
-    });
     w.show();
     QPointer<PopUpMenuWindow> menu = openMenu(w, &ConsoleWindow::fileMenuLabel);
     ASSERT_TRUE(menu);
-    // A press on "Quit", released with the right button, quits as well.
     t::press(test::menuItem(*menu, QStringLiteral("lblFileMenItem"), 0), Qt::RightButton);
     t::release(test::menuItem(*menu, QStringLiteral("lblFileMenItem"), 0), Qt::RightButton);
-    EXPECT_TRUE(t::waitUntil([&] { return asked == 1 && menu.isNull(); }));
-    EXPECT_TRUE(w.isVisible());
-
-    answer = true;
-    menu = openMenu(w, &ConsoleWindow::fileMenuLabel);
-    t::click(test::menuItem(*menu, QStringLiteral("lblFileMenItem"), 0));
-    EXPECT_TRUE(t::waitUntil([&] { return !w.isVisible(); }));
-    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(w.isVisible()) << "the console closes once the menu has gone";
+    EXPECT_TRUE(t::waitUntil([&] { return menu.isNull() && !w.isVisible(); }));
 }
 
 TEST(HelpMenu, AboutOpensTheAboutBoxAndClosesTheMenu) {

@@ -163,21 +163,23 @@ TEST_F(OptionsDialogFixture, DoneStoresNothingAndOKThenDoneKeepsTheChange) {
     EXPECT_EQ(gGlobalParams.AutoSaveVolChanges, kVbTrue);
 }
 
-TEST_F(OptionsDialogFixture, StretchClickedTwiceLeavesBothBoxesEmptyAndTheMethodStretch) {
+// Exactly one speed box is ticked after every click, the method in force, also
+// when the ticked box is clicked again.
+TEST_F(OptionsDialogFixture, ExactlyTheSpeedMethodInForceIsTickedAfterEveryClick) {
     gSpeedMethod = SpeedPitch;
     OptionsDialog& d = open();
     EXPECT_FALSE(d.speedBox(0)->Selected());
     EXPECT_TRUE(d.speedBox(1)->Selected());
-    t::click(d.speedBox(0));
-    EXPECT_EQ(gSpeedMethod, SpeedStretch) << "stored at the click, before OK";
-    EXPECT_TRUE(d.speedBox(0)->Selected());
-    EXPECT_FALSE(d.speedBox(1)->Selected());
-    t::click(d.speedBox(0));
-    EXPECT_FALSE(d.speedBox(0)->Selected());
-    EXPECT_FALSE(d.speedBox(1)->Selected());
-    EXPECT_EQ(gSpeedMethod, SpeedStretch);
-    t::click(d.speedBox(1));
-    EXPECT_EQ(gSpeedMethod, SpeedPitch);
+    const struct {
+        int box;
+        int method;
+    } clicks[] = {{0, SpeedStretch}, {0, SpeedStretch}, {1, SpeedPitch}, {1, SpeedPitch}, {0, SpeedStretch}};
+    for (const auto& c : clicks) {
+        t::click(d.speedBox(c.box));
+        EXPECT_EQ(gSpeedMethod, c.method) << "stored at the click, before OK";
+        EXPECT_EQ(d.speedBox(0)->Selected(), c.method == SpeedStretch);
+        EXPECT_EQ(d.speedBox(1)->Selected(), c.method == SpeedPitch);
+    }
 }
 
 TEST_F(OptionsDialogFixture, AWordInTheBeatCountGoesBackToTheStoredCountWhenTheFocusLeaves) {

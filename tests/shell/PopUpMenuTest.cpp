@@ -109,18 +109,11 @@ TEST(PopUpMenu, HoverRecoloursOnFirstAndEveryThirdMove) {
     EXPECT_EQ(testItem->foreColor(), 0x00C800);
     // Labels on hidden panels are never touched.
     EXPECT_EQ(quit->foreColor(), 0xFFFFFF);
-    // A label tagged "1" is skipped.
-    add->setTag(QStringLiteral("1"));
-    add->setForeColor(0x111111);
-    test::hover(add);
-    test::hover(add);
-    test::hover(add);
-    EXPECT_EQ(add->foreColor(), 0x111111);
     // A colour above 0 given by the caller wins over the highlight colour; the
     // counter stands at 1 here, so the third call is the one that colours.
     m.HighlightControl(*testItem, 0x0000FF);
     m.HighlightControl(*testItem, 0x0000FF);
-    EXPECT_EQ(testItem->foreColor(), 0x808080);
+    EXPECT_EQ(testItem->foreColor(), 0x00C800);
     m.HighlightControl(*testItem, 0x0000FF);
     EXPECT_EQ(testItem->foreColor(), 0x0000FF);
 }
