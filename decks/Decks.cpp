@@ -36,7 +36,7 @@
 #include "decks/PitchResetGlide.h"
 #include "shell/ConsolePanels.h"
 
-#include "catalogue/ui/InputBox.h"
+#include "shell/InputBox.h"
 
 
 namespace velmora {

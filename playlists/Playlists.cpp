@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "catalogue/ui/InputBox.h"
+#include "shell/InputBox.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"

@@ -12,7 +12,7 @@
 #include "common/MenuItem.h"
 #include "PlaylistFixture.h"
 #include "common/Mouse.h"
-#include "catalogue/ui/InputBox.h"
+#include "shell/InputBox.h"
 #include "controls/LabelButton.h"
 #include "core/Units.h"
 #include "shell/PopUpMenuWindow.h"
