@@ -88,6 +88,8 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
     hooks.FocusSearchBox = focusSearch;
     JingleHooks jingleHooks;
     jingleHooks.FocusSearch = focusSearch;
+    // The decks join just after the jingles; the jingles ask only once a pad is switched.
+    jingleHooks.MonitorVolume = [this] { return m_decks ? m_decks->routing().monitorVolume() : qint16(100); };
     m_jingles = installJingles(*m_window, engine, std::move(jingleHooks));
     // The jingle player's end and stop reach the decks' engine handlers first.
     hooks.ResetJingleButtons = [jingles = m_jingles.get()](int slot, int state) {
