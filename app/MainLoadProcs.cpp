@@ -8,7 +8,6 @@
 #include "app/ConsoleSurface.h"
 #include "audio/AudioEngineInterface.h"
 #include "core/ErrorLog.h"
-#include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/SettingsStore.h"
 #include "core/Trap.h"
