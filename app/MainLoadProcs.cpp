@@ -127,7 +127,7 @@ MainLoadProcs::Result MainLoadProcs::FormLoad() {
         m_engine.SetOutputVolume(1, 50);
         m_engine.SetVolume(0, 50);
         m_engine.SetVolume(1, 50);
-        gGlobalParams.ShowPlayed = kVbTrue;
+        m_console.ShowPlayedEntries();
     });
     return result;
 }

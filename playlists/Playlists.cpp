@@ -18,8 +18,6 @@ const QString kFrmMain = QStringLiteral("frmMain");
 const QString kMenuModule = QStringLiteral("frmPopUpMenus");
 const QString kStartup = QStringLiteral("StartupProcs");
 
-bool showPlayed() { return gGlobalParams.ShowPlayed != kVbFalse; }
-
 }  // namespace
 
 Playlists::Playlists(ConsolePanels& console, PlaylistHooks hooks)
@@ -77,7 +75,7 @@ void Playlists::AddTrackToPlayList(const QString& trackDetail) {
 
 void Playlists::EstablishPLQTY() {
     trapped(kFrmMain, QStringLiteral("EstablishPLQTY"), [&] {
-        const int max = PlaylistScrollMaximum(m_model.VisiblePlaylistCount(showPlayed()));
+        const int max = PlaylistScrollMaximum(m_model.VisiblePlaylistCount(m_playedShown));
         if (PlaylistViews* views = m_views.data()) views->setScrollMaximum(max);
     });
 }
@@ -157,7 +155,7 @@ void Playlists::RestoreCurrentPlaylist(const QString& name) {
 }
 
 void Playlists::TogglePlayedShown() {
-    gGlobalParams.ShowPlayed = showPlayed() ? kVbFalse : kVbTrue;
+    m_playedShown = !m_playedShown;
     redrawBoth();
 }
 

@@ -152,6 +152,10 @@ void ShellConsoleSurface::ResetHighlights() { m_window->ResetHighlights(); }
 
 QWidget* ShellConsoleSurface::GraphicHost(int deck) { return m_window->viewBox(deck); }
 
+void ShellConsoleSurface::ShowPlayedEntries() {
+    if (m_playlists) m_playlists->setPlayedShown(true);
+}
+
 void ShellConsoleSurface::InitProgressMeters() {
     if (m_decks) m_decks->InitProgressMeters();
 }

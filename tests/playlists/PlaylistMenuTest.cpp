@@ -63,7 +63,7 @@ TEST_F(PlaylistMenuTest, FirstItemFollowsShowPlayedEachTimeTheMenuOpens) {
 
     emit option(0)->clicked();  // hide played
     settle();
-    EXPECT_EQ(gGlobalParams.ShowPlayed, kVbFalse);
+    EXPECT_FALSE(playlists().playedShown());
     EXPECT_TRUE(menu.isNull());  // the item closed the menu
 
     openMenu();
