@@ -45,6 +45,9 @@ public:
     virtual void ResetHighlights() {}                                  // the console window
     virtual void InitProgressMeters() {}  // ProgMeter(d): InitializeComponent(d), start-up scale
     virtual QWidget* GraphicHost(int /*deck*/) { return nullptr; }  // picGraphic(deck)
+    // The playlist views show played entries too (the playlists' own toggle,
+    // never stored); the console load's last step.
+    virtual void ShowPlayedEntries() {}
 
     // --- faders and knobs (controls placed without raising their events) ---
     // Each reading asks the control itself.
@@ -120,6 +123,8 @@ public:
     qint16 CrossFader(int knob) const override { return m_cross.at(size_t(knob)); }
     void SetTitleCaption(const QString& text) override;
     QString TitleCaption() const override;
+    void ShowPlayedEntries() override { m_playedShown = true; }
+    bool playedShown() const { return m_playedShown; }
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -129,6 +134,7 @@ private:
     std::array<qint16, 2> m_cross{};
     qint16 m_masterKnob = 0;
     qint16 m_monitorKnob = 0;
+    bool m_playedShown = false;
 };
 
 }  // namespace velmora

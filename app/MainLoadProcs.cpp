@@ -8,7 +8,6 @@
 #include "app/ConsoleSurface.h"
 #include "audio/AudioEngineInterface.h"
 #include "core/ErrorLog.h"
-#include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/SettingsStore.h"
 #include "core/Trap.h"
@@ -128,7 +127,7 @@ MainLoadProcs::Result MainLoadProcs::FormLoad() {
         m_engine.SetOutputVolume(1, 50);
         m_engine.SetVolume(0, 50);
         m_engine.SetVolume(1, 50);
-        gGlobalParams.ShowPlayed = kVbTrue;
+        m_console.ShowPlayedEntries();
     });
     return result;
 }

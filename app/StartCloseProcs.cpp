@@ -2,7 +2,6 @@
 
 #include "app/ConsoleSurface.h"
 #include "app/MainLoadProcs.h"
-#include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/SettingsStore.h"
 #include "core/Trap.h"

@@ -38,7 +38,6 @@ struct Hardware {
 struct GlobalParams {
     qint16 TrkEndWrnPrd = 0;  // track-end warning period, seconds
     quint8 BPMBeats = 0;      // taps the tap tempo averages
-    VbBool ShowPlayed = kVbFalse;  // never stored; set by the console load
     qint16 MonVol = 0;        // monitor volume 0..100
     VbBool StartDeckOnFade = kVbFalse;
     VbBool AutoSaveVolChanges = kVbFalse;

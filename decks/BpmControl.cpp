@@ -6,7 +6,6 @@
 
 #include "controls/HFader.h"
 #include "controls/ImageButton.h"
-#include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
 #include "core/Units.h"

@@ -7,7 +7,6 @@
 #include "controls/ImageButton.h"
 #include "controls/VFader.h"
 #include "controls/VUMeter.h"
-#include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
 #include "core/files/LineFormat.h"

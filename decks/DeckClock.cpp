@@ -4,7 +4,6 @@
 
 #include "audio/AudioEngineInterface.h"
 #include "controls/ProgMeter.h"
-#include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
 #include "core/Units.h"

@@ -4,7 +4,6 @@
 
 #include "audio/AudioEngineInterface.h"
 #include "controls/LabelButton.h"
-#include "core/ModuleState.h"
 #include "core/Trap.h"
 #include "decks/DeckButtons.h"
 #include "decks/DeckClock.h"

@@ -4,7 +4,6 @@
 #include "controls/ImageButton.h"
 #include "controls/LabelButton.h"
 #include "controls/VEQFader.h"
-#include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
 #include "decks/DeckButtons.h"

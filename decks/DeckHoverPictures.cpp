@@ -25,12 +25,6 @@ const std::vector<HoverRule>& deckHoverRules() {
 }
 
 namespace {
-// The name the transport reset knows a button by: the rewind button is "imgRewButt" there.
-QString resetName(const char* button) {
-    const QString name = QString::fromLatin1(button);
-    return name == QLatin1String("imgREWButt") ? QStringLiteral("imgRewButt") : name;
-}
-
 bool gateOpen(HoverGate gate, int buttons, PlayerStatus status) {
     if (gate == HoverGate::Always) return true;
     if (buttons == 1) return false;
@@ -50,7 +44,8 @@ void installDeckHoverPictures(const DeckControls& controls, HoverHooks hooks) {
             if (!b) continue;
             const QString set = QString::fromLatin1(rule.set);
             const int offset = rule.perDeck ? d : 0;
-            const QString proc = QString::fromLatin1(rule.button == QLatin1String("imgREWButt") ? "imgRewButt" : rule.button);
+            // The rewind button's handlers are named "imgRewButt_..." in the error log.
+            const QString proc = QString::fromLatin1(rule.control == &DeckControlSet::rewind ? "imgRewButt" : rule.button);
             if (rule.down >= 0)
                 QObject::connect(b, &ImageButton::mouseDown, b, [b, set, rule, offset, proc] {
                     trapped(QStringLiteral("frmMain"), proc + QStringLiteral("_MouseDown"),
@@ -65,7 +60,7 @@ void installDeckHoverPictures(const DeckControls& controls, HoverHooks hooks) {
                 QObject::connect(b, &ImageButton::mouseMove, b, [b, set, rule, offset, d, proc, shared](int buttons) {
                     trapped(QStringLiteral("frmMain"), proc + QStringLiteral("_MouseMove"), [&] {
                         if (rule.first == HoverFirst::RestControlButts && shared->restControlButts)
-                            shared->restControlButts(resetName(rule.button), d);
+                            shared->restControlButts(rule.control, d);
                         const PlayerStatus status = rule.gate == HoverGate::NotLeftAloneIdle ||
                                                             rule.gate == HoverGate::NotLeftAloneUnpaused
                                                         ? (shared->playerStatus ? shared->playerStatus(d) : PlayerStatus::Empty)

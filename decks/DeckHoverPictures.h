@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "audio/PlayerState.h"
-#include "decks/DeckControls.h"
+#include "decks/DeckButtons.h"
 
 namespace velmora {
 
@@ -20,12 +20,11 @@ enum class HoverGate {
 enum class HoverFirst { Nothing, RestControlButts };
 
 // The pictures of one family of the decks' image buttons (`control` of both
-// decks' sets, known to the error trap and the transport reset by its
-// control-array name `button`): pressed on a press with any button, hover on a
+// decks' sets, known to the error trap by its control-array name `button`): pressed on a press with any button, hover on a
 // move, and the picture a release leaves (-1: that event changes no picture).
 // `perDeck` adds the button's deck to each picture index.
 struct HoverRule {
-    ImageButton* DeckControlSet::*control;
+    DeckButton control;
     const char* button;
     const char* set;
     int down, move, up;
@@ -39,11 +38,11 @@ struct HoverRule {
 const std::vector<HoverRule>& deckHoverRules();
 
 // What the hover pictures need of the decks: a player's status, and the
-// transport buttons' own reset (both may be empty: every player then counts as
-// stopped and the transport reset is skipped).
+// transport buttons' own reset, sparing the button under the pointer (both may
+// be empty: every player then counts as stopped and the transport reset is skipped).
 struct HoverHooks {
     std::function<PlayerStatus(int player)> playerStatus;
-    std::function<void(const QString& buttonName, int deck)> restControlButts;
+    std::function<void(DeckButton spared, int deck)> restControlButts;
 };
 
 // Hangs the pictures of the table on the decks' buttons.

@@ -7,7 +7,6 @@
 #include "audio/AudioEngineInterface.h"
 #include "controls/HFader.h"
 #include "controls/ProgMeter.h"
-#include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
 #include "core/Units.h"

@@ -25,19 +25,19 @@ bool isDeck(int player) { return player == 0 || player == 1; }
 
 DeckTransport::DeckTransport(DeckContext& ctx) : m_ctx(ctx) {}
 
-void DeckTransport::RestControlButts(const QString& buttonName, int index) {
+void DeckTransport::RestControlButts(DeckButton spared, int deck) {
     throttledHoverReset(m_restControlButtsCount, QStringLiteral("RestControlButts"), [&] {
         AudioEngineInterface& dj = m_ctx.dj();
-        auto spared = [&](const char* name, int d) { return buttonName == QLatin1String(name) && index == d; };
+        auto kept = [&](DeckButton button, int d) { return spared == button && deck == d; };
         for (int d = 0; d < kDeckCount; ++d) {
             const DeckControlSet& c = m_ctx.deckControls(d);
             const PlayerStatus status = dj.GetPlayerStatus(d);
             const bool playing = status == PlayerStatus::Playing, paused = status == PlayerStatus::Paused;
-            if (!spared("imgPlayButt", d) && !playing && !paused) c.play->showPicture(kButtons, kPlayNormal);
-            if (!spared("imgPauseButt", d) && !paused) c.pause->showPicture(kButtons, kPauseNormal);
-            if (!spared("imgStopButt", d)) c.stop->showPicture(kButtons, 3);
-            if (!spared("imgRewButt", d)) c.rewind->showPicture(kButtons, 9);
-            if (!spared("imgFFButt", d)) c.fastForward->showPicture(kButtons, 12);
+            if (!kept(&DeckControlSet::play, d) && !playing && !paused) c.play->showPicture(kButtons, kPlayNormal);
+            if (!kept(&DeckControlSet::pause, d) && !paused) c.pause->showPicture(kButtons, kPauseNormal);
+            if (!kept(&DeckControlSet::stop, d)) c.stop->showPicture(kButtons, 3);
+            if (!kept(&DeckControlSet::rewind, d)) c.rewind->showPicture(kButtons, 9);
+            if (!kept(&DeckControlSet::fastForward, d)) c.fastForward->showPicture(kButtons, 12);
             c.bpmTap->showPicture(QStringLiteral("imgBPMTapImg"), 0);
         }
         m_ctx.deckControls(0).bpmEquals->showPicture(QStringLiteral("imgAequalsB"), 0);

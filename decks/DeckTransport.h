@@ -2,6 +2,7 @@
 #include <QString>
 
 #include "audio/PlayerState.h"
+#include "decks/DeckButtons.h"
 
 namespace velmora {
 
@@ -27,10 +28,11 @@ public:
     void SetPlayIcons(int deck, PlayIcons playStat);
 
     // The deck's part of the console's hover reset: the transport, tap and
-    // sync buttons get their normal pictures, sparing the named button under
-    // the pointer (name "" for none) and the Play and Pause pictures of a
-    // playing or paused deck. It works on its first call and then on every fourth.
-    void RestControlButts(const QString& buttonName, int index);
+    // sync buttons get their normal pictures, sparing `spared` of deck `deck`,
+    // the button under the pointer (null for none), and the Play and Pause
+    // pictures of a playing or paused deck. It works on its first call and then
+    // on every fourth.
+    void RestControlButts(DeckButton spared = nullptr, int deck = 0);
 
     void DJ_SoundLoaded(int player);
     void DJ_SoundPlaying(int player);

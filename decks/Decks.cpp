@@ -20,6 +20,7 @@
 #include "decks/DeckCues.h"
 #include "decks/DeckDisplay.h"
 #include "decks/DeckEqualiser.h"
+#include "decks/DeckHoverPictures.h"
 #include "decks/DeckButtons.h"
 #include "decks/DeckControls.h"
 #include "decks/DeckJog.h"
@@ -35,7 +36,7 @@
 #include "decks/PitchResetGlide.h"
 #include "shell/ConsolePanels.h"
 
-#include "catalogue/ui/InputBox.h"
+#include "shell/InputBox.h"
 
 
 namespace velmora {
@@ -320,7 +321,7 @@ void Decks::ResetHighlights() {
         m_displays[size_t(d)]->lblSetPos()->setForeColor(kDimColour);
         m_displays[size_t(d)]->lblSetPos()->setText(QStringLiteral("00:00:00.000"));
     }
-    m_transport->RestControlButts(QString(), 0);
+    m_transport->RestControlButts();
 }
 
 void Decks::ResetTapTempo() { m_bpm->ResetTapTempo(); }
@@ -359,6 +360,62 @@ void Decks::SetPositionLabelsColor(qint32 bgr) {
     for (int d = 0; d < kDeckCount; ++d) m_displays[size_t(d)]->lblSetPos()->setForeColor(bgr);
 }
 
+namespace {
+// One deck's controls; null for a deck other than 0 or 1.
+const DeckControlSet* controlsOf(const DeckControls& controls, int deck) {
+    return deck == 0 || deck == 1 ? &controls.deck[size_t(deck)] : nullptr;
+}
+}  // namespace
+
+void Decks::SetPitchFader(int deck, float pitch) {
+    if (const DeckControlSet* c = controlsOf(m_ctx.controls, deck)) c->pitch->setCurrPitch(pitch);
+}
+void Decks::SetMasterKnob(qint16 pos) { m_ctx.controls.masterVolume->setCurrPitch(pos); }
+void Decks::SetMonitorKnob(qint16 pos) { m_ctx.controls.monitorVolume->setCurrPitch(pos); }
+void Decks::SetChannelFader(int deck, qint16 level) {
+    if (const DeckControlSet* c = controlsOf(m_ctx.controls, deck)) c->volume->setCurrVolume(level);
+}
+void Decks::SetCrossFader(int knob, qint16 level) { m_ctx.controls.crossFader->setCurrVolume(qint16(knob), level); }
+
+void Decks::RefreshFaders() {
+    m_ctx.controls.crossFader->RefreshControl();
+    for (const DeckControlSet& c : m_ctx.controls.deck) c.volume->RefreshControl();
+    for (const DeckControlSet& c : m_ctx.controls.deck) c.pitch->RefreshControl();
+}
+
+float Decks::PitchFader(int deck) const {
+    const DeckControlSet* c = controlsOf(m_ctx.controls, deck);
+    return c ? c->pitch->CurrPitch() : 0.0f;
+}
+qint16 Decks::MasterKnob() const { return qint16(m_ctx.controls.masterVolume->CurrPitch()); }
+qint16 Decks::MonitorKnob() const { return qint16(m_ctx.controls.monitorVolume->CurrPitch()); }
+qint16 Decks::ChannelFader(int deck) const {
+    const DeckControlSet* c = controlsOf(m_ctx.controls, deck);
+    return c ? c->volume->CurrVolume() : 0;
+}
+qint16 Decks::CrossFader(int knob) const { return m_ctx.controls.crossFader->CurrVolume(qint16(knob)); }
+
+QVector<VUMeter*> Decks::meters(VUFamily family) const {
+    QVector<VUMeter*> found;
+    if (family == VolumeMeters) {
+        for (const DeckControlSet& c : m_ctx.controls.deck) found.push_back(c.volumeMeter);
+    } else {
+        for (bool left : {true, false})
+            for (const auto& show : m_displays) found.push_back(left ? show->VUWaveLevelL() : show->VUWaveLevelR());
+    }
+    return found;
+}
+
+void Decks::SetVolumeMeterBackground(qint32 bgr) {
+    for (const DeckControlSet& c : m_ctx.controls.deck) c.volumeMeter->SetMeterBackgroundColor(bgr);
+}
+
+QList<QWidget*> Decks::ControlsKeepingTheirState() const {
+    QList<QWidget*> kept;
+    for (const auto& show : m_displays) kept << show->lblTime() << show->lblTimeRem();
+    return kept;
+}
+
 std::unique_ptr<Decks> installDecks(ConsolePanels& window, AudioEngineInterface& engine, DeckHooks hooks) {
     QPointer<QWidget> owner(&window.consoleWidget());
     if (!hooks.GetInput) hooks.GetInput = InputBox::inputHook(owner.data());
@@ -367,6 +424,14 @@ std::unique_ptr<Decks> installDecks(ConsolePanels& window, AudioEngineInterface&
             return int(InputBox::GetCategory(category, existing, caption, owner.data()));
         };
     auto decks = std::make_unique<Decks>(window, engine, std::move(hooks));
+    // The hover pictures come after the decks' own handlers, so a release's
+    // picture is the last one shown.
+    HoverHooks hover;
+    hover.playerStatus = [dj = &engine](int player) { return dj->GetPlayerStatus(player); };
+    hover.restControlButts = [decks = QPointer<Decks>(decks.get())](DeckButton spared, int deck) {
+        if (decks) decks->transport().RestControlButts(spared, deck);
+    };
+    installDeckHoverPictures(decks->controls(), std::move(hover));
     window.addHoverReset([decks = QPointer<Decks>(decks.get())] {
         if (decks) decks->ResetHighlights();
     });

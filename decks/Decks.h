@@ -43,6 +43,28 @@ public:
     void DisplaySelfTest(int deck, bool lit);
     // The position labels under both progress meters in one colour (0xBBGGRR).
     void SetPositionLabelsColor(qint32 bgr);
+
+    // The start-up's faders and knobs, placed without raising their events and
+    // read back from the controls themselves. A deck other than 0 or 1 is passed
+    // over and reads 0.
+    void SetPitchFader(int deck, float pitch);
+    void SetMasterKnob(qint16 pos);
+    void SetMonitorKnob(qint16 pos);
+    void SetChannelFader(int deck, qint16 level);
+    void SetCrossFader(int knob, qint16 level);
+    void RefreshFaders();
+    float PitchFader(int deck) const;
+    qint16 MasterKnob() const;
+    qint16 MonitorKnob() const;
+    qint16 ChannelFader(int deck) const;
+    qint16 CrossFader(int knob) const;
+    // The decks' LED meters of one family, in the order the settings load sets
+    // them up: VUWaveLevelL(0), VUWaveLevelL(1), VUWaveLevelR(0), VUWaveLevelR(1);
+    // the volume meters VUVol(0), VUVol(1).
+    QVector<VUMeter*> meters(VUFamily family) const;
+    void SetVolumeMeterBackground(qint32 bgr);
+    // The position and remaining-time captions, whose enabled state the decks keep.
+    QList<QWidget*> ControlsKeepingTheirState() const;
     DeckHooks& hooks() { return m_ctx.hooks; }
     // The decks' controls on the console.
     const DeckControls& controls() const { return m_ctx.controls; }
@@ -95,9 +117,9 @@ private:
     std::unique_ptr<PitchResetGlide> m_glide;
 };
 
-// Builds the decks into the console window, hangs their handlers on it and adds
-// their part of the hover reset. The input box of the catalogue answers the
-// detail editors unless the hooks name other prompts. See shell/ConsoleArea.h for
+// Builds the decks into the console window, hangs their handlers and hover
+// pictures on it and adds their part of the hover reset. The console's input box
+// answers the detail editors unless the hooks name other prompts. See shell/ConsoleArea.h for
 // the way every area is installed.
 std::unique_ptr<Decks> installDecks(ConsolePanels& window, AudioEngineInterface& engine, DeckHooks hooks = {});
 

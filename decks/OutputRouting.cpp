@@ -56,6 +56,8 @@ void OutputRouting::MonVol_PitchChanged(float newVal) {
     });
 }
 
+qint16 OutputRouting::monitorVolume() const { return gGlobalParams.MonVol; }
+
 bool OutputRouting::onPA(int deck) const { return m_ctx.deck(deck).output == DeckOutput::PA; }
 
 void OutputRouting::imgPlayBackMon_Click(int deck) {
@@ -75,7 +77,7 @@ void OutputRouting::imgPlayBackMon_Click(int deck) {
             return;
         }
         showRouting(m_ctx, deck, false);
-        m_ctx.dj().SetVolume(deck, gGlobalParams.MonVol);
+        m_ctx.dj().SetVolume(deck, monitorVolume());
         // The engine moves a player between outputs in any state, so a stopped
         // track keeps its place and its volume: no reload.
         m_ctx.dj().SetOutputDevice(deck, gHardware.OutputMonitor);

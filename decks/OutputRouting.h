@@ -24,6 +24,9 @@ public:
     void imgPlayBackPA_MouseUp(int deck);
     // True while the deck is routed to its PA output.
     bool onPA(int deck) const;
+    // The monitor volume (0..100) the monitor knob set last, or the stored one
+    // until it moves: what a player switched to the monitor output plays at.
+    qint16 monitorVolume() const;
 
 private:
     DeckContext& m_ctx;

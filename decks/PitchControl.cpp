@@ -88,7 +88,7 @@ void PitchControl::imgSpeed_MouseMove(int deck, bool plus) {
 void PitchControl::Pitch_MouseMove(int deck) {
     trapped(kModule, QStringLiteral("Pitch_MouseMove"), [&] {
         checkDeck(deck);
-        m_ctx.transport->RestControlButts(QString(), 0);
+        m_ctx.transport->RestControlButts();
     });
 }
 

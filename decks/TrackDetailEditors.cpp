@@ -1,6 +1,5 @@
 #include "decks/TrackDetailEditors.h"
 
-#include "core/ModuleState.h"
 #include "core/Trap.h"
 #include "core/files/LineFormat.h"
 #include "decks/DeckContext.h"

@@ -28,6 +28,9 @@ struct JingleHooks {
     std::function<void(const QString& message)> Notice;
     // Moves the keyboard focus to the search box.
     std::function<void()> FocusSearch;
+    // The monitor volume (0..100), owned by the monitor knob, that the jingle
+    // player takes when it is switched to the monitor output; empty: full volume.
+    std::function<qint16()> MonitorVolume;
 };
 
 // The jingles' shared view of the console: the window, the engine, the hooks,

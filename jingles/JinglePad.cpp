@@ -191,7 +191,7 @@ void JinglePad::routeTo(bool monitor) {
     m_ctx.onMonitor = monitor;
     chosen->showPicture(monitor ? QStringLiteral("imgOutputMon") : QStringLiteral("imgOutputPA"), 2);
     other->showPicture(monitor ? QStringLiteral("imgOutputPA") : QStringLiteral("imgOutputMon"), 0);
-    m_ctx.dj().SetVolume(kJinglePlayer, gGlobalParams.MonVol);
+    m_ctx.dj().SetVolume(kJinglePlayer, m_ctx.hooks.MonitorVolume ? m_ctx.hooks.MonitorVolume() : qint16(100));
     // Back on the PA, the playing pad's own volume returns.
     if (!monitor)
         for (int i = 0; i < kJingleSlotCount; ++i)

@@ -6,7 +6,7 @@
 #include <QPointer>
 
 #include "audio/AudioEngineInterface.h"
-#include "catalogue/ui/InputBox.h"
+#include "shell/InputBox.h"
 #include "catalogue/ui/TrackRecordMime.h"
 #include "controls/ImageButton.h"
 #include "core/Trap.h"

@@ -54,8 +54,8 @@ public:
 
     // Item 0 reads "Hide Played" while played entries are shown, else "Show Played".
     void SetPLOption(qint32 x, qint32 y) {
-        m_options[0]->setText(gGlobalParams.ShowPlayed != kVbFalse ? QStringLiteral("Hide Played")
-                                                                   : QStringLiteral("Show Played"));
+        m_options[0]->setText(m_area && m_area->playedShown() ? QStringLiteral("Hide Played")
+                                                              : QStringLiteral("Show Played"));
         m_options[0]->adjustSize();
         m_window->openPanel(kMenuPanel, x, y);
     }

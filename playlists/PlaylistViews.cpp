@@ -174,7 +174,7 @@ void PlaylistViews::applyResults(int view) {
             cell->setBold(false);
         }
     }
-    const bool showPlayed = gGlobalParams.ShowPlayed != kVbFalse;
+    const bool showPlayed = m_area.playedShown();
     const int scrolled = v.bar->value();
     const PlaylistModel& model = m_area.model();
     const int n = model.PlaylistEntryCount();

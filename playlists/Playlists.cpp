@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "catalogue/ui/InputBox.h"
+#include "shell/InputBox.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
@@ -17,8 +17,6 @@ namespace {
 const QString kFrmMain = QStringLiteral("frmMain");
 const QString kMenuModule = QStringLiteral("frmPopUpMenus");
 const QString kStartup = QStringLiteral("StartupProcs");
-
-bool showPlayed() { return gGlobalParams.ShowPlayed != kVbFalse; }
 
 }  // namespace
 
@@ -77,7 +75,7 @@ void Playlists::AddTrackToPlayList(const QString& trackDetail) {
 
 void Playlists::EstablishPLQTY() {
     trapped(kFrmMain, QStringLiteral("EstablishPLQTY"), [&] {
-        const int max = PlaylistScrollMaximum(m_model.VisiblePlaylistCount(showPlayed()));
+        const int max = PlaylistScrollMaximum(m_model.VisiblePlaylistCount(m_playedShown));
         if (PlaylistViews* views = m_views.data()) views->setScrollMaximum(max);
     });
 }
@@ -149,7 +147,7 @@ void Playlists::RestoreCurrentPlaylist(const QString& name) {
 }
 
 void Playlists::TogglePlayedShown() {
-    gGlobalParams.ShowPlayed = showPlayed() ? kVbFalse : kVbTrue;
+    m_playedShown = !m_playedShown;
     redrawBoth();
 }
 

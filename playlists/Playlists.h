@@ -70,6 +70,10 @@ public:
     // Toggles showing played entries; clears the list (file and decks' tracks kept);
     // renames the current playlist's file. The menu's actions, also callable directly.
     void TogglePlayedShown();
+    // Whether the views show played entries too; never stored, off until the
+    // console load turns it on. Setting it redraws nothing.
+    bool playedShown() const { return m_playedShown; }
+    void setPlayedShown(bool shown) { m_playedShown = shown; }
     void ClearPlaylist();
     void RenamePlaylistTo(const QString& newName);
 
@@ -90,6 +94,7 @@ private:
     void redrawBoth();
 
     PlaylistModel m_model;
+    bool m_playedShown = false;
     QPointer<PlaylistViews> m_views;
     PlaylistHooks m_hooks;
 };

@@ -9,25 +9,18 @@
 #include "catalogue/ui/InstallSearchArea.h"
 #include "catalogue/ui/SearchArea.h"
 #include "catalogue/wizard/InstallCatalogueTools.h"
-#include "controls/DualHFader.h"
-#include "controls/HFader.h"
-#include "controls/VFader.h"
 #include "controls/VUMeter.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
-#include "decks/DeckDisplay.h"
 
-#include "controls/ImageButton.h"
 #include "decks/DeckEqualiser.h"
 #include "decks/Decks.h"
 #include "jingles/JinglePad.h"
 #include "jingles/Jingles.h"
 #include "playlists/PlaylistModel.h"
-#include "decks/DeckTransport.h"
 #include "decks/OutputRouting.h"
 #include "playlists/Playlists.h"
 #include "shell/ConsoleWindow.h"
-#include "decks/DeckHoverPictures.h"
 #include "shell/ShellDialogs.h"
 
 namespace velmora {
@@ -44,36 +37,6 @@ public:
 private:
     VUMeter* m_meter;
 };
-
-// The window's LED meters of one family. The wave-level meters in the order the
-// settings load sets them up: VUWaveLevelL(0), VUWaveLevelL(1), VUWaveLevelR(0),
-// VUWaveLevelR(1); the volume meters VUVol(0), VUVol(1).
-QVector<VUMeter*> consoleMeters(Decks* decks, VUFamily family) {
-    QVector<VUMeter*> meters;
-    if (!decks) return meters;
-    if (family == VolumeMeters) {
-        for (int d = 0; d < 2; ++d) meters.push_back(decks->controls().deck[size_t(d)].volumeMeter);
-    } else {
-        for (bool left : {true, false})
-            for (int d = 0; d < 2; ++d)
-                meters.push_back(left ? decks->display(d).VUWaveLevelL() : decks->display(d).VUWaveLevelR());
-    }
-    return meters;
-}
-
-// One deck's controls; null before the decks joined the console or for a deck
-// other than 0 or 1.
-const DeckControlSet* controlsOf(const Decks* decks, int deck) {
-    return decks && (deck == 0 || deck == 1) ? &decks->controls().deck[size_t(deck)] : nullptr;
-}
-HFader* pitchFaderOf(const Decks* decks, int deck) {
-    const DeckControlSet* c = controlsOf(decks, deck);
-    return c ? c->pitch : nullptr;
-}
-VFader* channelFaderOf(const Decks* decks, int deck) {
-    const DeckControlSet* c = controlsOf(decks, deck);
-    return c ? c->volume : nullptr;
-}
 
 }  // namespace
 
@@ -125,6 +88,8 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
     hooks.FocusSearchBox = focusSearch;
     JingleHooks jingleHooks;
     jingleHooks.FocusSearch = focusSearch;
+    // The decks join just after the jingles; the jingles ask only once a pad is switched.
+    jingleHooks.MonitorVolume = [this] { return m_decks ? m_decks->routing().monitorVolume() : qint16(100); };
     m_jingles = installJingles(*m_window, engine, std::move(jingleHooks));
     // The jingle player's end and stop reach the decks' engine handlers first.
     hooks.ResetJingleButtons = [jingles = m_jingles.get()](int slot, int state) {
@@ -141,19 +106,13 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
         SaveCatalog(m_saveServer ? m_saveServer->ruskelCat() : nullptr, index, trackId, detail);
     };
     m_decks = installDecks(*m_window, engine, std::move(hooks));
-    HoverHooks hover;
-    hover.playerStatus = [&engine](int player) { return engine.GetPlayerStatus(player); };
-    hover.restControlButts = [decks = m_decks.get()](const QString& name, int deck) {
-        decks->transport().RestControlButts(name, deck);
-    };
-    installDeckHoverPictures(m_decks->controls(), std::move(hover));
     ShellDialogHooks dialogs;
     dialogs.routeOf = [decks = m_decks.get(), jingles = m_jingles.get()](int player) {
         if ((player == 0 || player == 1) && !decks->routing().onPA(player)) return PlayerRoute::Monitor;
         if (player == 2 && jingles->pad().onMonitor()) return PlayerRoute::Monitor;
         return PlayerRoute::PA;
     };
-    dialogs.meters = [decks = m_decks.get()](VUFamily family) { return consoleMeters(decks, family); };
+    dialogs.meters = [decks = m_decks.get()](VUFamily family) { return decks->meters(family); };
     m_dialogs = installShellDialogs(*m_window, engine, std::move(dialogs));
 }
 
@@ -193,68 +152,49 @@ void ShellConsoleSurface::ResetHighlights() { m_window->ResetHighlights(); }
 
 QWidget* ShellConsoleSurface::GraphicHost(int deck) { return m_window->viewBox(deck); }
 
+void ShellConsoleSurface::ShowPlayedEntries() {
+    if (m_playlists) m_playlists->setPlayedShown(true);
+}
+
 void ShellConsoleSurface::InitProgressMeters() {
     if (m_decks) m_decks->InitProgressMeters();
 }
 
 void ShellConsoleSurface::SetPitchFader(int deck, float pitch) {
-    if (HFader* f = pitchFaderOf(m_decks.get(), deck)) f->setCurrPitch(pitch);
+    if (m_decks) m_decks->SetPitchFader(deck, pitch);
 }
 
 void ShellConsoleSurface::SetMasterKnob(qint16 pos) {
-    if (HFader* f = (m_decks ? m_decks->controls().masterVolume : nullptr)) f->setCurrPitch(pos);
+    if (m_decks) m_decks->SetMasterKnob(pos);
 }
 
 void ShellConsoleSurface::SetMonitorKnob(qint16 pos) {
-    if (HFader* f = (m_decks ? m_decks->controls().monitorVolume : nullptr)) f->setCurrPitch(pos);
+    if (m_decks) m_decks->SetMonitorKnob(pos);
 }
 
 void ShellConsoleSurface::SetChannelFader(int deck, qint16 level) {
-    if (VFader* f = channelFaderOf(m_decks.get(), deck)) f->setCurrVolume(level);
+    if (m_decks) m_decks->SetChannelFader(deck, level);
 }
 
 void ShellConsoleSurface::SetCrossFader(int knob, qint16 level) {
-    if (DualHFader* f = (m_decks ? m_decks->controls().crossFader : nullptr)) f->setCurrVolume(qint16(knob), level);
+    if (m_decks) m_decks->SetCrossFader(knob, level);
 }
 
-float ShellConsoleSurface::PitchFader(int deck) const {
-    const HFader* f = pitchFaderOf(m_decks.get(), deck);
-    return f ? f->CurrPitch() : 0.0f;
-}
-
-qint16 ShellConsoleSurface::MasterKnob() const {
-    const HFader* f = (m_decks ? m_decks->controls().masterVolume : nullptr);
-    return f ? qint16(f->CurrPitch()) : 0;
-}
-
-qint16 ShellConsoleSurface::MonitorKnob() const {
-    const HFader* f = (m_decks ? m_decks->controls().monitorVolume : nullptr);
-    return f ? qint16(f->CurrPitch()) : 0;
-}
-
-qint16 ShellConsoleSurface::ChannelFader(int deck) const {
-    const VFader* f = channelFaderOf(m_decks.get(), deck);
-    return f ? f->CurrVolume() : 0;
-}
-
-qint16 ShellConsoleSurface::CrossFader(int knob) const {
-    const DualHFader* f = (m_decks ? m_decks->controls().crossFader : nullptr);
-    return f ? f->CurrVolume(qint16(knob)) : 0;
-}
+float ShellConsoleSurface::PitchFader(int deck) const { return m_decks ? m_decks->PitchFader(deck) : 0.0f; }
+qint16 ShellConsoleSurface::MasterKnob() const { return m_decks ? m_decks->MasterKnob() : 0; }
+qint16 ShellConsoleSurface::MonitorKnob() const { return m_decks ? m_decks->MonitorKnob() : 0; }
+qint16 ShellConsoleSurface::ChannelFader(int deck) const { return m_decks ? m_decks->ChannelFader(deck) : 0; }
+qint16 ShellConsoleSurface::CrossFader(int knob) const { return m_decks ? m_decks->CrossFader(knob) : 0; }
 
 void ShellConsoleSurface::RefreshFaders() {
-    if (DualHFader* f = (m_decks ? m_decks->controls().crossFader : nullptr)) f->RefreshControl();
-    for (int d = 0; d < 2; ++d)
-        if (VFader* f = channelFaderOf(m_decks.get(), d)) f->RefreshControl();
-    for (int d = 0; d < 2; ++d)
-        if (HFader* f = pitchFaderOf(m_decks.get(), d)) f->RefreshControl();
+    if (m_decks) m_decks->RefreshFaders();
 }
 
 SettingsMeters ShellConsoleSurface::Meters() {
     SettingsMeters meters;
     m_meterLinks.clear();
     for (VUFamily family : {WaveLevelMeters, VolumeMeters})
-        for (VUMeter* m : consoleMeters(m_decks.get(), family)) {
+        for (VUMeter* m : m_decks ? m_decks->meters(family) : QVector<VUMeter*>()) {
             m_meterLinks.push_back(std::make_unique<VUMeterLink>(m));
             (family == WaveLevelMeters ? meters.waveLevel : meters.volume).push_back(m_meterLinks.back().get());
         }
@@ -278,10 +218,7 @@ void ShellConsoleSurface::SetChannelVolume(int deck) {
 }
 
 QList<QWidget*> ShellConsoleSurface::ControlsKeepingTheirState() {
-    QList<QWidget*> kept;
-    if (!m_decks) return kept;
-    for (int d = 0; d < kDeckCount; ++d) kept << m_decks->display(d).lblTime() << m_decks->display(d).lblTimeRem();
-    return kept;
+    return m_decks ? m_decks->ControlsKeepingTheirState() : QList<QWidget*>();
 }
 
 void ShellConsoleSurface::DisplaySelfTest(int deck, bool lit) {
@@ -293,8 +230,7 @@ void ShellConsoleSurface::SetPositionLabelsColor(qint32 bgr) {
 }
 
 void ShellConsoleSurface::SetVolumeMeterBackground(qint32 bgr) {
-    for (int d = 0; d < 2; ++d)
-        if (const DeckControlSet* c = controlsOf(m_decks.get(), d)) c->volumeMeter->SetMeterBackgroundColor(bgr);
+    if (m_decks) m_decks->SetVolumeMeterBackground(bgr);
 }
 
 void ShellConsoleSurface::ShowChannelVolumeOnMeter(int deck, qint16 faderLevel) {

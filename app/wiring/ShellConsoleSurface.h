@@ -45,6 +45,7 @@ public:
     void ResetHighlights() override;
     void InitProgressMeters() override;
     QWidget* GraphicHost(int deck) override;
+    void ShowPlayedEntries() override;
 
     // --- faders and knobs ---
     void SetPitchFader(int deck, float pitch) override;

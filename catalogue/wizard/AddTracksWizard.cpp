@@ -106,13 +106,13 @@ AddTracksWizard::AddTracksWizard(const GenreNames& genres, QWidget* owner)
         buildSelectionPage();
         for (PaintedPanel* panel : m_pages) ColorBackground(*panel);
         ColorBackground(*m_foundGroup);
-        ApplySelIcon(this, ConsoleSkin::instance().handCursor());
+        ApplySelIcon(this, ConsoleSkin::instance().handCursor(), m_plainLabels);
         m_finder = new FindFiles(this);
         connect(m_finder, &FindFiles::ChangeFolder, this, &AddTracksWizard::FindTrks_ChangeFolder);
         connect(m_finder, &FindFiles::FileFound, this, &AddTracksWizard::FindTrks_FileFound);
         PopulateCats();
         showPage(StartPage);
-        HighlightLabel(QString(), 0);
+        HighlightLabel(nullptr);
     });
 }
 
@@ -126,7 +126,7 @@ LabelButton* AddTracksWizard::addLabel(QWidget* parent, const QString& array, in
     label->setTextFormat(Qt::PlainText);
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setMouseTracking(true);
-    if (!button) label->setTag(QStringLiteral("NoIcon"));
+    if (!button) m_plainLabels << label;
     return label;
 }
 
@@ -135,7 +135,7 @@ void AddTracksWizard::buildChrome() {
     picture->setObjectName(QStringLiteral("imgWizard"));
     picture->setGeometry(twipsRect(0, 0, 420, 435));
     picture->setPixmap(wizardPicture(picture->size()));
-    picture->setProperty("Tag", QStringLiteral("NoIcon"));
+    m_plainLabels << picture;
 
     auto chrome = [this](const QString& name, const QString& set, int left, const QString& tip) {
         auto* b = new ImageButton(this, name);
@@ -167,7 +167,7 @@ void AddTracksWizard::buildChrome() {
         panel->setMouseTracking(true);
         connect(panel, &PaintedPanel::mouseMoved, this, [this, p] {
             ResetHighlights();
-            if (p == ScanPage) HighlightLabel(QString(), 0);
+            if (p == ScanPage) HighlightLabel(nullptr);
         });
         m_pages[size_t(p)] = panel;
     }
@@ -182,7 +182,7 @@ void AddTracksWizard::buildStartPage() {
                           font, true);
     for (LabelButton* b : m_addBy) {
         connect(b, &LabelButton::clicked, this, [this, b] { lblAddBy_Click(b->index()); });
-        connect(b, &LabelButton::mouseMoved, this, [this, b] { HighlightLabel(b->arrayName(), b->index()); });
+        connect(b, &LabelButton::mouseMoved, this, [this, b] { HighlightLabel(b); });
     }
 }
 
@@ -207,7 +207,7 @@ void AddTracksWizard::buildScanPage() {
     m_scan[1] = addLabel(page, QStringLiteral("lblScan"), 1, kDone, twipsRect(4080, 780, 1455, 285), buttonFont, true);
     for (LabelButton* b : m_scan) {
         connect(b, &LabelButton::clicked, this, [this, b] { lblScan_Click(b->index()); });
-        connect(b, &LabelButton::mouseMoved, this, [this, b] { HighlightLabel(b->arrayName(), b->index()); });
+        connect(b, &LabelButton::mouseMoved, this, [this, b] { HighlightLabel(b); });
     }
 
     m_foundGroup = new PaintedPanel(page, QColor(0x14, 0x14, 0x14));
@@ -311,7 +311,7 @@ void AddTracksWizard::buildSelectionPage() {
                                  twipsRect(5355, 3780, 825, 285), buttonFont, true);
     for (LabelButton* b : m_selectionSum) {
         connect(b, &LabelButton::clicked, this, [this, b] { lblSelectionSum_Click(b->index()); });
-        connect(b, &LabelButton::mouseMoved, this, [this, b] { HighlightLabel(b->arrayName(), b->index()); });
+        connect(b, &LabelButton::mouseMoved, this, [this, b] { HighlightLabel(b); });
     }
 }
 
@@ -320,10 +320,9 @@ void AddTracksWizard::showPage(Page p) {
     for (int i = 0; i < 3; ++i) m_pages[size_t(i)]->setVisible(i == p);
 }
 
-void AddTracksWizard::HighlightLabel(const QString& name, int index) {
+void AddTracksWizard::HighlightLabel(const LabelButton* hovered) {
     for (LabelButton* label : findChildren<LabelButton*>()) {
-        const bool hit = label->arrayName() == name && label->index() == index;
-        label->setForeColor(hit ? gGlobalColors.MenuHighlightCol : gGlobalColors.MenuForeCol);
+        label->setForeColor(label == hovered ? gGlobalColors.MenuHighlightCol : gGlobalColors.MenuForeCol);
     }
 }
 
@@ -331,7 +330,7 @@ void AddTracksWizard::ResetHighlights() {
     trapped(kModule, QStringLiteral("ResetHighlights"), [&] {
         m_minimize->showPicture(QStringLiteral("imgMin"), 0);
         m_close->showPicture(QStringLiteral("imgClose"), 0);
-        HighlightLabel(QString(), 0);
+        HighlightLabel(nullptr);
     });
 }
 
@@ -379,7 +378,7 @@ void AddTracksWizard::lblScan_Click(int index) {
             if (caption == kBeginScan) {
                 if (m_scanning) return;
                 QPointer<AddTracksWizard> self(this);
-                HighlightLabel(QString(), 0);
+                HighlightLabel(nullptr);
                 m_scan[0]->setEnabled(false);
                 ScanDrives();
                 if (!self || m_closing) return;
@@ -623,7 +622,7 @@ void AddTracksWizard::finishRun() {
         w->setEnabled(false);
     }
     // The pointer left "Add Tracks" lit; disabled, it gets no move that would put it back.
-    HighlightLabel(QString(), 0);
+    HighlightLabel(nullptr);
 }
 
 }  // namespace velmora

@@ -79,7 +79,8 @@ public:
     void lblAddBy_Click(int index);
     void lblScan_Click(int index);
     void lblSelectionSum_Click(int index);
-    void HighlightLabel(const QString& name, int index);
+    // The hovered label (null for none) in the highlight colour, every other in the menu colour.
+    void HighlightLabel(const LabelButton* hovered);
     void ResetHighlights();
 
 public slots:
@@ -138,6 +139,7 @@ private:
     LabelButton* m_processing = nullptr;
     LabelButton* m_runSummary = nullptr;
     std::array<LabelButton*, 2> m_selectionSum{};
+    QList<const QWidget*> m_plainLabels;  // captions and the picture: they keep the default pointer
 
     FindFiles* m_finder = nullptr;
     FoundTrackList m_found;

@@ -32,11 +32,11 @@ void ColorBackground(PaintedSurface& obj) {
     });
 }
 
-void ApplySelIcon(QWidget* form, const QCursor& cursor) {
+void ApplySelIcon(QWidget* form, const QCursor& cursor, const QList<const QWidget*>& keepDefault) {
     trapped(QStringLiteral("modGeneral"), QStringLiteral("ApplySelIcon"), [&] {
         if (!form) raise(ErrObjectNotSet, QStringLiteral("Object variable not set"));
         for (QLabel* label : form->findChildren<QLabel*>()) {
-            if (label->property("Tag").toString() == QLatin1String("NoIcon")) continue;
+            if (keepDefault.contains(label)) continue;
             label->setCursor(cursor);
         }
     });

@@ -1,5 +1,6 @@
 #pragma once
 #include <QCursor>
+#include <QList>
 
 class QWidget;
 
@@ -14,8 +15,9 @@ class PaintedSurface;
 // less) is left unpainted. Traps and logs its failures.
 void ColorBackground(PaintedSurface& obj);
 
-// Gives every label of `form` not tagged exactly "NoIcon" (property "Tag") the
-// pointer `cursor`. Other widgets are not touched. Traps and logs its failures.
-void ApplySelIcon(QWidget* form, const QCursor& cursor);
+// Gives every label of `form` the pointer `cursor`, except the labels named in
+// `keepDefault` (captions, pictures), which keep the default pointer. Other
+// widgets are not touched. Traps and logs its failures.
+void ApplySelIcon(QWidget* form, const QCursor& cursor, const QList<const QWidget*>& keepDefault = {});
 
 }  // namespace velmora

@@ -152,7 +152,9 @@ TEST_F(AppTest, ConsoleLoadCreatesPlayersOnStoredDevicesAndIdlesTheConsole) {
     EXPECT_LT(at("SetOutputVolume(1,50)"), at("SetVolume(0,50)"));
     EXPECT_LT(at("SetVolume(0,50)"), at("SetVolume(1,50)"));
     EXPECT_GE(at("SetProperty(0,4,1)"), 0);
-    EXPECT_EQ(gGlobalParams.ShowPlayed, kVbTrue);
+    auto* console = dynamic_cast<BasicConsoleSurface*>(program->console());
+    ASSERT_TRUE(console);
+    EXPECT_TRUE(console->playedShown());
     EXPECT_EQ(logCount("Hardware/OutputDeck2PA"), 1) << "the bad device is logged and means device 0";
     // After the first activation: cross-fader at 50, channel faders at 75, pitch 0.
     EXPECT_EQ(program->console()->CrossFader(0), 50);

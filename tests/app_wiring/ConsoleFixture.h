@@ -13,7 +13,7 @@
 #include "app/wiring/ServiceFactories.h"
 #include "app/wiring/ShellConsoleSurface.h"
 #include "audio/AudioEngine.h"
-#include "catalogue/ui/InputBox.h"
+#include "shell/InputBox.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "catalogue/ui/SearchArea.h"
 #include "common/ConsoleControls.h"

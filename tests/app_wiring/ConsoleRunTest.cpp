@@ -27,6 +27,8 @@
 #include "controls/DigitalNumeric.h"
 #include "decks/DeckDisplay.h"
 #include "decks/Decks.h"
+#include "decks/OutputRouting.h"
+#include "jingles/Jingles.h"
 #include "playlists/PlaylistViews.h"
 #include "playlists/Playlists.h"
 #include "shell/ShellDialogs.h"
@@ -165,6 +167,13 @@ TEST_F(ConsoleTest, MonitorKnobShowsTheStoredMonitorVolume) {
     EXPECT_FLOAT_EQ(knob, float(MainLoadProcs::MasterKnobFor(42)));
     // Read back through the knob's own volume mapping, the knob gives 42.
     EXPECT_EQ(int(std::nearbyint(float((knob + 90) / 142) * 100)), 42);
+    // The jingles ask the knob's owner for the monitor volume: the stored one,
+    // then the one the knob turned to.
+    const auto& jingleHooks = surface->jingles()->context().hooks;
+    ASSERT_TRUE(jingleHooks.MonitorVolume);
+    EXPECT_EQ(jingleHooks.MonitorVolume(), 42);
+    surface->decks()->routing().MonVol_PitchChanged(-19.0f);
+    EXPECT_EQ(jingleHooks.MonitorVolume(), 50);
 }
 
 // The hover reset clears the hover rows of the result list and of both

@@ -72,7 +72,6 @@ TEST_F(SettingsStoreTest, EmptyStoreGivesEveryDefaultAndSetsUpTheMeters) {
                         gGlobalParams.AutoLoadEQChanges, gGlobalParams.PreventOutputChgOnPlaying,
                         gGlobalParams.SwitchOutputToPAOnPlay})
         EXPECT_EQ(flag, kVbTrue);
-    EXPECT_EQ(gGlobalParams.ShowPlayed, kVbFalse) << "never read from the store";
     const int freqs[] = {0, 80, 150, 300, 600, 1200, 2400, 4800, 9600, 12000, 15000};
     for (int i = 1; i <= 10; ++i) {
         EXPECT_EQ(gEQBands[i].Frequency, freqs[i]) << "band " << i;

@@ -18,13 +18,13 @@ protected:
     void SetUp() override {
         HoverHooks hooks;
         hooks.playerStatus = [this](int p) { return status[p]; };
-        hooks.restControlButts = [this](const QString& name, int d) { transportResets << QStringLiteral("%1 %2").arg(name).arg(d); };
+        hooks.restControlButts = [this](DeckButton spared, int d) { transportResets.push_back({spared, d}); };
         installDeckHoverPictures(buildDeckControls(window, *window.eqPanel()), hooks);
         window.ResetHighlights();  // the console load's call: the first pass
     }
     ImageButton* button(const char* name, int d) { return test::consoleButton(window, QString::fromLatin1(name), d); }
     ConsoleWindow window;
-    QStringList transportResets;
+    std::vector<std::pair<DeckButton, int>> transportResets;
     PlayerStatus status[4] = {PlayerStatus::Empty, PlayerStatus::Empty, PlayerStatus::Empty, PlayerStatus::Empty};
 };
 }  // namespace
@@ -80,8 +80,9 @@ TEST_F(HoverFixture, PlayAndPauseOfAPlayingOrPausedDeckKeepTheirPicturesAndEachM
     EXPECT_EQ(button("imgPlayButt", 0)->pictureIndex(), 2);
     EXPECT_EQ(button("imgPlayButt", 1)->pictureIndex(), 2);
     EXPECT_EQ(button("imgPauseButt", 1)->pictureIndex(), 8);
-    EXPECT_EQ(transportResets, (QStringList{QStringLiteral("imgPlayButt 0"), QStringLiteral("imgPlayButt 1"),
-                                            QStringLiteral("imgPauseButt 1"), QStringLiteral("imgRewButt 0")}));
+    using C = DeckControlSet;
+    const std::vector<std::pair<DeckButton, int>> spared{{&C::play, 0}, {&C::play, 1}, {&C::pause, 1}, {&C::rewind, 0}};
+    EXPECT_TRUE(transportResets == spared);
     status[1] = PlayerStatus::Stopped;
     t::hover(button("imgPauseButt", 1));
     EXPECT_EQ(button("imgPauseButt", 1)->pictureIndex(), 7);

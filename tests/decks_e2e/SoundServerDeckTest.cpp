@@ -45,7 +45,6 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     gGlobalParams.MonVol = 75;
     gGlobalParams.PreventOutputChgOnPlaying = kVbTrue;
     gGlobalParams.SwitchOutputToPAOnPlay = kVbTrue;
-    gGlobalParams.ShowPlayed = kVbTrue;
 
     const QString mp3 = home.file("sine.mp3");
     ASSERT_TRUE(writeMp3(mp3, sineSignal(44100, 660, 0.5, 20 * 44100), {}));
@@ -69,6 +68,7 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     search->LoadResultLabels();
     search->PopulateSearchMethodCombo();
     std::unique_ptr<Playlists> playlists = installPlaylists(console);
+    playlists->setPlayedShown(true);
     playlists->model().setCurrentName(QStringLiteral("20260101"));
     playlists->LoadPLLabels();
     search->hooks().addTrackToPlayList = [&playlists](const QString& record) { playlists->AddTrackToPlayList(record); };

@@ -175,6 +175,10 @@ TEST_F(JinglePadTest, MonitorRoutePlaysAtMonitorVolumeAndPARestoresTheSlotVolume
     engine.clearCalls();
     press(panel().outputPA(), Qt::LeftButton);
     EXPECT_TRUE(commands().isEmpty()) << "the jingle player starts on the PA";
+
+    monitorVolume = 35;  // the knob moved since: the next switch asks it again
+    press(panel().outputMon(), Qt::LeftButton);
+    EXPECT_EQ(commands(), QStringList({"SetVolume(2,35)", "SetOutputDevice(2,1)"}));
 }
 
 TEST_F(JinglePadTest, WedgeDragSetsZeroToHundredAndIgnoresMovesOutside) {

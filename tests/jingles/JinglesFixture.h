@@ -42,7 +42,6 @@ protected:
     void SetUp() override {
         ResetModuleState();
         resetSettingsRecords();
-        gGlobalParams.MonVol = 60;
         gHardware = {2, 2, 2, 1};
         ASSERT_EQ(engine.InitPlayers(4, 0, 2, 2, 2, 1), 4);
         engine.clearCalls();
@@ -55,6 +54,7 @@ protected:
         };
         hooks.Notice = [this](const QString& message) { notices << message; };
         hooks.FocusSearch = [this] { ++searchFocus; };
+        hooks.MonitorVolume = [this] { return monitorVolume; };
         jingles = installJingles(*window, engine, hooks);
         jingles->context().clock = [this] { return clockMs; };
     }
@@ -93,6 +93,7 @@ protected:
     QStringList answers;
     QStringList notices;
     int searchFocus = 0;
+    qint16 monitorVolume = 60;  // what the monitor knob answers the jingles
 };
 
 }  // namespace velmora::test

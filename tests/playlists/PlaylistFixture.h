@@ -31,7 +31,6 @@ protected:
     void SetUp() override {
         ResetModuleState();
         resetSettingsRecords();
-        gGlobalParams.ShowPlayed = kVbTrue;
         model().setCurrentName(QStringLiteral("20260212"));
     }
     void TearDown() override {
@@ -44,6 +43,7 @@ protected:
         if (!area) {
             if (!console) console = std::make_unique<ConsoleWindow>();
             area = installPlaylists(*console);
+            area->setPlayedShown(true);  // as the console load leaves it
             defaultPrompts = area->hooks();
         }
         return *area;

@@ -12,7 +12,7 @@
 #include "common/MenuItem.h"
 #include "PlaylistFixture.h"
 #include "common/Mouse.h"
-#include "catalogue/ui/InputBox.h"
+#include "shell/InputBox.h"
 #include "controls/LabelButton.h"
 #include "core/Units.h"
 #include "shell/PopUpMenuWindow.h"
@@ -63,7 +63,7 @@ TEST_F(PlaylistMenuTest, FirstItemFollowsShowPlayedEachTimeTheMenuOpens) {
 
     emit option(0)->clicked();  // hide played
     settle();
-    EXPECT_EQ(gGlobalParams.ShowPlayed, kVbFalse);
+    EXPECT_FALSE(playlists().playedShown());
     EXPECT_TRUE(menu.isNull());  // the item closed the menu
 
     openMenu();

@@ -127,7 +127,7 @@ TEST_F(PlaylistViewsTest, PlayedEntriesAreRedAndHideAndShowFromTheMenuAction) {
     EXPECT_EQ(views->scrollBar(0)->maximum(), 2);
 
     playlists().TogglePlayedShown();  // hide
-    EXPECT_EQ(gGlobalParams.ShowPlayed, kVbFalse);
+    EXPECT_FALSE(playlists().playedShown());
     EXPECT_EQ(songs(0), (QStringList{"Song 1", "Song 4", "Song 5", "Song 6"}));
     EXPECT_EQ(songs(1), songs(0));
     EXPECT_EQ(views->scrollBar(0)->maximum(), 0);

@@ -144,20 +144,18 @@ TEST(ConsoleDrawing, FaderMarksAreLongAtTheEndsAndShortBetween) {
     EXPECT_EQ(eq.at(11270 / 15, (240 + 60 * 14) / 15), mark);
 }
 
-TEST(ApplySelIcon, LabelsOnlyAndNotNoIcon) {
+TEST(ApplySelIcon, LabelsOnlyAndNotTheOnesKeepingTheDefaultPointer) {
     QWidget form;
     auto* plain = new QLabel(QStringLiteral("a"), &form);
-    auto* noIcon = new QLabel(QStringLiteral("b"), &form);
-    noIcon->setProperty("Tag", QStringLiteral("NoIcon"));
-    auto* lower = new QLabel(QStringLiteral("c"), &form);
-    lower->setProperty("Tag", QStringLiteral("noicon"));
+    auto* caption = new QLabel(QStringLiteral("b"), &form);
+    auto* nested = new QLabel(QStringLiteral("c"), new QWidget(&form));
     auto* image = new ImageButton(&form);
     auto* panel = new QWidget(&form);
     const QCursor hand(Qt::PointingHandCursor);
-    ApplySelIcon(&form, hand);
+    ApplySelIcon(&form, hand, {caption});
     EXPECT_EQ(plain->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(lower->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(noIcon->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(nested->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(caption->cursor().shape(), Qt::ArrowCursor);
     EXPECT_FALSE(image->testAttribute(Qt::WA_SetCursor));
     EXPECT_FALSE(panel->testAttribute(Qt::WA_SetCursor));
 }

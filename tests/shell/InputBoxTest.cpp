@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "SearchTestKit.h"
-#include "catalogue/ui/InputBox.h"
+#include "catalogue_ui/SearchTestKit.h"
+#include "shell/InputBox.h"
 #include "skin/console/SkinRoutines.h"
 
 using namespace velmora;

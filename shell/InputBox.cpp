@@ -1,4 +1,4 @@
-#include "catalogue/ui/InputBox.h"
+#include "shell/InputBox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
