@@ -77,7 +77,7 @@ QComboBox* searchBarCombo(QWidget* searchBar, const QString& name) {
     return box;
 }
 
-// The result list's scroll bar. A search changes its range on every hit; once
+// The result list's scroll bar. A search changes its range at every yield; once
 // the thumb has shrunk to its smallest size a new range looks the same, so
 // such a change is not repainted.
 class ResultScrollBar : public QScrollBar {
@@ -174,7 +174,7 @@ SearchArea::SearchArea(QWidget* searchBar, QWidget* resultsBox, ImageButton* sea
     m_scrResIndex->setSingleStep(1);
     m_scrResIndex->setPageStep(8);
     // The plain flat look of the classic scroll bar; it also repaints far faster
-    // than the gradient styles while a search changes its range on every hit.
+    // than the gradient styles while a search changes its range at every yield.
     if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) {
         classic->setParent(m_scrResIndex);
         m_scrResIndex->setStyle(classic);
@@ -289,10 +289,12 @@ void SearchArea::cmdSearch_Click(int) {
 
         // A search still yielding ends here: its later hits no longer reach the list.
         EndSearch();
+        m_rowsChecked = 0;
         auto cat = std::make_unique<CatalogClass>();
         const CatalogClass* mine = cat.get();
         m_cat = cat.get();
         connect(cat.get(), &CatalogClass::TrackFound, this, &SearchArea::Cat_TrackFound);
+        connect(cat.get(), &CatalogClass::SliceEnded, this, &SearchArea::showFoundSoFar);
         cat->FindTrack(mode, criteria);
         // The console may have closed, or a newer search taken over, while it yielded.
         if (!self || m_cat.data() != mine) return;
@@ -303,6 +305,8 @@ void SearchArea::cmdSearch_Click(int) {
             for (int r = 1; r <= ResultGrid::kRows; ++r) m_grid.clearRow(r);
             m_lblTracksFound->setText(QStringLiteral("Found: 0"));
             m_scrResIndex->setMaximum(0);
+        } else {
+            showFoundSoFar();
         }
     });
 }
@@ -315,12 +319,17 @@ void SearchArea::EndSearch() {
 }
 
 void SearchArea::Cat_TrackFound(const QString& detail) {
+    // Shown at the search's next yield or end: showing every hit as it comes
+    // would cost far more than finding it.
+    m_results.append(detail);
+}
+
+void SearchArea::showFoundSoFar() {
     trapped(kModule, QStringLiteral("Cat_TrackFound"), [&] {
-        m_results.append(detail);
         const qsizetype n = m_results.size() - 1;
         m_lblTracksFound->setText(QStringLiteral("Found: ") + QString::number(n));
         // Only the first eight hits redraw the grid.
-        if (n <= ResultGrid::kRows) ApplyResultLabelDetail();
+        if (m_rowsChecked < ResultGrid::kRows && n > m_rowsChecked) ApplyResultLabelDetail();
         m_scrResIndex->setMaximum(n >= ResultGrid::kRows + 1 ? int(qMin<qsizetype>(n - ResultGrid::kRows, INT_MAX)) : 0);
     });
 }
@@ -343,13 +352,15 @@ void SearchArea::ApplyResultLabelDetail() {
             raise(ErrSubscriptOutOfRange, QStringLiteral("Control array element does not exist: no result rows yet"));
         for (int r = 1; r <= ResultGrid::kRows; ++r) m_grid.clearRow(r);
         const qsizetype n = m_results.size() - 1;
-        for (int i = 1; i <= qMin<qsizetype>(n, ResultGrid::kRows); ++i) {
+        const int shown = int(qMin<qsizetype>(n, ResultGrid::kRows));
+        for (int i = 1; i <= shown; ++i) {
             // Rows already shown were checked when they first arrived.
-            if (i == n)
+            if (i > m_rowsChecked)
                 fillRowLogged(i, m_results.at(i), procName);
             else
                 m_grid.fillRow(i, m_results.at(i));
         }
+        m_rowsChecked = shown;
     });
 }
 

@@ -104,6 +104,8 @@ private:
     ImageButton* m_searchKey = nullptr;
     ImageButton* m_addKey = nullptr;
     void Cat_TrackFound(const QString& detail);
+    // The count, the scroll range and the first rows for the hits so far.
+    void showFoundSoFar();
     void scrResIndex_Change();
     void scrResIndex_Scroll();
     void cboCats_Click();
@@ -134,6 +136,7 @@ private:
     bool m_pinned = false;     // ResultRowPinned
     QStringList m_results{QString()};
     bool m_sortAscending = false;
+    int m_rowsChecked = 0;          // rows of this search already shown (and their lines checked)
     bool m_selectAllOnRelease = false;  // the criteria box got the focus by a click still held
     bool m_sorting = false;    // a header click is yielding before its sort
     QPointer<CatalogClass> m_cat;  // the running search's object, owned by its handler

@@ -15,7 +15,9 @@
 #include "SearchTestKit.h"
 #include "catalogue/ui/TrackRecordMime.h"
 #include "controls/ImageButton.h"
+#include "core/Clock.h"
 #include "core/files/DataFolder.h"
+#include "catalogue/CatalogClass.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -339,6 +341,50 @@ TEST(SearchArea, ANewSearchEndsTheOneStillRunning) {
     EXPECT_EQ(c.resultSongs(), (QStringList{"Rain One", "Rain Two"}));
     EXPECT_EQ(c.area->tracksFoundLabel()->text(), QStringLiteral("Found: 2"));
     EXPECT_EQ(c.songCaptions().mid(0, 3), (QStringList{"Rain One", "Rain Two", ""}));
+    EXPECT_FALSE(c.area->isSearching());
+}
+
+TEST(SearchArea, ANewSearchAfterTheFirstTimeSliceEndsTheRunningOneWhichShowedItsHitsSoFar) {
+    ConsoleWithSearch c;
+    numberedTracks(300, {{301, "Rain One", "Rain"}});
+    // Stopped until the first yield; from there each reading moves it half a slice.
+    const QDateTime start(QDate(2024, 1, 2), QTime(10, 0));
+    qint64 now = 0, step = 0;
+    setClockForTesting([&] { return start.addMSecs(now += step); });
+    QString countAtFirstYield, countAtSecondYield;
+    int maximumAtSecondYield = -1;
+    qsizetype resultsAtSecondYield = 0;
+    QStringList rowsAtSecondYield;
+    // Each single shot runs at the search's next yield.
+    QTimer::singleShot(0, c.area, [&] {
+        countAtFirstYield = c.area->tracksFoundLabel()->text();
+        step = CatalogClass::kSearchSliceMs / 2;
+        QTimer::singleShot(0, c.area, [&] {
+            countAtSecondYield = c.area->tracksFoundLabel()->text();
+            maximumAtSecondYield = c.area->scrollBar()->maximum();
+            resultsAtSecondYield = c.area->searchResults().size() - 1;
+            rowsAtSecondYield = c.songCaptions();
+            step = 0;
+            c.search(kArtist, QStringLiteral("rain"));
+        });
+    });
+    c.search(kArtist, QStringLiteral("fire"));
+    setClockForTesting({});
+
+    EXPECT_EQ(countAtFirstYield, QStringLiteral("Found: 1"));
+    // The second yield came after more hits than one and before the last, and
+    // the count, the scroll range and the first rows showed them all.
+    EXPECT_GT(resultsAtSecondYield, ResultGrid::kRows);
+    EXPECT_LT(resultsAtSecondYield, 300);
+    EXPECT_EQ(countAtSecondYield, QStringLiteral("Found: %1").arg(resultsAtSecondYield));
+    EXPECT_EQ(maximumAtSecondYield, resultsAtSecondYield - ResultGrid::kRows);
+    EXPECT_EQ(rowsAtSecondYield, (QStringList{"Song 01", "Song 02", "Song 03", "Song 04", "Song 05", "Song 06",
+                                              "Song 07", "Song 08"}));
+    // Only the newer search's hits are listed and shown.
+    EXPECT_EQ(c.resultSongs(), QStringList{"Rain One"});
+    EXPECT_EQ(c.area->tracksFoundLabel()->text(), QStringLiteral("Found: 1"));
+    EXPECT_EQ(c.area->scrollBar()->maximum(), 0);
+    EXPECT_EQ(c.songCaptions().mid(0, 2), (QStringList{"Rain One", ""}));
     EXPECT_FALSE(c.area->isSearching());
 }
 
