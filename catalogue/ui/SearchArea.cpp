@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStyle>
@@ -295,7 +296,7 @@ void SearchArea::cmdSearch_Click(int) {
         m_cat = cat.get();
         connect(cat.get(), &CatalogClass::TrackFound, this, &SearchArea::Cat_TrackFound);
         connect(cat.get(), &CatalogClass::SliceEnded, this, &SearchArea::showFoundSoFar);
-        cat->FindTrack(mode, criteria);
+        const bool read = cat->FindTrack(mode, criteria);
         // The console may have closed, or a newer search taken over, while it yielded.
         if (!self || m_cat.data() != mine) return;
         m_cat = nullptr;
@@ -308,7 +309,25 @@ void SearchArea::cmdSearch_Click(int) {
         } else {
             showFoundSoFar();
         }
+        if (read) {
+            m_failureShown.clear();
+        } else if (cat->SearchFailure() != m_failureShown) {
+            // The count alone would read as an empty catalogue: the user is told
+            // why once, until a search succeeds again.
+            m_failureShown = cat->SearchFailure();
+            tellUser(QStringLiteral("The search could not read the catalogue: %1").arg(m_failureShown));
+        }
     });
+}
+
+void SearchArea::tellUser(const QString& text) {
+    // Not modal: the search has ended, and the user goes on from where they were.
+    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                                m_resultsBox->window());
+    box->setObjectName(QStringLiteral("searchFailureBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void SearchArea::EndSearch() {

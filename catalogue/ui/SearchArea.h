@@ -106,6 +106,8 @@ private:
     void Cat_TrackFound(const QString& detail);
     // The count, the scroll range and the first rows for the hits so far.
     void showFoundSoFar();
+    // A message box that needs no answer and leaves the console usable.
+    void tellUser(const QString& text);
     void scrResIndex_Change();
     void scrResIndex_Scroll();
     void cboCats_Click();
@@ -137,6 +139,7 @@ private:
     QStringList m_results{QString()};
     bool m_sortAscending = false;
     int m_rowsChecked = 0;          // rows of this search already shown (and their lines checked)
+    QString m_failureShown;         // the search failure the user was last told of
     bool m_selectAllOnRelease = false;  // the criteria box got the focus by a click still held
     bool m_sorting = false;    // a header click is yielding before its sort
     QPointer<CatalogClass> m_cat;  // the running search's object, owned by its handler

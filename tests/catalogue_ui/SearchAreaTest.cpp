@@ -5,7 +5,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QDir>
+#include <QFile>
 #include <QScrollBar>
 #include <QApplication>
 #include <QTest>
@@ -386,6 +389,36 @@ TEST(SearchArea, ANewSearchAfterTheFirstTimeSliceEndsTheRunningOneWhichShowedIts
     EXPECT_EQ(c.area->scrollBar()->maximum(), 0);
     EXPECT_EQ(c.songCaptions().mid(0, 2), (QStringList{"Rain One", ""}));
     EXPECT_FALSE(c.area->isSearching());
+}
+
+TEST(SearchArea, ACatalogueThatCannotBeReadIsToldOnScreenOncePerCause) {
+    ConsoleWithSearch c;
+    c.console->show();
+    ASSERT_TRUE(QDir().mkpath(catalogueFile()));  // a folder where the catalogue should be
+    auto boxes = [&] {
+        QStringList texts;
+        for (const QMessageBox* box : c.console->findChildren<QMessageBox*>())
+            if (box->isVisible()) texts << box->text();
+        return texts;
+    };
+    c.search(kSong, QStringLiteral("fire"));
+    EXPECT_EQ(c.area->tracksFoundLabel()->text(), QStringLiteral("Found: 0"));
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes()[0].startsWith(QStringLiteral("The search could not read the catalogue: "))) << boxes()[0].toStdString();
+    EXPECT_TRUE(boxes()[0].contains(QStringLiteral("Not a regular file"))) << boxes()[0].toStdString();
+    // The same cause again is not told again; the search area is not blocked by the box.
+    c.area->searchModeList()->setCurrentIndex(kGetAll);
+    c.area->cboSearchFor_Click();
+    EXPECT_EQ(boxes().size(), 1);
+
+    // Once a search has read the catalogue, the cause is told again when it comes back.
+    ASSERT_TRUE(QDir(catalogueFile()).removeRecursively());
+    numberedTracks(2);
+    c.search(kArtist, QStringLiteral("fire"));
+    EXPECT_EQ(c.area->tracksFoundLabel()->text(), QStringLiteral("Found: 2"));
+    ASSERT_TRUE(QFile::remove(catalogueFile()) && QDir().mkpath(catalogueFile()));
+    c.search(kArtist, QStringLiteral("fire"));
+    EXPECT_EQ(boxes().size(), 2);
 }
 
 TEST(SearchArea, ClosingTheConsoleEndsARunningSearch) {
