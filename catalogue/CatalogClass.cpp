@@ -251,6 +251,23 @@ bool CatalogClass::FindTrack(qint32 searchField, const QString& criteria) {
     return ok;
 }
 
+QString CatalogClass::CurrentLine(const QString& line) {
+    QString current = line;
+    trapped(kCatalogClass, QStringLiteral("CurrentLine"), [&] {
+        const QString id = trackIdOfLine(line);
+        if (id.isEmpty()) return;
+        const QByteArray start = (kFieldSeparator + id + kFieldSeparator).toUtf8();
+        const std::string_view prefix(start.constData(), size_t(start.size()));
+        const QByteArray bytes = catscan::loadCatalogue(catalogueFile());
+        catscan::forEachLine(bytes, [&](qint64, std::string_view l) {
+            if (l.substr(0, prefix.size()) != prefix) return true;
+            current = catscan::toQString(l);
+            return false;
+        });
+    });
+    return current;
+}
+
 void CatalogClass::BackupCat() {
     trapped(kMP3s, QStringLiteral("BackupCat"), [] {
         const QString catalogue = catalogueFile();

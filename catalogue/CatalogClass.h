@@ -28,6 +28,10 @@ public:
     // failure, whose text SearchFailure then gives.
     bool FindTrack(qint32 searchField, const QString& criteria);
     QString SearchFailure() const { return m_searchFailure; }
+    // The catalogue's line now of the track that `line` names by its id: `line`
+    // itself when the catalogue holds no such track, or after a logged failure
+    // to read it.
+    QString CurrentLine(const QString& line);
     void BackupCat();
     QStringList GetCategories();
     void DeleteEmptyPlayLists();

@@ -353,6 +353,27 @@ void SearchArea::showFoundSoFar() {
     });
 }
 
+void SearchArea::CatalogLineSaved(const QString& detail) {
+    const QString procName = QStringLiteral("CatalogLineSaved");
+    trapped(kModule, procName, [&] {
+        const QString id = trackIdOfLine(detail);
+        if (id.isEmpty()) return;
+        const QString start = kFieldSeparator + id + kFieldSeparator;
+        for (qsizetype i = 1; i < m_results.size(); ++i)
+            if (m_results.at(i).startsWith(start) && m_results.at(i) != detail) m_results[i] = detail;
+        for (int r = 1; r <= ResultGrid::kRows; ++r) {
+            const ResultCell* cell = m_grid.cell(ResultGrid::ColSong, r);
+            if (cell && cell->tag().startsWith(start) && cell->tag() != detail) fillRowLogged(r, detail, procName);
+        }
+    });
+}
+
+QString SearchArea::currentLineOf(const QString& record) {
+    const QString current = CatalogClass().CurrentLine(record);
+    if (current != record) CatalogLineSaved(current);
+    return current;
+}
+
 // ---- filling the rows -----------------------------------------------------------
 
 void SearchArea::fillRowLogged(int row, const QString& record, const QString& procName) {
@@ -445,9 +466,11 @@ void SearchArea::cmdAdd_Click() {
 void SearchArea::addHighlightedRow() {
     const int row = highlightedRow();
     if (row == 0) return;
-    const QString record = m_grid.cell(ResultGrid::ColSong, row)->tag();
+    QString record = m_grid.cell(ResultGrid::ColSong, row)->tag();
     // A row that shows no result has nothing to add.
     if (record.isEmpty()) return;
+    // What goes on is the catalogue's line now, never the one found earlier.
+    record = currentLineOf(record);
     m_pinned = false;
     if (m_hooks.addTrackToPlayList) m_hooks.addTrackToPlayList(record);
 }
@@ -462,7 +485,8 @@ void SearchArea::cellMouseMove(ResultCell* cell, int buttons, QPoint pos) {
         if (cell->tag().isEmpty()) return;
         if ((pos - m_pressPos).manhattanLength() < QApplication::startDragDistance()) return;
         m_dragStartedForPress = true;
-        QMimeData* data = makeTrackRecordMime(cell->tag());
+        const QString record = currentLineOf(cell->tag());
+        QMimeData* data = makeTrackRecordMime(record);
         if (m_hooks.startDrag) {
             m_hooks.startDrag(cell, data);
             return;

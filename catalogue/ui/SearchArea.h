@@ -75,6 +75,9 @@ public:
     void ApplyResultLabelDetail();
     void ReApplyResultLabelDetail();
     void MouseOverResultsLabel(int index);
+    // A catalogue line the save server stored: the results of its track, and
+    // the rows showing it, take it in place of the line they held.
+    void CatalogLineSaved(const QString& detail);
     // Ends a running search: its remaining hits no longer reach the list. The
     // console calls it when it closes.
     void EndSearch();
@@ -116,6 +119,8 @@ private:
     void lblSongName_MouseDown(int index);
     void HeaderClick(int column, int index);
     void addHighlightedRow();
+    // The catalogue's line now of the track a row shows, taken into the results.
+    QString currentLineOf(const QString& record);
     void SortResults(TrackField field, bool numeric);
     // The item of the mode list in effect: the selected one, -1 when the typed
     // text names none.

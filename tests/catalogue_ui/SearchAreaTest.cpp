@@ -421,6 +421,58 @@ TEST(SearchArea, ACatalogueThatCannotBeReadIsToldOnScreenOncePerCause) {
     EXPECT_EQ(boxes().size(), 2);
 }
 
+TEST(SearchArea, ResultsTakeASavedLineAndAddOrDragTakesTheCataloguesLineNow) {
+    ConsoleWithSearch c;
+    QStringList lines = numberedTracks(12);
+    c.search(kArtist, QStringLiteral("fire"));
+    auto edited = [&](int id, const QString& song) {
+        return trackLine({id, song, QStringLiteral("Fire"), QStringLiteral("House"), QStringLiteral("5"),
+                          QStringLiteral("128")});
+    };
+
+    // A saved line of a shown row and of one out of view: both results change, the shown row with them.
+    const QString saved2 = edited(2, QStringLiteral("Song 02 (Live)"));
+    const QString saved11 = edited(11, QStringLiteral("Song 11 (Edit)"));
+    c.area->CatalogLineSaved(saved2);
+    c.area->CatalogLineSaved(saved11);
+    EXPECT_EQ(c.area->searchResults().at(2), saved2);
+    EXPECT_EQ(c.area->searchResults().at(11), saved11);
+    EXPECT_EQ(c.area->searchResults().at(1), lines[0]);
+    EXPECT_EQ(c.songCaption(2), QStringLiteral("Song 02 (Live)"));
+    EXPECT_EQ(c.cell(ResultGrid::ColBpm, 2)->text(), QStringLiteral("128"));
+    EXPECT_EQ(c.cell(ResultGrid::ColArtist, 2)->tag(), saved2);
+    EXPECT_EQ(c.songCaption(1), QStringLiteral("Song 01"));
+    c.area->scrollBar()->setValue(4);
+    EXPECT_EQ(c.songCaption(7), QStringLiteral("Song 11 (Edit)"));
+    // An id that only starts like a listed one changes nothing.
+    c.area->CatalogLineSaved(edited(1, QStringLiteral("Song 1")).replace(QStringLiteral("TRKID1"), QStringLiteral("TRKID12X")));
+    EXPECT_EQ(c.area->searchResults().at(12), lines[11]);
+
+    // The catalogue changed with no notice to the results: Add and a drag carry its line now.
+    lines[4] = edited(5, QStringLiteral("Song 05 (Fixed)"));
+    lines[5] = edited(6, QStringLiteral("Song 06 (Fixed)"));
+    writeCatalogue(lines);
+    c.area->scrollBar()->setValue(0);
+    hover(c.cell(ResultGrid::ColSong, 5));
+    c.area->cmdAdd_Click();
+    EXPECT_EQ(c.added, QStringList{lines[4]});
+    EXPECT_EQ(c.songCaption(5), QStringLiteral("Song 05 (Fixed)"));
+    EXPECT_EQ(c.area->searchResults().at(5), lines[4]);
+    QString dragged;
+    c.area->hooks().startDrag = [&](ResultCell*, QMimeData* data) {
+        trackRecordFromMime(data, &dragged);
+        delete data;
+    };
+    press(c.cell(ResultGrid::ColArtist, 6));
+    moveTo(c.cell(ResultGrid::ColArtist, 6), QPoint(40, 8), Qt::LeftButton);
+    EXPECT_EQ(dragged, lines[5]);
+    // A track the catalogue no longer holds goes on as the row has it.
+    writeCatalogue(lines.mid(0, 6));
+    hover(c.cell(ResultGrid::ColSong, 8));
+    c.area->cmdAdd_Click();
+    EXPECT_EQ(c.added.value(1), lines[7]);
+}
+
 TEST(SearchArea, ClosingTheConsoleEndsARunningSearch) {
     ConsoleWithSearch c;
     numberedTracks(50);
