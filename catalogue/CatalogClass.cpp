@@ -159,58 +159,113 @@ void CatalogClass::Cancel() { m_cancelRequested = true; }
 
 bool CatalogClass::IsSearching() const { return m_activeSearches > 0; }
 
-void CatalogClass::FindTrack(qint32 searchField, const QString& criteria) {
+namespace {
+// The program's clock in milliseconds; tests step it by hand.
+qint64 clockMs() { return currentDateTime().toMSecsSinceEpoch(); }
+// Lines looked at between two readings of the clock: a line costs far less than a reading.
+constexpr unsigned kLinesPerClockRead = 64;
+}  // namespace
+
+bool CatalogClass::FindTrack(qint32 searchField, const QString& criteria) {
     // A newer FindTrack on this object ends an older one that is yielding.
     const quint64 generation = ++m_searchGeneration;
     m_cancelRequested = false;
+    m_searchFailure.clear();
     ++m_activeSearches;
     QPointer<CatalogClass> self(this);
     // The read buffer is borrowed from the object so repeated searches reuse its
     // memory; a search started while this one yields gets a buffer of its own.
     QByteArray buffer = std::move(m_spareBuffer);
 
-    // Raises one hit and yields; false when the search must end (cancelled,
-    // superseded, or this object deleted by a handler).
-    auto raiseHit = [&](std::string_view line) {
-        emit TrackFound(catscan::toQString(line));
-        if (self && m_yield) QCoreApplication::processEvents();
-        return self && !m_cancelRequested && m_searchGeneration == generation && !ProgramEnding();
+    // False when the search must end: cancelled, superseded, the program
+    // ending, or this object deleted by a handler.
+    auto wanted = [&] { return self && !m_cancelRequested && m_searchGeneration == generation && !ProgramEnding(); };
+    bool yieldedOnce = false;
+    qint64 sliceStart = clockMs();
+    unsigned sinceClockRead = 0;
+    auto yieldNow = [&] {
+        emit SliceEnded();
+        if (!self) return;
+        QCoreApplication::processEvents();
+        if (self) sliceStart = clockMs();
+    };
+    // Called for every line looked at, after raising it when it is a hit;
+    // yields when the slice is over. False when the search must end.
+    auto afterLine = [&](std::string_view line, bool hit) {
+        if (hit) {
+            emit TrackFound(catscan::toQString(line));
+            if (!wanted()) return false;
+            if (m_yield && !yieldedOnce) {
+                yieldedOnce = true;
+                yieldNow();
+                return wanted();
+            }
+        }
+        if (!m_yield || ++sinceClockRead < kLinesPerClockRead) return true;
+        sinceClockRead = 0;
+        const qint64 now = clockMs();
+        // A clock set back counts as a slice over, so a search never runs on unyielding.
+        if (now >= sliceStart && now - sliceStart < kSearchSliceMs) return true;
+        yieldNow();
+        return wanted();
     };
 
-    trapped(kMP3s, QStringLiteral("FindTrack"), [&] {
-        const QString path = catalogueFile();
-        if (searchField == 0) {
-            catscan::loadCatalogue(path, buffer);
-            catscan::forEachLine(buffer, [&](qint64, std::string_view line) { return raiseHit(line); });
-            return;
-        }
-        if (searchField < 0)
-            raise(ErrSubscriptOutOfRange, QStringLiteral("Search field %1 does not exist").arg(searchField));
-        if (criteria.isEmpty()) return;
-        const QStringList terms = criteria.split(QLatin1Char(';'));  // not trimmed; empty terms stay
-        for (const QString& term : terms) {
-            const TermMatcher matcher(term, searchField == FieldCategory);
-            catscan::loadCatalogue(path, buffer);  // read afresh for every term
-            SkippedLines skipped;
-            bool goOn = true;
-            catscan::forEachLine(buffer, [&](qint64 lineNumber, std::string_view line) {
-                std::string_view field;
-                if (!catscan::fieldOf(line, searchField, &field)) {
-                    skipped.add(lineNumber);
-                    return true;
-                }
-                if (matcher.matches(field)) goOn = raiseHit(line);
-                return goOn;
-            });
-            if (!self) return;
-            skipped.log(kMP3s, QStringLiteral("FindTrack"), searchField);
-            if (!goOn) return;
+    const bool ok = trapped(kMP3s, QStringLiteral("FindTrack"), [&] {
+        try {
+            const QString path = catalogueFile();
+            if (searchField == 0) {
+                catscan::loadCatalogue(path, buffer);
+                catscan::forEachLine(buffer, [&](qint64, std::string_view line) { return afterLine(line, true); });
+                return;
+            }
+            if (searchField < 0)
+                raise(ErrSubscriptOutOfRange, QStringLiteral("Search field %1 does not exist").arg(searchField));
+            if (criteria.isEmpty()) return;
+            const QStringList terms = criteria.split(QLatin1Char(';'));  // not trimmed; empty terms stay
+            for (const QString& term : terms) {
+                const TermMatcher matcher(term, searchField == FieldCategory);
+                catscan::loadCatalogue(path, buffer);  // read afresh for every term
+                SkippedLines skipped;
+                bool goOn = true;
+                catscan::forEachLine(buffer, [&](qint64 lineNumber, std::string_view line) {
+                    std::string_view field;
+                    if (!catscan::fieldOf(line, searchField, &field)) {
+                        skipped.add(lineNumber);
+                        return goOn = afterLine(line, false);
+                    }
+                    return goOn = afterLine(line, matcher.matches(field));
+                });
+                if (!self) return;
+                skipped.log(kMP3s, QStringLiteral("FindTrack"), searchField);
+                if (!goOn) return;
+            }
+        } catch (const Failure& f) {
+            if (self) m_searchFailure = f.description();
+            throw;
         }
     });
     if (self) {
         --m_activeSearches;
         m_spareBuffer = std::move(buffer);
     }
+    return ok;
+}
+
+QString CatalogClass::CurrentLine(const QString& line) {
+    QString current = line;
+    trapped(kCatalogClass, QStringLiteral("CurrentLine"), [&] {
+        const QString id = trackIdOfLine(line);
+        if (id.isEmpty()) return;
+        const QByteArray start = (kFieldSeparator + id + kFieldSeparator).toUtf8();
+        const std::string_view prefix(start.constData(), size_t(start.size()));
+        const QByteArray bytes = catscan::loadCatalogue(catalogueFile());
+        catscan::forEachLine(bytes, [&](qint64, std::string_view l) {
+            if (l.substr(0, prefix.size()) != prefix) return true;
+            current = catscan::toQString(l);
+            return false;
+        });
+    });
+    return current;
 }
 
 void CatalogClass::BackupCat() {

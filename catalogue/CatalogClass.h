@@ -21,8 +21,17 @@ public:
 
     // Raises TrackFound for each line whose field `searchField` matches one of the
     // ";"-separated terms of `criteria` (field 4: whole match, any case; other
-    // fields: substring, any case); field 0 raises every line.
-    void FindTrack(qint32 searchField, const QString& criteria);
+    // fields: substring, any case); field 0 raises every line. While yielding, it
+    // lets the event loop run after its first hit, so that hit shows at once, and
+    // then whenever a time slice of kSearchSliceMs has passed on the program's
+    // clock; SliceEnded comes right before each such yield. False after a logged
+    // failure, whose text SearchFailure then gives.
+    bool FindTrack(qint32 searchField, const QString& criteria);
+    QString SearchFailure() const { return m_searchFailure; }
+    // The catalogue's line now of the track that `line` names by its id: `line`
+    // itself when the catalogue holds no such track, or after a logged failure
+    // to read it.
+    QString CurrentLine(const QString& line);
     void BackupCat();
     QStringList GetCategories();
     void DeleteEmptyPlayLists();
@@ -45,12 +54,15 @@ public:
     void EndAppends();
     bool HoldsLock() const { return m_heldLock != nullptr; }
 
-    void SetYieldToEventLoop(bool on);  // FindTrack yields after each hit (default on); off for benchmarks
-    void Cancel();                      // ends a running FindTrack after the current hit
+    static constexpr qint64 kSearchSliceMs = 20;
+    void SetYieldToEventLoop(bool on);  // FindTrack yields on its time slices (default on); off for benchmarks
+    void Cancel();                      // ends a running FindTrack at its next yield
     bool IsSearching() const;
 
 signals:
     void TrackFound(const QString& detail);
+    // A running search is about to yield: the hits raised so far may be shown.
+    void SliceEnded();
 
 private:
     // The highest track number in the catalogue and whether it ends in a line feed.
@@ -71,6 +83,7 @@ private:
     bool m_cancelRequested = false;
     quint64 m_searchGeneration = 0;  // bumped by each FindTrack; an older run seeing a newer number stops
     int m_activeSearches = 0;
+    QString m_searchFailure;
     QByteArray m_spareBuffer;  // the catalogue's bytes from the last search, reused by the next
 };
 

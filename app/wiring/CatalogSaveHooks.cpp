@@ -15,4 +15,10 @@ void connectCatalogSavedHandler(RuskelCat& ruskelCat, CatalogSavedStore store) {
     QObject::connect(&ruskelCat, &RuskelCat::CatalogSaved, &ruskelCat, std::move(store));
 }
 
+void connectSavedLineToResults(RuskelCat& ruskelCat, CatalogSavedShow show) {
+    if (!show) return;
+    QObject::connect(&ruskelCat, &RuskelCat::CatalogSaved, &ruskelCat,
+                     [show = std::move(show)](qint32, const QString& detail) { show(detail); });
+}
+
 }  // namespace velmora

@@ -19,4 +19,9 @@ using CatalogSavedStore = std::function<void(qint32 playListIndex, const QString
 // playlist index to `store`. An empty store leaves the signal unconnected.
 void connectCatalogSavedHandler(RuskelCat& ruskelCat, CatalogSavedStore store);
 
+// Hands each confirmed line to `show` as well: the search area's results, which
+// hold lines as they were found, take the saved one in their place.
+using CatalogSavedShow = std::function<void(const QString& newDetail)>;
+void connectSavedLineToResults(RuskelCat& ruskelCat, CatalogSavedShow show);
+
 }  // namespace velmora

@@ -123,6 +123,10 @@ void ShellConsoleSurface::SaveServerCreated(SaveServerLink& link) {
                                                                                         const QString& detail) {
             if (area) area->model().StoreConfirmedEntryDetail(index, detail);
         });
+    if (RuskelCat* cat = link.ruskelCat(); cat && m_search)
+        connectSavedLineToResults(*cat, [search = QPointer<SearchArea>(m_search)](const QString& detail) {
+            if (search) search->CatalogLineSaved(detail);
+        });
 }
 
 void ShellConsoleSurface::TodaysPlaylistNamed(const QString& name) {

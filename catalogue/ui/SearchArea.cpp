@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStyle>
@@ -77,7 +78,7 @@ QComboBox* searchBarCombo(QWidget* searchBar, const QString& name) {
     return box;
 }
 
-// The result list's scroll bar. A search changes its range on every hit; once
+// The result list's scroll bar. A search changes its range at every yield; once
 // the thumb has shrunk to its smallest size a new range looks the same, so
 // such a change is not repainted.
 class ResultScrollBar : public QScrollBar {
@@ -174,7 +175,7 @@ SearchArea::SearchArea(QWidget* searchBar, QWidget* resultsBox, ImageButton* sea
     m_scrResIndex->setSingleStep(1);
     m_scrResIndex->setPageStep(8);
     // The plain flat look of the classic scroll bar; it also repaints far faster
-    // than the gradient styles while a search changes its range on every hit.
+    // than the gradient styles while a search changes its range at every yield.
     if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) {
         classic->setParent(m_scrResIndex);
         m_scrResIndex->setStyle(classic);
@@ -289,11 +290,13 @@ void SearchArea::cmdSearch_Click(int) {
 
         // A search still yielding ends here: its later hits no longer reach the list.
         EndSearch();
+        m_rowsChecked = 0;
         auto cat = std::make_unique<CatalogClass>();
         const CatalogClass* mine = cat.get();
         m_cat = cat.get();
         connect(cat.get(), &CatalogClass::TrackFound, this, &SearchArea::Cat_TrackFound);
-        cat->FindTrack(mode, criteria);
+        connect(cat.get(), &CatalogClass::SliceEnded, this, &SearchArea::showFoundSoFar);
+        const bool read = cat->FindTrack(mode, criteria);
         // The console may have closed, or a newer search taken over, while it yielded.
         if (!self || m_cat.data() != mine) return;
         m_cat = nullptr;
@@ -303,8 +306,28 @@ void SearchArea::cmdSearch_Click(int) {
             for (int r = 1; r <= ResultGrid::kRows; ++r) m_grid.clearRow(r);
             m_lblTracksFound->setText(QStringLiteral("Found: 0"));
             m_scrResIndex->setMaximum(0);
+        } else {
+            showFoundSoFar();
+        }
+        if (read) {
+            m_failureShown.clear();
+        } else if (cat->SearchFailure() != m_failureShown) {
+            // The count alone would read as an empty catalogue: the user is told
+            // why once, until a search succeeds again.
+            m_failureShown = cat->SearchFailure();
+            tellUser(QStringLiteral("The search could not read the catalogue: %1").arg(m_failureShown));
         }
     });
+}
+
+void SearchArea::tellUser(const QString& text) {
+    // Not modal: the search has ended, and the user goes on from where they were.
+    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                                m_resultsBox->window());
+    box->setObjectName(QStringLiteral("searchFailureBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void SearchArea::EndSearch() {
@@ -315,14 +338,40 @@ void SearchArea::EndSearch() {
 }
 
 void SearchArea::Cat_TrackFound(const QString& detail) {
+    // Shown at the search's next yield or end: showing every hit as it comes
+    // would cost far more than finding it.
+    m_results.append(detail);
+}
+
+void SearchArea::showFoundSoFar() {
     trapped(kModule, QStringLiteral("Cat_TrackFound"), [&] {
-        m_results.append(detail);
         const qsizetype n = m_results.size() - 1;
         m_lblTracksFound->setText(QStringLiteral("Found: ") + QString::number(n));
         // Only the first eight hits redraw the grid.
-        if (n <= ResultGrid::kRows) ApplyResultLabelDetail();
+        if (m_rowsChecked < ResultGrid::kRows && n > m_rowsChecked) ApplyResultLabelDetail();
         m_scrResIndex->setMaximum(n >= ResultGrid::kRows + 1 ? int(qMin<qsizetype>(n - ResultGrid::kRows, INT_MAX)) : 0);
     });
+}
+
+void SearchArea::CatalogLineSaved(const QString& detail) {
+    const QString procName = QStringLiteral("CatalogLineSaved");
+    trapped(kModule, procName, [&] {
+        const QString id = trackIdOfLine(detail);
+        if (id.isEmpty()) return;
+        const QString start = kFieldSeparator + id + kFieldSeparator;
+        for (qsizetype i = 1; i < m_results.size(); ++i)
+            if (m_results.at(i).startsWith(start) && m_results.at(i) != detail) m_results[i] = detail;
+        for (int r = 1; r <= ResultGrid::kRows; ++r) {
+            const ResultCell* cell = m_grid.cell(ResultGrid::ColSong, r);
+            if (cell && cell->tag().startsWith(start) && cell->tag() != detail) fillRowLogged(r, detail, procName);
+        }
+    });
+}
+
+QString SearchArea::currentLineOf(const QString& record) {
+    const QString current = CatalogClass().CurrentLine(record);
+    if (current != record) CatalogLineSaved(current);
+    return current;
 }
 
 // ---- filling the rows -----------------------------------------------------------
@@ -343,13 +392,15 @@ void SearchArea::ApplyResultLabelDetail() {
             raise(ErrSubscriptOutOfRange, QStringLiteral("Control array element does not exist: no result rows yet"));
         for (int r = 1; r <= ResultGrid::kRows; ++r) m_grid.clearRow(r);
         const qsizetype n = m_results.size() - 1;
-        for (int i = 1; i <= qMin<qsizetype>(n, ResultGrid::kRows); ++i) {
+        const int shown = int(qMin<qsizetype>(n, ResultGrid::kRows));
+        for (int i = 1; i <= shown; ++i) {
             // Rows already shown were checked when they first arrived.
-            if (i == n)
+            if (i > m_rowsChecked)
                 fillRowLogged(i, m_results.at(i), procName);
             else
                 m_grid.fillRow(i, m_results.at(i));
         }
+        m_rowsChecked = shown;
     });
 }
 
@@ -415,9 +466,11 @@ void SearchArea::cmdAdd_Click() {
 void SearchArea::addHighlightedRow() {
     const int row = highlightedRow();
     if (row == 0) return;
-    const QString record = m_grid.cell(ResultGrid::ColSong, row)->tag();
+    QString record = m_grid.cell(ResultGrid::ColSong, row)->tag();
     // A row that shows no result has nothing to add.
     if (record.isEmpty()) return;
+    // What goes on is the catalogue's line now, never the one found earlier.
+    record = currentLineOf(record);
     m_pinned = false;
     if (m_hooks.addTrackToPlayList) m_hooks.addTrackToPlayList(record);
 }
@@ -432,7 +485,8 @@ void SearchArea::cellMouseMove(ResultCell* cell, int buttons, QPoint pos) {
         if (cell->tag().isEmpty()) return;
         if ((pos - m_pressPos).manhattanLength() < QApplication::startDragDistance()) return;
         m_dragStartedForPress = true;
-        QMimeData* data = makeTrackRecordMime(cell->tag());
+        const QString record = currentLineOf(cell->tag());
+        QMimeData* data = makeTrackRecordMime(record);
         if (m_hooks.startDrag) {
             m_hooks.startDrag(cell, data);
             return;

@@ -75,6 +75,9 @@ public:
     void ApplyResultLabelDetail();
     void ReApplyResultLabelDetail();
     void MouseOverResultsLabel(int index);
+    // A catalogue line the save server stored: the results of its track, and
+    // the rows showing it, take it in place of the line they held.
+    void CatalogLineSaved(const QString& detail);
     // Ends a running search: its remaining hits no longer reach the list. The
     // console calls it when it closes.
     void EndSearch();
@@ -104,6 +107,10 @@ private:
     ImageButton* m_searchKey = nullptr;
     ImageButton* m_addKey = nullptr;
     void Cat_TrackFound(const QString& detail);
+    // The count, the scroll range and the first rows for the hits so far.
+    void showFoundSoFar();
+    // A message box that needs no answer and leaves the console usable.
+    void tellUser(const QString& text);
     void scrResIndex_Change();
     void scrResIndex_Scroll();
     void cboCats_Click();
@@ -112,6 +119,8 @@ private:
     void lblSongName_MouseDown(int index);
     void HeaderClick(int column, int index);
     void addHighlightedRow();
+    // The catalogue's line now of the track a row shows, taken into the results.
+    QString currentLineOf(const QString& record);
     void SortResults(TrackField field, bool numeric);
     // The item of the mode list in effect: the selected one, -1 when the typed
     // text names none.
@@ -134,6 +143,8 @@ private:
     bool m_pinned = false;     // ResultRowPinned
     QStringList m_results{QString()};
     bool m_sortAscending = false;
+    int m_rowsChecked = 0;          // rows of this search already shown (and their lines checked)
+    QString m_failureShown;         // the search failure the user was last told of
     bool m_selectAllOnRelease = false;  // the criteria box got the focus by a click still held
     bool m_sorting = false;    // a header click is yielding before its sort
     QPointer<CatalogClass> m_cat;  // the running search's object, owned by its handler

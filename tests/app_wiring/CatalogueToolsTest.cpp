@@ -227,15 +227,7 @@ TEST_F(CatalogueToolsTest, OddlyNamedFilesAreAddedUnderTheirOwnNameOrPassedOverA
         << log.toStdString();
 
     // "A ¦ B.mp3" loads on a deck from the path the catalogue holds.
-    SearchArea* search = surface->searchArea();
-    QTest::keyClicks(search->criteriaBox(), QStringLiteral("Bar Sine"));
-    QTest::keyClick(search->criteriaBox(), Qt::Key_Return);
-    ASSERT_TRUE(runUntil([&] { return !search->isSearching() && search->tracksFoundLabel()->text() == "Found: 1"; }));
-    PlaylistViews* views = addResultRow(1, QStringLiteral("Bar Sine"));
-    ASSERT_TRUE(views);
-    QTest::mouseClick(views->songCell(0, 0), Qt::LeftButton);
-    DeckDisplay& deck1 = surface->decks()->display(0);
-    ASSERT_TRUE(runUntil([&] { return deck1.lblCurrSongName()->text() == "Bar Sine"; }));
+    ASSERT_TRUE(loadFirstHit(QStringLiteral("Bar Sine"), QStringLiteral("Bar Sine")));
     EXPECT_NEAR(engine->GetDuration(0), 3000, 60) << "the file itself was loaded";
 
     // Every catalogued file exists: the check lists nothing and deletes nothing.

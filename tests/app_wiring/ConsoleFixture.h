@@ -29,6 +29,7 @@
 #include "core/files/DataFolder.h"
 #include "core/files/LineFormat.h"
 #include "decks/DeckClock.h"
+#include "decks/DeckDisplay.h"
 #include "decks/Decks.h"
 #include "playlists/PlaylistViews.h"
 #include "playlists/Playlists.h"
@@ -171,6 +172,24 @@ protected:
         const bool shown = runUntil([&] { return views->songCell(0, 0)->text() == song; });
         EXPECT_TRUE(shown) << "view 1 shows " << song.toStdString();
         return shown ? views : nullptr;
+    }
+
+    // Searches song names for `term` from the criteria box, adds result row 1
+    // (whose song is `song`) and loads it on deck 1 from view 1. False, with a
+    // failure, when a step does not show.
+    bool loadFirstHit(const QString& term, const QString& song) {
+        SearchArea* search = surface->searchArea();
+        QTest::keyClicks(search->criteriaBox(), term);
+        QTest::keyClick(search->criteriaBox(), Qt::Key_Return);
+        const bool found =
+            runUntil([&] { return !search->isSearching() && search->tracksFoundLabel()->text() == "Found: 1"; });
+        EXPECT_TRUE(found) << search->tracksFoundLabel()->text().toStdString();
+        PlaylistViews* views = found ? addResultRow(1, song) : nullptr;
+        if (!views) return false;
+        QTest::mouseClick(views->songCell(0, 0), Qt::LeftButton);
+        const bool loaded = runUntil([&] { return surface->decks()->display(0).lblCurrSongName()->text() == song; });
+        EXPECT_TRUE(loaded) << "deck 1 shows " << song.toStdString();
+        return loaded;
     }
 
     template <class Pred>

@@ -45,13 +45,8 @@ protected:
 TEST_F(MenuScreenshots, EveryMenuAsItOpens) {
     addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann Artist"), 440);
     start();
-    SearchArea* search = surface->searchArea();
-    QTest::keyClicks(search->criteriaBox(), QStringLiteral("Sine"));
-    QTest::keyClick(search->criteriaBox(), Qt::Key_Return);
-    ASSERT_TRUE(runUntil([&] { return !search->isSearching() && search->tracksFoundLabel()->text() == "Found: 1"; }));
-    PlaylistViews* views = addResultRow(1, QStringLiteral("Alpha Sine"));
-    ASSERT_TRUE(views);
-    QTest::mouseClick(views->songCell(0, 0), Qt::LeftButton);
+    ASSERT_TRUE(loadFirstHit(QStringLiteral("Sine"), QStringLiteral("Alpha Sine")));
+    PlaylistViews* views = surface->playlists()->views();
 
     // The console's menu bar.
     const struct {

@@ -343,6 +343,47 @@ TEST_F(Catalogue, CancelAndNewerSearchEndAnOlderOne) {
     }
 }
 
+TEST_F(Catalogue, ASearchYieldsAfterItsFirstHitAndThenOnceASliceHasPassed) {
+    constexpr int kLines = 300;
+    QList<QByteArray> lines;
+    for (int i = 1; i <= kLines; ++i) lines << catLine(i, "x", "a", "c");
+    writeCatalogue(crlfJoined(lines));
+    const QDateTime start(QDate(2024, 1, 2), QTime(10, 0));
+    qint64 now = 0;
+    qint64 step = 0;  // how far each reading of the clock moves it
+    setClockForTesting([&] { return start.addMSecs(now += step); });
+    struct Case {
+        const char* what;
+        int field;
+        qint64 msPerReading;
+        int minYields, maxYields;
+    };
+    const Case cases[] = {
+        // A stopped clock: the first hit's yield and no other, however many hits follow.
+        {"every line, stopped clock", FieldEmpty, 0, 1, 1},
+        {"every line matched, stopped clock", FieldSongName, 0, 1, 1},
+        // A slice's worth per reading: a yield at every reading, far fewer than the hits.
+        {"every line, running clock", FieldEmpty, CatalogClass::kSearchSliceMs, 3, kLines / 8},
+        // Lines that are no hits still end a slice.
+        {"no hits, running clock", FieldArtistName, CatalogClass::kSearchSliceMs, 3, kLines / 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        step = c.msPerReading;
+        CatalogClass cat;
+        int hits = 0, yields = 0, hitsAtFirstYield = -1;
+        QObject::connect(&cat, &CatalogClass::TrackFound, [&] { ++hits; });
+        QObject::connect(&cat, &CatalogClass::SliceEnded, [&] {
+            if (yields++ == 0) hitsAtFirstYield = hits;
+        });
+        EXPECT_TRUE(cat.FindTrack(c.field, c.field == FieldArtistName ? QStringLiteral("zz") : QStringLiteral("x")));
+        EXPECT_EQ(hits, c.field == FieldArtistName ? 0 : kLines);
+        EXPECT_GE(yields, c.minYields);
+        EXPECT_LE(yields, c.maxYields);
+        EXPECT_EQ(hitsAtFirstYield, std::min(hits, 1));
+    }
+}
+
 TEST_F(Catalogue, CategoriesAreDistinctUpperCaseAndSorted) {
     writeCatalogue(crlfJoined({catLine(1, "a", "b", "rock"), catLine(2, "a", "b", "Pop"), catLine(3, "a", "b", ""),
                                "short" + kSepUtf8 + "line", catLine(4, "a", "b", "ROCK"), catLine(5, "a", "b", "pop"),

@@ -5,7 +5,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QDir>
+#include <QFile>
 #include <QScrollBar>
 #include <QApplication>
 #include <QTest>
@@ -15,8 +18,10 @@
 #include "SearchTestKit.h"
 #include "catalogue/ui/TrackRecordMime.h"
 #include "controls/ImageButton.h"
+#include "core/Clock.h"
 #include "core/ModuleState.h"
 #include "core/files/DataFolder.h"
+#include "catalogue/CatalogClass.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -341,6 +346,132 @@ TEST(SearchArea, ANewSearchEndsTheOneStillRunning) {
     EXPECT_EQ(c.area->tracksFoundLabel()->text(), QStringLiteral("Found: 2"));
     EXPECT_EQ(c.songCaptions().mid(0, 3), (QStringList{"Rain One", "Rain Two", ""}));
     EXPECT_FALSE(c.area->isSearching());
+}
+
+TEST(SearchArea, ANewSearchAfterTheFirstTimeSliceEndsTheRunningOneWhichShowedItsHitsSoFar) {
+    ConsoleWithSearch c;
+    numberedTracks(300, {{301, "Rain One", "Rain"}});
+    // Stopped until the first yield; from there each reading moves it half a slice.
+    const QDateTime start(QDate(2024, 1, 2), QTime(10, 0));
+    qint64 now = 0, step = 0;
+    setClockForTesting([&] { return start.addMSecs(now += step); });
+    QString countAtFirstYield, countAtSecondYield;
+    int maximumAtSecondYield = -1;
+    qsizetype resultsAtSecondYield = 0;
+    QStringList rowsAtSecondYield;
+    // Each single shot runs at the search's next yield.
+    QTimer::singleShot(0, c.area, [&] {
+        countAtFirstYield = c.area->tracksFoundLabel()->text();
+        step = CatalogClass::kSearchSliceMs / 2;
+        QTimer::singleShot(0, c.area, [&] {
+            countAtSecondYield = c.area->tracksFoundLabel()->text();
+            maximumAtSecondYield = c.area->scrollBar()->maximum();
+            resultsAtSecondYield = c.area->searchResults().size() - 1;
+            rowsAtSecondYield = c.songCaptions();
+            step = 0;
+            c.search(kArtist, QStringLiteral("rain"));
+        });
+    });
+    c.search(kArtist, QStringLiteral("fire"));
+    setClockForTesting({});
+
+    EXPECT_EQ(countAtFirstYield, QStringLiteral("Found: 1"));
+    // The second yield came after more hits than one and before the last, and
+    // the count, the scroll range and the first rows showed them all.
+    EXPECT_GT(resultsAtSecondYield, ResultGrid::kRows);
+    EXPECT_LT(resultsAtSecondYield, 300);
+    EXPECT_EQ(countAtSecondYield, QStringLiteral("Found: %1").arg(resultsAtSecondYield));
+    EXPECT_EQ(maximumAtSecondYield, resultsAtSecondYield - ResultGrid::kRows);
+    EXPECT_EQ(rowsAtSecondYield, (QStringList{"Song 01", "Song 02", "Song 03", "Song 04", "Song 05", "Song 06",
+                                              "Song 07", "Song 08"}));
+    // Only the newer search's hits are listed and shown.
+    EXPECT_EQ(c.resultSongs(), QStringList{"Rain One"});
+    EXPECT_EQ(c.area->tracksFoundLabel()->text(), QStringLiteral("Found: 1"));
+    EXPECT_EQ(c.area->scrollBar()->maximum(), 0);
+    EXPECT_EQ(c.songCaptions().mid(0, 2), (QStringList{"Rain One", ""}));
+    EXPECT_FALSE(c.area->isSearching());
+}
+
+TEST(SearchArea, ACatalogueThatCannotBeReadIsToldOnScreenOncePerCause) {
+    ConsoleWithSearch c;
+    c.console->show();
+    ASSERT_TRUE(QDir().mkpath(catalogueFile()));  // a folder where the catalogue should be
+    auto boxes = [&] {
+        QStringList texts;
+        for (const QMessageBox* box : c.console->findChildren<QMessageBox*>())
+            if (box->isVisible()) texts << box->text();
+        return texts;
+    };
+    c.search(kSong, QStringLiteral("fire"));
+    EXPECT_EQ(c.area->tracksFoundLabel()->text(), QStringLiteral("Found: 0"));
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes()[0].startsWith(QStringLiteral("The search could not read the catalogue: "))) << boxes()[0].toStdString();
+    EXPECT_TRUE(boxes()[0].contains(QStringLiteral("Not a regular file"))) << boxes()[0].toStdString();
+    // The same cause again is not told again; the search area is not blocked by the box.
+    c.area->searchModeList()->setCurrentIndex(kGetAll);
+    c.area->cboSearchFor_Click();
+    EXPECT_EQ(boxes().size(), 1);
+
+    // Once a search has read the catalogue, the cause is told again when it comes back.
+    ASSERT_TRUE(QDir(catalogueFile()).removeRecursively());
+    numberedTracks(2);
+    c.search(kArtist, QStringLiteral("fire"));
+    EXPECT_EQ(c.area->tracksFoundLabel()->text(), QStringLiteral("Found: 2"));
+    ASSERT_TRUE(QFile::remove(catalogueFile()) && QDir().mkpath(catalogueFile()));
+    c.search(kArtist, QStringLiteral("fire"));
+    EXPECT_EQ(boxes().size(), 2);
+}
+
+TEST(SearchArea, ResultsTakeASavedLineAndAddOrDragTakesTheCataloguesLineNow) {
+    ConsoleWithSearch c;
+    QStringList lines = numberedTracks(12);
+    c.search(kArtist, QStringLiteral("fire"));
+    auto edited = [&](int id, const QString& song) {
+        return trackLine({id, song, QStringLiteral("Fire"), QStringLiteral("House"), QStringLiteral("5"),
+                          QStringLiteral("128")});
+    };
+
+    // A saved line of a shown row and of one out of view: both results change, the shown row with them.
+    const QString saved2 = edited(2, QStringLiteral("Song 02 (Live)"));
+    const QString saved11 = edited(11, QStringLiteral("Song 11 (Edit)"));
+    c.area->CatalogLineSaved(saved2);
+    c.area->CatalogLineSaved(saved11);
+    EXPECT_EQ(c.area->searchResults().at(2), saved2);
+    EXPECT_EQ(c.area->searchResults().at(11), saved11);
+    EXPECT_EQ(c.area->searchResults().at(1), lines[0]);
+    EXPECT_EQ(c.songCaption(2), QStringLiteral("Song 02 (Live)"));
+    EXPECT_EQ(c.cell(ResultGrid::ColBpm, 2)->text(), QStringLiteral("128"));
+    EXPECT_EQ(c.cell(ResultGrid::ColArtist, 2)->tag(), saved2);
+    EXPECT_EQ(c.songCaption(1), QStringLiteral("Song 01"));
+    c.area->scrollBar()->setValue(4);
+    EXPECT_EQ(c.songCaption(7), QStringLiteral("Song 11 (Edit)"));
+    // An id that only starts like a listed one changes nothing.
+    c.area->CatalogLineSaved(edited(1, QStringLiteral("Song 1")).replace(QStringLiteral("TRKID1"), QStringLiteral("TRKID12X")));
+    EXPECT_EQ(c.area->searchResults().at(12), lines[11]);
+
+    // The catalogue changed with no notice to the results: Add and a drag carry its line now.
+    lines[4] = edited(5, QStringLiteral("Song 05 (Fixed)"));
+    lines[5] = edited(6, QStringLiteral("Song 06 (Fixed)"));
+    writeCatalogue(lines);
+    c.area->scrollBar()->setValue(0);
+    hover(c.cell(ResultGrid::ColSong, 5));
+    c.area->cmdAdd_Click();
+    EXPECT_EQ(c.added, QStringList{lines[4]});
+    EXPECT_EQ(c.songCaption(5), QStringLiteral("Song 05 (Fixed)"));
+    EXPECT_EQ(c.area->searchResults().at(5), lines[4]);
+    QString dragged;
+    c.area->hooks().startDrag = [&](ResultCell*, QMimeData* data) {
+        trackRecordFromMime(data, &dragged);
+        delete data;
+    };
+    press(c.cell(ResultGrid::ColArtist, 6));
+    moveTo(c.cell(ResultGrid::ColArtist, 6), QPoint(40, 8), Qt::LeftButton);
+    EXPECT_EQ(dragged, lines[5]);
+    // A track the catalogue no longer holds goes on as the row has it.
+    writeCatalogue(lines.mid(0, 6));
+    hover(c.cell(ResultGrid::ColSong, 8));
+    c.area->cmdAdd_Click();
+    EXPECT_EQ(c.added.value(1), lines[7]);
 }
 
 TEST(SearchArea, TheProgramsEndEndsARunningSearch) {
