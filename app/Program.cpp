@@ -36,6 +36,7 @@ const QString kSoundCardText =
     QStringLiteral("Sound card error.\r\nNo sound output could be opened: the sound server (PulseAudio or PipeWire) "
                    "is not running or has no output device.\r\nThe server's own message is in Logs/ErrLog.log.");
 const QString kQuitTitle = QStringLiteral("Velmora");
+const QString kSaveFailureTitle = QStringLiteral("Velmora");
 const QString kQuitText = QStringLiteral("Some tracks are still playing\r\n\r\nAre you sure you want to quit?");
 
 // The folders the console needs under the data folder, parents first.
@@ -201,6 +202,10 @@ bool Program::formLoad() {
         if (!m_saveServer) raise(ErrCannotCreateObject, QStringLiteral("The save server is not available"));
         // Joined before it starts, so no confirmation can come unheard.
         m_console->SaveServerCreated(*m_saveServer);
+        // An edit that cannot be stored must not look stored: the user is told.
+        m_saveServer->setChangeNotSavedNotice([this](const QString& text) {
+            if (!m_ended && !m_shuttingDown) m_services.critical(kSaveFailureTitle, text);
+        });
         m_saveServer->Create(catalogueFile());
     });
     (void)ok;  // a failed save server start is logged; the console runs on without it
