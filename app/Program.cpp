@@ -8,6 +8,9 @@
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 #include "app/MainLoadProcs.h"
 #include "app/StartCloseProcs.h"
@@ -30,16 +33,31 @@ const QString kFrmMain = QStringLiteral("frmMain");
 const QString kModGeneral = QStringLiteral("modGeneral");
 constexpr int kPlayerCount = 4;
 
-const QString kSoundCardTitle = QStringLiteral("ERROR!");
+// The title of the boxes that end the program.
+const QString kErrorTitle = QStringLiteral("ERROR!");
 // Says what to check on this system; the server's own error is in the log.
 const QString kSoundCardText =
     QStringLiteral("Sound card error.\r\nNo sound output could be opened: the sound server (PulseAudio or PipeWire) "
                    "is not running or has no output device.\r\nThe server's own message is in Logs/ErrLog.log.");
 const QString kQuitTitle = QStringLiteral("Velmora");
+const QString kSaveFailureTitle = QStringLiteral("Velmora");
 const QString kQuitText = QStringLiteral("Some tracks are still playing\r\n\r\nAre you sure you want to quit?");
 
 // The folders the console needs under the data folder, parents first.
 const char* const kFolders[] = {"Logs", "Catalogs", "Catalogs/Jingles", "Catalogs/PlayLists"};
+
+// Makes one folder; on failure, why, in the system's words.
+bool makeFolder(const QString& path, QString* why) {
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0) return true;
+    const int error = errno;
+    if (error == EEXIST) {
+        if (QFileInfo(path).isDir()) return true;
+        *why = QStringLiteral("something that is not a folder stands at that name");
+    } else {
+        *why = QString::fromLocal8Bit(std::strerror(error));
+    }
+    return false;
+}
 
 QString displayText(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
@@ -117,36 +135,27 @@ int Program::Main() {
     m_splash = new SplashWindow(m_services.splashPicture ? m_services.splashPicture() : QPixmap());
     m_splash->show();
 
-    bool ok = trapped(kModGeneral, QStringLiteral("Main"), [&] {
-        setSplashStatus(QStringLiteral("Backing up catalog file..."));
-        if (stopHere()) return;
-        backupCatalogue();
-        setSplashStatus(QStringLiteral("Backing up catalog file... Done"));
-        if (stopHere()) return;
-
-        setSplashStatus(QStringLiteral("Check directory structure..."));
-        if (stopHere()) return;
-        const QString home = dataFolder();
-        if (!QDir().mkpath(home))
-            raise(ErrPathNotFound, QStringLiteral("The data folder cannot be created: %1").arg(home));
-        for (const char* folder : kFolders) {
-            const QString path = dataPath(QString::fromLatin1(folder));
-            const QFileInfo info(path);
-            if (info.isDir()) continue;
-            if (info.exists() || !QDir().mkdir(path))
-                raise(ErrPathNotFound, QStringLiteral("The folder cannot be created: %1").arg(path));
+    QString startFailure;
+    const bool ok = trapped(kModGeneral, QStringLiteral("Main"), [&] {
+        try {
+            prepareDataFolder();
+        } catch (const Failure& f) {
+            startFailure = f.description();  // for the box below
+            throw;
         }
-        setSplashStatus(QStringLiteral("Check directory structure... Done"));
-        if (stopHere()) return;
-
-        setSplashStatus(QStringLiteral("Loading controls..."));
-        if (stopHere()) return;
     });
     if (stopHere()) return m_exitCode;
     if (!ok) {
         // Without its folders the console cannot keep anything: end, leaving no
         // hidden process behind. The log may be unwritable too, so say it here.
         qCritical("velmora: start-up failed; see the error log or the data folder's permissions");
+        // A user who started it from the desktop sees no stderr: the box says
+        // which folder and why.
+        delete m_splash.data();
+        m_services.critical(kErrorTitle,
+                            QStringLiteral("Velmora cannot use its data folder %1\r\n%2")
+                                .arg(QDir::toNativeSeparators(dataFolder()),
+                                     startFailure.isEmpty() ? QStringLiteral("See Logs/ErrLog.log.") : startFailure));
         fatalEnd(1);
         return m_exitCode;
     }
@@ -177,6 +186,30 @@ int Program::Main() {
     return 0;
 }
 
+void Program::prepareDataFolder() {
+    setSplashStatus(QStringLiteral("Backing up catalog file..."));
+    if (stopHere()) return;
+    backupCatalogue();
+    setSplashStatus(QStringLiteral("Backing up catalog file... Done"));
+    if (stopHere()) return;
+
+    setSplashStatus(QStringLiteral("Check directory structure..."));
+    if (stopHere()) return;
+    const QString home = dataFolder();
+    if (!QDir().mkpath(home))
+        raise(ErrPathNotFound, QStringLiteral("The data folder cannot be created: %1").arg(home));
+    for (const char* folder : kFolders) {
+        const QString path = dataPath(QString::fromLatin1(folder));
+        QString why;
+        if (!makeFolder(path, &why))
+            raise(ErrPathNotFound, QStringLiteral("The folder cannot be created: %1 (%2)").arg(path, why));
+    }
+    setSplashStatus(QStringLiteral("Check directory structure... Done"));
+    if (stopHere()) return;
+
+    setSplashStatus(QStringLiteral("Loading controls..."));
+}
+
 bool Program::formLoad() {
     m_console = m_services.createConsole();
     bool soundCardFailed = false;
@@ -201,11 +234,15 @@ bool Program::formLoad() {
         if (!m_saveServer) raise(ErrCannotCreateObject, QStringLiteral("The save server is not available"));
         // Joined before it starts, so no confirmation can come unheard.
         m_console->SaveServerCreated(*m_saveServer);
+        // An edit that cannot be stored must not look stored: the user is told.
+        m_saveServer->setChangeNotSavedNotice([this](const QString& text) {
+            if (!m_ended && !m_shuttingDown) m_services.critical(kSaveFailureTitle, text);
+        });
         m_saveServer->Create(catalogueFile());
     });
     (void)ok;  // a failed save server start is logged; the console runs on without it
     if (soundCardFailed && !m_ended) {
-        m_services.critical(kSoundCardTitle, kSoundCardText);
+        m_services.critical(kErrorTitle, kSoundCardText);
         fatalEnd(1);
         return false;
     }

@@ -72,6 +72,8 @@ private:
     void setSplashStatus(const QString& text);
     void yield();
     void pause(int ms);
+    // The backup and the data folder's folders; raises when a folder cannot be made.
+    void prepareDataFolder();
     bool formLoad();
     void formActivate();
     bool formQueryUnload();

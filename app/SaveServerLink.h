@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 namespace velmora {
 
@@ -19,6 +20,9 @@ public:
     // here on (a signal reached both programs) is released, not lost.
     virtual void ShuttingDown() {}
     virtual bool Active() const = 0;
+    // Where the user is told of a change the server cannot store (a message
+    // box); set before Create.
+    virtual void setChangeNotSavedNotice(std::function<void(const QString& text)> /*show*/) {}
     // The client object the console saves through; null when there is none or
     // once it was released.
     virtual RuskelCat* ruskelCat() const { return nullptr; }

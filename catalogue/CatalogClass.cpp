@@ -426,16 +426,12 @@ CatalogClass::CatalogueEnd CatalogClass::wholeFile(const QString& path) {
     m_appendFile.reset();  // the file may have been replaced
     QString error;
     if (!createEmptyFileIfMissing(path, &error)) raise(ErrPathNotFound, error);
-    // A catalogue from Windows becomes UTF-8 whole before anything is appended;
-    // one that mixes UTF-8 and Windows-1252 lines is left alone, because a
-    // whole conversion would break every one of its UTF-8 lines.
+    // A catalogue from Windows becomes UTF-8 before anything is appended: whole,
+    // or line by line when it mixes the two, a line that reads in neither
+    // encoding kept as it is.
     QByteArray bytes = catscan::readRawFile(path);
     // The bytes already read serve the scan below unless the file had to be converted.
     if (!catscan::isWellFormedUtf8(bytes.constData(), bytes.size())) {
-        if (catscan::isMixedEncoding(bytes))
-            raise(ErrPathFileAccess, QStringLiteral("%1 mixes UTF-8 and Windows-1252 lines; nothing is added, so "
-                                                    "that no line is changed. Save it as UTF-8 to add tracks again")
-                                         .arg(path));
         if (!ensureUtf8File(path, &error)) raise(ErrPathFileAccess, error);
         bytes = catscan::loadCatalogue(path);
     } else if (withoutByteOrderMark(bytes).size() != bytes.size()) {

@@ -123,16 +123,14 @@ std::vector<Catalog::Outcome> Catalog::applyBatch(std::vector<SaveRequest> batch
     // A byte-order mark at the start goes before the encoding is decided, so a
     // mark in front of Windows-1252 text never turns into characters.
     const QByteArrayView body = withoutByteOrderMark(original);
-    // A catalogue carried over from Windows is converted whole on its first rewrite.
-    const bool legacy = !isValidUtf8(body.data(), body.size());
-    // One that holds UTF-8 lines beside Windows-1252 ones is not: converted
-    // whole, every UTF-8 separator would turn into other characters and break
-    // its line for good.
-    if (isMixedEncoding(original))
-        return failAll(QStringLiteral("%1 mixes UTF-8 and Windows-1252 lines; it is left as it is so that no line "
-                                      "breaks. Save it as UTF-8 to change tracks again")
-                           .arg(m_catalogFile));
-    const QByteArray utf8 = legacy ? decodeWindows1252(body.toByteArray()).toUtf8() : body.toByteArray();
+    // A catalogue carried over from Windows is converted whole on its first
+    // rewrite. One that holds UTF-8 lines beside others is not (converted whole,
+    // every UTF-8 separator would turn into other characters): its Windows-1252
+    // lines are converted one by one, and a line that reads in neither encoding
+    // is written back byte for byte.
+    const QByteArray utf8 = isValidUtf8(body.data(), body.size()) ? body.toByteArray()
+                            : isMixedEncoding(original)           ? utf8KeepingUnreadableLines(body)
+                                                                  : decodeWindows1252(body.toByteArray()).toUtf8();
     // Lines ended by a carriage return alone are one line here: a track not found
     // in such a file is not said to be missing.
     const bool crOnlyLineEnds = hasBareCarriageReturn(utf8);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QScopeGuard>
+#include <QTimer>
 #include <algorithm>
 
 #include "core/ErrorLog.h"
@@ -13,6 +14,7 @@ namespace velmora {
 
 namespace {
 const QString kModule = QStringLiteral("frmMain");
+const QString kEntryNotFound = QStringLiteral("Entry Not Found");
 
 QString defaultProgramPath() {
     const QString fromEnv = qEnvironmentVariable("VELMORA_PELLWICK");
@@ -22,15 +24,24 @@ QString defaultProgramPath() {
 }  // namespace
 
 RuskelCat::RuskelCat(QObject* parent, const QString& programPath)
-    : QObject(parent), m_programPath(programPath.isEmpty() ? defaultProgramPath() : programPath) {}
+    : QObject(parent), m_programPath(programPath.isEmpty() ? defaultProgramPath() : programPath) {
+    m_readyTimer.setSingleShot(true);
+    connect(&m_readyTimer, &QTimer::timeout, this, &RuskelCat::onReadyTimeout);
+}
 
 RuskelCat::~RuskelCat() {
     // The receivers may be half destroyed by now; answers are still logged.
     blockSignals(true);
     Release();
+    // Killed before: their ends come at once.
+    for (const auto& process : m_ended)
+        if (process->state() != QProcess::NotRunning) process->waitForFinished(1000);
+    m_ended.clear();
 }
 
 bool RuskelCat::isRunning() const { return m_process && m_process->state() == QProcess::Running && m_ready; }
+
+bool RuskelCat::isStarting() const { return m_process && m_process->state() != QProcess::NotRunning && !m_ready; }
 
 qint64 RuskelCat::serverProcessId() const { return m_process ? m_process->processId() : 0; }
 
@@ -40,7 +51,7 @@ bool RuskelCat::InitializeRuskel(const QString& catalogFile) {
         send(pellwick::initCommandLine(catalogFile));
         return true;
     }
-    return ensureStarted();  // sends the path itself
+    return ensureStarted();  // the path is sent once Pellwick is ready
 }
 
 void RuskelCat::SaveCatalog(qint32 playListIndex, const QString& trackId, const QString& newDetail) {
@@ -50,13 +61,15 @@ void RuskelCat::SaveCatalog(qint32 playListIndex, const QString& trackId, const 
                              [&](const pellwick::SaveRequest& r) { return r.trackId == trackId; });
     if (same != m_unanswered.end()) *same = request;
     else m_unanswered.push_back(request);
+    // A new change allows one more restart should Pellwick end while it waits.
+    m_restartedAfterEnd = false;
 
     if (isRunning()) send(pellwick::saveCommandLine(request));
-    else ensureStarted();  // a fresh Pellwick is sent every unanswered request
+    else ensureStarted();  // a Pellwick that reports ready is sent every unanswered request
 }
 
 bool RuskelCat::ensureStarted() {
-    if (isRunning()) return true;
+    if (m_process && m_process->state() != QProcess::NotRunning) return true;  // running or starting
     discardProcess();
     m_process = std::make_unique<QProcess>();
     QProcess* process = m_process.get();
@@ -69,51 +82,95 @@ bool RuskelCat::ensureStarted() {
             [this, process](int code, QProcess::ExitStatus status) { onFinished(process, code, status); });
     connect(process, &QProcess::errorOccurred, this,
             [this, process](QProcess::ProcessError error) { onErrorOccurred(process, error); });
-
-    QDeadlineTimer deadline(m_readyTimeoutMs);
+    // Nothing here waits: "ready" arrives through the event loop, and the timer
+    // gives up on a Pellwick that never sends it.
     process->start(QIODevice::ReadWrite);
-    if (!process->waitForStarted(int(std::max<qint64>(0, deadline.remainingTime())))) {
-        LogError(kModule, QStringLiteral("RuskelCat_Start"), ErrCannotCreateObject,
-                 QStringLiteral("Cannot start Pellwick (%1): %2").arg(m_programPath, process->errorString()));
-        discardProcess();
+    if (m_process.get() != process || process->state() == QProcess::NotRunning) {
+        if (m_process.get() == process) onStartFailed(process->errorString());
         return false;
     }
+    m_readyTimer.start(m_readyTimeoutMs);
+    return true;
+}
+
+void RuskelCat::onReady() {
+    if (m_ready) return;
+    m_ready = true;
+    m_readyTimer.stop();
+    if (!m_catalogFile.isEmpty()) send(pellwick::initCommandLine(m_catalogFile));
+    for (const pellwick::SaveRequest& r : m_unanswered) send(pellwick::saveCommandLine(r));
+}
+
+void RuskelCat::onReadyTimeout() {
+    if (!m_process || m_ready) return;
+    LogError(kModule, QStringLiteral("RuskelCat_Start"), ErrCannotCreateObject,
+             QStringLiteral("Pellwick (%1) did not report ready within %2 ms").arg(m_programPath).arg(m_readyTimeoutMs));
+    discardProcess();
+    waitingChangesNotSaved(QStringLiteral("the save server (Pellwick) did not start"));
+}
+
+void RuskelCat::onStartFailed(const QString& why) {
+    LogError(kModule, QStringLiteral("RuskelCat_Start"), ErrCannotCreateObject,
+             QStringLiteral("Cannot start Pellwick (%1): %2").arg(m_programPath, why));
+    discardProcess();
+    waitingChangesNotSaved(QStringLiteral("the save server (Pellwick) cannot be started: %1").arg(why));
+}
+
+bool RuskelCat::waitForReady() {
+    QProcess* process = m_process.get();
+    if (!process) return false;
+    if (m_ready) return true;
+    QDeadlineTimer deadline(m_readyTimeoutMs);
+    if (process->state() == QProcess::Starting)
+        process->waitForStarted(int(std::max<qint64>(1, deadline.remainingTime())));
     while (!m_ready && m_process.get() == process && process->state() == QProcess::Running &&
            !deadline.hasExpired()) {
         if (process->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) readEvents(process);
     }
-    if (!m_ready || m_process.get() != process) {
-        LogError(kModule, QStringLiteral("RuskelCat_Start"), ErrCannotCreateObject,
-                 QStringLiteral("Pellwick (%1) did not report ready within %2 ms").arg(m_programPath).arg(m_readyTimeoutMs));
-        discardProcess();
-        return false;
-    }
-    if (!m_catalogFile.isEmpty()) send(pellwick::initCommandLine(m_catalogFile));
-    for (const pellwick::SaveRequest& r : m_unanswered) send(pellwick::saveCommandLine(r));
-    return true;
+    if (!m_ready && m_process.get() == process) onReadyTimeout();
+    return m_ready;
+}
+
+void RuskelCat::waitingChangesNotSaved(const QString& reason) {
+    if (!m_unanswered.empty()) emit ChangeNotSaved(m_unanswered.front().detail, reason);
 }
 
 void RuskelCat::discardProcess() {
-    if (!m_process) return;
-    std::unique_ptr<QProcess> process = std::move(m_process);
-    process->disconnect(this);
-    if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        process->waitForFinished(1000);
-    }
+    m_readyTimer.stop();
     m_buffer.clear();
     m_ready = false;
-    // A handler of our signals may end us while the process is still inside its
-    // own signal emission; it is then deleted once that has unwound.
-    if (m_dispatching > 0) process.release()->deleteLater();
+    if (m_process) letGo(std::move(m_process));
+}
+
+void RuskelCat::letGo(std::unique_ptr<QProcess> process) {
+    process->disconnect(this);
+    // Deleted from the event loop, never inside a signal of its own that may
+    // still be on the stack (a handler of ours may end it).
+    if (process->state() != QProcess::NotRunning) {
+        connect(process.get(), &QProcess::finished, this, &RuskelCat::reapEnded, Qt::QueuedConnection);
+        process->kill();
+    } else {
+        QTimer::singleShot(0, this, &RuskelCat::reapEnded);
+    }
+    m_ended.push_back(std::move(process));
+}
+
+void RuskelCat::reapEnded() {
+    if (m_dispatching > 0) {
+        QTimer::singleShot(0, this, &RuskelCat::reapEnded);
+        return;
+    }
+    std::erase_if(m_ended, [](const std::unique_ptr<QProcess>& p) { return p->state() == QProcess::NotRunning; });
 }
 
 void RuskelCat::Release() {
     if (m_releasing) return;
     m_releasing = true;
-    // Unconfirmed changes left by a Pellwick that died are handed to a new one,
-    // which writes them as it ends.
-    if (!isRunning() && !m_unanswered.empty() && !m_catalogFile.isEmpty()) ensureStarted();
+    // Unconfirmed changes left by a Pellwick that died, or made while one
+    // starts, are handed to it once it is ready; it writes them as it ends.
+    if (!isRunning() && !m_unanswered.empty() && !m_catalogFile.isEmpty()) {
+        if (ensureStarted()) waitForReady();
+    }
     if (m_process && m_process->state() == QProcess::Running) {
         QProcess* process = m_process.get();
         process->closeWriteChannel();
@@ -155,7 +212,7 @@ void RuskelCat::readEvents(QProcess* process) {
 
 void RuskelCat::handleEvent(const pellwick::Event& event) {
     switch (event.kind) {
-    case pellwick::Event::Ready: m_ready = true; break;
+    case pellwick::Event::Ready: onReady(); break;
     case pellwick::Event::Saved: {
         const QString trackId = trackIdOfLine(event.detail);
         auto it = std::find_if(m_unanswered.begin(), m_unanswered.end(), [&](const pellwick::SaveRequest& r) {
@@ -170,18 +227,25 @@ void RuskelCat::handleEvent(const pellwick::Event& event) {
         break;
     }
     case pellwick::Event::Failure: {
+        QString detail;
         if (!event.trackId.isEmpty() || event.hasIndex) {
             auto it = std::find_if(m_unanswered.begin(), m_unanswered.end(), [&](const pellwick::SaveRequest& r) {
                 return r.trackId == event.trackId && r.index == event.index &&
                        (!event.hasDetail || r.detail == event.detail);
             });
-            if (it != m_unanswered.end()) m_unanswered.erase(it);
+            if (it != m_unanswered.end()) {
+                detail = it->detail;
+                m_unanswered.erase(it);
+            }
         }
         QString text = event.reason;
         if (!event.trackId.isEmpty())
             text += QStringLiteral(" (track %1, playlist index %2)").arg(event.trackId).arg(event.index);
         LogError(kModule, QStringLiteral("RuskelCat_CatalogSaveFailure"), ErrSaveServer, text);
         emit CatalogSaveFailure(event.reason);
+        // A track no longer in the catalogue keeps its change in memory only,
+        // unsaid; any other refusal of a change is the user's to know.
+        if (!detail.isEmpty() && event.reason != kEntryNotFound) emit ChangeNotSaved(detail, event.reason);
         break;
     }
     case pellwick::Event::Invalid:
@@ -193,26 +257,51 @@ void RuskelCat::handleEvent(const pellwick::Event& event) {
 
 void RuskelCat::onFinished(QProcess* process, int exitCode, QProcess::ExitStatus status) {
     if (process != m_process.get()) return;
+    ++m_dispatching;
+    const auto done = qScopeGuard([this] { --m_dispatching; });
     readEvents(process);
+    if (process != m_process.get()) return;  // a handler released us meanwhile
     m_ready = false;
+    m_readyTimer.stop();
     if (m_releasing) return;
     // A clean end with every request answered is Pellwick's own release: a
     // Ctrl+C in a terminal or a `timeout` signals both programs, and Pellwick
     // writes what is pending and ends before the console lets it go. The next
     // save starts a new one as after any end.
     if (status == QProcess::NormalExit && exitCode == 0 && (m_unanswered.empty() || m_shuttingDown)) return;
+    // Changes that wait would otherwise stay unsaved until the next save: a new
+    // Pellwick gets them at once. Only once, so one that cannot work does not
+    // start over and over; the next change tries again.
+    const bool restart = !m_shuttingDown && !m_unanswered.empty() && !m_restartedAfterEnd;
+    const QString then = restart ? QStringLiteral("it is restarted now") : QStringLiteral("it is restarted on the next save");
     LogError(kModule, QStringLiteral("RuskelCat_Finished"), ErrSaveServer,
              status == QProcess::CrashExit
-                 ? QStringLiteral("Pellwick stopped unexpectedly (%1 unanswered request(s)); it is restarted on the next save")
+                 ? QStringLiteral("Pellwick stopped unexpectedly (%1 unanswered request(s)); %2")
                        .arg(m_unanswered.size())
-                 : QStringLiteral("Pellwick ended with exit code %1 (%2 unanswered request(s)); it is restarted on the next save")
+                       .arg(then)
+                 : QStringLiteral("Pellwick ended with exit code %1 (%2 unanswered request(s)); %3")
                        .arg(exitCode)
-                       .arg(m_unanswered.size()));
+                       .arg(m_unanswered.size())
+                       .arg(then));
+    if (restart) {
+        m_restartedAfterEnd = true;
+        ensureStarted();
+    } else if (!m_shuttingDown) {
+        discardProcess();
+        waitingChangesNotSaved(QStringLiteral("the save server (Pellwick) stopped before it could write it"));
+    }
 }
 
 void RuskelCat::onErrorOccurred(QProcess* process, QProcess::ProcessError error) {
-    if (process != m_process.get() || m_releasing) return;
-    // A crash is reported by finished(); start failures by ensureStarted().
+    if (process != m_process.get()) return;
+    ++m_dispatching;
+    const auto done = qScopeGuard([this] { --m_dispatching; });
+    // A program that cannot be run at all; a crash is reported by finished().
+    if (error == QProcess::FailedToStart) {
+        onStartFailed(process->errorString());
+        return;
+    }
+    if (m_releasing) return;
     if (error == QProcess::WriteError || error == QProcess::ReadError)
         LogError(kModule, QStringLiteral("RuskelCat_Error"), ErrSaveServer,
                  QStringLiteral("Pellwick connection error: %1").arg(process->errorString()));

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -12,10 +13,13 @@ namespace velmora {
 
 // The console's handle on the save server: starts the `pellwick` program beside
 // the console, hands it every changed catalogue line and turns its answers into
-// signals on the UI thread. Requests stay on record until Pellwick answers them,
-// so a Pellwick that died gets them again when it is restarted (on the next
-// request, or at release). Failures are logged under "frmMain"; the console is
-// never held up beyond the waits for "ready" (5 s) and for the exit (2 s).
+// signals on the UI thread. Starting never blocks the event loop: requests made
+// while Pellwick starts wait here and are sent once it reports "ready" (within
+// 5 s, else it is stopped and logged). Requests stay on record until Pellwick
+// answers them: a Pellwick that ends while some wait is started again at once
+// and gets them again (once; one that fails again is logged and started anew by
+// the next request or at release). Failures are logged under "frmMain"; only the
+// release waits, for "ready" and for the exit (2 s).
 class RuskelCat : public QObject {
     Q_OBJECT
 public:
@@ -27,15 +31,19 @@ public:
     explicit RuskelCat(QObject* parent = nullptr, const QString& programPath = {});
     ~RuskelCat() override;
 
-    // Starts Pellwick and gives it the catalogue path; false (logged) when it
-    // could not be started, in which case the next request tries again.
+    // Starts Pellwick and gives it the catalogue path once it is ready; false
+    // (logged) when it could not be started at all, in which case the next
+    // request tries again.
     bool InitializeRuskel(const QString& catalogFile);
     // Hands one changed line to Pellwick and returns at once.
     void SaveCatalog(qint32 playListIndex, const QString& trackId, const QString& newDetail);
     // Ends Pellwick: it writes what is pending; after 2 s it is killed.
     void Release();
 
+    // Pellwick runs and has reported ready.
     bool isRunning() const;
+    // Pellwick was started and its "ready" is awaited.
+    bool isStarting() const;
     qint64 serverProcessId() const;
     int unansweredCount() const { return int(m_unanswered.size()); }
     QString programPath() const { return m_programPath; }
@@ -48,11 +56,27 @@ public:
 signals:
     void CatalogSaved(qint32 playListIndex, const QString& newDetail);
     void CatalogSaveFailure(const QString& reason);
+    // A change the user made cannot be stored for now: Pellwick refused or
+    // failed it (a track missing from the catalogue aside), or Pellwick cannot
+    // be started or kept running while it waits. `detail` is the change's line.
+    void ChangeNotSaved(const QString& detail, const QString& reason);
 
 private:
+    // Starts Pellwick without waiting; false (logged) when that failed at once.
     bool ensureStarted();
+    void onReady();
+    void onReadyTimeout();
+    void onStartFailed(const QString& why);
+    // Release only: waits (blocking) until the starting Pellwick is ready.
+    bool waitForReady();
     void discardProcess();
+    // Lets a process object go without waiting for its end: a killed one is
+    // deleted once it has ended, outside its own signals.
+    void letGo(std::unique_ptr<QProcess> process);
+    void reapEnded();
     void send(const QByteArray& line);
+    // Tells of a change that waits unsaved, for the first request waiting.
+    void waitingChangesNotSaved(const QString& reason);
     void readEvents(QProcess* process);
     void handleEvent(const pellwick::Event& event);
     void onFinished(QProcess* process, int exitCode, QProcess::ExitStatus status);
@@ -61,6 +85,9 @@ private:
     QString m_programPath;
     QString m_catalogFile;
     std::unique_ptr<QProcess> m_process;
+    std::vector<std::unique_ptr<QProcess>> m_ended;  // let go, deleted once they have ended
+    QTimer m_readyTimer;
+    bool m_restartedAfterEnd = false;  // the one restart after an end was used; the next request allows another
     QByteArray m_buffer;
     bool m_ready = false;
     bool m_releasing = false;

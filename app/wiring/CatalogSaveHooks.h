@@ -24,4 +24,16 @@ void connectCatalogSavedHandler(RuskelCat& ruskelCat, CatalogSavedStore store);
 using CatalogSavedShow = std::function<void(const QString& newDetail)>;
 void connectSavedLineToResults(RuskelCat& ruskelCat, CatalogSavedShow show);
 
+// Shows the user a text in a message box.
+using ChangeNotSavedNotice = std::function<void(const QString& text)>;
+
+// "The change to <title> could not be saved: <reason>" for each change the save
+// server cannot store, once per reason for the server's life: a read-only data
+// folder refuses every change alike, and one box says it. `show` runs from the
+// event loop, never inside the server's own signal. An empty notice leaves the
+// signal unconnected.
+void connectChangeNotSavedNotice(RuskelCat& ruskelCat, ChangeNotSavedNotice show);
+// The text of that box; the track id stands for a title that is blank.
+QString changeNotSavedText(const QString& detail, const QString& reason);
+
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "app/wiring/ServiceFactories.h"
 
 #include "app/Program.h"
+#include "app/wiring/CatalogSaveHooks.h"
 #include "app/wiring/ShellConsoleSurface.h"
 #include "audio/AudioEngine.h"
 #include "audio/AudioEngineInterface.h"
@@ -29,6 +30,9 @@ public:
     }
     void ShuttingDown() override { m_cat->setShuttingDown(true); }
     bool Active() const override { return !m_released; }
+    void setChangeNotSavedNotice(std::function<void(const QString& text)> show) override {
+        connectChangeNotSavedNotice(*m_cat, std::move(show));
+    }
     RuskelCat* ruskelCat() const override { return m_released ? nullptr : m_cat.get(); }
 
 private:

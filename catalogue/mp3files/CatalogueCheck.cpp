@@ -110,10 +110,6 @@ bool deleteListedLines(const QString& catalogueFile, const QList<QByteArray>& li
     QByteArray bytes;
     try {
         bytes = catscan::readRawFile(catalogueFile);
-        if (catscan::isMixedEncoding(bytes))
-            raise(ErrPathFileAccess, QStringLiteral("%1 mixes UTF-8 and Windows-1252 lines; nothing is deleted, so "
-                                                    "that no line is changed. Save it as UTF-8 to delete lines")
-                                         .arg(catalogueFile));
         if (!catscan::isWellFormedUtf8(bytes.constData(), bytes.size())) {
             QString convertError;
             if (!ensureUtf8File(catalogueFile, &convertError)) raise(ErrPathFileAccess, convertError);

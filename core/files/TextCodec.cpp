@@ -164,24 +164,51 @@ QString decodeWindows1252(const QByteArray& bytes) {
     return out;
 }
 
-bool isMixedEncoding(const QByteArray& bytes) {
-    static const QByteArray separatorUtf8("\xC2\xA6\xC2\xB2\xC2\xA6");
-    return !isValidUtf8(bytes) && bytes.contains(separatorUtf8);
-}
+namespace {
+const QByteArray kSeparatorUtf8("\xC2\xA6\xC2\xB2\xC2\xA6");
 
-QByteArray decodeMixedLines(const QByteArray& bytes) {
+// Each line (up to and including its LF) that is not UTF-8 goes through
+// `convert` when `convertible` says so, else stays as it is; UTF-8 lines stay.
+template <class Convertible>
+QByteArray convertNonUtf8Lines(QByteArrayView bytes, Convertible convertible) {
     QByteArray out;
     out.reserve(bytes.size() + bytes.size() / 16);
     qsizetype pos = 0;
     while (pos < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', pos);
         end = end < 0 ? bytes.size() : end + 1;
-        const QByteArray line = bytes.sliced(pos, end - pos);
-        if (isValidUtf8(line)) out += line;
-        else out += decodeWindows1252(line).toUtf8();
+        const QByteArrayView line = bytes.sliced(pos, end - pos);
+        if (isValidUtf8(line.data(), line.size()) || !convertible(line)) out += line;
+        else out += decodeWindows1252(line.toByteArray()).toUtf8();
         pos = end;
     }
     return out;
+}
+}  // namespace
+
+bool isMixedEncoding(const QByteArray& bytes) { return !isValidUtf8(bytes) && bytes.contains(kSeparatorUtf8); }
+
+QByteArray decodeMixedLines(const QByteArray& bytes) {
+    return convertNonUtf8Lines(bytes, [](QByteArrayView) { return true; });
+}
+
+bool isUnreadableLine(QByteArrayView line) {
+    if (!line.isEmpty() && line.back() == '\r') line.chop(1);
+    if (isValidUtf8(line.data(), line.size())) return false;
+    if (line.contains(kSeparatorUtf8)) return true;
+    for (char c : line) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t' && b != '\r') || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 ||
+            b == 0x9D)
+            return true;
+    }
+    return false;
+}
+
+QByteArray utf8KeepingUnreadableLines(QByteArrayView bytes) {
+    return convertNonUtf8Lines(withoutByteOrderMark(bytes), [](QByteArrayView line) {
+        return !isUnreadableLine(line.endsWith('\n') ? line.first(line.size() - 1) : line);
+    });
 }
 
 QByteArrayView withoutByteOrderMark(QByteArrayView bytes) {

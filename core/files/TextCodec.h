@@ -31,6 +31,18 @@ bool isMixedEncoding(const QByteArray& bytes);
 // as Windows-1252; the result is UTF-8.
 QByteArray decodeMixedLines(const QByteArray& bytes);
 
+// A line (without its line end) that reads as text in neither encoding: not
+// UTF-8, and holding the UTF-8 form of the separator (a UTF-8 line with stray
+// bytes) or bytes that are no text in Windows-1252 (control bytes other than
+// tab and CR, and the five codes it leaves undefined). Searches and the
+// catalogue check skip such a line, and writes keep it as it is.
+bool isUnreadableLine(QByteArrayView line);
+// A file's bytes made UTF-8 for a write, line by line: UTF-8 lines stay,
+// Windows-1252 lines are converted, and unreadable lines are kept byte for
+// byte, so one such line never blocks a write nor is changed by one. A leading
+// byte-order mark is dropped.
+QByteArray utf8KeepingUnreadableLines(QByteArrayView bytes);
+
 // The bytes after a UTF-8 byte-order mark at their start (all of them when there
 // is none). Every reader of the project's text files drops the mark this way,
 // before deciding the encoding, so a file from another editor that also holds

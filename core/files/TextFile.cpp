@@ -127,7 +127,12 @@ bool ensureUtf8File(const QString& path, QString* error) {
     QByteArray bytes;
     if (!readRegularFile(path, &bytes, error)) return false;
     if (isValidUtf8(bytes)) return true;
-    return writeFileAtomic(path, decodeText(bytes).text.toUtf8(), error);
+    // Only a file that is Windows-1252 throughout is converted whole; in one
+    // that holds UTF-8 lines each line keeps its own reading, and a line that
+    // reads in neither encoding stays as it is.
+    const QByteArray utf8 = isMixedEncoding(bytes) ? utf8KeepingUnreadableLines(bytes) : decodeText(bytes).text.toUtf8();
+    if (utf8 == bytes) return true;
+    return writeFileAtomic(path, utf8, error);
 }
 
 bool appendText(const QString& path, const QString& text, QString* error) {

@@ -34,8 +34,10 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
 bool writeTextFileAtomic(const QString& path, const QString& text, QString* error = nullptr);
 
 // Makes sure a text file is UTF-8 before it is appended to or rewritten: a file
-// that is not valid UTF-8 is converted whole, atomically. The caller holds
-// whatever lock guards the file. Missing files are left missing.
+// that is Windows-1252 throughout is converted whole, one that mixes the two is
+// converted line by line, keeping lines that read in neither byte for byte
+// (utf8KeepingUnreadableLines); atomically. The caller holds whatever lock
+// guards the file. Missing files are left missing.
 bool ensureUtf8File(const QString& path, QString* error = nullptr);
 
 // Appends text to a file (created when missing), converting a legacy file first

@@ -39,5 +39,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray mixed = decodeMixedLines(bytes);
     FUZZ_CHECK(isValidUtf8(mixed));
     FUZZ_CHECK(mixed.count('\n') == bytes.count('\n'));
+
+    // Made UTF-8 for a write: one line per line, each readable line UTF-8 and
+    // read as before, each unreadable one kept byte for byte; a second pass
+    // changes nothing.
+    const QByteArray kept = utf8KeepingUnreadableLines(bytes);
+    FUZZ_CHECK(kept.count('\n') == body.count('\n'));
+    FUZZ_CHECK(decodeMixedLines(kept) == decodeMixedLines(body.toByteArray()));
+    FUZZ_CHECK(utf8KeepingUnreadableLines(kept) == kept || kept.startsWith("\xEF\xBB\xBF"));
+    qsizetype from = 0, keptFrom = 0;
+    while (from < body.size()) {
+        qsizetype end = body.indexOf('\n', from);
+        end = end < 0 ? body.size() : end + 1;
+        qsizetype keptEnd = kept.indexOf('\n', keptFrom);
+        keptEnd = keptEnd < 0 ? kept.size() : keptEnd + 1;
+        const QByteArrayView line = body.sliced(from, end - from);
+        const QByteArrayView keptLine = QByteArrayView(kept).sliced(keptFrom, keptEnd - keptFrom);
+        const QByteArrayView content = line.endsWith('\n') ? line.first(line.size() - 1) : line;
+        if (isUnreadableLine(content)) FUZZ_CHECK(keptLine == line);
+        else FUZZ_CHECK(isValidUtf8(keptLine.data(), keptLine.size()));
+        from = end;
+        keptFrom = keptEnd;
+    }
     return 0;
 }

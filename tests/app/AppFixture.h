@@ -29,7 +29,9 @@ struct SaveServerSpy : SaveServerLink {
         active = false;
     }
     bool Active() const override { return active; }
+    void setChangeNotSavedNotice(std::function<void(const QString&)> show) override { notice = std::move(show); }
     bool active = true;
+    std::function<void(const QString&)> notice;  // what the console set to tell of an unsaved change
 };
 
 // Starts the program in process with every outside service recorded: the
@@ -57,7 +59,11 @@ protected:
             engine = e.get();
             return std::unique_ptr<AudioEngineInterface>(std::move(e));
         };
-        s.createSaveServer = [this] { return std::make_unique<SaveServerSpy>(&saveServerLog); };
+        s.createSaveServer = [this] {
+            auto spy = std::make_unique<SaveServerSpy>(&saveServerLog);
+            saveServer = spy.get();
+            return spy;
+        };
         s.critical = [this](const QString& t, const QString& x) { dialogs << QStringLiteral("critical|") + t + "|" + x; };
         s.askYesNo = [this](const QString& t, const QString& x) {
             dialogs << QStringLiteral("question|") + t + "|" + x;
@@ -98,6 +104,7 @@ protected:
     bool answerYes = true;
     int pausedMs = 0;
     RecordingAudioEngine* engine = nullptr;
+    SaveServerSpy* saveServer = nullptr;
     QStringList saveServerLog, dialogs, splashTexts;
     QList<int> exits;
     std::unique_ptr<Program> program;

@@ -38,6 +38,22 @@ TEST_F(AppTest, WithoutTheSaveServerTheConsoleStartsAndLogsOnce) {
     EXPECT_EQ(exits, QList<int>{0}) << "the shut-down does without it too";
 }
 
+// A change the save server cannot store is told in a box while the console
+// runs; once the shut-down has begun nothing more is shown.
+TEST_F(AppTest, AChangeThatCannotBeSavedIsToldInABox) {
+    TempHome home;
+    start();
+    ASSERT_FALSE(program->ended());
+    ASSERT_NE(saveServer, nullptr);
+    ASSERT_TRUE(saveServer->notice) << "the console set no notice for unsaved changes";
+    const QString text = QStringLiteral("The change to Blue Monday could not be saved: Disk full");
+    saveServer->notice(text);
+    EXPECT_EQ(dialogs, QStringList{"critical|Velmora|" + text});
+    program->requestClose();
+    saveServer->notice(text);
+    EXPECT_EQ(dialogs.size(), 1);
+}
+
 // The program's own console window through the whole start-up: the idle console
 // as the user first sees it, saved as a picture beside the test program.
 TEST_F(AppTest, IdleConsoleAfterStartUpScreenshot) {

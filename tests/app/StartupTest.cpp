@@ -196,6 +196,10 @@ TEST_F(AppTest, DataFolderThatCannotBeCreatedEndsTheProgram) {
     EXPECT_EQ(program->splash(), nullptr);
     EXPECT_EQ(program->console(), nullptr);
     EXPECT_EQ(logCount("ProcedureName: Main"), 1);
+    // Said in a box too, for a user who started it from the desktop.
+    EXPECT_EQ(dialogs, QStringList{"critical|ERROR!|Velmora cannot use its data folder " + home.path() +
+                                   "\r\nThe folder cannot be created: " + home.path() +
+                                   "/Catalogs (something that is not a folder stands at that name)"});
     SingleInstance next(home.path());
     EXPECT_TRUE(next.acquire());
 }

@@ -221,21 +221,27 @@ TEST_F(Catalogue, LegacyCatalogueIsSearchedAndConvertedWholeBeforeAppend) {
     EXPECT_TRUE(bytes.endsWith("0~0~0~0~0~0~0~0~0~0\r\n"));
 }
 
-// UTF-8 lines with one Windows-1252 line appended by an outside tool: each line
-// is read in its own encoding, and nothing is appended, since a conversion of
-// the whole file as Windows-1252 would break every UTF-8 separator.
-TEST_F(Catalogue, MixedEncodingCatalogueIsSearchedLineByLineAndNeverConverted) {
+// UTF-8 lines with one Windows-1252 line appended by an outside tool and a line
+// that reads in neither encoding: each line is read in its own encoding and the
+// unreadable one is skipped; an append converts the Windows-1252 line alone (a
+// whole conversion would break every UTF-8 separator) and keeps the unreadable
+// line byte for byte.
+TEST_F(Catalogue, MixedEncodingCatalogueIsSearchedLineByLineAndAppendedToKeepingUnreadableLines) {
     const QByteArray utf8Line = catLine(1, QStringLiteral("Caf\u00E9 One"), QStringLiteral("Ann"), QStringLiteral("Pop"));
     const QByteArray legacyLine = kSep1252 + "TRKID2" + kSep1252 + "Na\xEFve Two" + kSep1252 + "Bo" + kSep1252 + "Pop";
-    const QByteArray mixed = utf8Line + "\r\n" + legacyLine + "\r\n";
-    writeCatalogue(mixed);
+    const QByteArray garbage = test::unreadableLine();
+    writeCatalogue(utf8Line + "\r\n" + garbage + "\r\n" + legacyLine + "\r\n");
     CatalogClass cat;
     EXPECT_EQ(search(cat, FieldSongName, QStringLiteral("caf\u00E9;na\u00EFve")), (QStringList{"TRKID1", "TRKID2"}));
     EXPECT_EQ(search(cat, FieldCategory, QStringLiteral("pop")), (QStringList{"TRKID1", "TRKID2"}));
 
     cat.AddMP3DoDB("/n.mp3", "New", "A", "c", "");
-    EXPECT_EQ(catalogueBytes(), mixed) << "every stored byte is kept";
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("mixes UTF-8 and Windows-1252"))) << errorLog().toStdString();
+    const QByteArray bytes = catalogueBytes();
+    EXPECT_TRUE(bytes.startsWith(utf8Line + "\r\n" + garbage + "\r\n" +
+                                 kSepUtf8 + "TRKID2" + kSepUtf8 + "Na\xC3\xAFve Two" + kSepUtf8 + "Bo" + kSepUtf8 +
+                                 "Pop\r\n" + kSepUtf8 + "TRKID3" + kSepUtf8 + "New"))
+        << bytes.toStdString();
+    EXPECT_FALSE(errorLog().contains(QStringLiteral("mixes UTF-8"))) << errorLog().toStdString();
 }
 
 TEST_F(Catalogue, SearchMatchesCategoriesWholeAndOtherFieldsAnywhereInAnyCase) {

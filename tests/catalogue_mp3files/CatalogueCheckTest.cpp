@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "catalogue/CatalogueScan.h"
 #include "catalogue/mp3files/CatalogueCheck.h"
 #include "common/CatalogueLine.h"
 #include "common/PellwickHarness.h"
@@ -124,6 +125,30 @@ TEST(CatalogueCheckDelete, RewritesTheFileUnderTheLockBesideTheSaveServer) {
     EXPECT_EQ(readBytes(catalogueFile()), lines[0] + "\r\n" + two + "\r\n" + lines[3] + "\r\n" + lines[4] + "\r\n" +
                                               six + "\r\n");
     EXPECT_FALSE(QFile::exists(catalogueFile() + ".lock"));
+}
+
+// Lines that read in neither encoding (bytes of no text, a UTF-8 line with a
+// stray byte) are skipped and counted by the check, and its deletion keeps them
+// byte for byte instead of refusing the file.
+TEST(CatalogueCheckDeletion, KeepsLinesThatReadInNeitherEncodingAndCountsThem) {
+    TempHome home;
+    const QByteArray garbage = test::unreadableLine();
+    const QByteArray stray = lineFor(3, "/here/c.mp3").replace("Song", "So\xffng");
+    const QByteArray gone = lineFor(1, "/gone/a.mp3"), kept = lineFor(2, "/here/b.mp3");
+    writeBytes(catalogueFile(), gone + "\r\n" + garbage + "\r\n" + stray + "\r\n" + kept + "\r\n");
+    CatalogueCheckWalk walk(catscan::loadCatalogue(catalogueFile()));
+    walk.setExists(fakeExists);
+    while (!walk.step(1)) {
+    }
+    ASSERT_EQ(walk.missing().size(), 1);
+    EXPECT_EQ(checkSummaryText(walk.missing().size(), walk.skipped()),
+              " Done, there are 1 missing MP3 files. 2 unreadable catalogue lines were skipped.");
+
+    int removed = 0;
+    QString error;
+    ASSERT_TRUE(deleteListedLines(catalogueFile(), walk.missing(), &removed, &error)) << error.toStdString();
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(readBytes(catalogueFile()), garbage + "\r\n" + stray + "\r\n" + kept + "\r\n");
 }
 
 }  // namespace

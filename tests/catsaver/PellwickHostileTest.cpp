@@ -102,21 +102,24 @@ TEST_F(PellwickHostile, ALineHoldingBareCarriageReturnsIsNeverReplacedWhole) {
     }
 }
 
-// A catalogue of UTF-8 lines with one Windows-1252 line: rewriting it as
-// Windows-1252 whole would break every UTF-8 separator, so it is refused.
-TEST_F(PellwickHostile, MixedEncodingCatalogueIsRefusedAndKept) {
-    const QByteArray mixed = utf8Lines({catalogueLine("TRKID1", {"Caf\u00E9"}), catalogueLine("TRKID2", {"Two"})}) +
-                             "\xA6\xB2\xA6TRKID3\xA6\xB2\xA6Na\xEFve\r\n";
-    writeBytes(catalogue(), mixed);
+// A catalogue of UTF-8 lines with a Windows-1252 line and lines that read in
+// neither encoding (bytes of no text, a UTF-8 line with a stray byte): the
+// rewrite converts the Windows-1252 line alone (whole, the file's UTF-8
+// separators would break) and keeps the unreadable lines byte for byte.
+TEST_F(PellwickHostile, MixedEncodingCatalogueKeepsUnreadableLinesAndConvertsTheRest) {
+    const QByteArray garbage = test::unreadableLine();
+    const QByteArray stray = catalogueLine("TRKID4", {"Four"}).toUtf8() + "\xff";
+    const QByteArray head = utf8Lines({catalogueLine("TRKID1", {"Caf\u00E9"})}) + garbage + "\r\n";
+    writeBytes(catalogue(), head + utf8Lines({catalogueLine("TRKID2", {"Two"})}) +
+                                "\xA6\xB2\xA6TRKID3\xA6\xB2\xA6Na\xEFve\r\n" + stray + "\r\n");
     PellwickHarness p;
     ASSERT_TRUE(p.start());
     p.init(catalogue());
-    p.save(1, "TRKID2", catalogueLine("TRKID2", {"Two, fixed"}));
+    const QString fixed = catalogueLine("TRKID2", {"Two, fixed"});
+    p.save(1, "TRKID2", fixed);
     ASSERT_TRUE(p.waitForEvents(2));
-    EXPECT_EQ(p.answers()[0].kind, Event::Failure);
-    EXPECT_TRUE(p.answers()[0].reason.contains(QStringLiteral("mixes UTF-8 and Windows-1252"))) << p.answers()[0].reason.toStdString();
-    EXPECT_EQ(p.answers()[0].trackId, QStringLiteral("TRKID2"));
-    EXPECT_EQ(readBytes(catalogue()), mixed);
+    EXPECT_EQ(p.answers()[0].kind, Event::Saved) << p.answers()[0].reason.toStdString();
+    EXPECT_EQ(readBytes(catalogue()), head + utf8Lines({fixed, catalogueLine("TRKID3", {"Na\u00EFve"})}) + stray + "\r\n");
     EXPECT_TRUE(p.closeAndWait());
 }
 

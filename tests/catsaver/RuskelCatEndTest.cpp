@@ -67,8 +67,9 @@ TEST(RuskelCatEnd, CleanEndWithUnansweredRequestsIsLoggedUnlessTheConsoleIsEndin
         RuskelCat cat(nullptr, silentServer(home));
         ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
         cat.setShuttingDown(consoleEnding);
+        ASSERT_TRUE(test::waitUntil([&] { return cat.isRunning(); }));
         cat.SaveCatalog(1, "TRKID1", catalogueLine("TRKID1", {"One (edit)"}));
-        ASSERT_TRUE(test::waitUntil([&] { return !cat.isRunning(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return !cat.isRunning() && !cat.isStarting(); }));
         EXPECT_EQ(cat.unansweredCount(), 1);
         EXPECT_EQ(errorLog().contains("Pellwick ended with exit code 0 (1 unanswered request(s))"), !consoleEnding)
             << errorLog().toStdString();
@@ -80,6 +81,7 @@ TEST(RuskelCatEnd, KilledPellwickIsStillLoggedWhileTheConsoleIsEnding) {
     writeBytes(catalogueFile(), utf8Lines({catalogueLine("TRKID1", {"One"})}));
     RuskelCat cat(nullptr, pellwickPath());
     ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
+    ASSERT_TRUE(test::waitUntil([&] { return cat.isRunning(); }));
     cat.setShuttingDown(true);
     ::kill(pid_t(cat.serverProcessId()), SIGKILL);
     ASSERT_TRUE(test::waitUntil([&] { return !cat.isRunning(); }));

@@ -2,7 +2,10 @@
 // restart and re-send, the forwarder and the CatalogSaved handler.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <csignal>
@@ -94,45 +97,113 @@ TEST_F(RuskelCatTest, AHandlerMayReleaseFromInsideTheSavedSignal) {
     const QString new2 = catalogueLine("TRKID2", {"b"});
     cat.SaveCatalog(1, "TRKID1", new1);
     cat.SaveCatalog(2, "TRKID2", new2);
-    ASSERT_TRUE(test::waitUntil([&] { return !cat.isRunning(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return calls >= 1 && !cat.isRunning() && !cat.isStarting(); }));
     // The process object let go inside its own signal is deleted now.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_GE(calls, 1);
     EXPECT_EQ(readBytes(catalogue), utf8Lines({new1, new2}));
 }
 
-// A Pellwick killed before it wrote anything: its unanswered request reaches the
-// restarted one, on the next request or at release.
-TEST_F(RuskelCatTest, RequestsOfADeadPellwickAreSentToTheRestartedOne) {
-    for (const bool viaNextRequest : {true, false}) {
-        SCOPED_TRACE(viaNextRequest ? "next request" : "release");
-        writeBytes(catalogue, utf8Lines({line1, line2}));
-        RuskelCat cat(nullptr, pellwickPath());
-        QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
-        ASSERT_TRUE(cat.InitializeRuskel(catalogue));
-        const qint64 firstPid = cat.serverProcessId();
-        const QString new1 = catalogueLine("TRKID1", {"before the crash"});
-        cat.SaveCatalog(1, "TRKID1", new1);
-        ::kill(pid_t(firstPid), SIGKILL);  // the request is still in the console's write buffer
-        ASSERT_TRUE(test::waitUntil([&] { return !cat.isRunning(); }));
-        EXPECT_EQ(readBytes(catalogue), utf8Lines({line1, line2}));
-        EXPECT_EQ(cat.unansweredCount(), 1);
-        EXPECT_TRUE(errorLog().contains("Pellwick stopped unexpectedly"));
+// A Pellwick killed before it wrote anything: a new one is started at once and
+// writes the waiting change, with nothing more asked of the console.
+TEST_F(RuskelCatTest, AKilledPellwickIsRestartedAtOnceAndWritesTheWaitingChange) {
+    RuskelCat cat(nullptr, pellwickPath());
+    QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
+    ASSERT_TRUE(cat.InitializeRuskel(catalogue));
+    ASSERT_TRUE(test::waitUntil([&] { return cat.isRunning(); }));
+    const qint64 firstPid = cat.serverProcessId();
+    const QString new1 = catalogueLine("TRKID1", {"before the crash"});
+    cat.SaveCatalog(1, "TRKID1", new1);
+    ::kill(pid_t(firstPid), SIGKILL);  // the request is still in the console's write buffer
+    ASSERT_TRUE(test::waitUntil([&] { return readBytes(catalogue) == utf8Lines({new1, line2}); }));
+    ASSERT_TRUE(test::waitUntil([&] { return saved.size() == 1; }));
+    EXPECT_EQ(cat.unansweredCount(), 0);
+    EXPECT_NE(cat.serverProcessId(), firstPid);
+    EXPECT_TRUE(errorLog().contains("Pellwick stopped unexpectedly (1 unanswered request(s)); it is restarted now"))
+        << errorLog().toStdString();
+    cat.Release();
+}
 
-        const QString new2 = catalogueLine("TRKID2", {"after the crash"});
-        if (viaNextRequest) {
-            cat.SaveCatalog(2, "TRKID2", new2);
-            EXPECT_TRUE(cat.isRunning());
-            EXPECT_NE(cat.serverProcessId(), firstPid);
-            ASSERT_TRUE(test::waitUntil([&] { return saved.size() == 2; }));
-            EXPECT_EQ(readBytes(catalogue), utf8Lines({new1, new2}));
-        } else {
-            cat.Release();
-            EXPECT_EQ(saved.size(), 1);
-            EXPECT_EQ(readBytes(catalogue), utf8Lines({new1, line2}));
-        }
-        EXPECT_EQ(cat.unansweredCount(), 0);
+// A Pellwick that ends whenever it is given a change: one restart per change,
+// then it is logged and the user is told; the next change tries again.
+TEST_F(RuskelCatTest, APellwickThatKeepsEndingIsRestartedOncePerChangeNotInALoop) {
+    const QString starts = home.file("starts");
+    const QString script = home.file("failing-pellwick.sh");
+    writeBytes(script, QStringLiteral("#!/bin/sh\necho started >> '%1'\necho '{\"ev\":\"ready\"}'\n"
+                                      "read init\nread request\nexit 3\n")
+                           .arg(starts)
+                           .toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto startCount = [&] { return int(readBytes(starts).count("started")); };
+
+    RuskelCat cat(nullptr, script);
+    QSignalSpy notSaved(&cat, &RuskelCat::ChangeNotSaved);
+    ASSERT_TRUE(cat.InitializeRuskel(catalogue));
+    ASSERT_TRUE(test::waitUntil([&] { return cat.isRunning(); }));
+    const QString new1 = catalogueLine("TRKID1", {"one"});
+    cat.SaveCatalog(1, "TRKID1", new1);
+    ASSERT_TRUE(test::waitUntil([&] { return notSaved.size() == 1; }));
+    // Given up right at the second end: nothing is starting any more.
+    EXPECT_FALSE(cat.isStarting());
+    EXPECT_FALSE(cat.isRunning());
+    EXPECT_EQ(startCount(), 2);
+    EXPECT_EQ(notSaved.at(0).at(0).toString(), new1);
+    EXPECT_EQ(errorLog().count("it is restarted now"), 1);
+    EXPECT_EQ(errorLog().count("Pellwick ended with exit code 3 (1 unanswered request(s)); it is restarted on the next save"), 1);
+    EXPECT_EQ(cat.unansweredCount(), 1);
+
+    cat.SaveCatalog(2, "TRKID2", catalogueLine("TRKID2", {"two"}));
+    ASSERT_TRUE(test::waitUntil([&] { return notSaved.size() == 2; }));
+    EXPECT_FALSE(cat.isStarting());
+    EXPECT_EQ(startCount(), 4);
+    EXPECT_EQ(cat.unansweredCount(), 2);
+    EXPECT_EQ(readBytes(catalogue), utf8Lines({line1, line2}));
+}
+
+// Pellwick is started and its "ready" awaited while the event loop runs on:
+// the calls return at once and the changes wait for it.
+TEST_F(RuskelCatTest, StartingWaitsForReadyWithoutHoldingTheEventLoop) {
+    // The real pellwick, held back before it starts until the test writes into the gate.
+    const QString gate = home.file("gate");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+    const QString script = home.file("slow-pellwick.sh");
+    writeBytes(script, QStringLiteral("#!/bin/sh\nread go < '%1'\nexec '%2'\n").arg(gate, pellwickPath()).toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    RuskelCat cat(nullptr, script);
+    QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
+    EXPECT_TRUE(cat.InitializeRuskel(catalogue));
+    EXPECT_TRUE(cat.isStarting()) << "InitializeRuskel waited for ready";
+    const QString new2 = catalogueLine("TRKID2", {"queued"});
+    cat.SaveCatalog(2, "TRKID2", new2);
+    EXPECT_TRUE(cat.isStarting());
+    EXPECT_EQ(cat.unansweredCount(), 1);
+
+    // The event loop's heartbeat while the start is pending.
+    int beats = 0;
+    qint64 longestGapMs = 0;
+    QElapsedTimer sinceBeat;
+    sinceBeat.start();
+    QTimer heartbeat;
+    heartbeat.setInterval(10);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        ++beats;
+        longestGapMs = std::max(longestGapMs, sinceBeat.restart());
+    });
+    heartbeat.start();
+    ASSERT_TRUE(test::waitUntil([&] { return beats >= 20 || !cat.isStarting(); }));
+    EXPECT_TRUE(cat.isStarting());
+    EXPECT_GE(beats, 20);
+    ::testing::Test::RecordProperty("longest_event_loop_gap_ms", int(longestGapMs));
+
+    {
+        QFile open(gate);
+        ASSERT_TRUE(open.open(QIODevice::WriteOnly));
+        open.write("go\n");
     }
+    ASSERT_TRUE(test::waitUntil([&] { return saved.size() == 1; }));
+    EXPECT_EQ(readBytes(catalogue), utf8Lines({line1, new2}));
+    cat.Release();
 }
 
 // Two quick edits of different fields of one track, the answer to the first
@@ -198,18 +269,57 @@ TEST_F(RuskelCatTest, AServerThatCannotStartOrNeverSaysReadyIsLoggedAndRetried) 
     for (const Case& c : {Case{home.file("no-such-pellwick"), "Cannot start Pellwick"}, Case{script, "did not report ready"}}) {
         SCOPED_TRACE(c.logged);
         RuskelCat cat(nullptr, c.program);
+        QSignalSpy notSaved(&cat, &RuskelCat::ChangeNotSaved);
         cat.setReadyTimeoutMs(300);
-        EXPECT_FALSE(cat.InitializeRuskel(catalogue));
+        cat.InitializeRuskel(catalogue);
+        ASSERT_TRUE(test::waitUntil([&] { return errorLog().count(c.logged) == 1; })) << errorLog().toStdString();
         EXPECT_FALSE(cat.isRunning());
+        EXPECT_FALSE(cat.isStarting());
         EXPECT_EQ(cat.serverProcessId(), 0);  // the silent one was stopped
+        EXPECT_EQ(notSaved.size(), 0) << "no change was waiting";
         cat.SaveCatalog(1, "TRKID1", line1);  // tries again, and keeps the request
+        ASSERT_TRUE(test::waitUntil([&] { return errorLog().count(c.logged) == 2; })) << errorLog().toStdString();
         EXPECT_EQ(cat.unansweredCount(), 1);
-        EXPECT_EQ(errorLog().count(c.logged), 2);
+        EXPECT_EQ(notSaved.size(), 1);
         // A silent program is given up on after the shorter wait that was set, not the default one.
         if (c.program == script) {
             EXPECT_EQ(errorLog().count("did not report ready within 300 ms"), 2) << errorLog().toStdString();
         }
     }
+}
+
+// Each change the server cannot store is told, once per reason; a track that is
+// no longer in the catalogue is not.
+TEST_F(RuskelCatTest, AChangeThatCannotBeStoredIsToldOncePerReason) {
+    const QString folderInstead = home.file("Catalogs/folder.clg");
+    QDir().mkpath(folderInstead);
+    RuskelCat cat(nullptr, pellwickPath());
+    QStringList told;
+    connectChangeNotSavedNotice(cat, [&](const QString& text) { told << text; });
+    QSignalSpy failed(&cat, &RuskelCat::CatalogSaveFailure);
+    ASSERT_TRUE(cat.InitializeRuskel(folderInstead));
+    cat.SaveCatalog(1, "TRKID1", catalogueLine("TRKID1", {"One (edit)"}));
+    ASSERT_TRUE(failed.wait(kGenerousWaitMs));
+    cat.SaveCatalog(2, "TRKID2", catalogueLine("TRKID2", {"Two (edit)"}));
+    ASSERT_TRUE(test::waitUntil([&] { return failed.size() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, QStringList{"The change to One (edit) could not be saved: Catalogue is not a file: " + folderInstead});
+
+    cat.InitializeRuskel(catalogue);
+    cat.SaveCatalog(7, "TRKID9", catalogueLine("TRKID9", {"gone"}));
+    ASSERT_TRUE(test::waitUntil([&] { return failed.size() == 3; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failed.at(2).at(0).toString(), QStringLiteral("Entry Not Found"));
+    EXPECT_EQ(told.size(), 1);
+    cat.Release();
+}
+
+TEST(ChangeNotSavedText, NamesTheTitleOrElseTheTrackId) {
+    EXPECT_EQ(changeNotSavedText(catalogueLine("TRKID4", {" Blue Monday "}), "Disk full"),
+              QStringLiteral("The change to Blue Monday could not be saved: Disk full"));
+    EXPECT_EQ(changeNotSavedText(catalogueLine("TRKID4", {""}), "Disk full"),
+              QStringLiteral("The change to TRKID4 could not be saved: Disk full"));
 }
 
 TEST_F(RuskelCatTest, ProgramComesFromTheEnvironmentOrTheConsoleFolder) {

@@ -16,6 +16,13 @@ inline const QString kTenZeros = QStringLiteral("0~0~0~0~0~0~0~0~0~0");
 
 inline QString trackId(qint64 number) { return kTrackIdPrefix + QString::number(number); }
 
+// A line that reads in neither UTF-8 nor Windows-1252 (no end): invalid UTF-8
+// with a NUL inside.
+inline QByteArray unreadableLine() {
+    static const char bytes[] = "\xff\xfe garbage \x00 text \xc3";
+    return QByteArray(bytes, qsizetype(sizeof bytes - 1));
+}
+
 // A line whose fields after field 0 are `id` and then `rest` as given: a short or
 // odd line when the test needs one.
 inline QString catalogueLine(const QString& id, const QStringList& rest = {}) {

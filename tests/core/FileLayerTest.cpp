@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/CatalogueLine.h"
 #include "common/TestEnv.h"
 #include "core/Clock.h"
 #include "core/ErrorLog.h"
@@ -278,6 +279,31 @@ TEST(TextFiles, MixedEncodingFileIsReadAndConvertedLineByLine) {
     ASSERT_TRUE(appendText(path, QStringLiteral("x\r\n")));
     EXPECT_EQ(readBytes(path), QByteArray("\xC2\xA6\xC2\xB2\xC2\xA6TRKID1\xC2\xA6\xC2\xB2\xC2\xA6" "caf\xC3\xA9\r\n"
                                           "\xC2\xA6\xC2\xB2\xC2\xA6TRKID2\xC2\xA6\xC2\xB2\xC2\xA6" "caf\xC3\xA9\r\nx\r\n"));
+}
+
+// Before a write, a file holding UTF-8 lines is made UTF-8 line by line: a
+// Windows-1252 line is converted, a line that reads in neither encoding stays
+// byte for byte.
+TEST(TextFiles, AMixedFileIsMadeUtf8LineByLineKeepingUnreadableLines) {
+    test::TempHome home;
+    const QString path = home.file(QStringLiteral("Catalogs/mixed.txt"));
+    const QByteArray utf8("\xC2\xA6\xC2\xB2\xC2\xA6TRKID1\xC2\xA6\xC2\xB2\xC2\xA6" "caf\xC3\xA9\r\n");
+    struct Case {
+        const char* name;
+        QByteArray line, written;
+    };
+    const Case cases[] = {
+        {"windows-1252", "caf\xE9\r\n", "caf\xC3\xA9\r\n"},
+        {"no text", test::unreadableLine() + "\r\n", test::unreadableLine() + "\r\n"},
+        {"undefined code", "a\x81" "b\r\n", "a\x81" "b\r\n"},
+        {"utf-8 with a stray byte", QByteArray(utf8).insert(20, '\xFF'), QByteArray(utf8).insert(20, '\xFF')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path, utf8 + c.line + utf8);
+        ASSERT_TRUE(ensureUtf8File(path));
+        EXPECT_EQ(readBytes(path), utf8 + c.written + utf8);
+    }
 }
 
 // A byte-order mark at the start of a file is dropped before the encoding is
