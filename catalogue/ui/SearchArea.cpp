@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStyle>
@@ -17,6 +16,7 @@
 #include "catalogue/ui/ResultSorting.h"
 #include "catalogue/ui/TrackRecordMime.h"
 #include "controls/ImageButton.h"
+#include "controls/NoticeBox.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "core/files/LineFormat.h"
@@ -322,12 +322,7 @@ void SearchArea::cmdSearch_Click(int) {
 
 void SearchArea::tellUser(const QString& text) {
     // Not modal: the search has ended, and the user goes on from where they were.
-    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), text, QMessageBox::Ok,
-                                m_resultsBox->window());
-    box->setObjectName(QStringLiteral("searchFailureBox"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
+    showNotice(m_resultsBox->window(), QStringLiteral("searchFailureBox"), text);
 }
 
 void SearchArea::EndSearch() {

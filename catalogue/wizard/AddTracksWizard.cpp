@@ -11,6 +11,7 @@
 
 #include "catalogue/CatalogClass.h"
 #include "catalogue/CatalogueScan.h"
+#include "catalogue/wizard/CatalogueReadNotice.h"
 #include "catalogue/mp3files/FileFinder.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "controls/CheckLabel.h"
@@ -414,6 +415,9 @@ void AddTracksWizard::ScanDrives() {
     m_scanning = true;
     QPointer<AddTracksWizard> self(this);
     trapped(kModule, proc, [&] {
+        // Read first: a catalogue that cannot be read would make every file on
+        // the discs look new, and the empty list would read as "nothing found".
+        const QByteArray catalogue = readCatalogueOrTell(this, QStringLiteral("scanFailureBox"), QStringLiteral("scan"));
         m_found.start(CataloguedPaths());
         m_scrFound->setRange(0, 0);
         PopulateFoundList();
@@ -422,7 +426,7 @@ void AddTracksWizard::ScanDrives() {
         m_scan[1]->setText(kCancelScan);
         // A cancel pressed while no scan ran belongs to no scan.
         m_cancelScan = false;
-        m_found.start(CataloguedPaths(catscan::loadCatalogue(catalogueFile())));
+        m_found.start(CataloguedPaths(catalogue));
         const QByteArray table = readMountTable();
         const QList<Drive> drives = drivesFromMountTable(table, blockDeviceFacts);
         scanDrives(*m_finder, drives, mountPointsOf(table),

@@ -10,6 +10,7 @@
 
 #include "catalogue/CatalogueScan.h"
 #include "catalogue/mp3files/CatalogueCheck.h"
+#include "catalogue/wizard/CatalogueReadNotice.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "core/ModuleState.h"
 #include "core/Trap.h"
@@ -140,7 +141,9 @@ void CatalogueCheckWindow::CheckMP3FileExistense() {
     bool walked = false;
     qint64 skipped = 0;
     trapped(kModule, QStringLiteral("CheckMP3FileExistense"), [&] {
-        CatalogueCheckWalk walk(catscan::loadCatalogue(catalogueFile()));
+        // Else the window would read as a catalogue with no missing file.
+        QByteArray catalogue = readCatalogueOrTell(this, QStringLiteral("checkFailureBox"), QStringLiteral("check"));
+        CatalogueCheckWalk walk(std::move(catalogue));
         QElapsedTimer sinceYield;
         sinceYield.start();
         while (true) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -185,6 +187,21 @@ TEST(CheckWindow, AnEmptyOrMissingCatalogueHasNothingMissing) {
     EXPECT_EQ(w.lblProgress(1)->text(), QStringLiteral("Catalogued tracks not found: Done, there are no missing MP3 files."));
     EXPECT_FALSE(w.lblButton(0)->isVisibleTo(&w));
     EXPECT_TRUE(QFileInfo::exists(catalogueFile()));
+}
+
+// A catalogue that cannot be read (here a folder in its place, since the tests
+// run as root) is told, and the window does not read as "nothing missing".
+TEST(CheckWindow, ACatalogueThatCannotBeReadIsToldOnScreen) {
+    TempHome home;
+    ASSERT_TRUE(QDir().mkpath(catalogueFile()));
+    CatalogueCheckWindow w;
+    w.tmrStart().stop();
+    w.CheckMP3FileExistense();
+    const auto* box = w.findChild<QMessageBox*>(QStringLiteral("checkFailureBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().startsWith(QStringLiteral("The check could not read the catalogue: "))) << box->text().toStdString();
+    EXPECT_FALSE(w.lblProgress(1)->text().contains(QStringLiteral("Done"))) << w.lblProgress(1)->text().toStdString();
+    EXPECT_FALSE(w.lblButton(0)->isVisible());
 }
 
 }  // namespace

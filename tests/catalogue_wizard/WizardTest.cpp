@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -309,6 +311,21 @@ TEST_F(WizardTest, PicturesOfTheStartAndScanPages) {
     const QImage scanned = w.grab().toImage();
     EXPECT_NE(scanned, start);
     EXPECT_TRUE(scanned.save(test::picturePath(QStringLiteral("add-tracks-scan-page.png"))));
+}
+
+// A catalogue that cannot be read (a folder in its place: the tests run as
+// root) would make every file look new: the scan says so and does not run.
+TEST_F(WizardTest, ACatalogueThatCannotBeReadIsToldAndNoScanRuns) {
+    drive.addTrack("a.mp3", "New", "Band");
+    ASSERT_TRUE(QDir().mkpath(catalogueFile()));
+    AddTracksWizard w(genres);
+    scan(w);
+    const auto* box = w.findChild<QMessageBox*>(QStringLiteral("scanFailureBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().startsWith(QStringLiteral("The scan could not read the catalogue: "))) << box->text().toStdString();
+    EXPECT_TRUE(w.foundTracks().empty());
+    EXPECT_EQ(w.lblScan(0)->text(), QStringLiteral("Begin Scan"));
+    EXPECT_FALSE(w.scanning());
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+#include "catalogue/wizard/CatalogueReadNotice.h"
+
+#include "catalogue/CatalogueScan.h"
+#include "controls/NoticeBox.h"
+#include "core/Trap.h"
+#include "core/files/DataFolder.h"
+
+namespace velmora {
+
+QByteArray readCatalogueOrTell(QWidget* parent, const QString& boxName, const QString& what) {
+    try {
+        return catscan::loadCatalogue(catalogueFile());
+    } catch (const Failure& f) {
+        showNotice(parent, boxName, QStringLiteral("The %1 could not read the catalogue: %2").arg(what, f.description()));
+        throw;
+    }
+}
+
+}  // namespace velmora
