@@ -13,8 +13,8 @@ public:
 
     QString arrayName() const { return m_arrayName; }
     int index() const { return m_index; }
-    // The label's Tag ("1" marks a label the hover colouring skips, "NoIcon" one
-    // that keeps the default pointer); also readable as the property "Tag".
+    // The label's Tag: the catalogue line a result or playlist row carries;
+    // also readable as the property "Tag".
     QString tag() const { return property("Tag").toString(); }
     void setTag(const QString& tag) { setProperty("Tag", tag); }
 

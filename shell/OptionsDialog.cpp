@@ -135,7 +135,6 @@ void OptionsDialog::buildOptions() {
     auto caption = [this](int page, int index, const QString& text, int left, int top) {
         auto* l = new QLabel(text, m_pages.at(page));
         l->setObjectName(QStringLiteral("lblGP_%1").arg(index));
-        l->setProperty("Tag", QStringLiteral("NoIcon"));
         l->setFont(arialBold(9.75));
         QPalette pal = l->palette();
         pal.setColor(QPalette::WindowText, Qt::white);
