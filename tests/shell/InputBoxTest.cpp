@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <functional>
 
-#include "catalogue_ui/SearchTestKit.h"
+#include "common/CatalogueFixture.h"
+#include "common/ErrorLog.h"
+#include "common/Mouse.h"
 #include "shell/InputBox.h"
 #include "skin/console/SkinRoutines.h"
 
