@@ -7,14 +7,24 @@ namespace velmora {
 OutputLatency::OutputLatency(int startMs) : m_startMs(startMs), m_currentMs(startMs) {}
 
 int OutputLatency::underflow(int64_t nowNs, int stallMs) {
+    if (m_steppedBack) m_quietSpellNs = std::min(2 * m_quietSpellNs, kLongestQuietSpellNs);
+    m_steppedBack = false;
     m_changedNs = nowNs;
     m_currentMs = std::max(m_currentMs, std::min(kMaxMs, std::max(m_currentMs * 2, stallMs * 4)));
     return m_currentMs;
 }
 
 int OutputLatency::tick(int64_t nowNs) {
-    if (m_currentMs <= m_startMs || nowNs - m_changedNs < kQuietSpellNs) return m_currentMs;
+    if (m_currentMs <= m_startMs) {
+        if (nowNs - m_changedNs >= kCalmNs) {
+            m_quietSpellNs = kQuietSpellNs;
+            m_steppedBack = false;
+        }
+        return m_currentMs;
+    }
+    if (nowNs - m_changedNs < m_quietSpellNs) return m_currentMs;
     m_changedNs = nowNs;
+    m_steppedBack = true;
     m_currentMs = std::max(m_startMs, m_currentMs / 2);
     return m_currentMs;
 }

@@ -14,6 +14,12 @@ public:
     static constexpr int kMaxMs = 250;
     // No underflow for this long since the last change: one step back.
     static constexpr int64_t kQuietSpellNs = 30'000'000'000;
+    // An underflow that follows a step back doubles the spell, up to this: a
+    // system that stalls every few minutes is not stepped back into each of
+    // its stalls, one gap every few minutes.
+    static constexpr int64_t kLongestQuietSpellNs = 480'000'000'000;
+    // This long at the start length with no underflow, and the spell is 30 s again.
+    static constexpr int64_t kCalmNs = 600'000'000'000;
 
     explicit OutputLatency(int startMs);
 
@@ -28,11 +34,14 @@ public:
     // Called now and then: after a quiet spell, one step back (half the length,
     // not below the start). Answers the length.
     int tick(int64_t nowNs);
+    int64_t quietSpellNs() const { return m_quietSpellNs; }
 
 private:
     int m_startMs;
     int m_currentMs;
     int64_t m_changedNs = 0;  // the last growth or step back
+    int64_t m_quietSpellNs = kQuietSpellNs;
+    bool m_steppedBack = false;  // since the last growth
 };
 
 }  // namespace velmora
