@@ -154,6 +154,8 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
     m_lead = frames(m_tuning.onsetLeadMs);
     m_fade = std::min(frames(m_tuning.onsetFadeMs), m_lead);
     m_gap = frames(m_tuning.onsetGapMs);
+    m_lowCoef = float(1 - std::exp(-2 * std::numbers::pi * 200 / rate));
+    m_midCoef = float(1 - std::exp(-2 * std::numbers::pi * 4000 / rate));
     // How far past the tempo's place the input must be known: the furthest a
     // segment and the cross-fade after it can reach, and where an onset due
     // within the next segment and a half lies, plus a block of the finder.
@@ -169,8 +171,8 @@ void StretchScaler::reset(double fraction) {
     m_lastOnset = m_lastFound = INT64_MIN / 2;
     m_candidate = -1;
     m_blocksDone = 0;
-    std::fill(std::begin(m_energies), std::end(m_energies), 0.0f);
-    m_energySum = 0;
+    m_lowState = m_midState = 0;
+    for (auto& band : m_energies) std::fill(std::begin(band), std::end(band), 0.0f);
     m_onsetFirst = m_onsetCount = 0;
     m_outFirst = m_outCount = 0;
 }
@@ -221,50 +223,84 @@ void StretchScaler::fill(FrameSource& src, int64_t until) {
     }
 }
 
-// Examines each new block: an onset is a block whose energy rises well above
-// the mean of the blocks before it. An encoded file smears a hit's first
-// moments a little ahead of it (pre-echo) at a much lower level, so the rise
-// is only a candidate: the onset is placed where the blocks after it first
-// come near their loudest (placeOnset).
+// Examines each new block, split into a low (below about 200 Hz), a middle
+// and a high band (above about 4 kHz): an onset is a block whose energy in a
+// band rises well above that band's mean over the blocks just before it. A
+// band's own recent past is the measure, so a hi-hat inside a snare's loud
+// tail or a soft note over a held chord stands out as well as a hit after
+// silence, while steady and slowly gliding tones do not. An encoded file
+// smears a hit's first moments a little ahead of it (pre-echo) at a much
+// lower level, so the rise is only a candidate: the onset is placed where the
+// band first comes near its loudest (placeOnset).
 void StretchScaler::findOnsets() {
     constexpr float kFloor = 1e-6f * kBlock;  // quiet passages have no onsets
+    const float rise = float(m_tuning.onsetRise);
     for (; (m_blocksDone + 1) * kBlock <= m_inEnd; ++m_blocksDone) {
         const int64_t start = m_blocksDone * kBlock;
         const float* x = monoAt(start);
-        // The energy of the change from sample to sample: a hit's attack
-        // stands out of it, while low tones (a bass line, a pad whose notes
-        // beat against each other) barely count.
-        float e = 0;
+        float e[kBands] = {};
+        // Each band's energy is weighed over a span of blocks that holds a
+        // cycle of its lowest tones, so a steady chord or a voice's pulses do
+        // not swing, against its mean over the blocks before (a short gap
+        // left out). The fourth band, the change from sample to sample over
+        // one block against the last 46 ms, sees a sharp attack at once,
+        // while low tones barely count in it.
+        static constexpr int kSpan[kBands] = {12, 12, 12, 1};
+        static constexpr int kGap[kBands] = {2, 2, 2, 0};
+        static constexpr int kHistory[kBands] = {16, 16, 16, 63};
+        static constexpr float kRiseScale[kBands] = {2, 1, 1, 2};
+        for (int band = 0; band < kBands; ++band) assert(kSpan[band] + kGap[band] + kHistory[band] <= kHistoryRing);
         float before = start > m_inBase ? x[-1] : x[0];
         for (int k = 0; k < kBlock; ++k) {
-            const float d = x[k] - before;
+            m_lowState += m_lowCoef * (x[k] - m_lowState);
+            m_midState += m_midCoef * (x[k] - m_midState);
+            const float low = m_lowState, mid = m_midState - m_lowState, high = x[k] - m_midState, change = x[k] - before;
             before = x[k];
-            e += d * d;
+            e[0] += low * low, e[1] += mid * mid, e[2] += high * high, e[3] += change * change;
         }
+        const int slot = int(m_blocksDone % kHistoryRing);
+        for (int band = 0; band < kBands; ++band) m_energies[band][slot] = e[band];
+        auto energy = [&](int band, int blocksBack) { return m_energies[band][(slot - blocksBack) & (kHistoryRing - 1)]; };
         if (m_candidate >= 0) {
-            m_candidateEnergy[m_blocksDone - m_candidate] = e;
+            m_candidateEnergy[m_blocksDone - m_candidate] = e[m_candidateBand];
             if (m_blocksDone - m_candidate == kConfirmBlocks - 1) placeOnset();
-        } else {
-            const float mean = m_energySum / kHistoryBlocks;
-            if (m_blocksDone >= kHistoryBlocks && e > float(m_tuning.onsetRise) * mean && e > kFloor &&
-                start - m_lastFound >= m_gap) {
-                m_candidate = m_blocksDone;
-                m_candidateEnergy[0] = e;
+        } else if (m_blocksDone >= kHistoryRing && start - m_lastFound >= m_gap) {
+            float now[kBands] = {}, total = 0;
+            for (int band = 0; band < kBands; ++band) {
+                for (int h = 0; h < kSpan[band]; ++h) now[band] += energy(band, h);
+                if (band < 3) total += now[band] / float(kSpan[band]);
+            }
+            float best = 0;
+            for (int band = 0; band < kBands; ++band) {
+                float mean = 0;
+                for (int h = kSpan[band] + kGap[band]; h < kSpan[band] + kGap[band] + kHistory[band]; ++h) mean += energy(band, h);
+                mean *= 1.0f / float(kHistory[band]);
+                const float level = now[band] / float(kSpan[band]);
+                // A band that holds little of the sound does not count: its
+                // energy swings widely from block to block.
+                if (level > kFloor && (band == 3 || level > 0.05f * total) && level > kRiseScale[band] * rise * mean) {
+                    const float ratio = level / (mean + 1e-12f);
+                    if (ratio > best) best = ratio, m_candidateBand = band, m_candidateBackground = mean;
+                }
+            }
+            if (best > 0) {
+                // The rise may have begun anywhere in the band's span.
+                const int span = kSpan[m_candidateBand];
+                m_candidate = m_blocksDone - span + 1;
+                for (int h = 0; h < span; ++h) m_candidateEnergy[span - 1 - h] = energy(m_candidateBand, h);
             }
         }
-        float& slot = m_energies[m_blocksDone % kHistoryBlocks];
-        m_energySum = std::max(0.0f, m_energySum + e - slot);
-        slot = e;
     }
 }
 
-// The candidate's onset: the first of its blocks with a quarter of their
-// loudest energy, and in it the first sample that changes by nearly as much as
-// its largest change.
+// The candidate's onset: the first of its blocks whose band energy comes a
+// quarter of the way from the band's recent mean to its loudest, and in it the
+// first sample that changes by nearly as much as its largest change.
 void StretchScaler::placeOnset() {
     const float loudest = *std::max_element(std::begin(m_candidateEnergy), std::end(m_candidateEnergy));
+    const float level = m_candidateBackground + 0.25f * (loudest - m_candidateBackground);
     int b = 0;
-    while (m_candidateEnergy[b] < 0.25f * loudest) ++b;
+    while (m_candidateEnergy[b] < level) ++b;
     const int64_t start = (m_candidate + b) * kBlock;
     m_candidate = -1;
     const float* x = monoAt(start);
@@ -280,12 +316,23 @@ void StretchScaler::placeOnset() {
 }
 
 // The segment start in [lo, hi] whose first `length` frames best match how the
-// last segment would go on: normalised cross-correlation of the mono mix, on a
-// coarse grid first and then around the best.
-int64_t StretchScaler::search(int64_t lo, int64_t hi, int length) const {
+// last segment would go on (normalised cross-correlation of the mono mix),
+// less a little for each frame away from `centre`, the tempo's place: of the
+// near-equal matches a tone offers, one period apart, the nearest wins, so the
+// output never drifts off its time. A coarse grid first, then around the best.
+int64_t StretchScaler::search(int64_t lo, int64_t hi, int length, int64_t centre) const {
     assert(lo >= m_inBase && hi + length <= m_inEnd && m_next >= m_inBase && m_next + length <= m_inEnd);
     const float* ref = monoAt(m_next);
     const int vectors = length / 8;
+    v8sf refNorm = {};
+    for (int v = 0; v < vectors; ++v) {
+        v8sf a;
+        __builtin_memcpy(&a, ref + 8 * v, sizeof a);
+        refNorm += a * a;
+    }
+    float rn = 0;
+    for (int k = 0; k < 8; ++k) rn += refNorm[k];
+    const float perFrame = float(m_tuning.seekPenalty) / float(std::max(1, m_seek));
     auto score = [&](int64_t p) {
         const float* x = monoAt(p);
         v8sf dot = {}, norm = {};
@@ -298,21 +345,21 @@ int64_t StretchScaler::search(int64_t lo, int64_t hi, int length) const {
         }
         float d = 0, n = 0;
         for (int k = 0; k < 8; ++k) d += dot[k], n += norm[k];
-        return d / std::sqrt(n + 1e-9f);
+        return d / std::sqrt(n * rn + 1e-18f) - perFrame * float(std::llabs(p - centre));
     };
     constexpr int kCoarse = 4;
     int64_t best = lo;
     float bestScore = -1e30f;
-    // The plain continuation first: a noisy passage's match is one frame
-    // wide, which the coarse grid can miss, and at 0 % it is the exact one.
+    // The plain continuation too: a noisy passage's match is one frame wide,
+    // which the coarse grid can miss, and at 0 % it is the exact one.
     if (m_next >= lo && m_next <= hi) best = m_next, bestScore = score(m_next);
     for (int64_t p = lo; p <= hi; p += kCoarse) {
         const float sc = score(p);
         if (sc > bestScore) bestScore = sc, best = p;
     }
-    const int64_t centre = best;
-    for (int64_t p = std::max(lo, centre - kCoarse + 1); p <= std::min(hi, centre + kCoarse - 1); ++p) {
-        if (p == centre) continue;
+    const int64_t around = best;
+    for (int64_t p = std::max(lo, around - kCoarse + 1); p <= std::min(hi, around + kCoarse - 1); ++p) {
+        if (p == around) continue;
         const float sc = score(p);
         if (sc > bestScore) bestScore = sc, best = p;
     }
@@ -346,11 +393,14 @@ void StretchScaler::makeSegment(FrameSource& src) {
     }
     const int64_t nextOnset = m_onsetCount > 0 ? m_onsets[m_onsetFirst] : -1;
 
+    // Up to an onset due within two segments: one or two equal segments that
+    // end where its own begins.
     int hop = m_segment;
     bool nextAtOnset = false;
-    if (nextOnset >= 0 && due(nextOnset) <= 1.5 * m_segment) {
-        hop = std::max(int(std::lround(due(nextOnset))), int(now));
-        nextAtOnset = true;
+    if (nextOnset >= 0 && due(nextOnset) <= 2.0 * m_segment) {
+        const double left = due(nextOnset);
+        hop = std::max(int(std::lround(left > m_segment ? left / 2 : left)), int(now));
+        nextAtOnset = left <= m_segment;
     }
     // What the last segment plays on with while the next fades in must not
     // reach the next onset either.
@@ -361,17 +411,26 @@ void StretchScaler::makeSegment(FrameSource& src) {
         p = atOnset ? onset - m_lead : int64_t(ideal);
         fadeIn = m_next < 0 ? 0 : m_fade;
     } else {
-        const int64_t centre = std::llround(ideal);
-        int64_t lo = centre - m_seek, hi = centre + m_seek;
-        if (nextOnset >= 0) hi = std::min(hi, nextOnset - hop - nextFade);
-        // Past an onset's first moments, so no part of it is heard twice.
-        lo = std::max(lo, m_lastOnset + m_lead + m_overlap);
-        if (hi < lo) lo = hi - m_seek;  // the onset ahead comes first
-        lo = std::max(lo, m_inBase);
-        hi = std::max(hi, lo);
-        fill(src, hi + m_overlap + 1);
-        p = search(lo, hi, m_overlap);
         fadeIn = m_overlap;
+        // The start that puts the segment's middle on its time: the output
+        // runs at the track's pace within a segment, ahead of the tempo's
+        // place or behind it by the same at its two ends.
+        const int64_t centre = std::llround(ideal + (m_tempo - 1) * hop / 2);
+        int64_t lo = centre - m_seek, hi = centre + m_seek;
+        // Past the last onset's attack, so none of it is heard twice.
+        lo = std::max(lo, m_lastOnset + m_lead + m_overlap);
+        if (nextOnset >= 0) hi = std::min(hi, nextOnset - hop - nextFade);
+        if (hi < lo) {
+            // The tempo's place is still in the last attack, or there is no
+            // room for the whole segment before the next onset: a segment
+            // from just past the attack, shortened to end before the onset
+            // (the next turn plays that tail on until the onset is due).
+            if (nextOnset >= 0) hop = int(std::clamp<int64_t>(nextOnset - nextFade - lo, fadeIn + 1, hop));
+            hi = lo = nextOnset >= 0 ? std::min<int64_t>(lo, nextOnset - nextFade - hop) : lo;
+        }
+        lo = std::clamp(lo, m_inBase, hi);
+        fill(src, hi + m_overlap + 1);
+        p = search(lo, hi, m_overlap, centre);
     }
     p = std::max(p, m_inBase);
     if (nextOnset >= 0) hop = int(std::min<int64_t>(hop, nextOnset - nextFade - p));

@@ -10,13 +10,15 @@
 //   strong_p95_ms_m30_ours: 2.1   p95 distance of the strongest quarter of onsets from their ideal time
 //   all_p95_ms_m30_ours: ...      the same over every onset (a missed onset counts as 30 ms)
 //   missing_m30_ours: 0           onsets not heard within 30 ms of their place, every material
-//   replays_m30_ours: 0           onsets heard where the input has none, every material
+//   replays_m30_ours: 0           onsets heard where the input has none (at least half as strong as
+//                                 its weakest), every material
 //   drums_missing_m30_ours, drums_doubled_m30_ours
 //   vibrato_cents_m30_ours        RMS pitch-contour error of the vibrato tone
 //   sine_thdn_db_m30_ours, chord_thdn_db_m30_ours
 //   x_realtime_m30_ours           output seconds made per second of CPU (one stream)
 // VELMORA_R3_CACHE=<folder> keeps R3's renders between runs (they are slow);
-// `--music` skips the click track below.
+// `--music` skips the click track below; VELMORA_STRETCH_TUNING sets the
+// stretcher's tuning fields ("segmentMs=30,seekPenalty=0.2") to compare settings.
 //
 // The click track: a 127.3 BPM click track
 // (4 ms clicks over a quiet pad), made as an MP3 at 44.1 and 48 kHz, played
@@ -76,9 +78,25 @@ struct VectorSource final : rt::FrameSource {
     }
 };
 
+// The stretcher's tuning, changed by VELMORA_STRETCH_TUNING="segmentMs=30,seekPenalty=0.2"
+// to measure other settings.
+rt::StretchScaler::Tuning tuning() {
+    rt::StretchScaler::Tuning t;
+    const std::pair<const char*, double*> fields[] = {
+        {"segmentMs", &t.segmentMs},     {"seekMs", &t.seekMs},           {"seekPenalty", &t.seekPenalty},
+        {"overlapMs", &t.overlapMs},     {"onsetLeadMs", &t.onsetLeadMs}, {"onsetFadeMs", &t.onsetFadeMs},
+        {"onsetGapMs", &t.onsetGapMs},   {"onsetRise", &t.onsetRise}};
+    for (const QString& item : qEnvironmentVariable("VELMORA_STRETCH_TUNING").split(',', Qt::SkipEmptyParts)) {
+        const QStringList kv = item.split('=');
+        for (const auto& [name, value] : fields)
+            if (kv.size() == 2 && kv[0].trimmed() == QLatin1String(name)) *value = kv[1].toDouble();
+    }
+    return t;
+}
+
 // The engine's stretcher on one material, in blocks the size of an audio callback.
 std::vector<float> stretchOurs(const Material& m, double tempo) {
-    auto s = std::make_unique<rt::StretchScaler>();
+    auto s = std::make_unique<rt::StretchScaler>(tuning());
     s->setMixRate(m.rate);
     s->configure(1.0, tempo);
     s->reset();
@@ -172,14 +190,15 @@ struct Figures {
 };
 
 Figures judge(const std::vector<Material>& materials, const std::vector<std::vector<Onset>>& inputOnsets,
-              const std::vector<std::vector<float>>& renders, double tempo, double strongThreshold) {
+              const std::vector<std::vector<float>>& renders, double tempo, double strongThreshold,
+              double weakest) {
     Figures f;
     for (size_t i = 0; i < materials.size(); ++i) {
         const Material& m = materials[i];
         const std::vector<float>& out = renders[i];
         const long frames = long(out.size() / 2);
         const OnsetTiming t = compareOnsets(inputOnsets[i], detectOnsets(out.data(), frames, m.rate), tempo,
-                                            double(frames) / m.rate);
+                                            double(frames) / m.rate, 30, weakest / 2);
         for (size_t k = 0; k < t.errorsMs.size(); ++k) {
             f.errors.push_back(t.errorsMs[k]);
             if (t.strengths[k] >= strongThreshold) f.strongErrors.push_back(t.errorsMs[k]);
@@ -219,6 +238,8 @@ int benchMusic(const QString& tempDir) {
                     self.expected, self.extra, percentile(self.errorsMs, 95));
     }
     const double strongThreshold = percentile(strengths, 75);
+    // A heard onset at half the weakest of the input's counts; fainter flux is a seam, not a hit.
+    const double weakest = percentile(strengths, 0);
 
     QString rubberband = QStandardPaths::findExecutable("rubberband");
     if (rubberband.isEmpty())
@@ -238,7 +259,7 @@ int benchMusic(const QString& tempDir) {
         const auto start = std::chrono::steady_clock::now();
         for (const Material& m : materials) ours.push_back(stretchOurs(m, tempo)), outSeconds += double(ours.back().size() / 2) / m.rate;
         const double cpu = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        Figures o = judge(materials, inputOnsets, ours, tempo, strongThreshold);
+        Figures o = judge(materials, inputOnsets, ours, tempo, strongThreshold, weakest);
         o.xRealtime = outSeconds / cpu;
         std::optional<Figures> r;
         if (!rubberband.isEmpty()) {
@@ -251,7 +272,7 @@ int benchMusic(const QString& tempDir) {
                 r3Out += double(r3.back().size() / 2) / m.rate;
             }
             if (r3.size() == materials.size()) {
-                r = judge(materials, inputOnsets, r3, tempo, strongThreshold);
+                r = judge(materials, inputOnsets, r3, tempo, strongThreshold, weakest);
                 r->xRealtime = seconds > 0 ? r3Out / seconds : 0;
             }
         }

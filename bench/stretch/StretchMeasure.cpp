@@ -65,7 +65,7 @@ std::vector<Onset> detectOnsets(const float* interleavedStereo, long frames, int
         bool peak = f > 0;
         for (long j = std::max(0L, i - near); peak && j <= std::min(count - 1, i + near); ++j)
             peak = j == i || flux[size_t(j)] < f || (flux[size_t(j)] == f && j > i);
-        if (!peak || i - last < apart) continue;
+        if (!peak) continue;
         double mean = 0;
         const long from = std::max(0L, i - before);
         for (long j = from; j < i - near; ++j) mean += flux[size_t(j)];
@@ -73,6 +73,11 @@ std::vector<Onset> detectOnsets(const float* interleavedStereo, long frames, int
         if (f < 1.6 * mean + 6.0) continue;
         const double a = flux[size_t(i - 1)], c = flux[size_t(i + 1)];
         const double shift = (a - 2 * f + c) < 0 ? 0.5 * (a - c) / (a - 2 * f + c) : 0.0;
+        // Of two peaks closer than 25 ms, the stronger is the onset.
+        if (i - last < apart) {
+            if (f <= onsets.back().strength) continue;
+            onsets.pop_back();
+        }
         onsets.push_back({(double(i) + shift) * kHop / rate, f});
         last = i;
     }
@@ -80,7 +85,7 @@ std::vector<Onset> detectOnsets(const float* interleavedStereo, long frames, int
 }
 
 OnsetTiming compareOnsets(const std::vector<Onset>& input, const std::vector<Onset>& output, double tempo,
-                          double outputSeconds, double windowMs) {
+                          double outputSeconds, double windowMs, double minStrength) {
     OnsetTiming r;
     const double edge = 0.1, window = windowMs / 1000;
     std::vector<double> ideal;
@@ -91,7 +96,7 @@ OnsetTiming compareOnsets(const std::vector<Onset>& input, const std::vector<Ons
     }
     std::vector<double> heard;
     for (const Onset& o : output)
-        if (o.time > edge - window && o.time < outputSeconds - edge + window) heard.push_back(o.time);
+        if (o.strength >= minStrength && o.time > edge - window && o.time < outputSeconds - edge + window) heard.push_back(o.time);
     struct Pair {
         double distance;
         size_t in, out;

@@ -30,8 +30,10 @@ struct OnsetTiming {
 // Matches the onsets of a render at `tempo` (input seconds per output second)
 // with the input's: input onset t belongs at t / tempo. Each is matched at
 // most once, nearest first, within `windowMs` and half the way to the next.
+// Heard onsets weaker than `minStrength` (a seam's faint flux, far below any
+// hit) are left out.
 OnsetTiming compareOnsets(const std::vector<Onset>& input, const std::vector<Onset>& output, double tempo,
-                          double outputSeconds, double windowMs = 30);
+                          double outputSeconds, double windowMs = 30, double minStrength = 0);
 
 // The p-th percentile (0..100) of the values; 0 when there are none.
 double percentile(std::vector<double> values, double p);

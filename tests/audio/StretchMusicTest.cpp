@@ -1,0 +1,63 @@
+// The time-stretcher on a drum loop with hi-hats inside snare tails and ghost
+// notes: at every ratio a DJ uses, each hit is heard once, none is lost or
+// played twice, and each lands near its place on the stretched grid.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "audio/rt/Scaler.h"
+#include "bench/stretch/StretchMaterial.h"
+#include "bench/stretch/StretchMeasure.h"
+
+namespace {
+
+using namespace velmora;
+using namespace velmora::test;
+
+struct MaterialSource final : rt::FrameSource {
+    const Material* m = nullptr;
+    long next = 0;
+    void pull(float* dst, int frames) override {
+        for (int i = 0; i < frames; ++i, ++next)
+            for (int c = 0; c < 2; ++c) dst[2 * i + c] = next < m->frames() ? m->stereo[size_t(2 * next + c)] : 0.0f;
+    }
+};
+
+std::vector<float> stretched(const Material& m, double tempo) {
+    auto s = std::make_unique<rt::StretchScaler>();
+    s->setMixRate(m.rate);
+    s->configure(1.0, tempo);
+    s->reset();
+    MaterialSource src;
+    src.m = &m;
+    const long frames = long(double(m.frames()) / tempo);
+    std::vector<float> out(2 * size_t(frames));
+    for (long done = 0; done < frames; done += 441) s->render(src, out.data() + 2 * done, int(std::min(441L, frames - done)));
+    return out;
+}
+
+TEST(StretchMusic, EveryDrumHitIsHeardOnceNearItsPlaceAtEveryRatio) {
+    const Material loop = drumLoop(44100, 6);
+    const std::vector<Onset> input = detectOnsets(loop.stereo.data(), loop.frames(), loop.rate);
+    ASSERT_GE(input.size(), loop.onsets.size()) << "the detector finds every hit of the input";
+    double weakest = input.front().strength;
+    for (const Onset& o : input) weakest = std::min(weakest, o.strength);
+    for (const double percent : {-30.0, -16.0, -8.0, 8.0, 16.0, 30.0}) {
+        SCOPED_TRACE(percent);
+        const double tempo = 1 + percent / 100;
+        const std::vector<float> out = stretched(loop, tempo);
+        const long frames = long(out.size() / 2);
+        // A hit played twice is heard at nearly its own strength; a seam's
+        // faint flux, far below the softest ghost note, is not a hit.
+        const OnsetTiming t = compareOnsets(input, detectOnsets(out.data(), frames, loop.rate), tempo,
+                                            double(frames) / loop.rate, 30, weakest / 2);
+        EXPECT_EQ(t.missing, 0) << "hits lost";
+        EXPECT_EQ(t.extra, 0) << "hits heard where the loop has none: replayed or doubled";
+        EXPECT_LT(percentile(t.errorsMs, 95), 2.0) << "ms off the stretched grid";
+        EXPECT_LT(percentile(t.errorsMs, 100), 5.0);
+    }
+}
+
+}  // namespace
