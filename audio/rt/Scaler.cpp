@@ -150,7 +150,8 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
     auto frames = [rate](double ms) { return std::max(1, int(std::lround(ms * rate / 1000))); };
     m_segment = std::max(frames(m_tuning.segmentMs), 64);
     m_seek = frames(m_tuning.seekMs);
-    m_overlap = std::min(frames(m_tuning.overlapMs) / 8 * 8 + 8, m_segment / 2);
+    m_overlap = std::min({frames(m_tuning.overlapMs) / 8 * 8 + 8, m_segment / 2, kMaxFade});
+    m_taps = std::clamp(int(m_tuning.fractionTaps) / 2 * 2, 0, kMaxFractionTaps);
     m_lead = frames(m_tuning.onsetLeadMs);
     m_fade = std::min(frames(m_tuning.onsetFadeMs), m_lead);
     m_gap = frames(m_tuning.onsetGapMs);
@@ -160,7 +161,7 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
     // segment and the cross-fade after it can reach, and where an onset due
     // within the next segment and a half lies, plus a block of the finder.
     const double ahead = 1.5 * m_segment * std::max(1.0, m_tempo);
-    m_reach = int(ahead) + m_seek + 2 * m_overlap + m_lead + (kConfirmBlocks + 2) * kBlock;
+    m_reach = int(ahead) + m_seek + 2 * m_overlap + m_lead + m_taps + (kConfirmBlocks + 2) * kBlock;
 }
 
 void StretchScaler::reset(double fraction) {
@@ -168,6 +169,7 @@ void StretchScaler::reset(double fraction) {
     m_inBase = m_inEnd = 0;
     m_ideal = 0;
     m_next = -1;
+    m_nextFraction = 0;
     m_lastOnset = m_lastFound = INT64_MIN / 2;
     m_candidate = -1;
     m_blocksDone = 0;
@@ -315,12 +317,16 @@ void StretchScaler::placeOnset() {
     ++m_onsetCount;
 }
 
-// The segment start in [lo, hi] whose first `length` frames best match how the
-// last segment would go on (normalised cross-correlation of the mono mix),
+// The segment start in [lo, hi] whose first `length` frames best match how
+// the last segment would go on (normalised cross-correlation of the mono mix),
 // less a little for each frame away from `centre`, the tempo's place: of the
 // near-equal matches a tone offers, one period apart, the nearest wins, so the
-// output never drifts off its time. A coarse grid first, then around the best.
-int64_t StretchScaler::search(int64_t lo, int64_t hi, int length, int64_t centre) const {
+// output never drifts off its time. A coarse grid first, then around the best,
+// then the fraction of a frame where the correlation peaks (a parabola through
+// the best frame and its neighbours): a tone's period is rarely a whole number
+// of frames, and a seam half a frame out of phase is heard as a faint buzz.
+// Answers the start, with the fraction, in input frames.
+double StretchScaler::search(int64_t lo, int64_t hi, int length, int64_t centre) const {
     assert(lo >= m_inBase && hi + length <= m_inEnd && m_next >= m_inBase && m_next + length <= m_inEnd);
     const float* ref = monoAt(m_next);
     const int vectors = length / 8;
@@ -333,7 +339,7 @@ int64_t StretchScaler::search(int64_t lo, int64_t hi, int length, int64_t centre
     float rn = 0;
     for (int k = 0; k < 8; ++k) rn += refNorm[k];
     const float perFrame = float(m_tuning.seekPenalty) / float(std::max(1, m_seek));
-    auto score = [&](int64_t p) {
+    auto similarity = [&](int64_t p) {
         const float* x = monoAt(p);
         v8sf dot = {}, norm = {};
         for (int v = 0; v < vectors; ++v) {
@@ -345,8 +351,9 @@ int64_t StretchScaler::search(int64_t lo, int64_t hi, int length, int64_t centre
         }
         float d = 0, n = 0;
         for (int k = 0; k < 8; ++k) d += dot[k], n += norm[k];
-        return d / std::sqrt(n * rn + 1e-18f) - perFrame * float(std::llabs(p - centre));
+        return d / std::sqrt(n * rn + 1e-18f);
     };
+    auto score = [&](int64_t p) { return similarity(p) - perFrame * float(std::llabs(p - centre)); };
     constexpr int kCoarse = 4;
     int64_t best = lo;
     float bestScore = -1e30f;
@@ -363,7 +370,57 @@ int64_t StretchScaler::search(int64_t lo, int64_t hi, int length, int64_t centre
         const float sc = score(p);
         if (sc > bestScore) bestScore = sc, best = p;
     }
-    return best;
+    // The plain continuation is the exact match: nothing to refine.
+    double shift = 0;
+    if (m_taps > 0 && best != m_next && best - 1 >= m_inBase && best + 1 + length <= m_inEnd) {
+        const float a = similarity(best - 1), b = similarity(best), c = similarity(best + 1);
+        const float curve = a - 2 * b + c;
+        if (curve < 0) shift = std::clamp(0.5 * double(a - c) / double(curve), -0.5, 0.5);
+    }
+    return double(best) + shift;
+}
+
+// Writes `frames` interleaved frames of the input from `frame` plus
+// `fraction` (0..1) on into `dst`: a plain copy on a whole frame, else a
+// Kaiser-windowed sinc of m_taps taps centred between the frames (its
+// coefficients made once per call: the fraction holds for a whole segment).
+void StretchScaler::read(int64_t frame, float fraction, int frames, float* dst) const {
+    if (m_taps == 0 || fraction == 0) {
+        std::memcpy(dst, at(frame), sizeof(float) * 2 * size_t(frames));
+        return;
+    }
+    const int half = m_taps / 2;
+    assert(frame - (half - 1) >= m_inBase && frame + frames + half <= m_inEnd);
+    float h[kMaxFractionTaps];
+    double sum = 0;
+    const double beta = 6.0, i0Beta = besselI0(beta);
+    for (int j = 0; j < m_taps; ++j) {
+        const double d = j - (half - 1) - double(fraction);
+        const double r = d / half;
+        const double window = r * r >= 1 ? 0 : besselI0(beta * std::sqrt(1 - r * r)) / i0Beta;
+        const double x = std::numbers::pi * d;
+        const double v = (std::fabs(x) < 1e-12 ? 1.0 : std::sin(x) / x) * window;
+        h[j] = float(v);
+        sum += v;
+    }
+    for (int j = 0; j < m_taps; ++j) h[j] = float(h[j] / sum);
+    const float* x = at(frame - (half - 1));
+    int i = 0;
+    // Four frames at a time: eight interleaved samples against each tap.
+    for (; i + 4 <= frames; i += 4) {
+        v8sf acc = {};
+        for (int j = 0; j < m_taps; ++j) {
+            v8sf v;
+            __builtin_memcpy(&v, x + 2 * (i + j), sizeof v);
+            acc += h[j] * v;
+        }
+        __builtin_memcpy(dst + 2 * i, &acc, sizeof acc);
+    }
+    for (; i < frames; ++i) {
+        float l = 0, r = 0;
+        for (int j = 0; j < m_taps; ++j) l += h[j] * x[2 * (i + j)], r += h[j] * x[2 * (i + j) + 1];
+        dst[2 * i] = l, dst[2 * i + 1] = r;
+    }
 }
 
 // Lays down the next segment: where it starts in the track, how long it plays
@@ -406,6 +463,7 @@ void StretchScaler::makeSegment(FrameSource& src) {
     // reach the next onset either.
     const int nextFade = nextAtOnset ? m_fade : m_overlap;
     int64_t p;
+    float fraction = 0;
     int fadeIn;
     if (m_next < 0 || atOnset) {
         p = atOnset ? onset - m_lead : int64_t(ideal);
@@ -429,14 +487,23 @@ void StretchScaler::makeSegment(FrameSource& src) {
             hi = lo = nextOnset >= 0 ? std::min<int64_t>(lo, nextOnset - nextFade - hop) : lo;
         }
         lo = std::clamp(lo, m_inBase, hi);
-        fill(src, hi + m_overlap + 1);
-        p = search(lo, hi, m_overlap, centre);
+        fill(src, hi + m_overlap + 2);
+        // The match was made against the continuation's whole frame; its
+        // fraction carries over.
+        const double start = search(lo, hi, m_overlap, centre) + double(m_nextFraction);
+        p = int64_t(std::floor(start));
+        fraction = float(start - double(p));
     }
     p = std::max(p, m_inBase);
     if (nextOnset >= 0) hop = int(std::min<int64_t>(hop, nextOnset - nextFade - p));
     hop = std::max(hop, fadeIn + 1);
-    fill(src, p + hop + m_overlap + 1);
-    hop = int(std::clamp<int64_t>(m_inEnd - m_overlap - 1 - p, 1, hop));  // never past what is held
+    const int half = m_taps / 2;
+    fill(src, p + hop + m_overlap + half + 1);
+    hop = int(std::clamp<int64_t>(m_inEnd - m_overlap - half - 1 - p, 1, hop));  // never past what is held
+    // The filter's taps reach half its length either side; where they cannot
+    // (the very first frames held), a whole frame is read.
+    auto readable = [&](int64_t frame, int frames) { return frame - half >= m_inBase && frame + frames + half <= m_inEnd; };
+    if (!readable(p, hop)) fraction = 0;
 
     if (m_outFirst + m_outCount + hop > kOutCapacity) {
         std::memmove(m_out, m_out + 2 * m_outFirst, sizeof(float) * 2 * size_t(m_outCount));
@@ -446,19 +513,19 @@ void StretchScaler::makeSegment(FrameSource& src) {
     assert(p >= m_inBase && p + hop <= m_inEnd && m_outFirst + m_outCount + hop <= kOutCapacity);
     assert(fadeIn == 0 || (m_next >= m_inBase && m_next + fadeIn <= m_inEnd));
     float* o = m_out + 2 * (m_outFirst + m_outCount);
-    const float* seg = at(p);
+    read(p, fraction, hop, o);
     if (fadeIn > 0) {
-        const float* last = at(m_next);
+        read(m_next, readable(m_next, fadeIn) ? m_nextFraction : 0, fadeIn, m_tail);
         const float step = 1.0f / float(fadeIn);
         for (int i = 0; i < fadeIn; ++i) {
             const float w = (float(i) + 0.5f) * step;
-            o[2 * i] = last[2 * i] + (seg[2 * i] - last[2 * i]) * w;
-            o[2 * i + 1] = last[2 * i + 1] + (seg[2 * i + 1] - last[2 * i + 1]) * w;
+            o[2 * i] = m_tail[2 * i] + (o[2 * i] - m_tail[2 * i]) * w;
+            o[2 * i + 1] = m_tail[2 * i + 1] + (o[2 * i + 1] - m_tail[2 * i + 1]) * w;
         }
     }
-    std::memcpy(o + 2 * fadeIn, seg + 2 * fadeIn, sizeof(float) * 2 * size_t(hop - fadeIn));
     m_outCount += hop;
     m_next = p + hop;
+    m_nextFraction = fraction;
     m_ideal += m_tempo * hop;
 }
 

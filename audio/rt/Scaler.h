@@ -73,8 +73,9 @@ private:
 // is cut into short segments laid end to end with short cross-fades; each
 // segment is taken near where the tempo puts it, at the offset close to that
 // place whose start best matches how the previous one would have gone on (a
-// waveform similarity search), so tones run on without a seam and without
-// drifting off their time. Onsets (a drum hit, a click, a note) are found
+// waveform similarity search, refined to a fraction of a frame and read
+// there through a short windowed-sinc filter), so tones run on without a seam
+// and without drifting off their time. Onsets (a drum hit, a click, a note) are found
 // ahead, band by band so a hit inside another's tail is seen too, and kept
 // whole and on time: a segment starts just before each onset, at the moment
 // the onset is due, and no segment plays an onset's attack a second time, so
@@ -94,6 +95,7 @@ public:
         double onsetFadeMs = 1.0; // and fades in over this much
         double onsetGapMs = 30;   // onsets closer than this to the last are not kept apart
         double onsetRise = 4;     // a band's energy over its recent mean that makes an onset
+        double fractionTaps = 16; // taps of the filter that reads a segment between two frames (0: whole frames only)
     };
     static constexpr int kMaxFileRate = 48000;
 
@@ -120,13 +122,16 @@ private:
     static constexpr int kInCapacity = 1 << 15;       // input frames held (about 680 ms at 48 kHz)
     static constexpr int kOutCapacity = 1 << 13;
     static constexpr int kOnsets = 64;
+    static constexpr int kMaxFractionTaps = 32;       // the longest fractional-delay filter
+    static constexpr int kMaxFade = 4096;             // the longest cross-fade, in frames
 
     void stretch(FrameSource& src, float* out, int frames);
     void makeSegment(FrameSource& src);
     void fill(FrameSource& src, int64_t until);
     void findOnsets();
     void placeOnset();
-    int64_t search(int64_t lo, int64_t hi, int length, int64_t centre) const;
+    double search(int64_t lo, int64_t hi, int length, int64_t centre) const;
+    void read(int64_t frame, float fraction, int frames, float* dst) const;
     const float* at(int64_t frame) const { return m_in + 2 * (frame - m_inBase); }
     const float* monoAt(int64_t frame) const { return m_mono + (frame - m_inBase); }
 
@@ -138,11 +143,13 @@ private:
     double m_tempo = 1.0;
     // Frame counts of the tuning at the file's rate.
     int m_segment = 0, m_seek = 0, m_overlap = 0, m_lead = 0, m_fade = 0, m_gap = 0, m_reach = 0;
+    int m_taps = 0;           // of the fractional-delay filter (even; 0: none)
 
     // Input: absolute frames since the last reset; m_in[0] is frame m_inBase.
     int64_t m_inBase = 0, m_inEnd = 0;
     double m_ideal = 0;       // input frame the next output frame belongs at
     int64_t m_next = -1;      // where the last segment would go on (-1: no segment yet)
+    float m_nextFraction = 0; // and the fraction of a frame past it
     int64_t m_lastOnset = INT64_MIN / 2;
     // Onset finder: blocks examined so far, the band filters' state, each
     // band's recent block energies.
@@ -164,6 +171,7 @@ private:
     float m_in[2 * kInCapacity];
     float m_mono[kInCapacity];
     float m_out[2 * kOutCapacity];
+    float m_tail[2 * kMaxFade];  // the last segment's continuation while the next fades in
 };
 
 }  // namespace velmora::rt

@@ -85,7 +85,7 @@ rt::StretchScaler::Tuning tuning() {
     const std::pair<const char*, double*> fields[] = {
         {"segmentMs", &t.segmentMs},     {"seekMs", &t.seekMs},           {"seekPenalty", &t.seekPenalty},
         {"overlapMs", &t.overlapMs},     {"onsetLeadMs", &t.onsetLeadMs}, {"onsetFadeMs", &t.onsetFadeMs},
-        {"onsetGapMs", &t.onsetGapMs},   {"onsetRise", &t.onsetRise}};
+        {"onsetGapMs", &t.onsetGapMs},   {"onsetRise", &t.onsetRise},     {"fractionTaps", &t.fractionTaps}};
     for (const QString& item : qEnvironmentVariable("VELMORA_STRETCH_TUNING").split(',', Qt::SkipEmptyParts)) {
         const QStringList kv = item.split('=');
         for (const auto& [name, value] : fields)

@@ -1,6 +1,7 @@
 // The time-stretcher on a drum loop with hi-hats inside snare tails and ghost
 // notes: at every ratio a DJ uses, each hit is heard once, none is lost or
-// played twice, and each lands near its place on the stretched grid.
+// played twice, and each lands near its place on the stretched grid; and on a
+// held tone, which stays pure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,6 +58,17 @@ TEST(StretchMusic, EveryDrumHitIsHeardOnceNearItsPlaceAtEveryRatio) {
         EXPECT_EQ(t.extra, 0) << "hits heard where the loop has none: replayed or doubled";
         EXPECT_LT(percentile(t.errorsMs, 95), 2.0) << "ms off the stretched grid";
         EXPECT_LT(percentile(t.errorsMs, 100), 5.0);
+    }
+}
+
+TEST(StretchMusic, AStretchedToneStaysPureAtEveryRatio) {
+    // Seams out of phase by a fraction of a frame are heard as a faint buzz
+    // under a held tone.
+    const Material tone = sine(44100, 3);
+    for (const double percent : {-30.0, -16.0, -8.0, 8.0, 16.0, 30.0}) {
+        SCOPED_TRACE(percent);
+        const std::vector<float> out = stretched(tone, 1 + percent / 100);
+        EXPECT_LT(thdnDb(out.data(), long(out.size() / 2), tone), -60.0) << "dB of distortion and noise";
     }
 }
 
