@@ -423,6 +423,32 @@ void StretchScaler::read(int64_t frame, float fraction, int frames, float* dst) 
     }
 }
 
+// How alike two runs of interleaved frames are: their normalised
+// correlation, 0 for unrelated or opposite ones, 1 for the same waveform.
+float StretchScaler::likeness(const float* a, const float* b, int frames) {
+    float cross = 0, aa = 0, bb = 0;
+    for (int i = 0; i < 2 * frames; ++i) cross += a[i] * b[i], aa += a[i] * a[i], bb += b[i] * b[i];
+    return std::clamp(cross / std::sqrt(aa * bb + 1e-30f), 0.0f, 1.0f);
+}
+
+// Fades `from` out and `into` (in place) in over `frames` interleaved frames.
+// Two matching waveforms add up to the same level under straight ramps, but
+// two unrelated ones (noise, a cymbal's wash) dip by 3 dB half way, and the
+// return from the dip is heard as a hit: the ramps are raised by how little
+// the two are `alike`, so the level holds whatever they are.
+void StretchScaler::crossFade(const float* from, float* into, int frames, float alike) const {
+    // Near-equal waveforms take straight ramps as they are (the same
+    // waveform then comes out unchanged, to the bit).
+    if (m_tuning.powerFade == 0 || alike > 0.99f) alike = 1;
+    const float step = 1.0f / float(frames);
+    for (int i = 0; i < frames; ++i) {
+        const float w = (float(i) + 0.5f) * step, v = 1 - w;
+        const float gain = alike == 1 ? 1.0f : 1 / std::sqrt(v * v + w * w + 2 * alike * v * w);
+        into[2 * i] = gain * (from[2 * i] + (into[2 * i] - from[2 * i]) * w);
+        into[2 * i + 1] = gain * (from[2 * i + 1] + (into[2 * i + 1] - from[2 * i + 1]) * w);
+    }
+}
+
 // Lays down the next segment: where it starts in the track, how long it plays
 // and how it fades in from the last one.
 void StretchScaler::makeSegment(FrameSource& src) {
@@ -515,13 +541,9 @@ void StretchScaler::makeSegment(FrameSource& src) {
     float* o = m_out + 2 * (m_outFirst + m_outCount);
     read(p, fraction, hop, o);
     if (fadeIn > 0) {
-        read(m_next, readable(m_next, fadeIn) ? m_nextFraction : 0, fadeIn, m_tail);
-        const float step = 1.0f / float(fadeIn);
-        for (int i = 0; i < fadeIn; ++i) {
-            const float w = (float(i) + 0.5f) * step;
-            o[2 * i] = m_tail[2 * i] + (o[2 * i] - m_tail[2 * i]) * w;
-            o[2 * i + 1] = m_tail[2 * i + 1] + (o[2 * i + 1] - m_tail[2 * i + 1]) * w;
-        }
+        const float from = readable(m_next, fadeIn) ? m_nextFraction : 0;
+        read(m_next, from, fadeIn, m_tail);
+        crossFade(m_tail, o, fadeIn, likeness(m_tail, o, fadeIn));
     }
     m_outCount += hop;
     m_next = p + hop;

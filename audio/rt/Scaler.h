@@ -96,6 +96,7 @@ public:
         double onsetGapMs = 30;   // onsets closer than this to the last are not kept apart
         double onsetRise = 4;     // a band's energy over its recent mean that makes an onset
         double fractionTaps = 16; // taps of the filter that reads a segment between two frames (0: whole frames only)
+        double powerFade = 1;     // cross-fades keep the level of unlike sounds too (0: straight ramps)
     };
     static constexpr int kMaxFileRate = 48000;
 
@@ -132,6 +133,8 @@ private:
     void placeOnset();
     double search(int64_t lo, int64_t hi, int length, int64_t centre) const;
     void read(int64_t frame, float fraction, int frames, float* dst) const;
+    static float likeness(const float* a, const float* b, int frames);
+    void crossFade(const float* from, float* into, int frames, float alike) const;
     const float* at(int64_t frame) const { return m_in + 2 * (frame - m_inBase); }
     const float* monoAt(int64_t frame) const { return m_mono + (frame - m_inBase); }
 

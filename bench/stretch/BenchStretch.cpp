@@ -85,7 +85,8 @@ rt::StretchScaler::Tuning tuning() {
     const std::pair<const char*, double*> fields[] = {
         {"segmentMs", &t.segmentMs},     {"seekMs", &t.seekMs},           {"seekPenalty", &t.seekPenalty},
         {"overlapMs", &t.overlapMs},     {"onsetLeadMs", &t.onsetLeadMs}, {"onsetFadeMs", &t.onsetFadeMs},
-        {"onsetGapMs", &t.onsetGapMs},   {"onsetRise", &t.onsetRise},     {"fractionTaps", &t.fractionTaps}};
+        {"onsetGapMs", &t.onsetGapMs},   {"onsetRise", &t.onsetRise},     {"fractionTaps", &t.fractionTaps},
+        {"powerFade", &t.powerFade}};
     for (const QString& item : qEnvironmentVariable("VELMORA_STRETCH_TUNING").split(',', Qt::SkipEmptyParts)) {
         const QStringList kv = item.split('=');
         for (const auto& [name, value] : fields)
@@ -204,6 +205,18 @@ Figures judge(const std::vector<Material>& materials, const std::vector<std::vec
             if (t.strengths[k] >= strongThreshold) f.strongErrors.push_back(t.errorsMs[k]);
         }
         f.replays += t.extra;
+        if (qEnvironmentVariableIsSet("VELMORA_STRETCH_EXTRAS")) {
+            // Where each extra onset is heard, and the input's onsets either side of its place.
+            for (size_t k = 0; k < t.extraTimes.size(); ++k) {
+                const double inputTime = t.extraTimes[k] * tempo;
+                auto next = std::lower_bound(inputOnsets[i].begin(), inputOnsets[i].end(), inputTime,
+                                             [](const Onset& o, double v) { return o.time < v; });
+                const double after = next != inputOnsets[i].end() ? next->time - inputTime : 1e9;
+                const double before = next != inputOnsets[i].begin() ? inputTime - std::prev(next)->time : 1e9;
+                std::fprintf(stderr, "extra %s x%.2f at %.4f s (input %.4f s, %.1f ms after an onset, %.1f ms before one), strength %.0f\n",
+                             m.name.c_str(), tempo, t.extraTimes[k], inputTime, before * 1000, after * 1000, t.extraStrengths[k]);
+            }
+        }
         f.missing += t.missing;
         if (m.name == "drums") f.drumsMissing = t.missing, f.drumsDoubled = t.extra;
         if (m.vibratoHz > 0) f.vibrato = vibratoErrorCents(out.data(), frames, m, tempo);

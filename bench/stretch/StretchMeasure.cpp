@@ -94,9 +94,10 @@ OnsetTiming compareOnsets(const std::vector<Onset>& input, const std::vector<Ons
         const double t = o.time / tempo;
         if (t > edge && t < outputSeconds - edge) ideal.push_back(t), strength.push_back(o.strength);
     }
-    std::vector<double> heard;
+    std::vector<double> heard, heardStrength;
     for (const Onset& o : output)
-        if (o.strength >= minStrength && o.time > edge - window && o.time < outputSeconds - edge + window) heard.push_back(o.time);
+        if (o.strength >= minStrength && o.time > edge - window && o.time < outputSeconds - edge + window)
+            heard.push_back(o.time), heardStrength.push_back(o.strength);
     struct Pair {
         double distance;
         size_t in, out;
@@ -124,7 +125,11 @@ OnsetTiming compareOnsets(const std::vector<Onset>& input, const std::vector<Ons
         r.strengths.push_back(strength[i]);
     }
     for (size_t j = 0; j < heard.size(); ++j)
-        if (!used[j] && heard[j] > edge && heard[j] < outputSeconds - edge) ++r.extra;
+        if (!used[j] && heard[j] > edge && heard[j] < outputSeconds - edge) {
+            ++r.extra;
+            r.extraTimes.push_back(heard[j]);
+            r.extraStrengths.push_back(heardStrength[j]);
+        }
     return r;
 }
 

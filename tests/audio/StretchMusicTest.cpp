@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 #include <memory>
 #include <vector>
 
@@ -26,8 +28,8 @@ struct MaterialSource final : rt::FrameSource {
     }
 };
 
-std::vector<float> stretched(const Material& m, double tempo) {
-    auto s = std::make_unique<rt::StretchScaler>();
+std::vector<float> stretched(const Material& m, double tempo, const rt::StretchScaler::Tuning& tuning = {}) {
+    auto s = std::make_unique<rt::StretchScaler>(tuning);
     s->setMixRate(m.rate);
     s->configure(1.0, tempo);
     s->reset();
@@ -70,6 +72,36 @@ TEST(StretchMusic, AStretchedToneStaysPureAtEveryRatio) {
         const std::vector<float> out = stretched(tone, 1 + percent / 100);
         EXPECT_LT(thdnDb(out.data(), long(out.size() / 2), tone), -60.0) << "dB of distortion and noise";
     }
+}
+
+TEST(StretchMusic, NoiseKeepsItsLevelAcrossSeams) {
+    // Two unrelated stretches of noise faded into each other with straight
+    // ramps dip 3 dB half way, and the rise after the dip sounds like a hit.
+    Material noise;
+    noise.name = "noise", noise.rate = 44100;
+    noise.stereo.resize(2 * 3 * 44100);
+    std::mt19937 rng(7);
+    std::normal_distribution<float> gauss(0, 0.1f);
+    for (float& v : noise.stereo) v = gauss(rng);
+    auto quietest = [&](const rt::StretchScaler::Tuning& tuning) {
+        const std::vector<float> out = stretched(noise, 0.7, tuning);
+        // The level of every 3 ms against the whole, in dB: its 5th percentile.
+        constexpr size_t kWindow = 2 * 132;
+        std::vector<double> levels;
+        double all = 0;
+        for (const float v : out) all += double(v) * v;
+        all /= double(out.size());
+        for (size_t at = 0; at + kWindow <= out.size(); at += kWindow) {
+            double power = 0;
+            for (size_t i = at; i < at + kWindow; ++i) power += double(out[i]) * out[i];
+            levels.push_back(10 * std::log10(power / double(kWindow) / all));
+        }
+        return percentile(levels, 5);
+    };
+    rt::StretchScaler::Tuning straight;
+    straight.powerFade = 0;
+    ASSERT_LT(quietest(straight), -1.6) << "the fixture shows the dip";
+    EXPECT_GT(quietest({}), -1.2) << "dB, the quietest 5 % of the stretched noise";
 }
 
 }  // namespace
