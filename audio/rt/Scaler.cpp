@@ -149,6 +149,16 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
     const int rate = std::clamp(int(std::lround(fileToMixRatio * m_mixRate)), 8000, kMaxFileRate);
     auto frames = [rate](double ms) { return std::max(1, int(std::lround(ms * rate / 1000))); };
     m_segment = std::max(frames(m_tuning.segmentMs), 64);
+    // Within a segment the output runs at the track's pace, so its two ends
+    // are off their time by the tempo's change over half a segment: the
+    // further the tempo is from the track's, the shorter a tone's segments,
+    // or a voice's vibrato is heard off its time. (Noise and drums keep the
+    // long ones: each seam in them is a small change of sound.)
+    const double change = std::fabs(m_tempo - 1);
+    const double toneMs = change * m_tuning.segmentMs > m_tuning.driftMs
+                              ? std::max(m_tuning.driftMs / change, std::min(m_tuning.shortestSegmentMs, m_tuning.segmentMs))
+                              : m_tuning.segmentMs;
+    m_toneSegment = std::min(std::max(frames(toneMs), 64), m_segment);
     m_seek = frames(m_tuning.seekMs);
     m_overlap = std::min({frames(m_tuning.overlapMs) / 8 * 8 + 8, m_segment / 2, kMaxFade});
     m_taps = std::clamp(int(m_tuning.fractionTaps) / 2 * 2, 0, kMaxFractionTaps);
@@ -170,6 +180,7 @@ void StretchScaler::reset(double fraction) {
     m_ideal = 0;
     m_next = -1;
     m_nextFraction = 0;
+    m_tonal = false;
     m_lastOnset = m_lastFound = INT64_MIN / 2;
     m_candidate = -1;
     m_blocksDone = 0;
@@ -478,7 +489,7 @@ void StretchScaler::makeSegment(FrameSource& src) {
 
     // Up to an onset due within two segments: one or two equal segments that
     // end where its own begins.
-    int hop = m_segment;
+    int hop = m_tonal ? m_toneSegment : m_segment;
     bool nextAtOnset = false;
     if (nextOnset >= 0 && due(nextOnset) <= 2.0 * m_segment) {
         const double left = due(nextOnset);
@@ -543,7 +554,9 @@ void StretchScaler::makeSegment(FrameSource& src) {
     if (fadeIn > 0) {
         const float from = readable(m_next, fadeIn) ? m_nextFraction : 0;
         read(m_next, from, fadeIn, m_tail);
-        crossFade(m_tail, o, fadeIn, likeness(m_tail, o, fadeIn));
+        const float alike = likeness(m_tail, o, fadeIn);
+        crossFade(m_tail, o, fadeIn, alike);
+        m_tonal = !atOnset && alike > m_tuning.toneLikeness;
     }
     m_outCount += hop;
     m_next = p + hop;

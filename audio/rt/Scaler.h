@@ -88,6 +88,9 @@ public:
     // The tuning, in milliseconds of the file.
     struct Tuning {
         double segmentMs = 40;    // output per segment
+        double driftMs = 6;       // in a tone, the most the tempo's change may add up to over a segment,
+        double shortestSegmentMs = 20; // down to segments this short
+        double toneLikeness = 0.8; // a seam whose two sides are this alike is in a tone
         double seekMs = 15;       // search either side of the tempo's place
         double seekPenalty = 0.1; // similarity given up per seek width away from that place
         double overlapMs = 12;    // cross-fade between segments
@@ -146,6 +149,7 @@ private:
     double m_tempo = 1.0;
     // Frame counts of the tuning at the file's rate.
     int m_segment = 0, m_seek = 0, m_overlap = 0, m_lead = 0, m_fade = 0, m_gap = 0, m_reach = 0;
+    int m_toneSegment = 0;    // output per segment in a tone
     int m_taps = 0;           // of the fractional-delay filter (even; 0: none)
 
     // Input: absolute frames since the last reset; m_in[0] is frame m_inBase.
@@ -153,6 +157,7 @@ private:
     double m_ideal = 0;       // input frame the next output frame belongs at
     int64_t m_next = -1;      // where the last segment would go on (-1: no segment yet)
     float m_nextFraction = 0; // and the fraction of a frame past it
+    bool m_tonal = false;     // the last seam was in a tone
     int64_t m_lastOnset = INT64_MIN / 2;
     // Onset finder: blocks examined so far, the band filters' state, each
     // band's recent block energies.

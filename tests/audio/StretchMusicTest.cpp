@@ -74,6 +74,18 @@ TEST(StretchMusic, AStretchedToneStaysPureAtEveryRatio) {
     }
 }
 
+TEST(StretchMusic, AVoicesVibratoStaysOnItsTimeAtTheWidestRatios) {
+    // Within a segment the output runs at the track's pace; long segments at
+    // a far tempo put the pitch's swings off their time.
+    const Material voice = vibratoTone(44100, 3);
+    for (const double percent : {-30.0, 30.0}) {
+        SCOPED_TRACE(percent);
+        const double tempo = 1 + percent / 100;
+        const std::vector<float> out = stretched(voice, tempo);
+        EXPECT_LT(vibratoErrorCents(out.data(), long(out.size() / 2), voice, tempo), 4.0) << "cents RMS";
+    }
+}
+
 TEST(StretchMusic, NoiseKeepsItsLevelAcrossSeams) {
     // Two unrelated stretches of noise faded into each other with straight
     // ramps dip 3 dB half way, and the rise after the dip sounds like a hit.
