@@ -161,6 +161,7 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
     m_toneSegment = std::min(std::max(frames(toneMs), 64), m_segment);
     m_seek = frames(m_tuning.seekMs);
     m_overlap = std::min({frames(m_tuning.overlapMs) / 8 * 8 + 8, m_segment / 2, kMaxFade});
+    m_noiseFade = std::min({frames(m_tuning.noiseFadeMs), kMaxFade});
     m_taps = std::clamp(int(m_tuning.fractionTaps) / 2 * 2, 0, kMaxFractionTaps);
     m_lead = frames(m_tuning.onsetLeadMs);
     m_fade = std::min(frames(m_tuning.onsetFadeMs), m_lead);
@@ -554,7 +555,16 @@ void StretchScaler::makeSegment(FrameSource& src) {
     if (fadeIn > 0) {
         const float from = readable(m_next, fadeIn) ? m_nextFraction : 0;
         read(m_next, from, fadeIn, m_tail);
-        const float alike = likeness(m_tail, o, fadeIn);
+        float alike = likeness(m_tail, o, fadeIn);
+        // Unlike sounds (noise) fade into each other over longer, so the
+        // change from one to the other is not heard as a new sound; the
+        // sound faded out still stops short of the next onset.
+        int longer = std::min(m_noiseFade, hop - 1);
+        if (nextOnset >= 0) longer = int(std::min<int64_t>(longer, nextOnset - m_lead - half - m_next));
+        if (!atOnset && alike < 0.5f && longer > fadeIn) {
+            fill(src, m_next + longer + half + 1);
+            if (readable(m_next, longer)) fadeIn = longer, read(m_next, from, fadeIn, m_tail), alike = likeness(m_tail, o, fadeIn);
+        }
         crossFade(m_tail, o, fadeIn, alike);
         m_tonal = !atOnset && alike > m_tuning.toneLikeness;
     }

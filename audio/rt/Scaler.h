@@ -99,6 +99,7 @@ public:
         double onsetGapMs = 30;   // onsets closer than this to the last are not kept apart
         double onsetRise = 4;     // a band's energy over its recent mean that makes an onset
         double fractionTaps = 16; // taps of the filter that reads a segment between two frames (0: whole frames only)
+        double noiseFadeMs = 24;  // cross-fade between unlike sounds (noise), at most a segment
         double powerFade = 1;     // cross-fades keep the level of unlike sounds too (0: straight ramps)
     };
     static constexpr int kMaxFileRate = 48000;
@@ -150,6 +151,7 @@ private:
     // Frame counts of the tuning at the file's rate.
     int m_segment = 0, m_seek = 0, m_overlap = 0, m_lead = 0, m_fade = 0, m_gap = 0, m_reach = 0;
     int m_toneSegment = 0;    // output per segment in a tone
+    int m_noiseFade = 0;      // cross-fade between unlike sounds
     int m_taps = 0;           // of the fractional-delay filter (even; 0: none)
 
     // Input: absolute frames since the last reset; m_in[0] is frame m_inBase.
