@@ -461,6 +461,28 @@ void StretchScaler::crossFade(const float* from, float* into, int frames, float 
     }
 }
 
+// A segment taken from further back in a fading sound (a kick's or a
+// snare's tail, when slowing down) starts louder than the sound it takes
+// over from, and that swell is heard as the hit again. Such a segment starts
+// at the level of what it continues and comes back to its own over its
+// length, so a tail fades on without a swell; a steady tone, equally loud at
+// both places, is left as it is.
+void StretchScaler::matchLevel(int64_t p, int length, int hop, float* o) const {
+    const float limit = float(m_tuning.levelMatch);
+    if (limit <= 0) return;
+    const float* was = monoAt(m_next);
+    const float* now = monoAt(p);
+    float before = 0, after = 0;
+    for (int i = 0; i < length; ++i) before += was[i] * was[i], after += now[i] * now[i];
+    if (after <= 0 || before >= limit * limit * after) return;
+    const float start = std::max(0.25f, std::sqrt(before / after));
+    const float step = (1 - start) / float(hop);
+    for (int i = 0; i < hop; ++i) {
+        const float g = start + step * float(i);
+        o[2 * i] *= g, o[2 * i + 1] *= g;
+    }
+}
+
 // Lays down the next segment: where it starts in the track, how long it plays
 // and how it fades in from the last one.
 void StretchScaler::makeSegment(FrameSource& src) {
@@ -552,6 +574,7 @@ void StretchScaler::makeSegment(FrameSource& src) {
     assert(fadeIn == 0 || (m_next >= m_inBase && m_next + fadeIn <= m_inEnd));
     float* o = m_out + 2 * (m_outFirst + m_outCount);
     read(p, fraction, hop, o);
+    if (!atOnset && fadeIn > 0) matchLevel(p, fadeIn, hop, o);
     if (fadeIn > 0) {
         const float from = readable(m_next, fadeIn) ? m_nextFraction : 0;
         read(m_next, from, fadeIn, m_tail);

@@ -100,6 +100,8 @@ public:
         double onsetRise = 4;     // a band's energy over its recent mean that makes an onset
         double fractionTaps = 16; // taps of the filter that reads a segment between two frames (0: whole frames only)
         double noiseFadeMs = 24;  // cross-fade between unlike sounds (noise), at most a segment
+        double levelMatch = 0.9;  // a segment louder at its start than the sound it takes over from, by more than
+                                  // 1 / this, starts at that sound's level (0: never)
         double powerFade = 1;     // cross-fades keep the level of unlike sounds too (0: straight ramps)
     };
     static constexpr int kMaxFileRate = 48000;
@@ -138,6 +140,7 @@ private:
     double search(int64_t lo, int64_t hi, int length, int64_t centre) const;
     void read(int64_t frame, float fraction, int frames, float* dst) const;
     static float likeness(const float* a, const float* b, int frames);
+    void matchLevel(int64_t p, int length, int hop, float* o) const;
     void crossFade(const float* from, float* into, int frames, float alike) const;
     const float* at(int64_t frame) const { return m_in + 2 * (frame - m_inBase); }
     const float* monoAt(int64_t frame) const { return m_mono + (frame - m_inBase); }

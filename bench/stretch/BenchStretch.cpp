@@ -86,7 +86,7 @@ rt::StretchScaler::Tuning tuning() {
         {"segmentMs", &t.segmentMs},     {"seekMs", &t.seekMs},           {"seekPenalty", &t.seekPenalty},
         {"overlapMs", &t.overlapMs},     {"onsetLeadMs", &t.onsetLeadMs}, {"onsetFadeMs", &t.onsetFadeMs},
         {"onsetGapMs", &t.onsetGapMs},   {"onsetRise", &t.onsetRise},     {"fractionTaps", &t.fractionTaps},
-        {"powerFade", &t.powerFade}, {"noiseFadeMs", &t.noiseFadeMs}, {"driftMs", &t.driftMs},
+        {"powerFade", &t.powerFade}, {"levelMatch", &t.levelMatch}, {"noiseFadeMs", &t.noiseFadeMs}, {"driftMs", &t.driftMs},
         {"shortestSegmentMs", &t.shortestSegmentMs}, {"toneLikeness", &t.toneLikeness}};
     for (const QString& item : qEnvironmentVariable("VELMORA_STRETCH_TUNING").split(',', Qt::SkipEmptyParts)) {
         const QStringList kv = item.split('=');
