@@ -18,7 +18,8 @@
 //   x_realtime_m30_ours           output seconds made per second of CPU (one stream)
 // VELMORA_R3_CACHE=<folder> keeps R3's renders between runs (they are slow);
 // `--music` skips the click track below; VELMORA_STRETCH_TUNING sets the
-// stretcher's tuning fields ("segmentMs=30,seekPenalty=0.2") to compare settings.
+// stretcher's tuning fields ("segmentMs=30,seekPenalty=0.2") to compare settings;
+// VELMORA_STRETCH_EXTRAS=1 lists on stderr where each extra onset is heard.
 //
 // The click track: a 127.3 BPM click track
 // (4 ms clicks over a quiet pad), made as an MP3 at 44.1 and 48 kHz, played
