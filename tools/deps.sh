@@ -6,8 +6,9 @@ VELMORA_RUNTIME_PACKAGES=(
   qt6-base-dev libmpg123-dev libfftw3-dev libpulse-dev
   fonts-liberation2
 )
+# rubberband-cli: Rubber Band R3, the quality yardstick bench_stretch measures against.
 VELMORA_TEST_PACKAGES=(
-  libgtest-dev libgmock-dev libbenchmark-dev libmp3lame-dev lame pulseaudio
+  libgtest-dev libgmock-dev libbenchmark-dev libmp3lame-dev lame pulseaudio rubberband-cli
 )
 # What tools/fuzz needs beyond the runtime list: clang and its libFuzzer runtime.
 VELMORA_FUZZ_PACKAGES=(

@@ -149,16 +149,30 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
     const int rate = std::clamp(int(std::lround(fileToMixRatio * m_mixRate)), 8000, kMaxFileRate);
     auto frames = [rate](double ms) { return std::max(1, int(std::lround(ms * rate / 1000))); };
     m_segment = std::max(frames(m_tuning.segmentMs), 64);
+    // Within a segment the output runs at the track's pace, so its two ends
+    // are off their time by the tempo's change over half a segment: the
+    // further the tempo is from the track's, the shorter a tone's segments,
+    // or a voice's vibrato is heard off its time. (Noise and drums keep the
+    // long ones: each seam in them is a small change of sound.)
+    const double change = std::fabs(m_tempo - 1);
+    const double toneMs = change * m_tuning.segmentMs > m_tuning.driftMs
+                              ? std::max(m_tuning.driftMs / change, std::min(m_tuning.shortestSegmentMs, m_tuning.segmentMs))
+                              : m_tuning.segmentMs;
+    m_toneSegment = std::min(std::max(frames(toneMs), 64), m_segment);
     m_seek = frames(m_tuning.seekMs);
-    m_overlap = std::min(frames(m_tuning.overlapMs) / 8 * 8 + 8, m_segment / 2);
+    m_overlap = std::min({frames(m_tuning.overlapMs) / 8 * 8 + 8, m_segment / 2, kMaxFade});
+    m_noiseFade = std::min({frames(m_tuning.noiseFadeMs), kMaxFade});
+    m_taps = std::clamp(int(m_tuning.fractionTaps) / 2 * 2, 0, kMaxFractionTaps);
     m_lead = frames(m_tuning.onsetLeadMs);
     m_fade = std::min(frames(m_tuning.onsetFadeMs), m_lead);
     m_gap = frames(m_tuning.onsetGapMs);
+    m_lowCoef = float(1 - std::exp(-2 * std::numbers::pi * 200 / rate));
+    m_midCoef = float(1 - std::exp(-2 * std::numbers::pi * 4000 / rate));
     // How far past the tempo's place the input must be known: the furthest a
     // segment and the cross-fade after it can reach, and where an onset due
     // within the next segment and a half lies, plus a block of the finder.
     const double ahead = 1.5 * m_segment * std::max(1.0, m_tempo);
-    m_reach = int(ahead) + m_seek + 2 * m_overlap + m_lead + (kConfirmBlocks + 2) * kBlock;
+    m_reach = int(ahead) + m_seek + 2 * m_overlap + m_lead + m_taps + (kConfirmBlocks + 2) * kBlock;
 }
 
 void StretchScaler::reset(double fraction) {
@@ -166,11 +180,13 @@ void StretchScaler::reset(double fraction) {
     m_inBase = m_inEnd = 0;
     m_ideal = 0;
     m_next = -1;
+    m_nextFraction = 0;
+    m_tonal = false;
     m_lastOnset = m_lastFound = INT64_MIN / 2;
     m_candidate = -1;
     m_blocksDone = 0;
-    std::fill(std::begin(m_energies), std::end(m_energies), 0.0f);
-    m_energySum = 0;
+    m_lowState = m_midState = 0;
+    for (auto& band : m_energies) std::fill(std::begin(band), std::end(band), 0.0f);
     m_onsetFirst = m_onsetCount = 0;
     m_outFirst = m_outCount = 0;
 }
@@ -221,50 +237,84 @@ void StretchScaler::fill(FrameSource& src, int64_t until) {
     }
 }
 
-// Examines each new block: an onset is a block whose energy rises well above
-// the mean of the blocks before it. An encoded file smears a hit's first
-// moments a little ahead of it (pre-echo) at a much lower level, so the rise
-// is only a candidate: the onset is placed where the blocks after it first
-// come near their loudest (placeOnset).
+// Examines each new block, split into a low (below about 200 Hz), a middle
+// and a high band (above about 4 kHz): an onset is a block whose energy in a
+// band rises well above that band's mean over the blocks just before it. A
+// band's own recent past is the measure, so a hi-hat inside a snare's loud
+// tail or a soft note over a held chord stands out as well as a hit after
+// silence, while steady and slowly gliding tones do not. An encoded file
+// smears a hit's first moments a little ahead of it (pre-echo) at a much
+// lower level, so the rise is only a candidate: the onset is placed where the
+// band first comes near its loudest (placeOnset).
 void StretchScaler::findOnsets() {
     constexpr float kFloor = 1e-6f * kBlock;  // quiet passages have no onsets
+    const float rise = float(m_tuning.onsetRise);
     for (; (m_blocksDone + 1) * kBlock <= m_inEnd; ++m_blocksDone) {
         const int64_t start = m_blocksDone * kBlock;
         const float* x = monoAt(start);
-        // The energy of the change from sample to sample: a hit's attack
-        // stands out of it, while low tones (a bass line, a pad whose notes
-        // beat against each other) barely count.
-        float e = 0;
+        float e[kBands] = {};
+        // Each band's energy is weighed over a span of blocks that holds a
+        // cycle of its lowest tones, so a steady chord or a voice's pulses do
+        // not swing, against its mean over the blocks before (a short gap
+        // left out). The fourth band, the change from sample to sample over
+        // one block against the last 46 ms, sees a sharp attack at once,
+        // while low tones barely count in it.
+        static constexpr int kSpan[kBands] = {12, 12, 12, 1};
+        static constexpr int kGap[kBands] = {2, 2, 2, 0};
+        static constexpr int kHistory[kBands] = {16, 16, 16, 63};
+        static constexpr float kRiseScale[kBands] = {2, 1, 1, 2};
+        for (int band = 0; band < kBands; ++band) assert(kSpan[band] + kGap[band] + kHistory[band] <= kHistoryRing);
         float before = start > m_inBase ? x[-1] : x[0];
         for (int k = 0; k < kBlock; ++k) {
-            const float d = x[k] - before;
+            m_lowState += m_lowCoef * (x[k] - m_lowState);
+            m_midState += m_midCoef * (x[k] - m_midState);
+            const float low = m_lowState, mid = m_midState - m_lowState, high = x[k] - m_midState, change = x[k] - before;
             before = x[k];
-            e += d * d;
+            e[0] += low * low, e[1] += mid * mid, e[2] += high * high, e[3] += change * change;
         }
+        const int slot = int(m_blocksDone % kHistoryRing);
+        for (int band = 0; band < kBands; ++band) m_energies[band][slot] = e[band];
+        auto energy = [&](int band, int blocksBack) { return m_energies[band][(slot - blocksBack) & (kHistoryRing - 1)]; };
         if (m_candidate >= 0) {
-            m_candidateEnergy[m_blocksDone - m_candidate] = e;
+            m_candidateEnergy[m_blocksDone - m_candidate] = e[m_candidateBand];
             if (m_blocksDone - m_candidate == kConfirmBlocks - 1) placeOnset();
-        } else {
-            const float mean = m_energySum / kHistoryBlocks;
-            if (m_blocksDone >= kHistoryBlocks && e > float(m_tuning.onsetRise) * mean && e > kFloor &&
-                start - m_lastFound >= m_gap) {
-                m_candidate = m_blocksDone;
-                m_candidateEnergy[0] = e;
+        } else if (m_blocksDone >= kHistoryRing && start - m_lastFound >= m_gap) {
+            float now[kBands] = {}, total = 0;
+            for (int band = 0; band < kBands; ++band) {
+                for (int h = 0; h < kSpan[band]; ++h) now[band] += energy(band, h);
+                if (band < 3) total += now[band] / float(kSpan[band]);
+            }
+            float best = 0;
+            for (int band = 0; band < kBands; ++band) {
+                float mean = 0;
+                for (int h = kSpan[band] + kGap[band]; h < kSpan[band] + kGap[band] + kHistory[band]; ++h) mean += energy(band, h);
+                mean *= 1.0f / float(kHistory[band]);
+                const float level = now[band] / float(kSpan[band]);
+                // A band that holds little of the sound does not count: its
+                // energy swings widely from block to block.
+                if (level > kFloor && (band == 3 || level > 0.05f * total) && level > kRiseScale[band] * rise * mean) {
+                    const float ratio = level / (mean + 1e-12f);
+                    if (ratio > best) best = ratio, m_candidateBand = band, m_candidateBackground = mean;
+                }
+            }
+            if (best > 0) {
+                // The rise may have begun anywhere in the band's span.
+                const int span = kSpan[m_candidateBand];
+                m_candidate = m_blocksDone - span + 1;
+                for (int h = 0; h < span; ++h) m_candidateEnergy[span - 1 - h] = energy(m_candidateBand, h);
             }
         }
-        float& slot = m_energies[m_blocksDone % kHistoryBlocks];
-        m_energySum = std::max(0.0f, m_energySum + e - slot);
-        slot = e;
     }
 }
 
-// The candidate's onset: the first of its blocks with a quarter of their
-// loudest energy, and in it the first sample that changes by nearly as much as
-// its largest change.
+// The candidate's onset: the first of its blocks whose band energy comes a
+// quarter of the way from the band's recent mean to its loudest, and in it the
+// first sample that changes by nearly as much as its largest change.
 void StretchScaler::placeOnset() {
     const float loudest = *std::max_element(std::begin(m_candidateEnergy), std::end(m_candidateEnergy));
+    const float level = m_candidateBackground + 0.25f * (loudest - m_candidateBackground);
     int b = 0;
-    while (m_candidateEnergy[b] < 0.25f * loudest) ++b;
+    while (m_candidateEnergy[b] < level) ++b;
     const int64_t start = (m_candidate + b) * kBlock;
     m_candidate = -1;
     const float* x = monoAt(start);
@@ -279,14 +329,29 @@ void StretchScaler::placeOnset() {
     ++m_onsetCount;
 }
 
-// The segment start in [lo, hi] whose first `length` frames best match how the
-// last segment would go on: normalised cross-correlation of the mono mix, on a
-// coarse grid first and then around the best.
-int64_t StretchScaler::search(int64_t lo, int64_t hi, int length) const {
+// The segment start in [lo, hi] whose first `length` frames best match how
+// the last segment would go on (normalised cross-correlation of the mono mix),
+// less a little for each frame away from `centre`, the tempo's place: of the
+// near-equal matches a tone offers, one period apart, the nearest wins, so the
+// output never drifts off its time. A coarse grid first, then around the best,
+// then the fraction of a frame where the correlation peaks (a parabola through
+// the best frame and its neighbours): a tone's period is rarely a whole number
+// of frames, and a seam half a frame out of phase is heard as a faint buzz.
+// Answers the start, with the fraction, in input frames.
+double StretchScaler::search(int64_t lo, int64_t hi, int length, int64_t centre) const {
     assert(lo >= m_inBase && hi + length <= m_inEnd && m_next >= m_inBase && m_next + length <= m_inEnd);
     const float* ref = monoAt(m_next);
     const int vectors = length / 8;
-    auto score = [&](int64_t p) {
+    v8sf refNorm = {};
+    for (int v = 0; v < vectors; ++v) {
+        v8sf a;
+        __builtin_memcpy(&a, ref + 8 * v, sizeof a);
+        refNorm += a * a;
+    }
+    float rn = 0;
+    for (int k = 0; k < 8; ++k) rn += refNorm[k];
+    const float perFrame = float(m_tuning.seekPenalty) / float(std::max(1, m_seek));
+    auto similarity = [&](int64_t p) {
         const float* x = monoAt(p);
         v8sf dot = {}, norm = {};
         for (int v = 0; v < vectors; ++v) {
@@ -298,25 +363,124 @@ int64_t StretchScaler::search(int64_t lo, int64_t hi, int length) const {
         }
         float d = 0, n = 0;
         for (int k = 0; k < 8; ++k) d += dot[k], n += norm[k];
-        return d / std::sqrt(n + 1e-9f);
+        return d / std::sqrt(n * rn + 1e-18f);
     };
+    auto score = [&](int64_t p) { return similarity(p) - perFrame * float(std::llabs(p - centre)); };
     constexpr int kCoarse = 4;
     int64_t best = lo;
     float bestScore = -1e30f;
-    // The plain continuation first: a noisy passage's match is one frame
-    // wide, which the coarse grid can miss, and at 0 % it is the exact one.
+    // The plain continuation too: a noisy passage's match is one frame wide,
+    // which the coarse grid can miss, and at 0 % it is the exact one.
     if (m_next >= lo && m_next <= hi) best = m_next, bestScore = score(m_next);
     for (int64_t p = lo; p <= hi; p += kCoarse) {
         const float sc = score(p);
         if (sc > bestScore) bestScore = sc, best = p;
     }
-    const int64_t centre = best;
-    for (int64_t p = std::max(lo, centre - kCoarse + 1); p <= std::min(hi, centre + kCoarse - 1); ++p) {
-        if (p == centre) continue;
+    const int64_t around = best;
+    for (int64_t p = std::max(lo, around - kCoarse + 1); p <= std::min(hi, around + kCoarse - 1); ++p) {
+        if (p == around) continue;
         const float sc = score(p);
         if (sc > bestScore) bestScore = sc, best = p;
     }
-    return best;
+    // The plain continuation is the exact match: nothing to refine.
+    double shift = 0;
+    if (m_taps > 0 && best != m_next && best - 1 >= m_inBase && best + 1 + length <= m_inEnd) {
+        const float a = similarity(best - 1), b = similarity(best), c = similarity(best + 1);
+        const float curve = a - 2 * b + c;
+        if (curve < 0) shift = std::clamp(0.5 * double(a - c) / double(curve), -0.5, 0.5);
+    }
+    return double(best) + shift;
+}
+
+// Writes `frames` interleaved frames of the input from `frame` plus
+// `fraction` (0..1) on into `dst`: a plain copy on a whole frame, else a
+// Kaiser-windowed sinc of m_taps taps centred between the frames (its
+// coefficients made once per call: the fraction holds for a whole segment).
+void StretchScaler::read(int64_t frame, float fraction, int frames, float* dst) const {
+    if (m_taps == 0 || fraction == 0) {
+        std::memcpy(dst, at(frame), sizeof(float) * 2 * size_t(frames));
+        return;
+    }
+    const int half = m_taps / 2;
+    assert(frame - (half - 1) >= m_inBase && frame + frames + half <= m_inEnd);
+    float h[kMaxFractionTaps];
+    double sum = 0;
+    const double beta = 6.0, i0Beta = besselI0(beta);
+    for (int j = 0; j < m_taps; ++j) {
+        const double d = j - (half - 1) - double(fraction);
+        const double r = d / half;
+        const double window = r * r >= 1 ? 0 : besselI0(beta * std::sqrt(1 - r * r)) / i0Beta;
+        const double x = std::numbers::pi * d;
+        const double v = (std::fabs(x) < 1e-12 ? 1.0 : std::sin(x) / x) * window;
+        h[j] = float(v);
+        sum += v;
+    }
+    for (int j = 0; j < m_taps; ++j) h[j] = float(h[j] / sum);
+    const float* x = at(frame - (half - 1));
+    int i = 0;
+    // Four frames at a time: eight interleaved samples against each tap.
+    for (; i + 4 <= frames; i += 4) {
+        v8sf acc = {};
+        for (int j = 0; j < m_taps; ++j) {
+            v8sf v;
+            __builtin_memcpy(&v, x + 2 * (i + j), sizeof v);
+            acc += h[j] * v;
+        }
+        __builtin_memcpy(dst + 2 * i, &acc, sizeof acc);
+    }
+    for (; i < frames; ++i) {
+        float l = 0, r = 0;
+        for (int j = 0; j < m_taps; ++j) l += h[j] * x[2 * (i + j)], r += h[j] * x[2 * (i + j) + 1];
+        dst[2 * i] = l, dst[2 * i + 1] = r;
+    }
+}
+
+// How alike two runs of interleaved frames are: their normalised
+// correlation, 0 for unrelated or opposite ones, 1 for the same waveform.
+float StretchScaler::likeness(const float* a, const float* b, int frames) {
+    float cross = 0, aa = 0, bb = 0;
+    for (int i = 0; i < 2 * frames; ++i) cross += a[i] * b[i], aa += a[i] * a[i], bb += b[i] * b[i];
+    return std::clamp(cross / std::sqrt(aa * bb + 1e-30f), 0.0f, 1.0f);
+}
+
+// Fades `from` out and `into` (in place) in over `frames` interleaved frames.
+// Two matching waveforms add up to the same level under straight ramps, but
+// two unrelated ones (noise, a cymbal's wash) dip by 3 dB half way, and the
+// return from the dip is heard as a hit: the ramps are raised by how little
+// the two are `alike`, so the level holds whatever they are.
+void StretchScaler::crossFade(const float* from, float* into, int frames, float alike) const {
+    // Near-equal waveforms take straight ramps as they are (the same
+    // waveform then comes out unchanged, to the bit).
+    if (m_tuning.powerFade == 0 || alike > 0.99f) alike = 1;
+    const float step = 1.0f / float(frames);
+    for (int i = 0; i < frames; ++i) {
+        const float w = (float(i) + 0.5f) * step, v = 1 - w;
+        const float gain = alike == 1 ? 1.0f : 1 / std::sqrt(v * v + w * w + 2 * alike * v * w);
+        into[2 * i] = gain * (from[2 * i] + (into[2 * i] - from[2 * i]) * w);
+        into[2 * i + 1] = gain * (from[2 * i + 1] + (into[2 * i + 1] - from[2 * i + 1]) * w);
+    }
+}
+
+// A segment taken from further back in a fading sound (a kick's or a
+// snare's tail, when slowing down) starts louder than the sound it takes
+// over from, and that swell is heard as the hit again. Such a segment starts
+// at the level of what it continues and comes back to its own over its
+// length, so a tail fades on without a swell; a steady tone, equally loud at
+// both places, is left as it is.
+void StretchScaler::matchLevel(int64_t p, int length, int hop, float* o) const {
+    const float limit = float(m_tuning.levelMatch);
+    if (limit <= 0) return;
+    const float* was = monoAt(m_next);
+    const float* now = monoAt(p);
+    float before = 0, after = 0;
+    for (int i = 0; i < length; ++i) before += was[i] * was[i], after += now[i] * now[i];
+    if (after <= 0 || before >= limit * limit * after) return;
+    const float start = std::max(0.25f, std::sqrt(before / after));
+    const float step = (1 - start) / float(hop);
+    for (int i = 0; i < hop; ++i) {
+        const float g = start + step * float(i);
+        o[2 * i] *= g, o[2 * i + 1] *= g;
+    }
 }
 
 // Lays down the next segment: where it starts in the track, how long it plays
@@ -346,38 +510,60 @@ void StretchScaler::makeSegment(FrameSource& src) {
     }
     const int64_t nextOnset = m_onsetCount > 0 ? m_onsets[m_onsetFirst] : -1;
 
-    int hop = m_segment;
+    // Up to an onset due within two segments: one or two equal segments that
+    // end where its own begins.
+    int hop = m_tonal ? m_toneSegment : m_segment;
     bool nextAtOnset = false;
-    if (nextOnset >= 0 && due(nextOnset) <= 1.5 * m_segment) {
-        hop = std::max(int(std::lround(due(nextOnset))), int(now));
-        nextAtOnset = true;
+    if (nextOnset >= 0 && due(nextOnset) <= 2.0 * m_segment) {
+        const double left = due(nextOnset);
+        hop = std::max(int(std::lround(left > m_segment ? left / 2 : left)), int(now));
+        nextAtOnset = left <= m_segment;
     }
     // What the last segment plays on with while the next fades in must not
     // reach the next onset either.
     const int nextFade = nextAtOnset ? m_fade : m_overlap;
     int64_t p;
+    float fraction = 0;
     int fadeIn;
     if (m_next < 0 || atOnset) {
         p = atOnset ? onset - m_lead : int64_t(ideal);
         fadeIn = m_next < 0 ? 0 : m_fade;
     } else {
-        const int64_t centre = std::llround(ideal);
-        int64_t lo = centre - m_seek, hi = centre + m_seek;
-        if (nextOnset >= 0) hi = std::min(hi, nextOnset - hop - nextFade);
-        // Past an onset's first moments, so no part of it is heard twice.
-        lo = std::max(lo, m_lastOnset + m_lead + m_overlap);
-        if (hi < lo) lo = hi - m_seek;  // the onset ahead comes first
-        lo = std::max(lo, m_inBase);
-        hi = std::max(hi, lo);
-        fill(src, hi + m_overlap + 1);
-        p = search(lo, hi, m_overlap);
         fadeIn = m_overlap;
+        // The start that puts the segment's middle on its time: the output
+        // runs at the track's pace within a segment, ahead of the tempo's
+        // place or behind it by the same at its two ends.
+        const int64_t centre = std::llround(ideal + (m_tempo - 1) * hop / 2);
+        int64_t lo = centre - m_seek, hi = centre + m_seek;
+        // Past the last onset's attack, so none of it is heard twice.
+        lo = std::max(lo, m_lastOnset + m_lead + m_overlap);
+        if (nextOnset >= 0) hi = std::min(hi, nextOnset - hop - nextFade);
+        if (hi < lo) {
+            // The tempo's place is still in the last attack, or there is no
+            // room for the whole segment before the next onset: a segment
+            // from just past the attack, shortened to end before the onset
+            // (the next turn plays that tail on until the onset is due).
+            if (nextOnset >= 0) hop = int(std::clamp<int64_t>(nextOnset - nextFade - lo, fadeIn + 1, hop));
+            hi = lo = nextOnset >= 0 ? std::min<int64_t>(lo, nextOnset - nextFade - hop) : lo;
+        }
+        lo = std::clamp(lo, m_inBase, hi);
+        fill(src, hi + m_overlap + 2);
+        // The match was made against the continuation's whole frame; its
+        // fraction carries over.
+        const double start = search(lo, hi, m_overlap, centre) + double(m_nextFraction);
+        p = int64_t(std::floor(start));
+        fraction = float(start - double(p));
     }
     p = std::max(p, m_inBase);
     if (nextOnset >= 0) hop = int(std::min<int64_t>(hop, nextOnset - nextFade - p));
     hop = std::max(hop, fadeIn + 1);
-    fill(src, p + hop + m_overlap + 1);
-    hop = int(std::clamp<int64_t>(m_inEnd - m_overlap - 1 - p, 1, hop));  // never past what is held
+    const int half = m_taps / 2;
+    fill(src, p + hop + m_overlap + half + 1);
+    hop = int(std::clamp<int64_t>(m_inEnd - m_overlap - half - 1 - p, 1, hop));  // never past what is held
+    // The filter's taps reach half its length either side; where they cannot
+    // (the very first frames held), a whole frame is read.
+    auto readable = [&](int64_t frame, int frames) { return frame - half >= m_inBase && frame + frames + half <= m_inEnd; };
+    if (!readable(p, hop)) fraction = 0;
 
     if (m_outFirst + m_outCount + hop > kOutCapacity) {
         std::memmove(m_out, m_out + 2 * m_outFirst, sizeof(float) * 2 * size_t(m_outCount));
@@ -387,19 +573,27 @@ void StretchScaler::makeSegment(FrameSource& src) {
     assert(p >= m_inBase && p + hop <= m_inEnd && m_outFirst + m_outCount + hop <= kOutCapacity);
     assert(fadeIn == 0 || (m_next >= m_inBase && m_next + fadeIn <= m_inEnd));
     float* o = m_out + 2 * (m_outFirst + m_outCount);
-    const float* seg = at(p);
+    read(p, fraction, hop, o);
+    if (!atOnset && fadeIn > 0) matchLevel(p, fadeIn, hop, o);
     if (fadeIn > 0) {
-        const float* last = at(m_next);
-        const float step = 1.0f / float(fadeIn);
-        for (int i = 0; i < fadeIn; ++i) {
-            const float w = (float(i) + 0.5f) * step;
-            o[2 * i] = last[2 * i] + (seg[2 * i] - last[2 * i]) * w;
-            o[2 * i + 1] = last[2 * i + 1] + (seg[2 * i + 1] - last[2 * i + 1]) * w;
+        const float from = readable(m_next, fadeIn) ? m_nextFraction : 0;
+        read(m_next, from, fadeIn, m_tail);
+        float alike = likeness(m_tail, o, fadeIn);
+        // Unlike sounds (noise) fade into each other over longer, so the
+        // change from one to the other is not heard as a new sound; the
+        // sound faded out still stops short of the next onset.
+        int longer = std::min(m_noiseFade, hop - 1);
+        if (nextOnset >= 0) longer = int(std::min<int64_t>(longer, nextOnset - m_lead - half - m_next));
+        if (!atOnset && alike < 0.5f && longer > fadeIn) {
+            fill(src, m_next + longer + half + 1);
+            if (readable(m_next, longer)) fadeIn = longer, read(m_next, from, fadeIn, m_tail), alike = likeness(m_tail, o, fadeIn);
         }
+        crossFade(m_tail, o, fadeIn, alike);
+        m_tonal = !atOnset && alike > m_tuning.toneLikeness;
     }
-    std::memcpy(o + 2 * fadeIn, seg + 2 * fadeIn, sizeof(float) * 2 * size_t(hop - fadeIn));
     m_outCount += hop;
     m_next = p + hop;
+    m_nextFraction = fraction;
     m_ideal += m_tempo * hop;
 }
 

@@ -71,25 +71,38 @@ private:
 
 // Time-stretch (pitch kept), then rate conversion to the mix rate. The track
 // is cut into short segments laid end to end with short cross-fades; each
-// segment is taken near where the tempo puts it, at the offset whose start
-// best matches how the previous one would have gone on (a waveform similarity
-// search), so tones run on without a seam. Onsets (a drum hit, a click) are
-// found ahead and kept whole and on time: a segment starts just before each
-// onset, at the moment the onset is due, so no beat is dropped, doubled or
-// moved off the grid whatever the ratio. Every buffer is sized for the highest
-// file rate when the scaler is made, so configuring it for a file's rate or a
-// tempo only does arithmetic (the audio thread may do it).
+// segment is taken near where the tempo puts it, at the offset close to that
+// place whose start best matches how the previous one would have gone on (a
+// waveform similarity search, refined to a fraction of a frame and read
+// there through a short windowed-sinc filter), so tones run on without a seam
+// and without drifting off their time. Onsets (a drum hit, a click, a note) are found
+// ahead, band by band so a hit inside another's tail is seen too, and kept
+// whole and on time: a segment starts just before each onset, at the moment
+// the onset is due, and no segment plays an onset's attack a second time, so
+// no beat is dropped, doubled or moved off the grid whatever the ratio. Every
+// buffer is sized for the highest file rate when the scaler is made, so
+// configuring it for a file's rate or a tempo only does arithmetic (the audio
+// thread may do it).
 class StretchScaler final : public Scaler {
 public:
     // The tuning, in milliseconds of the file.
     struct Tuning {
         double segmentMs = 40;    // output per segment
+        double driftMs = 6;       // in a tone, the most the tempo's change may add up to over a segment,
+        double shortestSegmentMs = 20; // down to segments this short
+        double toneLikeness = 0.8; // a seam whose two sides are this alike is in a tone
         double seekMs = 15;       // search either side of the tempo's place
+        double seekPenalty = 0.1; // similarity given up per seek width away from that place
         double overlapMs = 12;    // cross-fade between segments
         double onsetLeadMs = 1.5; // a segment at an onset starts this much before it
         double onsetFadeMs = 1.0; // and fades in over this much
-        double onsetGapMs = 60;   // onsets closer than this to the last are not kept apart
-        double onsetRise = 8;     // energy over the recent mean that makes an onset
+        double onsetGapMs = 30;   // onsets closer than this to the last are not kept apart
+        double onsetRise = 4;     // a band's energy over its recent mean that makes an onset
+        double fractionTaps = 16; // taps of the filter that reads a segment between two frames (0: whole frames only)
+        double noiseFadeMs = 24;  // cross-fade between unlike sounds (noise), at most a segment
+        double levelMatch = 0.9;  // a segment louder at its start than the sound it takes over from, by more than
+                                  // 1 / this, starts at that sound's level (0: never)
+        double powerFade = 1;     // cross-fades keep the level of unlike sounds too (0: straight ramps)
     };
     static constexpr int kMaxFileRate = 48000;
 
@@ -109,19 +122,26 @@ private:
         void pull(float* dst, int frames) override { owner->stretch(*src, dst, frames); }
     };
     static constexpr int kBlock = 32;                 // frames per energy block of the onset finder
-    static constexpr int kHistoryBlocks = 64;         // blocks in its recent mean (about 45 ms)
+    static constexpr int kBands = 4;                  // low, middle, high band, and the change from sample to sample
+    static constexpr int kHistoryRing = 64;           // block energies kept per band (a power of two)
     static constexpr int kConfirmBlocks = 24;         // blocks looked through for an onset's true start
     static constexpr int kPull = 1024;                // frames pulled from the track at a time
     static constexpr int kInCapacity = 1 << 15;       // input frames held (about 680 ms at 48 kHz)
     static constexpr int kOutCapacity = 1 << 13;
     static constexpr int kOnsets = 64;
+    static constexpr int kMaxFractionTaps = 32;       // the longest fractional-delay filter
+    static constexpr int kMaxFade = 4096;             // the longest cross-fade, in frames
 
     void stretch(FrameSource& src, float* out, int frames);
     void makeSegment(FrameSource& src);
     void fill(FrameSource& src, int64_t until);
     void findOnsets();
     void placeOnset();
-    int64_t search(int64_t lo, int64_t hi, int length) const;
+    double search(int64_t lo, int64_t hi, int length, int64_t centre) const;
+    void read(int64_t frame, float fraction, int frames, float* dst) const;
+    static float likeness(const float* a, const float* b, int frames);
+    void matchLevel(int64_t p, int length, int hop, float* o) const;
+    void crossFade(const float* from, float* into, int frames, float alike) const;
     const float* at(int64_t frame) const { return m_in + 2 * (frame - m_inBase); }
     const float* monoAt(int64_t frame) const { return m_mono + (frame - m_inBase); }
 
@@ -133,18 +153,27 @@ private:
     double m_tempo = 1.0;
     // Frame counts of the tuning at the file's rate.
     int m_segment = 0, m_seek = 0, m_overlap = 0, m_lead = 0, m_fade = 0, m_gap = 0, m_reach = 0;
+    int m_toneSegment = 0;    // output per segment in a tone
+    int m_noiseFade = 0;      // cross-fade between unlike sounds
+    int m_taps = 0;           // of the fractional-delay filter (even; 0: none)
 
     // Input: absolute frames since the last reset; m_in[0] is frame m_inBase.
     int64_t m_inBase = 0, m_inEnd = 0;
     double m_ideal = 0;       // input frame the next output frame belongs at
     int64_t m_next = -1;      // where the last segment would go on (-1: no segment yet)
+    float m_nextFraction = 0; // and the fraction of a frame past it
+    bool m_tonal = false;     // the last seam was in a tone
     int64_t m_lastOnset = INT64_MIN / 2;
-    // Onset finder: blocks examined so far, their recent energies.
+    // Onset finder: blocks examined so far, the band filters' state, each
+    // band's recent block energies.
     int64_t m_blocksDone = 0;
-    float m_energies[kHistoryBlocks] = {};
-    float m_energySum = 0;
+    float m_lowState = 0, m_midState = 0;     // one-pole low-passes at about 200 Hz and 4 kHz
+    float m_lowCoef = 0, m_midCoef = 0;
+    float m_energies[kBands][kHistoryRing] = {};
     int64_t m_lastFound = INT64_MIN / 2;
     int64_t m_candidate = -1;                 // the block that rose, while its true start is looked for
+    int m_candidateBand = 0;
+    float m_candidateBackground = 0;          // that band's recent mean when it rose
     float m_candidateEnergy[kConfirmBlocks] = {};
     int64_t m_onsets[kOnsets] = {};
     int m_onsetFirst = 0, m_onsetCount = 0;
@@ -155,6 +184,7 @@ private:
     float m_in[2 * kInCapacity];
     float m_mono[kInCapacity];
     float m_out[2 * kOutCapacity];
+    float m_tail[2 * kMaxFade];  // the last segment's continuation while the next fades in
 };
 
 }  // namespace velmora::rt

@@ -1,4 +1,27 @@
-// Measures how the engine's time-stretch keeps a beat: a 127.3 BPM click track
+// Measures the engine's time-stretch in two ways.
+//
+// Music-like material (bench/stretch/StretchMaterial: a 128 BPM drum loop with
+// hi-hats inside snare tails and ghost notes, a sung tone with vibrato,
+// piano-like notes, a chord, a sine, and a mix of them) is stretched at
+// -30, -16, -8, +8, +16 and +30 % by the engine's stretcher and, when the
+// `rubberband` program is installed, by Rubber Band R3 (`rubberband -3`) as
+// the yardstick, and both renders are judged by one onset detector. Per ratio
+// and stretcher (ours, r3) it prints:
+//   strong_p95_ms_m30_ours: 2.1   p95 distance of the strongest quarter of onsets from their ideal time
+//   all_p95_ms_m30_ours: ...      the same over every onset (a missed onset counts as 30 ms)
+//   missing_m30_ours: 0           onsets not heard within 30 ms of their place, every material
+//   replays_m30_ours: 0           onsets heard where the input has none (at least half as strong as
+//                                 its weakest), every material
+//   drums_missing_m30_ours, drums_doubled_m30_ours
+//   vibrato_cents_m30_ours        RMS pitch-contour error of the vibrato tone
+//   sine_thdn_db_m30_ours, chord_thdn_db_m30_ours
+//   x_realtime_m30_ours           output seconds made per second of CPU (one stream)
+// VELMORA_R3_CACHE=<folder> keeps R3's renders between runs (they are slow);
+// `--music` skips the click track below; VELMORA_STRETCH_TUNING sets the
+// stretcher's tuning fields ("segmentMs=30,seekPenalty=0.2") to compare settings;
+// VELMORA_STRETCH_EXTRAS=1 lists on stderr where each extra onset is heard.
+//
+// The click track: a 127.3 BPM click track
 // (4 ms clicks over a quiet pad), made as an MP3 at 44.1 and 48 kHz, played
 // through the engine's offline render with its tempo changed, one minute of
 // output per ratio. For each file rate and ratio it prints the worst distance
@@ -8,26 +31,307 @@
 //   stretch_missing_44k_m30: 0
 //   stretch_worst_ms: ...   stretch_missing: ...   stretch_extra: ...
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
+#include "audio/rt/Scaler.h"
 #include "common/ClickTrack.h"
+#include "StretchMaterial.h"
+#include "StretchMeasure.h"
 
 using namespace velmora;
 using namespace velmora::test;
+
+namespace {
+
+const double kPercents[] = {-30, -16, -8, 8, 16, 30};
+
+std::string ratioName(double percent) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%c%.0f", percent < 0 ? 'm' : 'p', std::fabs(percent));
+    return name;
+}
+
+struct VectorSource final : rt::FrameSource {
+    const std::vector<float>* in = nullptr;
+    long next = 0;
+    void pull(float* dst, int frames) override {
+        for (int i = 0; i < frames; ++i, ++next) {
+            const bool held = next < long(in->size() / 2);
+            dst[2 * i] = held ? (*in)[size_t(2 * next)] : 0.0f;
+            dst[2 * i + 1] = held ? (*in)[size_t(2 * next + 1)] : 0.0f;
+        }
+    }
+};
+
+// The stretcher's tuning, changed by VELMORA_STRETCH_TUNING="segmentMs=30,seekPenalty=0.2"
+// to measure other settings.
+rt::StretchScaler::Tuning tuning() {
+    rt::StretchScaler::Tuning t;
+    const std::pair<const char*, double*> fields[] = {
+        {"segmentMs", &t.segmentMs},     {"seekMs", &t.seekMs},           {"seekPenalty", &t.seekPenalty},
+        {"overlapMs", &t.overlapMs},     {"onsetLeadMs", &t.onsetLeadMs}, {"onsetFadeMs", &t.onsetFadeMs},
+        {"onsetGapMs", &t.onsetGapMs},   {"onsetRise", &t.onsetRise},     {"fractionTaps", &t.fractionTaps},
+        {"powerFade", &t.powerFade}, {"levelMatch", &t.levelMatch}, {"noiseFadeMs", &t.noiseFadeMs}, {"driftMs", &t.driftMs},
+        {"shortestSegmentMs", &t.shortestSegmentMs}, {"toneLikeness", &t.toneLikeness}};
+    for (const QString& item : qEnvironmentVariable("VELMORA_STRETCH_TUNING").split(',', Qt::SkipEmptyParts)) {
+        const QStringList kv = item.split('=');
+        for (const auto& [name, value] : fields)
+            if (kv.size() == 2 && kv[0].trimmed() == QLatin1String(name)) *value = kv[1].toDouble();
+    }
+    return t;
+}
+
+// The engine's stretcher on one material, in blocks the size of an audio callback.
+std::vector<float> stretchOurs(const Material& m, double tempo) {
+    auto s = std::make_unique<rt::StretchScaler>(tuning());
+    s->setMixRate(m.rate);
+    s->configure(1.0, tempo);
+    s->reset();
+    VectorSource src;
+    src.in = &m.stereo;
+    const long frames = long(double(m.frames()) / tempo);
+    std::vector<float> out(2 * size_t(frames));
+    for (long done = 0; done < frames; done += 512) s->render(src, out.data() + 2 * done, int(std::min(512L, frames - done)));
+    return out;
+}
+
+bool writeWav(const QString& path, const std::vector<float>& stereo, int rate) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    const uint32_t bytes = uint32_t(stereo.size() * 4);
+    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    f.write("RIFF", 4), u32(36 + bytes), f.write("WAVEfmt ", 8), u32(16);
+    u16(3), u16(2), u32(uint32_t(rate)), u32(uint32_t(rate) * 8), u16(8), u16(32);  // IEEE float, stereo
+    f.write("data", 4), u32(bytes);
+    f.write(reinterpret_cast<const char*>(stereo.data()), qint64(bytes));
+    return f.error() == QFile::NoError;
+}
+
+// Reads a stereo WAV of 16-bit, 24-bit, 32-bit integer or 32-bit float samples.
+std::optional<std::vector<float>> readWav(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray all = f.readAll();
+    if (all.size() < 12 || !all.startsWith("RIFF") || all.mid(8, 4) != "WAVE") return std::nullopt;
+    int format = 0, channels = 0, bits = 0;
+    for (qsizetype at = 12; at + 8 <= all.size();) {
+        uint32_t size;
+        std::memcpy(&size, all.constData() + at + 4, 4);
+        const QByteArray id = all.mid(at, 4);
+        const char* data = all.constData() + at + 8;
+        if (id == "fmt ") {
+            uint16_t v;
+            std::memcpy(&v, data, 2), format = v;
+            std::memcpy(&v, data + 2, 2), channels = v;
+            std::memcpy(&v, data + 14, 2), bits = v;
+            if (format == 0xFFFE) std::memcpy(&v, data + 24, 2), format = v;  // extensible: its sub-format
+        } else if (id == "data" && channels == 2) {
+            const qsizetype bytes = std::min<qsizetype>(size, all.size() - at - 8);
+            const int width = bits / 8;
+            std::vector<float> out(size_t(bytes / width));
+            for (size_t i = 0; i < out.size(); ++i) {
+                const char* s = data + i * size_t(width);
+                if (format == 3 && bits == 32) std::memcpy(&out[i], s, 4);
+                else if (bits == 16) { int16_t v; std::memcpy(&v, s, 2); out[i] = float(v) / 32768.0f; }
+                else if (bits == 24) out[i] = float(int32_t((uint32_t(uint8_t(s[0])) << 8) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 24)) >> 8) / 8388608.0f;
+                else if (bits == 32) { int32_t v; std::memcpy(&v, s, 4); out[i] = float(double(v) / 2147483648.0); }
+                else return std::nullopt;
+            }
+            return out;
+        }
+        at += 8 + qsizetype(size) + (size & 1);
+    }
+    return std::nullopt;
+}
+
+// Rubber Band R3 on one material, through the command-line program; the
+// wall time of the run is added to `seconds`.
+std::optional<std::vector<float>> stretchR3(const QString& program, const QString& dir, const Material& m, double tempo,
+                                            double& seconds) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(m.stereo.data()), qsizetype(m.stereo.size() * 4)));
+    hash.addData(QByteArray::number(tempo, 'f', 6));
+    const QString stem = dir + "/" + QString::fromStdString(m.name) + "-" + hash.result().toHex().left(12);
+    const QString in = stem + "-in.wav", out = stem + "-r3.wav";
+    if (QFile::exists(out) && !qEnvironmentVariableIsEmpty("VELMORA_R3_CACHE")) {
+        if (auto cached = readWav(out)) return cached;
+    }
+    if (!writeWav(in, m.stereo, m.rate)) return std::nullopt;
+    QProcess p;
+    const auto start = std::chrono::steady_clock::now();
+    p.start(program, {"-3", "-q", "-T" + QString::number(tempo, 'f', 6), in, out});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "rubberband failed: %s\n", p.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    QFile::remove(in);
+    return readWav(out);
+}
+
+struct Figures {
+    std::vector<double> errors, strongErrors;
+    int replays = 0, missing = 0, drumsMissing = 0, drumsDoubled = 0;
+    double vibrato = 0, sineThdn = 0, chordThdn = 0, xRealtime = 0;
+};
+
+Figures judge(const std::vector<Material>& materials, const std::vector<std::vector<Onset>>& inputOnsets,
+              const std::vector<std::vector<float>>& renders, double tempo, double strongThreshold,
+              double weakest) {
+    Figures f;
+    for (size_t i = 0; i < materials.size(); ++i) {
+        const Material& m = materials[i];
+        const std::vector<float>& out = renders[i];
+        const long frames = long(out.size() / 2);
+        const OnsetTiming t = compareOnsets(inputOnsets[i], detectOnsets(out.data(), frames, m.rate), tempo,
+                                            double(frames) / m.rate, 30, weakest / 2);
+        for (size_t k = 0; k < t.errorsMs.size(); ++k) {
+            f.errors.push_back(t.errorsMs[k]);
+            if (t.strengths[k] >= strongThreshold) f.strongErrors.push_back(t.errorsMs[k]);
+        }
+        f.replays += t.extra;
+        if (qEnvironmentVariableIsSet("VELMORA_STRETCH_EXTRAS")) {
+            // Where each extra onset is heard, and the input's onsets either side of its place.
+            for (size_t k = 0; k < t.extraTimes.size(); ++k) {
+                const double inputTime = t.extraTimes[k] * tempo;
+                auto next = std::lower_bound(inputOnsets[i].begin(), inputOnsets[i].end(), inputTime,
+                                             [](const Onset& o, double v) { return o.time < v; });
+                const double after = next != inputOnsets[i].end() ? next->time - inputTime : 1e9;
+                const double before = next != inputOnsets[i].begin() ? inputTime - std::prev(next)->time : 1e9;
+                std::fprintf(stderr, "extra %s x%.2f at %.4f s (input %.4f s, %.1f ms after an onset, %.1f ms before one), strength %.0f\n",
+                             m.name.c_str(), tempo, t.extraTimes[k], inputTime, before * 1000, after * 1000, t.extraStrengths[k]);
+            }
+        }
+        f.missing += t.missing;
+        if (m.name == "drums") f.drumsMissing = t.missing, f.drumsDoubled = t.extra;
+        if (m.vibratoHz > 0) f.vibrato = vibratoErrorCents(out.data(), frames, m, tempo);
+        if (m.name == "sine") f.sineThdn = thdnDb(out.data(), frames, m);
+        if (m.name == "chord") f.chordThdn = thdnDb(out.data(), frames, m);
+    }
+    return f;
+}
+
+void print(const char* what, const std::string& ratio, const char* who, double value, const char* format = "%.1f") {
+    std::printf("%s_%s_%s: ", what, ratio.c_str(), who);
+    std::printf(format, value);
+    std::printf("\n");
+}
+
+// The music-like material through our stretcher and R3, side by side.
+int benchMusic(const QString& tempDir) {
+    constexpr int kRate = 44100;
+    const std::vector<Material> materials = {drumLoop(kRate, 15), vibratoTone(kRate, 6), pianoNotes(kRate, 8),
+                                             chord(kRate, 4),      sine(kRate, 4),        mixedTrack(kRate, 15)};
+    std::vector<std::vector<Onset>> inputOnsets;
+    std::vector<double> strengths;
+    for (const Material& m : materials) {
+        inputOnsets.push_back(detectOnsets(m.stereo.data(), m.frames(), m.rate));
+        for (const Onset& o : inputOnsets.back()) strengths.push_back(o.strength);
+        if (m.onsets.empty()) continue;
+        // The detector itself, on the input: every known onset found, nothing else.
+        std::vector<Onset> known;
+        for (const double t : m.onsets) known.push_back({t, 1});
+        const OnsetTiming self = compareOnsets(known, inputOnsets.back(), 1.0, double(m.frames()) / m.rate, 10);
+        std::printf("detector_%s_found: %d of %d (extra %d, p95 %.1f ms)\n", m.name.c_str(), self.expected - self.missing,
+                    self.expected, self.extra, percentile(self.errorsMs, 95));
+    }
+    const double strongThreshold = percentile(strengths, 75);
+    // A heard onset at half the weakest of the input's counts; fainter flux is a seam, not a hit.
+    const double weakest = percentile(strengths, 0);
+
+    QString rubberband = QStandardPaths::findExecutable("rubberband");
+    if (rubberband.isEmpty())
+        std::printf("r3: the rubberband program is not installed (Debian: rubberband-cli); R3 columns skipped\n");
+    QString r3Dir = qEnvironmentVariable("VELMORA_R3_CACHE");
+    if (r3Dir.isEmpty()) r3Dir = tempDir;
+    QDir().mkpath(r3Dir);
+
+    Figures worst;
+    worst.sineThdn = worst.chordThdn = -1000, worst.xRealtime = 1e30;
+    double worstMargin = -1e30;
+    for (const double percent : kPercents) {
+        const double tempo = 1 + percent / 100;
+        const std::string ratio = ratioName(percent);
+        std::vector<std::vector<float>> ours;
+        double outSeconds = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (const Material& m : materials) ours.push_back(stretchOurs(m, tempo)), outSeconds += double(ours.back().size() / 2) / m.rate;
+        const double cpu = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        Figures o = judge(materials, inputOnsets, ours, tempo, strongThreshold, weakest);
+        o.xRealtime = outSeconds / cpu;
+        std::optional<Figures> r;
+        if (!rubberband.isEmpty()) {
+            std::vector<std::vector<float>> r3;
+            double seconds = 0, r3Out = 0;
+            for (const Material& m : materials) {
+                auto out = stretchR3(rubberband, r3Dir, m, tempo, seconds);
+                if (!out) break;
+                r3.push_back(std::move(*out));
+                r3Out += double(r3.back().size() / 2) / m.rate;
+            }
+            if (r3.size() == materials.size()) {
+                r = judge(materials, inputOnsets, r3, tempo, strongThreshold, weakest);
+                r->xRealtime = seconds > 0 ? r3Out / seconds : 0;
+            }
+        }
+        for (const auto& [who, f] : {std::pair<const char*, const Figures*>{"ours", &o}, {"r3", r ? &*r : nullptr}}) {
+            if (!f) continue;
+            print("strong_p95_ms", ratio, who, percentile(f->strongErrors, 95));
+            print("all_p95_ms", ratio, who, percentile(f->errors, 95));
+            print("missing", ratio, who, f->missing, "%.0f");
+            print("replays", ratio, who, f->replays, "%.0f");
+            print("drums_missing", ratio, who, f->drumsMissing, "%.0f");
+            print("drums_doubled", ratio, who, f->drumsDoubled, "%.0f");
+            print("vibrato_cents", ratio, who, f->vibrato);
+            print("sine_thdn_db", ratio, who, f->sineThdn);
+            print("chord_thdn_db", ratio, who, f->chordThdn);
+            print("x_realtime", ratio, who, f->xRealtime, "%.0f");
+        }
+        std::fflush(stdout);
+        if (r) worstMargin = std::max(worstMargin, percentile(o.strongErrors, 95) - percentile(r->strongErrors, 95));
+        worst.replays += o.replays, worst.drumsMissing += o.drumsMissing, worst.drumsDoubled += o.drumsDoubled;
+        worst.vibrato = std::max(worst.vibrato, o.vibrato);
+        worst.sineThdn = std::max(worst.sineThdn, o.sineThdn);
+        worst.chordThdn = std::max(worst.chordThdn, o.chordThdn);
+        worst.xRealtime = std::min(worst.xRealtime, o.xRealtime);
+    }
+    if (worstMargin > -1e29) std::printf("music_strong_p95_over_r3_ms: %.1f\n", worstMargin);
+    std::printf("music_replays: %d\n", worst.replays);
+    std::printf("music_drums_missing: %d\n", worst.drumsMissing);
+    std::printf("music_drums_doubled: %d\n", worst.drumsDoubled);
+    std::printf("music_vibrato_cents: %.1f\n", worst.vibrato);
+    std::printf("music_sine_thdn_db: %.1f\n", worst.sineThdn);
+    std::printf("music_chord_thdn_db: %.1f\n", worst.chordThdn);
+    std::printf("music_x_realtime: %.0f\n", worst.xRealtime);
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
     qputenv("VELMORA_HOME", dir.path().toUtf8());
+    if (benchMusic(dir.path()) != 0) return 1;
+    if (argc > 1 && std::strcmp(argv[1], "--music") == 0) return 0;
     const double percents[] = {-30, -20, -8, 6, 8, 20, 30};
     constexpr int kOutSeconds = 60;
     double worst = 0;

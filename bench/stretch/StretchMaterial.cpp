@@ -1,0 +1,201 @@
+#include "StretchMaterial.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace velmora::test {
+
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+// A small portable noise source, so every build makes the same material.
+struct Noise {
+    uint32_t state = 0x9e3779b9u;
+    float next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return float(state) / 2147483648.0f - 1.0f;
+    }
+};
+
+// A two-pole band-pass (constant peak gain) at `hz` with quality `q`.
+struct BandPass {
+    double b0 = 0, b2 = 0, a1 = 0, a2 = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    BandPass(double hz, double q, int rate) {
+        const double w = kTwoPi * hz / rate, alpha = std::sin(w) / (2 * q), a0 = 1 + alpha;
+        b0 = alpha / a0, b2 = -alpha / a0, a1 = -2 * std::cos(w) / a0, a2 = (1 - alpha) / a0;
+    }
+    double operator()(double x) {
+        const double y = b0 * x + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1, x1 = x, y2 = y1, y1 = y;
+        return y;
+    }
+};
+
+Material blank(const char* name, int rate, double seconds) {
+    Material m;
+    m.name = name;
+    m.rate = rate;
+    m.stereo.assign(2 * size_t(seconds * rate), 0.0f);
+    return m;
+}
+
+// Adds a mono signal to both channels from `start` (seconds) for `length` seconds.
+template <typename F>
+void add(Material& m, double start, double length, F&& sample) {
+    const long first = long(std::lround(start * m.rate));
+    const long n = std::min(long(length * m.rate), m.frames() - first);
+    for (long i = 0; i < n; ++i) {
+        const float v = float(sample(double(i) / m.rate));
+        m.stereo[size_t(2 * (first + i))] += v;
+        m.stereo[size_t(2 * (first + i) + 1)] += v;
+    }
+}
+
+void addKick(Material& m, double at, Noise& noise) {
+    double phase = 0;
+    const double decay = std::log(1000.0) / 0.2;  // -60 dB at 200 ms
+    add(m, at, 0.25, [&](double t) {
+        phase += kTwoPi * (50 + 90 * std::exp(-t / 0.025)) / m.rate;
+        const double click = t < 0.002 ? 0.15 * noise.next() * (1 - t / 0.002) : 0.0;
+        return 0.7 * std::exp(-decay * t) * std::sin(phase) + click;
+    });
+}
+
+void addSnare(Material& m, double at, double level, Noise& noise) {
+    BandPass band(3000, 0.6, m.rate);
+    add(m, at, 0.9, [&](double t) {
+        const double body = 0.35 * std::exp(-t / 0.035) * std::sin(kTwoPi * 185 * t);
+        const double rattle = 1.2 * std::exp(-t / 0.1) * band(noise.next());  // the long tail
+        return level * (body + rattle);
+    });
+}
+
+void addHat(Material& m, double at, double level, Noise& noise) {
+    float x1 = 0, x2 = 0;
+    add(m, at, 0.12, [&](double t) {
+        // Twice-differenced noise: bright, most of it above 5 kHz.
+        const float x = noise.next(), y = x - 2 * x1 + x2;
+        x2 = x1, x1 = x;
+        return level * 0.5 * std::exp(-t / 0.018) * y;
+    });
+}
+
+void addPianoNote(Material& m, double at, double length, int midi, double velocity, Noise& noise) {
+    const double f0 = 440 * std::pow(2.0, (midi - 69) / 12.0);
+    double partials[12][3];  // frequency, amplitude, decay rate
+    int count = 0;
+    for (int k = 1; k <= 12 && count < 12; ++k) {
+        const double f = k * f0 * std::sqrt(1 + 0.0004 * k * k);
+        if (f > 0.4 * m.rate) break;
+        partials[count][0] = kTwoPi * f;
+        partials[count][1] = velocity * 0.22 / std::pow(k, 1.1);
+        partials[count][2] = (0.8 + 0.6 * k) / 1.5;
+        ++count;
+    }
+    add(m, at, length, [&](double t) {
+        double v = 0;
+        for (int k = 0; k < count; ++k) v += partials[k][1] * std::exp(-partials[k][2] * t) * std::sin(partials[k][0] * t);
+        const double attack = std::min(1.0, t / 0.002);
+        const double release = std::min(1.0, (length - t) / 0.05);
+        const double hammer = t < 0.006 ? velocity * 0.06 * noise.next() * (1 - t / 0.006) : 0.0;
+        return attack * release * v + hammer;
+    });
+}
+
+void sortOnsets(Material& m) {
+    std::sort(m.onsets.begin(), m.onsets.end());
+    m.onsets.erase(std::unique(m.onsets.begin(), m.onsets.end(), [](double a, double b) { return b - a < 0.001; }),
+                   m.onsets.end());
+}
+
+}  // namespace
+
+Material drumLoop(int rate, double seconds) {
+    Material m = blank("drums", rate, seconds);
+    Noise noise;
+    const double sixteenth = 60.0 / 128 / 4, start = 0.1;
+    for (int step = 0; start + (step + 1) * sixteenth < seconds - 0.3; ++step) {
+        const double t = start + step * sixteenth;
+        const int s = step % 16;
+        if (s == 0 || s == 8 || s == 10) addKick(m, t, noise), m.onsets.push_back(t);
+        if (s == 4 || s == 12) addSnare(m, t, 1.0, noise), m.onsets.push_back(t);
+        // A ghost snare half a sixteenth after the hi-hat, 12 dB down.
+        if (s == 6 || s == 14) addSnare(m, t + sixteenth / 2, 0.25, noise), m.onsets.push_back(t + sixteenth / 2);
+        addHat(m, t, s % 2 == 0 ? 0.45 : 0.32, noise);
+        m.onsets.push_back(t);
+    }
+    sortOnsets(m);
+    return m;
+}
+
+Material vibratoTone(int rate, double seconds) {
+    Material m = blank("vibrato", rate, seconds);
+    m.vibratoBase = 220, m.vibratoHz = 5.5, m.vibratoCents = 50;
+    double phase = 0;
+    add(m, 0, seconds, [&](double t) {
+        const double f0 = m.vibratoBase * std::pow(2.0, m.vibratoCents / 1200 * std::sin(kTwoPi * m.vibratoHz * t));
+        phase += kTwoPi * f0 / rate;
+        double v = 0;
+        for (int k = 1; k <= 30 && k * f0 < 8000; ++k) {
+            const double f = k * f0;
+            // Two vowel formants over a falling slope.
+            const double gain = (1 + 3 * std::exp(-std::pow((f - 700) / 220, 2)) + 2 * std::exp(-std::pow((f - 1150) / 260, 2))) / k;
+            v += gain * std::sin(k * phase);
+        }
+        const double envelope = std::min({1.0, t / 0.08, (seconds - t) / 0.08});
+        return 0.12 * envelope * v;
+    });
+    return m;
+}
+
+Material pianoNotes(int rate, double seconds) {
+    Material m = blank("piano", rate, seconds);
+    Noise noise;
+    const double gaps[] = {0.30, 0.15, 0.45, 0.30, 0.22, 0.38, 0.15, 0.25};
+    const int notes[] = {60, 64, 67, 72, 71, 67, 62, 65, 69, 74, 57, 64, 76, 59, 67, 70};
+    const double velocities[] = {1.0, 0.5, 0.8, 0.35, 0.65, 0.9, 0.4, 0.7};
+    double t = 0.1;
+    for (int n = 0; t < seconds - 0.5; ++n) {
+        const double length = std::min(2.5, seconds - t);
+        addPianoNote(m, t, length, notes[n % 16], velocities[n % 8], noise);
+        m.onsets.push_back(t);
+        t += gaps[n % 8];
+    }
+    sortOnsets(m);
+    return m;
+}
+
+Material chord(int rate, double seconds) {
+    Material m = blank("chord", rate, seconds);
+    m.tones = {261.63, 329.63, 392.00, 523.25};
+    add(m, 0, seconds, [&](double t) {
+        double v = 0;
+        for (const double f : m.tones) v += 0.15 * std::sin(kTwoPi * f * t);
+        return v;
+    });
+    return m;
+}
+
+Material sine(int rate, double seconds) {
+    Material m = blank("sine", rate, seconds);
+    m.tones = {440};
+    add(m, 0, seconds, [&](double t) { return 0.5 * std::sin(kTwoPi * 440 * t); });
+    return m;
+}
+
+Material mixedTrack(int rate, double seconds) {
+    Material m = drumLoop(rate, seconds);
+    m.name = "mix";
+    const Material voice = vibratoTone(rate, seconds), piano = pianoNotes(rate, seconds), pad = chord(rate, seconds);
+    for (size_t i = 0; i < m.stereo.size(); ++i) m.stereo[i] += 0.5f * voice.stereo[i] + 0.6f * piano.stereo[i] + 0.3f * pad.stereo[i];
+    m.onsets.insert(m.onsets.end(), piano.onsets.begin(), piano.onsets.end());
+    sortOnsets(m);
+    return m;
+}
+
+}  // namespace velmora::test

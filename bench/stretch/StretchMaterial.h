@@ -1,0 +1,39 @@
+#pragma once
+// Music-like test material for judging a time-stretcher, synthesised so every
+// onset and every pitch is known: a drum loop with hits inside tails, a sung
+// tone with vibrato, decaying piano-like notes, a steady chord and sine, and a
+// mix of them all. Shared by bench_stretch and the stretcher's offline tests.
+#include <string>
+#include <vector>
+
+namespace velmora::test {
+
+struct Material {
+    std::string name;
+    int rate = 44100;
+    std::vector<float> stereo;   // interleaved, both channels alike
+    std::vector<double> onsets;  // seconds: where each hit or note starts
+    // Steady tones (sine, chord): their frequencies, for THD+N.
+    std::vector<double> tones;
+    // A tone with vibrato: f0(t) = vibratoBase * 2^(vibratoCents/1200 * sin(2 pi vibratoHz t)).
+    double vibratoBase = 0, vibratoHz = 0, vibratoCents = 0;
+    long frames() const { return long(stereo.size() / 2); }
+};
+
+// 128 BPM, sixteenth hi-hats (one right after each snare, inside its tail),
+// kick with a 200 ms decay, snare noise with a long tail, ghost snares 12 dB
+// down between two hi-hats.
+Material drumLoop(int rate, double seconds);
+// A voice-like harmonic tone at 220 Hz with a 5.5 Hz, +-50 cent vibrato.
+Material vibratoTone(int rate, double seconds);
+// Piano-like notes: inharmonic partials decaying at their own rates, a short
+// hammer noise, notes ringing into each other at several loudnesses.
+Material pianoNotes(int rate, double seconds);
+// A steady major chord of four sines.
+Material chord(int rate, double seconds);
+// A steady 440 Hz sine.
+Material sine(int rate, double seconds);
+// Drum loop, vibrato tone, piano and chord summed (onsets: the drums' and the piano's).
+Material mixedTrack(int rate, double seconds);
+
+}  // namespace velmora::test
