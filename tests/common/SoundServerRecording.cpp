@@ -1,7 +1,5 @@
 #include "common/SoundServerRecording.h"
 
-#include <limits>
-
 #include <QTest>
 #include <algorithm>
 #include <cstring>
@@ -71,7 +69,7 @@ std::vector<float> MonitorRecorder::takeFrames(long frames, int deadlineMs) {
     return framesOf(data, 0);
 }
 
-void MonitorRecorder::watchLevel(const std::function<bool(double)>& enough, int deadlineMs) {
+double MonitorRecorder::waitForLevel(double level, int deadlineMs) {
     constexpr long kSkip = kRate / 5;
     constexpr long kWindow = kRate * 4 / 5;
     // Each look sees only what came since the one before (a few milliseconds),
@@ -79,6 +77,7 @@ void MonitorRecorder::watchLevel(const std::function<bool(double)>& enough, int 
     drain();
     QByteArray data;
     long skip = kSkip;
+    double highest = 0;
     (void)QTest::qWaitFor(
         [&] {
             data += m_proc.readAllStandardOutput();
@@ -86,21 +85,11 @@ void MonitorRecorder::watchLevel(const std::function<bool(double)>& enough, int 
             if (frames < skip + kWindow) return false;
             data.remove(0, (frames - kWindow) * kFrameBytes);
             skip = 0;
-            return enough(rms(framesOf(data, 0).data(), kWindow));
+            highest = std::max(highest, rms(framesOf(data, 0).data(), kWindow));
+            return highest > level;
         },
         deadlineMs);
-}
-
-double MonitorRecorder::waitForLevel(double level, int deadlineMs) {
-    double highest = 0;
-    watchLevel([&](double now) { return (highest = std::max(highest, now)) > level; }, deadlineMs);
     return highest;
-}
-
-double MonitorRecorder::waitForQuiet(double level, int deadlineMs) {
-    double lowest = std::numeric_limits<double>::infinity();
-    watchLevel([&](double now) { return (lowest = std::min(lowest, now)) < level; }, deadlineMs);
-    return lowest;
 }
 
 std::pair<Heard, Heard> listen(MonitorRecorder& first, MonitorRecorder& second) {

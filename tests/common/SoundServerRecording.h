@@ -2,7 +2,6 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -41,15 +40,8 @@ public:
     // the first 0.2 s, is over `level`, or `deadlineMs` pass. Returns the
     // highest level measured (0 when no whole window came).
     double waitForLevel(double level, int deadlineMs = 10000);
-    // The same until the level is under `level`; returns the lowest level
-    // measured (infinity when no whole window came).
-    double waitForQuiet(double level, int deadlineMs = 10000);
 
 private:
-    // Runs `enough` on the level of each new latest window until it says so
-    // or `deadlineMs` pass.
-    void watchLevel(const std::function<bool(double)>& enough, int deadlineMs);
-
     QProcess m_proc;
 };
 

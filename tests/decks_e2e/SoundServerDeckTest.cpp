@@ -125,11 +125,13 @@ TEST(SoundServerDeck, PlaysOnPAThenOnTheMonitorOnly) {
     ASSERT_TRUE(test::waitUntil([&] { return int(test::crossFader(console)->CurrVolume(0)) == 0; }));
     QTest::mouseClick(test::consoleButton(console, QStringLiteral("imgPlayBackMon"), 0), Qt::LeftButton);
     EXPECT_FALSE(decks->routing().onPA(0));
-    // A busy machine can leave a recorder's pipe holding more than listen()'s
-    // settling time of what was played before the switch: each first shows it.
-    EXPECT_GT(monRec.waitForLevel(0.02), 0.02);
-    EXPECT_LT(paRec.waitForQuiet(0.002), 0.002);
-    const auto [paAfter, monAfter] = listen(paRec, monRec);
+    // Fresh recorders: on a busy machine a running recorder's pipe can still
+    // hold seconds of what was played before the switch.
+    MonitorRecorder paAfterRec(QStringLiteral("pa_out.monitor"));
+    MonitorRecorder monAfterRec(QStringLiteral("monitor_out.monitor"));
+    ASSERT_TRUE(paAfterRec.started());
+    ASSERT_TRUE(monAfterRec.started());
+    const auto [paAfter, monAfter] = listen(paAfterRec, monAfterRec);
     EXPECT_GT(monAfter.level, 0.02);
     EXPECT_NEAR(monAfter.hz, 660.0, 10.0);
     EXPECT_LT(paAfter.level, 0.002);
