@@ -103,6 +103,8 @@ public:
         double levelMatch = 0.9;  // a segment louder at its start than the sound it takes over from, by more than
                                   // 1 / this, starts at that sound's level (0: never)
         double powerFade = 1;     // cross-fades keep the level of unlike sounds too (0: straight ramps)
+        double periodSync = 1;    // in a tone, segments as long as the tempo's change takes to add up to whole
+                                  // periods, each seam a whole number of periods on (0: segments of toneMs)
     };
     static constexpr int kMaxFileRate = 48000;
 
@@ -138,6 +140,7 @@ private:
     void findOnsets();
     void placeOnset();
     double search(int64_t lo, int64_t hi, int length, int64_t centre) const;
+    double tonePeriod(FrameSource& src);
     void read(int64_t frame, float fraction, int frames, float* dst) const;
     static float likeness(const float* a, const float* b, int frames);
     void matchLevel(int64_t p, int length, int hop, float* o) const;
@@ -156,6 +159,7 @@ private:
     int m_toneSegment = 0;    // output per segment in a tone
     int m_noiseFade = 0;      // cross-fade between unlike sounds
     int m_taps = 0;           // of the fractional-delay filter (even; 0: none)
+    int m_shortestPeriod = 0; // of a tone the seams keep in step with
 
     // Input: absolute frames since the last reset; m_in[0] is frame m_inBase.
     int64_t m_inBase = 0, m_inEnd = 0;
