@@ -189,6 +189,7 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
                               : m_tuning.segmentMs;
     m_toneSegment = std::min(std::max(frames(toneMs), 64), m_segment);
     m_seek = frames(m_tuning.seekMs);
+    m_noiseSeek = std::min(frames(m_tuning.noiseSeekMs), m_seek);
     m_overlap = std::min({frames(m_tuning.overlapMs) / 8 * 8 + 8, m_segment / 2, kMaxFade});
     m_noiseFade = std::min({frames(m_tuning.noiseFadeMs), kMaxFade});
     m_taps = std::clamp(int(m_tuning.fractionTaps) / 2 * 2, 0, kMaxFractionTaps);
@@ -588,7 +589,11 @@ void StretchScaler::makeSegment(FrameSource& src) {
         // runs at the track's pace within a segment, ahead of the tempo's
         // place or behind it by the same at its two ends.
         const int64_t centre = std::llround(ideal + (m_tempo - 1) * hop / 2);
-        int64_t lo = centre - m_seek, hi = centre + m_seek;
+        // Unlike sounds match nowhere much better than anywhere else: the
+        // search stays nearer the tempo's place, so a drum's tail is not
+        // taken from far back (its louder part heard as the hit again).
+        const int seek = m_tonal ? m_seek : m_noiseSeek;
+        int64_t lo = centre - seek, hi = centre + seek;
         // Of the tone's periods, the one nearest that start.
         if (period > 0) {
             const int64_t half = std::llround(period / 2) + 1;
@@ -606,6 +611,8 @@ void StretchScaler::makeSegment(FrameSource& src) {
             if (nextOnset >= 0) hop = int(std::clamp<int64_t>(nextOnset - nextFade - lo, fadeIn + 1, hop));
             hi = lo = nextOnset >= 0 ? std::min<int64_t>(lo, nextOnset - nextFade - hop) : lo;
         }
+        // Near the start of the track a narrow search may lie wholly before it.
+        hi = std::max(hi, m_inBase);
         lo = std::clamp(lo, m_inBase, hi);
         fill(src, hi + m_overlap + 2);
         // The match was made against the continuation's whole frame; its

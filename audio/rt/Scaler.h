@@ -92,6 +92,7 @@ public:
         double shortestSegmentMs = 20; // down to segments this short
         double toneLikeness = 0.8; // a seam whose two sides are this alike is in a tone
         double seekMs = 15;       // search either side of the tempo's place
+        double noiseSeekMs = 8;   // the same after a seam between unlike sounds (noise, a drum's tail)
         double seekPenalty = 0.1; // similarity given up per seek width away from that place
         double overlapMs = 12;    // cross-fade between segments
         double onsetLeadMs = 1.5; // a segment at an onset starts this much before it
@@ -160,6 +161,7 @@ private:
     int m_noiseFade = 0;      // cross-fade between unlike sounds
     int m_taps = 0;           // of the fractional-delay filter (even; 0: none)
     int m_shortestPeriod = 0; // of a tone the seams keep in step with
+    int m_noiseSeek = 0;      // search either side after a seam between unlike sounds
 
     // Input: absolute frames since the last reset; m_in[0] is frame m_inBase.
     int64_t m_inBase = 0, m_inEnd = 0;
