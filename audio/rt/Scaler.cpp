@@ -85,6 +85,35 @@ const auto kRenderFrames = cpuHasFma() ? &fma::renderFrames : &baseline::renderF
 const auto kRenderFrames = &baseline::renderFrames;
 #endif
 
+// The sum of squares of 8 * `vectors` samples.
+float sumOfSquares(const float* x, int vectors) {
+    v8sf acc = {};
+    for (int v = 0; v < vectors; ++v) {
+        v8sf a;
+        __builtin_memcpy(&a, x + 8 * v, sizeof a);
+        acc += a * a;
+    }
+    float sum = 0;
+    for (int k = 0; k < 8; ++k) sum += acc[k];
+    return sum;
+}
+
+// The normalised cross-correlation of 8 * `vectors` samples of `ref` (whose
+// sum of squares is `refNorm`) and `x`.
+float correlation(const float* ref, float refNorm, const float* x, int vectors) {
+    v8sf dot = {}, norm = {};
+    for (int v = 0; v < vectors; ++v) {
+        v8sf a, b;
+        __builtin_memcpy(&a, ref + 8 * v, sizeof a);
+        __builtin_memcpy(&b, x + 8 * v, sizeof b);
+        dot += a * b;
+        norm += b * b;
+    }
+    float d = 0, n = 0;
+    for (int k = 0; k < 8; ++k) d += dot[k], n += norm[k];
+    return d / std::sqrt(n * refNorm + 1e-18f);
+}
+
 }  // namespace
 
 ResampleScaler::ResampleScaler() : m_table(tables().data()) { reset(); }
@@ -160,9 +189,11 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
                               : m_tuning.segmentMs;
     m_toneSegment = std::min(std::max(frames(toneMs), 64), m_segment);
     m_seek = frames(m_tuning.seekMs);
+    m_noiseSeek = std::min(frames(m_tuning.noiseSeekMs), m_seek);
     m_overlap = std::min({frames(m_tuning.overlapMs) / 8 * 8 + 8, m_segment / 2, kMaxFade});
     m_noiseFade = std::min({frames(m_tuning.noiseFadeMs), kMaxFade});
     m_taps = std::clamp(int(m_tuning.fractionTaps) / 2 * 2, 0, kMaxFractionTaps);
+    m_shortestPeriod = frames(1.0);  // 1 kHz
     m_lead = frames(m_tuning.onsetLeadMs);
     m_fade = std::min(frames(m_tuning.onsetFadeMs), m_lead);
     m_gap = frames(m_tuning.onsetGapMs);
@@ -342,29 +373,9 @@ double StretchScaler::search(int64_t lo, int64_t hi, int length, int64_t centre)
     assert(lo >= m_inBase && hi + length <= m_inEnd && m_next >= m_inBase && m_next + length <= m_inEnd);
     const float* ref = monoAt(m_next);
     const int vectors = length / 8;
-    v8sf refNorm = {};
-    for (int v = 0; v < vectors; ++v) {
-        v8sf a;
-        __builtin_memcpy(&a, ref + 8 * v, sizeof a);
-        refNorm += a * a;
-    }
-    float rn = 0;
-    for (int k = 0; k < 8; ++k) rn += refNorm[k];
+    const float rn = sumOfSquares(ref, vectors);
     const float perFrame = float(m_tuning.seekPenalty) / float(std::max(1, m_seek));
-    auto similarity = [&](int64_t p) {
-        const float* x = monoAt(p);
-        v8sf dot = {}, norm = {};
-        for (int v = 0; v < vectors; ++v) {
-            v8sf a, b;
-            __builtin_memcpy(&a, ref + 8 * v, sizeof a);
-            __builtin_memcpy(&b, x + 8 * v, sizeof b);
-            dot += a * b;
-            norm += b * b;
-        }
-        float d = 0, n = 0;
-        for (int k = 0; k < 8; ++k) d += dot[k], n += norm[k];
-        return d / std::sqrt(n * rn + 1e-18f);
-    };
+    auto similarity = [&](int64_t p) { return correlation(ref, rn, monoAt(p), vectors); };
     auto score = [&](int64_t p) { return similarity(p) - perFrame * float(std::llabs(p - centre)); };
     constexpr int kCoarse = 4;
     int64_t best = lo;
@@ -390,6 +401,37 @@ double StretchScaler::search(int64_t lo, int64_t hi, int length, int64_t centre)
         if (curve < 0) shift = std::clamp(0.5 * double(a - c) / double(curve), -0.5, 0.5);
     }
     return double(best) + shift;
+}
+
+// The period of the sound going on from the last segment, in frames with a
+// fraction: the shortest lag at which it repeats nearly as well as at its best
+// within the seek width (a voice's fundamental, not a multiple of it); 0 when
+// it does not repeat (noise, a drum).
+double StretchScaler::tonePeriod(FrameSource& src) {
+    constexpr int kLags = 512;
+    const int length = m_overlap, vectors = length / 8;
+    const int minLag = m_shortestPeriod, maxLag = std::min(m_seek, minLag + 2 * (kLags - 1));
+    fill(src, m_next + maxLag + length + 2);
+    if (m_next < m_inBase || m_next + maxLag + length + 2 > m_inEnd || maxLag - minLag < 8) return 0;
+    const float* ref = monoAt(m_next);
+    const float rn = sumOfSquares(ref, vectors);
+    auto similarity = [&](int lag) { return correlation(ref, rn, monoAt(m_next + lag), vectors); };
+    // Every second lag first: a period's peak is wider than that.
+    float c[kLags];
+    const int count = (maxLag - minLag) / 2 + 1;
+    float best = -1;
+    for (int i = 0; i < count; ++i) c[i] = similarity(minLag + 2 * i), best = std::max(best, c[i]);
+    if (best < float(m_tuning.toneLikeness)) return 0;
+    int i = 1;
+    while (i < count - 1 && !(c[i] >= best - 0.05f && c[i] >= c[i - 1] && c[i] >= c[i + 1])) ++i;
+    if (i >= count - 1) return 0;
+    int lag = minLag + 2 * i;
+    const float before = similarity(lag - 1), after = similarity(lag + 1);
+    if (before > c[i] && before >= after) --lag;
+    else if (after > c[i]) ++lag;
+    const float a = similarity(lag - 1), b = similarity(lag), d = similarity(lag + 1);
+    const float curve = a - 2 * b + d;
+    return double(lag) + (curve < 0 ? std::clamp(0.5 * double(a - d) / double(curve), -0.5, 0.5) : 0.0);
 }
 
 // Writes `frames` interleaved frames of the input from `frame` plus
@@ -530,11 +572,33 @@ void StretchScaler::makeSegment(FrameSource& src) {
         fadeIn = m_next < 0 ? 0 : m_fade;
     } else {
         fadeIn = m_overlap;
+        // In a tone, away from onsets: each seam steps on by a whole number of
+        // the tone's periods (one, or as few as make a segment long enough to
+        // cross-fade), and a segment lasts as long as the tempo's change takes
+        // to add up to that step, so the output is never further off its time
+        // than half the step, and on average on it.
+        const double change = std::fabs(m_tempo - 1);
+        double period = 0, step = 0;
+        if (m_tuning.periodSync > 0 && m_tonal && change > 0.01 && (nextOnset < 0 || due(nextOnset) > 2.0 * m_segment)) {
+            period = tonePeriod(src);
+            step = period > 0 ? period * std::ceil(m_overlap * change / period) : 0;
+            if (step > 0 && step / change <= m_segment) hop = int(std::lround(step / change));
+            else period = 0;
+        }
         // The start that puts the segment's middle on its time: the output
         // runs at the track's pace within a segment, ahead of the tempo's
         // place or behind it by the same at its two ends.
         const int64_t centre = std::llround(ideal + (m_tempo - 1) * hop / 2);
-        int64_t lo = centre - m_seek, hi = centre + m_seek;
+        // Unlike sounds match nowhere much better than anywhere else: the
+        // search stays nearer the tempo's place, so a drum's tail is not
+        // taken from far back (its louder part heard as the hit again).
+        const int seek = m_tonal ? m_seek : m_noiseSeek;
+        int64_t lo = centre - seek, hi = centre + seek;
+        // Of the tone's periods, the one nearest that start.
+        if (period > 0) {
+            const int64_t half = std::llround(period / 2) + 1;
+            lo = std::max(lo, centre - half), hi = std::min(hi, centre + half);
+        }
         // Past the last onset's attack, so none of it is heard twice.
         lo = std::max(lo, m_lastOnset + m_lead + m_overlap);
         if (nextOnset >= 0) hi = std::min(hi, nextOnset - hop - nextFade);
@@ -543,9 +607,12 @@ void StretchScaler::makeSegment(FrameSource& src) {
             // room for the whole segment before the next onset: a segment
             // from just past the attack, shortened to end before the onset
             // (the next turn plays that tail on until the onset is due).
+            period = 0;
             if (nextOnset >= 0) hop = int(std::clamp<int64_t>(nextOnset - nextFade - lo, fadeIn + 1, hop));
             hi = lo = nextOnset >= 0 ? std::min<int64_t>(lo, nextOnset - nextFade - hop) : lo;
         }
+        // Near the start of the track a narrow search may lie wholly before it.
+        hi = std::max(hi, m_inBase);
         lo = std::clamp(lo, m_inBase, hi);
         fill(src, hi + m_overlap + 2);
         // The match was made against the continuation's whole frame; its
@@ -553,6 +620,13 @@ void StretchScaler::makeSegment(FrameSource& src) {
         const double start = search(lo, hi, m_overlap, centre) + double(m_nextFraction);
         p = int64_t(std::floor(start));
         fraction = float(start - double(p));
+        // The segment ends where the output is as far off its time the other
+        // way as half a step: the next seam, a step on, is then that far off
+        // the first way again.
+        if (period > 0) {
+            const double off = (start - ideal) * (m_tempo > 1 ? 1 : -1);
+            hop = int(std::clamp<double>(std::lround((off + step / 2) / change), fadeIn + 1, m_segment));
+        }
     }
     p = std::max(p, m_inBase);
     if (nextOnset >= 0) hop = int(std::min<int64_t>(hop, nextOnset - nextFade - p));

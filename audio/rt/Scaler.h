@@ -92,6 +92,7 @@ public:
         double shortestSegmentMs = 20; // down to segments this short
         double toneLikeness = 0.8; // a seam whose two sides are this alike is in a tone
         double seekMs = 15;       // search either side of the tempo's place
+        double noiseSeekMs = 8;   // the same after a seam between unlike sounds (noise, a drum's tail)
         double seekPenalty = 0.1; // similarity given up per seek width away from that place
         double overlapMs = 12;    // cross-fade between segments
         double onsetLeadMs = 1.5; // a segment at an onset starts this much before it
@@ -103,6 +104,8 @@ public:
         double levelMatch = 0.9;  // a segment louder at its start than the sound it takes over from, by more than
                                   // 1 / this, starts at that sound's level (0: never)
         double powerFade = 1;     // cross-fades keep the level of unlike sounds too (0: straight ramps)
+        double periodSync = 1;    // in a tone, segments as long as the tempo's change takes to add up to whole
+                                  // periods, each seam a whole number of periods on (0: segments of toneMs)
     };
     static constexpr int kMaxFileRate = 48000;
 
@@ -138,6 +141,7 @@ private:
     void findOnsets();
     void placeOnset();
     double search(int64_t lo, int64_t hi, int length, int64_t centre) const;
+    double tonePeriod(FrameSource& src);
     void read(int64_t frame, float fraction, int frames, float* dst) const;
     static float likeness(const float* a, const float* b, int frames);
     void matchLevel(int64_t p, int length, int hop, float* o) const;
@@ -156,6 +160,8 @@ private:
     int m_toneSegment = 0;    // output per segment in a tone
     int m_noiseFade = 0;      // cross-fade between unlike sounds
     int m_taps = 0;           // of the fractional-delay filter (even; 0: none)
+    int m_shortestPeriod = 0; // of a tone the seams keep in step with
+    int m_noiseSeek = 0;      // search either side after a seam between unlike sounds
 
     // Input: absolute frames since the last reset; m_in[0] is frame m_inBase.
     int64_t m_inBase = 0, m_inEnd = 0;

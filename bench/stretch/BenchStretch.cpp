@@ -88,7 +88,8 @@ rt::StretchScaler::Tuning tuning() {
         {"overlapMs", &t.overlapMs},     {"onsetLeadMs", &t.onsetLeadMs}, {"onsetFadeMs", &t.onsetFadeMs},
         {"onsetGapMs", &t.onsetGapMs},   {"onsetRise", &t.onsetRise},     {"fractionTaps", &t.fractionTaps},
         {"powerFade", &t.powerFade}, {"levelMatch", &t.levelMatch}, {"noiseFadeMs", &t.noiseFadeMs}, {"driftMs", &t.driftMs},
-        {"shortestSegmentMs", &t.shortestSegmentMs}, {"toneLikeness", &t.toneLikeness}};
+        {"shortestSegmentMs", &t.shortestSegmentMs}, {"toneLikeness", &t.toneLikeness},
+        {"periodSync", &t.periodSync}, {"noiseSeekMs", &t.noiseSeekMs}};
     for (const QString& item : qEnvironmentVariable("VELMORA_STRETCH_TUNING").split(',', Qt::SkipEmptyParts)) {
         const QStringList kv = item.split('=');
         for (const auto& [name, value] : fields)

@@ -76,13 +76,17 @@ TEST(StretchMusic, AStretchedToneStaysPureAtEveryRatio) {
 
 TEST(StretchMusic, AVoicesVibratoStaysOnItsTimeAtTheWidestRatios) {
     // Within a segment the output runs at the track's pace; long segments at
-    // a far tempo put the pitch's swings off their time.
+    // a far tempo, or seams that skip or repeat more of the tone than the
+    // tempo has drifted, put the pitch's swings off their time.
     const Material voice = vibratoTone(44100, 3);
-    for (const double percent : {-30.0, 30.0}) {
-        SCOPED_TRACE(percent);
-        const double tempo = 1 + percent / 100;
+    const struct {
+        double percent, mostCents;
+    } cases[] = {{-30, 2.8}, {-16, 2.4}, {16, 2.7}, {30, 3.4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        const double tempo = 1 + c.percent / 100;
         const std::vector<float> out = stretched(voice, tempo);
-        EXPECT_LT(vibratoErrorCents(out.data(), long(out.size() / 2), voice, tempo), 4.0) << "cents RMS";
+        EXPECT_LT(vibratoErrorCents(out.data(), long(out.size() / 2), voice, tempo), c.mostCents) << "cents RMS";
     }
 }
 
