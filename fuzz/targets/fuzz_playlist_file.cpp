@@ -1,5 +1,6 @@
 // The playlist file (PlayLists/<name>.plt) against a catalogue: every id line
-// becomes an entry holding that id's catalogue line, or is counted missing;
+// becomes an entry, holding that id's catalogue line or, for an id the
+// catalogue lacks, no line (counted missing, kept so no write loses it);
 // nothing but the documented Failure leaves the reader. What was read, saved
 // under another name by the playlist writer, reads back as the same entries.
 #include "FuzzCheck.h"
@@ -36,12 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int named = 0;
     for (const QString& line : splitLines(decodeText(parts.at(0)).text))
         if (!line.trimmed().isEmpty()) ++named;
-    FUZZ_CHECK(int(entries.size()) + missing == named);
+    FUZZ_CHECK(int(entries.size()) == named);
+    int withoutLine = 0;
     for (const PlayListEntry& entry : entries) {
         FUZZ_CHECK(!entry.TrackID.isEmpty() && !entry.Played);
+        if (!HasCatalogueLine(entry)) {
+            ++withoutLine;
+            continue;
+        }
         FUZZ_CHECK(trackIdOfLine(entry.Detail) == entry.TrackID);
         FUZZ_CHECK(!entry.Detail.contains(QLatin1Char('\n')));
     }
+    FUZZ_CHECK(withoutLine == missing);
 
     QStringList ids;
     for (const PlayListEntry& entry : entries) ids << entry.TrackID;
@@ -61,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Failure&) {
         FUZZ_CHECK(!"a saved playlist did not read back");
     }
-    FUZZ_CHECK(missingAfter == 0);
+    FUZZ_CHECK(missingAfter == missing);
     FUZZ_CHECK(reread.size() == entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         FUZZ_CHECK(reread[i].TrackID == entries[i].TrackID);
