@@ -34,7 +34,6 @@ public:
     // Called now and then: after a quiet spell, one step back (half the length,
     // not below the start). Answers the length.
     int tick(int64_t nowNs);
-    int64_t quietSpellNs() const { return m_quietSpellNs; }
 
 private:
     int m_startMs;
