@@ -180,6 +180,22 @@ QString playlistNameProblem(const QString& name) {
     return QString();
 }
 
+namespace {
+
+// Blanks around an id are dropped, and so is a byte-order mark left inside the file
+// where two files were joined: it is not part of the id, and a write that put such an
+// id on the first line would have it read back as the file's own mark.
+QString idOfPlaylistLine(const QString& line) {
+    qsizetype from = 0;
+    qsizetype to = line.size();
+    const auto stray = [](QChar c) { return c.isSpace() || c.unicode() == 0xFEFF; };
+    while (from < to && stray(line.at(from))) ++from;
+    while (to > from && stray(line.at(to - 1))) --to;
+    return line.mid(from, to - from);
+}
+
+}  // namespace
+
 std::vector<PlayListEntry> ReadPlaylistFile(const QString& name, int* missing) {
     // Only a name that would leave the playlist folder is refused here: a file made
     // elsewhere may carry characters that a new name may not.
@@ -199,7 +215,7 @@ std::vector<PlayListEntry> ReadPlaylistFile(const QString& name, int* missing) {
     int notFound = 0;
     for (const QString& raw : splitLines(playlist.text)) {
         // A blank line names no track; ids carry no blanks, so stray ones around an id are dropped.
-        const QString id = raw.trimmed();
+        const QString id = idOfPlaylistLine(raw);
         if (id.isEmpty()) continue;
         if (int(read.size()) >= kMaxPlaylistEntries)
             raise(ErrOverflow, QStringLiteral("Overflow: %1 holds more than %2 entries").arg(path).arg(kMaxPlaylistEntries));

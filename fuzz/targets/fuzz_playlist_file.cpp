@@ -3,6 +3,8 @@
 // catalogue lacks, no line (counted missing, kept so no write loses it);
 // nothing but the documented Failure leaves the reader. What was read, saved
 // under another name by the playlist writer, reads back as the same entries.
+#include <algorithm>
+
 #include "FuzzCheck.h"
 #include "catalogue/CatalogClass.h"
 #include "core/ModuleState.h"
@@ -34,13 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (...) {
         FUZZ_CHECK(!"the playlist reader threw something other than a Failure");
     }
+    // Blanks and byte-order marks left inside the file (two files joined) are no part of an id.
+    const auto stray = [](QChar c) { return c.isSpace() || c.unicode() == 0xFEFF; };
     int named = 0;
     for (const QString& line : splitLines(decodeText(parts.at(0)).text))
-        if (!line.trimmed().isEmpty()) ++named;
+        if (!std::all_of(line.begin(), line.end(), stray)) ++named;
     FUZZ_CHECK(int(entries.size()) == named);
     int withoutLine = 0;
     for (const PlayListEntry& entry : entries) {
         FUZZ_CHECK(!entry.TrackID.isEmpty() && !entry.Played);
+        FUZZ_CHECK(!stray(entry.TrackID.front()) && !stray(entry.TrackID.back()));
         if (!HasCatalogueLine(entry)) {
             ++withoutLine;
             continue;

@@ -109,7 +109,8 @@ TEST_F(PlaylistFiles, LoadLooksIdsUpByTheirIdField) {
     // TRKID12 comes first: a lookup of TRKID1 by prefix would find it.
     writeCatalogue({trackLine(12, QStringLiteral("Twelve")), trackLine(1, QStringLiteral("One")),
                     trackLine(3, QStringLiteral("Three"))});
-    const QByteArray file("TRKID1\r\n\r\nTRKID404\r\n  \r\nTRKID3\r\nTRKID1");  // blank lines, a lost id, no last CR LF
+    // Blank lines, a lost id, a byte-order mark where two files were joined, no last CR LF.
+    const QByteArray file("TRKID1\r\n\r\nTRKID404\r\n  \r\n\xEF\xBB\xBFTRKID3\r\nTRKID1");
     writePlaylist(QStringLiteral("Friday"), file);
     playlists().AddTrackToPlayList(trackLine(12, QStringLiteral("Twelve")));
     const quint64 generation = model().PlaylistGeneration();
