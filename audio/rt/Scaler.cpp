@@ -192,6 +192,7 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
     m_noiseSeek = std::min(frames(m_tuning.noiseSeekMs), m_seek);
     m_overlap = std::min({frames(m_tuning.overlapMs) / 8 * 8 + 8, m_segment / 2, kMaxFade});
     m_noiseFade = std::min({frames(m_tuning.noiseFadeMs), kMaxFade});
+    m_recover = float(std::pow(10.0, m_tuning.levelRecoverDbPerMs / 20 * 1000 / rate));
     m_taps = std::clamp(int(m_tuning.fractionTaps) / 2 * 2, 0, kMaxFractionTaps);
     m_shortestPeriod = frames(1.0);  // 1 kHz
     m_lead = frames(m_tuning.onsetLeadMs);
@@ -213,6 +214,7 @@ void StretchScaler::reset(double fraction) {
     m_next = -1;
     m_nextFraction = 0;
     m_tonal = false;
+    m_carry = 1;
     m_lastOnset = m_lastFound = INT64_MIN / 2;
     m_candidate = -1;
     m_blocksDone = 0;
@@ -506,23 +508,48 @@ void StretchScaler::crossFade(const float* from, float* into, int frames, float 
 // A segment taken from further back in a fading sound (a kick's or a
 // snare's tail, when slowing down) starts louder than the sound it takes
 // over from, and that swell is heard as the hit again. Such a segment starts
-// at the level of what it continues and comes back to its own over its
-// length, so a tail fades on without a swell; a steady tone, equally loud at
-// both places, is left as it is.
-void StretchScaler::matchLevel(int64_t p, int length, int hop, float* o) const {
+// at the level the last one ended at and comes back to its own no faster
+// than a fading sound may seem to swell unheard; what is still missing then
+// carries into the next segment, so a tail cut again and again fades on
+// without rising at any seam. The whole sound and its bright part (the change
+// from sample to sample) are matched apart, the quieter taken: a hi-hat's wash
+// fades faster than the kick's tail under it, and the kick alone would hide
+// the wash's swell. A segment is never made louder than it is, and a steady
+// tone, equally loud everywhere, is left as it is.
+void StretchScaler::matchLevel(int64_t p, int length, int hop, float* o) {
     const float limit = float(m_tuning.levelMatch);
     if (limit <= 0) return;
-    const float* was = monoAt(m_next);
-    const float* now = monoAt(p);
-    float before = 0, after = 0;
-    for (int i = 0; i < length; ++i) before += was[i] * was[i], after += now[i] * now[i];
-    if (after <= 0 || before >= limit * limit * after) return;
-    const float start = std::max(0.25f, std::sqrt(before / after));
-    const float step = (1 - start) / float(hop);
-    for (int i = 0; i < hop; ++i) {
-        const float g = start + step * float(i);
-        o[2 * i] *= g, o[2 * i + 1] *= g;
+    struct Level {
+        float whole = 0, bright = 0;
+    };
+    auto levelAt = [&](int64_t from, int frames) {
+        from = std::max(from, m_inBase + 1);
+        frames = int(std::min<int64_t>(frames, m_inEnd - from));
+        const float* x = monoAt(from);
+        Level l;
+        for (int i = 0; i < frames; ++i) {
+            const float change = x[i] - x[i - 1];
+            l.whole += x[i] * x[i], l.bright += change * change;
+        }
+        return l;
+    };
+    // The gain that brings `own` down to `wanted`, 1 when it is not louder by more than 1 / limit.
+    auto gain = [&](const Level& wanted, const Level& own, float carried) {
+        float g = 1;
+        for (const auto& [w, a] : {std::pair{wanted.whole, own.whole}, std::pair{wanted.bright, own.bright}})
+            if (a > 0 && carried * carried * w < limit * limit * a) g = std::min(g, std::sqrt(carried * carried * w / a));
+        return std::max(0.25f, g);
+    };
+    float g = gain(levelAt(m_next, length), levelAt(p, length), m_carry);
+    if (g >= 1) {
+        m_carry = 1;
+        return;
     }
+    for (int i = 0; i < hop; ++i) {
+        o[2 * i] *= g, o[2 * i + 1] *= g;
+        g = std::min(1.0f, g * m_recover);
+    }
+    m_carry = g;
 }
 
 // Lays down the next segment: where it starts in the track, how long it plays
@@ -648,10 +675,13 @@ void StretchScaler::makeSegment(FrameSource& src) {
     assert(fadeIn == 0 || (m_next >= m_inBase && m_next + fadeIn <= m_inEnd));
     float* o = m_out + 2 * (m_outFirst + m_outCount);
     read(p, fraction, hop, o);
-    if (!atOnset && fadeIn > 0) matchLevel(p, fadeIn, hop, o);
+    const float carried = m_carry;
+    if (atOnset || fadeIn == 0) m_carry = 1;
+    else matchLevel(p, fadeIn, hop, o);
     if (fadeIn > 0) {
         const float from = readable(m_next, fadeIn) ? m_nextFraction : 0;
         read(m_next, from, fadeIn, m_tail);
+        if (carried < 1) for (int i = 0; i < 2 * fadeIn; ++i) m_tail[i] *= carried;
         float alike = likeness(m_tail, o, fadeIn);
         // Unlike sounds (noise) fade into each other over longer, so the
         // change from one to the other is not heard as a new sound; the
@@ -660,7 +690,11 @@ void StretchScaler::makeSegment(FrameSource& src) {
         if (nextOnset >= 0) longer = int(std::min<int64_t>(longer, nextOnset - m_lead - half - m_next));
         if (!atOnset && alike < 0.5f && longer > fadeIn) {
             fill(src, m_next + longer + half + 1);
-            if (readable(m_next, longer)) fadeIn = longer, read(m_next, from, fadeIn, m_tail), alike = likeness(m_tail, o, fadeIn);
+            if (readable(m_next, longer)) {
+                fadeIn = longer, read(m_next, from, fadeIn, m_tail);
+                if (carried < 1) for (int i = 0; i < 2 * fadeIn; ++i) m_tail[i] *= carried;
+                alike = likeness(m_tail, o, fadeIn);
+            }
         }
         crossFade(m_tail, o, fadeIn, alike);
         m_tonal = !atOnset && alike > m_tuning.toneLikeness;

@@ -103,6 +103,7 @@ public:
         double noiseFadeMs = 24;  // cross-fade between unlike sounds (noise), at most a segment
         double levelMatch = 0.9;  // a segment louder at its start than the sound it takes over from, by more than
                                   // 1 / this, starts at that sound's level (0: never)
+        double levelRecoverDbPerMs = 0.03; // and comes back to its own level no faster than this
         double powerFade = 1;     // cross-fades keep the level of unlike sounds too (0: straight ramps)
         double periodSync = 1;    // in a tone, segments as long as the tempo's change takes to add up to whole
                                   // periods, each seam a whole number of periods on (0: segments of toneMs)
@@ -144,7 +145,7 @@ private:
     double tonePeriod(FrameSource& src);
     void read(int64_t frame, float fraction, int frames, float* dst) const;
     static float likeness(const float* a, const float* b, int frames);
-    void matchLevel(int64_t p, int length, int hop, float* o) const;
+    void matchLevel(int64_t p, int length, int hop, float* o);
     void crossFade(const float* from, float* into, int frames, float alike) const;
     const float* at(int64_t frame) const { return m_in + 2 * (frame - m_inBase); }
     const float* monoAt(int64_t frame) const { return m_mono + (frame - m_inBase); }
@@ -169,6 +170,8 @@ private:
     int64_t m_next = -1;      // where the last segment would go on (-1: no segment yet)
     float m_nextFraction = 0; // and the fraction of a frame past it
     bool m_tonal = false;     // the last seam was in a tone
+    float m_carry = 1;        // the gain the last segment ended at, below 1 while a matched level comes back
+    float m_recover = 1;      // the most that gain may rise per frame
     int64_t m_lastOnset = INT64_MIN / 2;
     // Onset finder: blocks examined so far, the band filters' state, each
     // band's recent block energies.

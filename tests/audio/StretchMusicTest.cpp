@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "audio/rt/Scaler.h"
@@ -118,6 +119,65 @@ TEST(StretchMusic, NoiseKeepsItsLevelAcrossSeams) {
     straight.powerFade = 0;
     ASSERT_LT(quietest(straight), -1.6) << "the fixture shows the dip";
     EXPECT_GT(quietest({}), -1.2) << "dB, the quietest 5 % of the stretched noise";
+}
+
+TEST(StretchMusic, AFadingTailSlowedDownNeverSwellsAtASeam) {
+    // A kick's low tail with a hi-hat's bright wash over it, which fades
+    // faster: slowing down takes segments from further back in both, and
+    // the wash swelling at a seam is heard as the hi-hat again.
+    constexpr int kRate = 44100;
+    constexpr double kHitEvery = 0.4;
+    Material hits;
+    hits.name = "kick and hat", hits.rate = kRate;
+    hits.stereo.resize(2 * 4 * kRate);
+    std::mt19937 rng(7);
+    std::normal_distribution<float> gauss(0, 1);
+    float x1 = 0, x2 = 0;
+    for (long i = 0; i < hits.frames(); ++i) {
+        const double t = std::fmod(double(i) / kRate, kHitEvery);
+        const float x = gauss(rng), bright = x - 2 * x1 + x2;
+        x2 = x1, x1 = x;
+        const double v = 0.6 * std::exp(-t / 0.06) * std::sin(2 * std::numbers::pi * 55 * t) + 0.25 * std::exp(-t / 0.018) * bright;
+        hits.stereo[size_t(2 * i)] = hits.stereo[size_t(2 * i + 1)] = float(v);
+    }
+    // Per hit, the bright part's level every 4 ms from 15 ms after it: the
+    // most it rises within 12 ms; and the tail's level against a perfect
+    // stretch's (the input's, slowed down).
+    struct Tail {
+        double worstRiseDb = 0, levelDb = 0;
+    };
+    auto judge = [&](double tempo, const rt::StretchScaler::Tuning& tuning) {
+        const std::vector<float> out = stretched(hits, tempo, tuning);
+        const long window = kRate / 250;
+        Tail tail;
+        for (int hit = 1; hit < 9; ++hit) {
+            const long outAt = long(hit * kHitEvery / tempo * kRate), inAt = long(hit * kHitEvery * kRate);
+            std::vector<double> levels;
+            for (long i = outAt + long(0.015 * kRate); i + window < outAt + long(0.15 * kRate); i += window) {
+                double e = 0;
+                for (long k = i; k < i + window; ++k) e += std::pow(out[size_t(2 * k)] - out[size_t(2 * k - 2)], 2.0);
+                levels.push_back(10 * std::log10(e + 1e-12));
+            }
+            for (size_t i = 0; i < levels.size(); ++i)
+                for (size_t j = i + 1; j < levels.size() && j <= i + 3; ++j) tail.worstRiseDb = std::max(tail.worstRiseDb, levels[j] - levels[i]);
+            double heard = 0, wanted = 0;
+            for (long k = outAt + long(0.04 * kRate); k < outAt + long(0.2 * kRate); ++k) heard += double(out[size_t(2 * k)]) * out[size_t(2 * k)];
+            for (long k = inAt + long(0.04 * tempo * kRate); k < inAt + long(0.2 * tempo * kRate); ++k)
+                wanted += double(hits.stereo[size_t(2 * k)]) * hits.stereo[size_t(2 * k)];
+            tail.levelDb += 10 * std::log10(heard * tempo / wanted) / 8;
+        }
+        return tail;
+    };
+    rt::StretchScaler::Tuning unmatched;
+    unmatched.levelMatch = 0;
+    for (const double tempo : {0.7, 0.84}) {
+        SCOPED_TRACE(tempo);
+        ASSERT_GT(judge(tempo, unmatched).worstRiseDb, 4.5) << "the fixture shows the swell";
+        const Tail tail = judge(tempo, {});
+        EXPECT_LT(tail.worstRiseDb, 3.5) << "dB the wash rises within 12 ms";
+        // The tail is kept down while its level comes back, but not lost.
+        EXPECT_GT(tail.levelDb, -7.5) << "dB, the tail against a perfect stretch's";
+    }
 }
 
 }  // namespace
