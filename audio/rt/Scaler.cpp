@@ -198,6 +198,7 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
     m_lead = frames(m_tuning.onsetLeadMs);
     m_fade = std::min(frames(m_tuning.onsetFadeMs), m_lead);
     m_gap = frames(m_tuning.onsetGapMs);
+    m_flux.configure(rate);
     m_lowCoef = float(1 - std::exp(-2 * std::numbers::pi * 200 / rate));
     m_midCoef = float(1 - std::exp(-2 * std::numbers::pi * 4000 / rate));
     // How far past the tempo's place the input must be known: the furthest a
@@ -218,6 +219,7 @@ void StretchScaler::reset(double fraction) {
     m_lastOnset = m_lastFound = INT64_MIN / 2;
     m_candidate = -1;
     m_blocksDone = 0;
+    m_flux.reset();
     m_lowState = m_midState = 0;
     for (auto& band : m_energies) std::fill(std::begin(band), std::end(band), 0.0f);
     m_onsetFirst = m_onsetCount = 0;
@@ -307,6 +309,12 @@ void StretchScaler::findOnsets() {
         }
         const int slot = int(m_blocksDone % kHistoryRing);
         for (int band = 0; band < kBands; ++band) m_energies[band][slot] = e[band];
+        // The spectrum every hop, once a whole window is held.
+        const int64_t end = start + kBlock;
+        if (end % SpectralFlux::kHop == 0 && end - SpectralFlux::kWindow >= m_inBase) {
+            const int64_t onset = m_flux.push(monoAt(end - SpectralFlux::kWindow), end);
+            if (onset >= 0) queueOnset(onset, true);
+        }
         auto energy = [&](int band, int blocksBack) { return m_energies[band][(slot - blocksBack) & (kHistoryRing - 1)]; };
         if (m_candidate >= 0) {
             m_candidateEnergy[m_blocksDone - m_candidate] = e[m_candidateBand];
@@ -357,8 +365,32 @@ void StretchScaler::placeOnset() {
     int k = 0;
     while (k < kBlock - 1 && std::fabs(x[k] - (k > 0 || !first ? x[k - 1] : x[k])) < 0.3f * peak) ++k;
     m_lastFound = start + k;
+    queueOnset(m_lastFound, false);
+}
+
+// Adds an onset to those still to come, in order. One found by the spectrum
+// near one found by a band's energy is the same onset: the energy places it
+// more exactly, so it is kept (or takes the other's place).
+void StretchScaler::queueOnset(int64_t onset, bool soft) {
+    for (int i = 0; i < m_onsetCount; ++i) {
+        const int at = (m_onsetFirst + i) % kOnsets;
+        if (std::llabs(m_onsets[at] - onset) >= m_gap) continue;
+        if (!soft && m_onsetSoft[at]) m_onsets[at] = onset, m_onsetSoft[at] = false;
+        return;
+    }
+    if (soft) {
+        if (std::llabs(onset - m_lastFound) < m_gap) return;
+        // A band's rise still being placed may be this onset.
+        if (m_candidate >= 0 && std::llabs(onset - m_candidate * kBlock) < m_gap + kConfirmBlocks * kBlock) return;
+    }
     if (m_onsetCount == kOnsets) m_onsetFirst = (m_onsetFirst + 1) % kOnsets, --m_onsetCount;
-    m_onsets[(m_onsetFirst + m_onsetCount) % kOnsets] = m_lastFound;
+    int i = m_onsetCount;
+    for (; i > 0 && m_onsets[(m_onsetFirst + i - 1) % kOnsets] > onset; --i) {
+        const int from = (m_onsetFirst + i - 1) % kOnsets, to = (m_onsetFirst + i) % kOnsets;
+        m_onsets[to] = m_onsets[from], m_onsetSoft[to] = m_onsetSoft[from];
+    }
+    const int at = (m_onsetFirst + i) % kOnsets;
+    m_onsets[at] = onset, m_onsetSoft[at] = soft;
     ++m_onsetCount;
 }
 

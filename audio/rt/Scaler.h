@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/rt/SpectralFlux.h"
+
 namespace velmora::rt {
 
 // Where a scaler pulls its input from: a player's track at the file's rate.
@@ -76,7 +78,8 @@ private:
 // waveform similarity search, refined to a fraction of a frame and read
 // there through a short windowed-sinc filter), so tones run on without a seam
 // and without drifting off their time. Onsets (a drum hit, a click, a note) are found
-// ahead, band by band so a hit inside another's tail is seen too, and kept
+// ahead, band by band so a hit inside another's tail is seen too, and by
+// their spectrum so a soft note over others still ringing is too, and kept
 // whole and on time: a segment starts just before each onset, at the moment
 // the onset is due, and no segment plays an onset's attack a second time, so
 // no beat is dropped, doubled or moved off the grid whatever the ratio. Every
@@ -141,6 +144,7 @@ private:
     void fill(FrameSource& src, int64_t until);
     void findOnsets();
     void placeOnset();
+    void queueOnset(int64_t onset, bool soft);
     double search(int64_t lo, int64_t hi, int length, int64_t centre) const;
     double tonePeriod(FrameSource& src);
     void read(int64_t frame, float fraction, int frames, float* dst) const;
@@ -184,7 +188,9 @@ private:
     int m_candidateBand = 0;
     float m_candidateBackground = 0;          // that band's recent mean when it rose
     float m_candidateEnergy[kConfirmBlocks] = {};
-    int64_t m_onsets[kOnsets] = {};
+    SpectralFlux m_flux;                      // finds the onsets no band's energy shows
+    int64_t m_onsets[kOnsets] = {};           // onsets still to come, in order
+    bool m_onsetSoft[kOnsets] = {};           // found by their spectrum only
     int m_onsetFirst = 0, m_onsetCount = 0;
     // Output waiting to be taken.
     int m_outFirst = 0, m_outCount = 0;

@@ -19,7 +19,9 @@
 // VELMORA_R3_CACHE=<folder> keeps R3's renders between runs (they are slow);
 // `--music` skips the click track below; VELMORA_STRETCH_TUNING sets the
 // stretcher's tuning fields ("segmentMs=30,seekPenalty=0.2") to compare settings;
-// VELMORA_STRETCH_EXTRAS=1 lists on stderr where each extra onset is heard.
+// VELMORA_STRETCH_EXTRAS=1 lists on stderr where each extra onset is heard;
+// VELMORA_STRETCH_PER_MATERIAL=1 the timing figures of each material apart
+// (a steady chord's beating gives the detector onsets that no stretch keeps).
 //
 // The click track: a 127.3 BPM click track
 // (4 ms clicks over a quiet pad), made as an MP3 at 44.1 and 48 kHz, played
@@ -195,7 +197,7 @@ struct Figures {
 
 Figures judge(const std::vector<Material>& materials, const std::vector<std::vector<Onset>>& inputOnsets,
               const std::vector<std::vector<float>>& renders, double tempo, double strongThreshold,
-              double weakest) {
+              double weakest, const char* who) {
     Figures f;
     for (size_t i = 0; i < materials.size(); ++i) {
         const Material& m = materials[i];
@@ -208,6 +210,12 @@ Figures judge(const std::vector<Material>& materials, const std::vector<std::vec
             if (t.strengths[k] >= strongThreshold) f.strongErrors.push_back(t.errorsMs[k]);
         }
         f.replays += t.extra;
+        if (qEnvironmentVariableIsSet("VELMORA_STRETCH_PER_MATERIAL")) {
+            const auto over5 = std::count_if(t.errorsMs.begin(), t.errorsMs.end(), [](double ms) { return ms > 5; });
+            std::fprintf(stderr, "material %s x%.2f %s: %d onsets, %d missing, p50 %.1f ms, p95 %.1f ms, %ld over 5 ms, %d extra\n",
+                         m.name.c_str(), tempo, who, t.expected, t.missing, percentile(t.errorsMs, 50), percentile(t.errorsMs, 95),
+                         long(over5), t.extra);
+        }
         if (qEnvironmentVariableIsSet("VELMORA_STRETCH_EXTRAS")) {
             // Where each extra onset is heard, and the input's onsets either side of its place.
             for (size_t k = 0; k < t.extraTimes.size(); ++k) {
@@ -275,7 +283,7 @@ int benchMusic(const QString& tempDir) {
         const auto start = std::chrono::steady_clock::now();
         for (const Material& m : materials) ours.push_back(stretchOurs(m, tempo)), outSeconds += double(ours.back().size() / 2) / m.rate;
         const double cpu = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        Figures o = judge(materials, inputOnsets, ours, tempo, strongThreshold, weakest);
+        Figures o = judge(materials, inputOnsets, ours, tempo, strongThreshold, weakest, "ours");
         o.xRealtime = outSeconds / cpu;
         std::optional<Figures> r;
         if (!rubberband.isEmpty()) {
@@ -288,7 +296,7 @@ int benchMusic(const QString& tempDir) {
                 r3Out += double(r3.back().size() / 2) / m.rate;
             }
             if (r3.size() == materials.size()) {
-                r = judge(materials, inputOnsets, r3, tempo, strongThreshold, weakest);
+                r = judge(materials, inputOnsets, r3, tempo, strongThreshold, weakest, "r3");
                 r->xRealtime = seconds > 0 ? r3Out / seconds : 0;
             }
         }

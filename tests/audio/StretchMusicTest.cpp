@@ -1,7 +1,7 @@
 // The time-stretcher on a drum loop with hi-hats inside snare tails and ghost
 // notes: at every ratio a DJ uses, each hit is heard once, none is lost or
-// played twice, and each lands near its place on the stretched grid; and on a
-// held tone, which stays pure.
+// played twice, and each lands near its place on the stretched grid; soft
+// notes over ringing ones land on their time too; and a held tone stays pure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +61,24 @@ TEST(StretchMusic, EveryDrumHitIsHeardOnceNearItsPlaceAtEveryRatio) {
         EXPECT_EQ(t.extra, 0) << "hits heard where the loop has none: replayed or doubled";
         EXPECT_LT(percentile(t.errorsMs, 95), 2.0) << "ms off the stretched grid";
         EXPECT_LT(percentile(t.errorsMs, 100), 5.0);
+    }
+}
+
+TEST(StretchMusic, SoftNotesOverRingingOnesLandOnTheirTime) {
+    // Piano-like notes at several loudnesses, each entering while others still
+    // ring: a soft one barely raises any band's energy, only its new partials
+    // show, and a note not found is left wherever the seams put it.
+    const Material piano = pianoNotes(44100, 8);
+    const std::vector<Onset> input = detectOnsets(piano.stereo.data(), piano.frames(), piano.rate);
+    ASSERT_GE(input.size(), piano.onsets.size()) << "the detector finds every note of the input";
+    for (const double percent : {-16.0, -8.0, 8.0, 16.0}) {
+        SCOPED_TRACE(percent);
+        const double tempo = 1 + percent / 100;
+        const std::vector<float> out = stretched(piano, tempo);
+        const long frames = long(out.size() / 2);
+        const OnsetTiming t = compareOnsets(input, detectOnsets(out.data(), frames, piano.rate), tempo, double(frames) / piano.rate);
+        EXPECT_EQ(t.missing, 0) << "notes lost";
+        EXPECT_LT(percentile(t.errorsMs, 95), 5.0) << "ms off their stretched time";
     }
 }
 

@@ -1,0 +1,93 @@
+#include "audio/rt/SpectralFlux.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <numbers>
+
+#include "audio/analysis/FftwPlanner.h"
+
+namespace velmora::rt {
+
+namespace {
+constexpr float kLogScale = 10;   // log(1 + 10 |X|): quiet bins count little, loud ones by their ratio
+constexpr float kRise = 3;        // a peak this many times the recent mean,
+constexpr float kLeast = 5;       // and at least this much above it
+constexpr double kOffsetMs = 9;   // a soft attack's peak lies this far before the window's end
+constexpr double kGapMs = 30;
+}  // namespace
+
+struct SpectralFlux::Fft {
+    float* in = nullptr;
+    fftwf_complex* out = nullptr;
+    fftwf_plan plan = nullptr;
+    Fft() {
+        in = fftwf_alloc_real(kWindow);
+        out = fftwf_alloc_complex(kBins);
+        std::lock_guard lock(fftwPlannerMutex());
+        if (in && out) plan = fftwf_plan_dft_r2c_1d(kWindow, in, out, FFTW_ESTIMATE);
+    }
+    ~Fft() {
+        if (plan) {
+            std::lock_guard lock(fftwPlannerMutex());
+            fftwf_destroy_plan(plan);
+        }
+        fftwf_free(in);
+        fftwf_free(out);
+    }
+};
+
+SpectralFlux::SpectralFlux() : m_fft(new Fft) {
+    for (int i = 0; i < kWindow; ++i) m_hann[i] = float(0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / kWindow));
+    configure(44100);
+}
+
+SpectralFlux::~SpectralFlux() { delete m_fft; }
+
+void SpectralFlux::configure(int rate) {
+    m_gap = int(std::lround(kGapMs * rate / 1000));
+    m_offset = int(std::lround(kOffsetMs * rate / 1000));
+}
+
+void SpectralFlux::reset() {
+    m_hops = 0;
+    m_lastOnset = INT64_MIN / 2;
+    std::fill(std::begin(m_flux), std::end(m_flux), 0.0f);
+}
+
+int64_t SpectralFlux::push(const float* window, int64_t end) {
+    if (!m_fft->plan) return -1;
+    for (int i = 0; i < kWindow; ++i) m_fft->in[i] = window[i] * m_hann[i];
+    fftwf_execute(m_fft->plan);
+    float* now = m_spectra[m_hops % (kLag + 1)];
+    for (int k = 0; k < kBins; ++k) now[k] = std::log1p(kLogScale * std::sqrt(m_fft->out[k][0] * m_fft->out[k][0] + m_fft->out[k][1] * m_fft->out[k][1]));
+    float flux = 0;
+    if (m_hops >= kLag) {
+        const float* then = m_spectra[(m_hops - kLag) % (kLag + 1)];
+        for (int k = 0; k < kBins; ++k) {
+            const float loudest = std::max({then[k], then[std::max(k - 1, 0)], then[std::min(k + 1, kBins - 1)]});
+            flux += std::max(0.0f, now[k] - loudest);
+        }
+    }
+    const int slot = int(m_hops % kHistory);
+    m_flux[slot] = flux;
+    ++m_hops;
+    // The hop two before this one is a peak when neither neighbour before it
+    // nor the two after are higher, and it stands well above the mean.
+    if (m_hops < kMeanTo + 3) return -1;
+    auto back = [&](int hops) { return m_flux[(slot - hops) & (kHistory - 1)]; };
+    const float peak = back(2);
+    if (peak < back(3) || peak < back(1) || peak < back(0)) return -1;
+    float mean = 0;
+    for (int h = 2 + kMeanFrom; h < 2 + kMeanTo; ++h) mean += back(h);
+    mean /= float(kMeanTo - kMeanFrom);
+    if (peak <= kRise * mean + kLeast) return -1;
+    const int64_t onset = end - 2 * kHop - m_offset;
+    if (onset - m_lastOnset < m_gap) return -1;
+    m_lastOnset = onset;
+    return onset;
+}
+
+}  // namespace velmora::rt

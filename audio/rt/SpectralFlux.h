@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+
+namespace velmora::rt {
+
+// Finds onsets that no band's energy shows: a soft note entering while
+// louder ones still ring, whose new partials change the spectrum more than
+// its level. Every hop it takes the spectrum of the last kWindow frames
+// (log magnitudes) and sums how far each bin rose above the loudest of its
+// neighbours two hops before, so a gliding or wavering tone barely counts;
+// an onset is a peak of that sum well above its recent mean. Made on the UI
+// thread (it plans its transform there); pushing frames to it never
+// allocates, locks or waits.
+class SpectralFlux {
+public:
+    static constexpr int kWindow = 1024;
+    static constexpr int kHop = 128;
+
+    SpectralFlux();
+    ~SpectralFlux();
+    SpectralFlux(const SpectralFlux&) = delete;
+    SpectralFlux& operator=(const SpectralFlux&) = delete;
+
+    void configure(int rate);
+    void reset();
+    // The kWindow mono frames that end at frame `end` (a whole number of hops
+    // since the last reset). Answers the frame an onset began at when this
+    // hop confirms one (two hops after its peak), else -1.
+    int64_t push(const float* window, int64_t end);
+
+private:
+    static constexpr int kBins = kWindow / 2 + 1;
+    static constexpr int kLag = 2;       // hops back the spectrum is compared with
+    static constexpr int kHistory = 32;  // flux values kept (a power of two)
+    static constexpr int kMeanFrom = 3, kMeanTo = 30;  // the recent mean: that many hops back
+    struct Fft;
+
+    Fft* m_fft = nullptr;
+    float m_hann[kWindow];
+    float m_spectra[kLag + 1][kBins] = {};  // the latest log spectra, by hop count modulo kLag + 1
+    float m_flux[kHistory] = {};
+    int64_t m_hops = 0;
+    int64_t m_lastOnset = INT64_MIN / 2;
+    int m_gap = 0;     // frames: onsets closer than this to the last are one
+    int m_offset = 0;  // frames from the end of the window that peaks to the onset's start
+};
+
+}  // namespace velmora::rt
