@@ -1,13 +1,10 @@
 #include "audio/rt/SpectralFlux.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <numbers>
 
-#include "audio/analysis/FftwPlanner.h"
+#include "audio/analysis/RealFft.h"
 
 namespace velmora::rt {
 
@@ -19,32 +16,12 @@ constexpr double kOffsetMs = 9;   // a soft attack's peak lies this far before t
 constexpr double kGapMs = 30;
 }  // namespace
 
-struct SpectralFlux::Fft {
-    float* in = nullptr;
-    fftwf_complex* out = nullptr;
-    fftwf_plan plan = nullptr;
-    Fft() {
-        in = fftwf_alloc_real(kWindow);
-        out = fftwf_alloc_complex(kBins);
-        std::lock_guard lock(fftwPlannerMutex());
-        if (in && out) plan = fftwf_plan_dft_r2c_1d(kWindow, in, out, FFTW_ESTIMATE);
-    }
-    ~Fft() {
-        if (plan) {
-            std::lock_guard lock(fftwPlannerMutex());
-            fftwf_destroy_plan(plan);
-        }
-        fftwf_free(in);
-        fftwf_free(out);
-    }
-};
-
-SpectralFlux::SpectralFlux() : m_fft(new Fft) {
+SpectralFlux::SpectralFlux() : m_fft(std::make_unique<RealFft>(kWindow)) {
     for (int i = 0; i < kWindow; ++i) m_hann[i] = float(0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / kWindow));
     configure(44100);
 }
 
-SpectralFlux::~SpectralFlux() { delete m_fft; }
+SpectralFlux::~SpectralFlux() = default;
 
 void SpectralFlux::configure(int rate) {
     m_gap = int(std::lround(kGapMs * rate / 1000));
@@ -58,11 +35,12 @@ void SpectralFlux::reset() {
 }
 
 int64_t SpectralFlux::push(const float* window, int64_t end) {
-    if (!m_fft->plan) return -1;
-    for (int i = 0; i < kWindow; ++i) m_fft->in[i] = window[i] * m_hann[i];
-    fftwf_execute(m_fft->plan);
+    if (!m_fft->ok()) return -1;
+    for (int i = 0; i < kWindow; ++i) m_fft->in()[i] = window[i] * m_hann[i];
+    m_fft->run();
+    const fftwf_complex* bins = m_fft->out();
     float* now = m_spectra[m_hops % (kLag + 1)];
-    for (int k = 0; k < kBins; ++k) now[k] = std::log1p(kLogScale * std::sqrt(m_fft->out[k][0] * m_fft->out[k][0] + m_fft->out[k][1] * m_fft->out[k][1]));
+    for (int k = 0; k < kBins; ++k) now[k] = std::log1p(kLogScale * std::sqrt(bins[k][0] * bins[k][0] + bins[k][1] * bins[k][1]));
     float flux = 0;
     if (m_hops >= kLag) {
         const float* then = m_spectra[(m_hops - kLag) % (kLag + 1)];

@@ -1,5 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+
+namespace velmora {
+class RealFft;
+}
 
 namespace velmora::rt {
 
@@ -33,9 +38,7 @@ private:
     static constexpr int kLag = 2;       // hops back the spectrum is compared with
     static constexpr int kHistory = 32;  // flux values kept (a power of two)
     static constexpr int kMeanFrom = 3, kMeanTo = 30;  // the recent mean: that many hops back
-    struct Fft;
-
-    Fft* m_fft = nullptr;
+    std::unique_ptr<RealFft> m_fft;
     float m_hann[kWindow];
     float m_spectra[kLag + 1][kBins] = {};  // the latest log spectra, by hop count modulo kLag + 1
     float m_flux[kHistory] = {};

@@ -1,8 +1,6 @@
 #include "audio/views/SpectrumAnalyser.h"
 
-#include "audio/analysis/FftwPlanner.h"
-
-#include <fftw3.h>
+#include "audio/analysis/RealFft.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,28 +12,7 @@ constexpr double kLowestHz = 40.0;
 constexpr double kHighestHz = 16000.0;
 }  // namespace
 
-struct SpectrumAnalyser::Fft {
-    float* in = nullptr;
-    fftwf_complex* out = nullptr;
-    fftwf_plan plan = nullptr;
-
-    Fft() {
-        in = fftwf_alloc_real(kFftSize);
-        out = fftwf_alloc_complex(kFftSize / 2 + 1);
-        std::lock_guard lock(fftwPlannerMutex());
-        if (in && out) plan = fftwf_plan_dft_r2c_1d(kFftSize, in, out, FFTW_ESTIMATE);
-    }
-    ~Fft() {
-        if (plan) {
-            std::lock_guard lock(fftwPlannerMutex());
-            fftwf_destroy_plan(plan);
-        }
-        fftwf_free(in);
-        fftwf_free(out);
-    }
-};
-
-SpectrumAnalyser::SpectrumAnalyser() : m_fft(std::make_unique<Fft>()), m_window(kFftSize) {
+SpectrumAnalyser::SpectrumAnalyser() : m_fft(std::make_unique<RealFft>(kFftSize)), m_window(kFftSize) {
     for (int i = 0; i < kFftSize; ++i) m_window[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * M_PI * i / kFftSize));
 }
 
@@ -47,16 +24,16 @@ void SpectrumAnalyser::clear() {
 }
 
 void SpectrumAnalyser::analyse(const float* samples, int sampleRate, int bars, double elapsedSeconds) {
-    if (bars < 1 || sampleRate <= 0 || !m_fft->plan) return;
+    if (bars < 1 || sampleRate <= 0 || !m_fft->ok()) return;
     if (static_cast<int>(m_levels.size()) != bars) {
         m_levels.assign(bars, 0.0f);
         m_peaks.assign(bars, 0.0f);
     }
     for (int i = 0; i < kFftSize; ++i) {
         const float s = samples[i];
-        m_fft->in[i] = std::isfinite(s) ? s * m_window[i] : 0.0f;
+        m_fft->in()[i] = std::isfinite(s) ? s * m_window[i] : 0.0f;
     }
-    fftwf_execute(m_fft->plan);
+    m_fft->run();
 
     // A full-scale sine reads 0 dB: the Hann window halves the peak bin.
     const double toAmplitude = 4.0 / kFftSize;
@@ -73,7 +50,7 @@ void SpectrumAnalyser::analyse(const float* samples, int sampleRate, int bars, d
         last = std::clamp(last, first, kFftSize / 2);
         double mag = 0;
         for (int k = first; k <= last; ++k) {
-            const double re = m_fft->out[k][0], im = m_fft->out[k][1];
+            const double re = m_fft->out()[k][0], im = m_fft->out()[k][1];
             mag = std::max(mag, std::sqrt(re * re + im * im));
         }
         const double db = 20.0 * std::log10(std::max(mag * toAmplitude, 1e-9));

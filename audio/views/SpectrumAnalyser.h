@@ -4,6 +4,8 @@
 
 namespace velmora {
 
+class RealFft;
+
 // Turns a player's most recent samples into spectrum bar levels (0..1, on a
 // logarithmic frequency axis and a decibel scale) with peak marks that hold
 // the highest level and then fall slowly. No widgets: the view draws from it.
@@ -28,8 +30,7 @@ public:
     const std::vector<float>& peaks() const { return m_peaks; }
 
 private:
-    struct Fft;
-    std::unique_ptr<Fft> m_fft;
+    std::unique_ptr<RealFft> m_fft;
     std::vector<float> m_window;
     std::vector<float> m_levels, m_peaks;
 };
