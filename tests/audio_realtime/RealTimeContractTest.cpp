@@ -254,7 +254,7 @@ TEST_F(RealTimeContract, NothingIsAllocatedFreedOrLockedWhileStretching) {
 // than the buffer, as a stalling system does) is only counted and signalled on
 // the stream's thread; the buffers grow on the outputs thread, since changing
 // them allocates and locks.
-TEST(RealTimeContractOnTheSoundServer, AnUnderflowGrowsTheBuffersOffTheStreamThread) {
+TEST(SoundServerRealTimeContract, AnUnderflowGrowsTheBuffersOffTheStreamThread) {
     if (!soundServerAvailable()) GTEST_SKIP() << "no private sound server (VELMORA_TEST_SOUND_SERVER, PULSE_SERVER)";
     TempHome home;
     const QString path = home.file(QStringLiteral("tone.mp3"));
