@@ -192,6 +192,7 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
     m_noiseSeek = std::min(frames(m_tuning.noiseSeekMs), m_seek);
     m_overlap = std::min({frames(m_tuning.overlapMs) / 8 * 8 + 8, m_segment / 2, kMaxFade});
     m_noiseFade = std::min({frames(m_tuning.noiseFadeMs), kMaxFade});
+    m_toneFade = m_tuning.toneFadeMs > 0 ? std::min({frames(m_tuning.toneFadeMs), kMaxFade}) : 0;
     m_recover = float(std::pow(10.0, m_tuning.levelRecoverDbPerMs / 20 * 1000 / rate));
     m_taps = std::clamp(int(m_tuning.fractionTaps) / 2 * 2, 0, kMaxFractionTaps);
     m_shortestPeriod = frames(1.0);  // 1 kHz
@@ -716,11 +717,16 @@ void StretchScaler::makeSegment(FrameSource& src) {
         if (carried < 1) for (int i = 0; i < 2 * fadeIn; ++i) m_tail[i] *= carried;
         float alike = likeness(m_tail, o, fadeIn);
         // Unlike sounds (noise) fade into each other over longer, so the
-        // change from one to the other is not heard as a new sound; the
-        // sound faded out still stops short of the next onset.
-        int longer = std::min(m_noiseFade, hop - 1);
+        // change from one to the other is not heard as a new sound; so do
+        // two places in a tone that are not quite alike (the partials of a
+        // chord or a piano's notes never all repeat together), so the small
+        // change of each is spread out. The sound faded out still stops short
+        // of the next onset.
+        const float seamAlike = alike;
+        const bool unlike = alike < 0.5f, tone = alike > m_tuning.toneLikeness && alike < 0.999f;
+        int longer = std::min(unlike ? m_noiseFade : tone ? m_toneFade : 0, hop - 1);
         if (nextOnset >= 0) longer = int(std::min<int64_t>(longer, nextOnset - m_lead - half - m_next));
-        if (!atOnset && alike < 0.5f && longer > fadeIn) {
+        if (!atOnset && (unlike || tone) && longer > fadeIn) {
             fill(src, m_next + longer + half + 1);
             if (readable(m_next, longer)) {
                 fadeIn = longer, read(m_next, from, fadeIn, m_tail);
@@ -729,7 +735,7 @@ void StretchScaler::makeSegment(FrameSource& src) {
             }
         }
         crossFade(m_tail, o, fadeIn, alike);
-        m_tonal = !atOnset && alike > m_tuning.toneLikeness;
+        m_tonal = !atOnset && seamAlike > m_tuning.toneLikeness;
     }
     m_outCount += hop;
     m_next = p + hop;

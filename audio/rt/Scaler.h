@@ -103,6 +103,7 @@ public:
         double onsetGapMs = 30;   // onsets closer than this to the last are not kept apart
         double onsetRise = 4;     // a band's energy over its recent mean that makes an onset
         double fractionTaps = 16; // taps of the filter that reads a segment between two frames (0: whole frames only)
+        double toneFadeMs = 16;   // cross-fade between two places in a tone, at most a segment (0: the overlap)
         double noiseFadeMs = 24;  // cross-fade between unlike sounds (noise), at most a segment
         double levelMatch = 0.9;  // a segment louder at its start than the sound it takes over from, by more than
                                   // 1 / this, starts at that sound's level (0: never)
@@ -164,6 +165,7 @@ private:
     int m_segment = 0, m_seek = 0, m_overlap = 0, m_lead = 0, m_fade = 0, m_gap = 0, m_reach = 0;
     int m_toneSegment = 0;    // output per segment in a tone
     int m_noiseFade = 0;      // cross-fade between unlike sounds
+    int m_toneFade = 0;       // and between two places in a tone
     int m_taps = 0;           // of the fractional-delay filter (even; 0: none)
     int m_shortestPeriod = 0; // of a tone the seams keep in step with
     int m_noiseSeek = 0;      // search either side after a seam between unlike sounds

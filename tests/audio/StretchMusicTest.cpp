@@ -186,13 +186,14 @@ TEST(StretchMusic, AFadingTailSlowedDownNeverSwellsAtASeam) {
         }
         return tail;
     };
+    // Plain seams: no level matched, the overlap's short cross-fade.
     rt::StretchScaler::Tuning unmatched;
-    unmatched.levelMatch = 0;
+    unmatched.levelMatch = 0, unmatched.toneFadeMs = 0;
     for (const double tempo : {0.7, 0.84}) {
         SCOPED_TRACE(tempo);
         ASSERT_GT(judge(tempo, unmatched).worstRiseDb, 4.5) << "the fixture shows the swell";
         const Tail tail = judge(tempo, {});
-        EXPECT_LT(tail.worstRiseDb, 3.5) << "dB the wash rises within 12 ms";
+        EXPECT_LT(tail.worstRiseDb, 3.0) << "dB the wash rises within 12 ms";
         // The tail is kept down while its level comes back, but not lost.
         EXPECT_GT(tail.levelDb, -7.5) << "dB, the tail against a perfect stretch's";
     }
