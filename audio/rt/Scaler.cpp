@@ -216,7 +216,7 @@ void StretchScaler::reset(double fraction) {
     m_next = -1;
     m_nextFraction = 0;
     m_tonal = false;
-    m_carry = 1;
+    m_carry = m_carryBright = 1;
     m_lastOnset = m_lastFound = INT64_MIN / 2;
     m_candidate = -1;
     m_blocksDone = 0;
@@ -544,10 +544,11 @@ void StretchScaler::crossFade(const float* from, float* into, int frames, float 
 // at the level the last one ended at and comes back to its own no faster
 // than a fading sound may seem to swell unheard; what is still missing then
 // carries into the next segment, so a tail cut again and again fades on
-// without rising at any seam. The whole sound and its bright part (the change
-// from sample to sample) are matched apart, the quieter taken: a hi-hat's wash
-// fades faster than the kick's tail under it, and the kick alone would hide
-// the wash's swell. A segment is never made louder than it is, and a steady
+// without rising at any seam. The bright part (above about 4 kHz) is matched
+// on its own too, and only it is turned down for it: a hi-hat's wash fades
+// faster than the kick's tail or the voice under it, which the whole sound's
+// level would hide, and turning the whole down for the wash would duck the
+// voice with it. A segment is never made louder than it is, and a steady
 // tone, equally loud everywhere, is left as it is.
 void StretchScaler::matchLevel(int64_t p, int length, int hop, float* o) {
     const float limit = float(m_tuning.levelMatch);
@@ -556,33 +557,54 @@ void StretchScaler::matchLevel(int64_t p, int length, int hop, float* o) {
         float whole = 0, bright = 0;
     };
     auto levelAt = [&](int64_t from, int frames) {
-        from = std::max(from, m_inBase + 1);
         frames = int(std::min<int64_t>(frames, m_inEnd - from));
         const float* x = monoAt(from);
         Level l;
+        float low = x[0];
         for (int i = 0; i < frames; ++i) {
-            const float change = x[i] - x[i - 1];
-            l.whole += x[i] * x[i], l.bright += change * change;
+            low += m_midCoef * (x[i] - low);
+            const float high = x[i] - low;
+            l.whole += x[i] * x[i], l.bright += high * high;
         }
         return l;
     };
-    // The gain that brings `own` down to `wanted`, 1 when it is not louder by more than 1 / limit.
-    auto gain = [&](const Level& wanted, const Level& own, float carried) {
-        float g = 1;
-        for (const auto& [w, a] : {std::pair{wanted.whole, own.whole}, std::pair{wanted.bright, own.bright}})
-            if (a > 0 && carried * carried * w < limit * limit * a) g = std::min(g, std::sqrt(carried * carried * w / a));
-        return std::max(0.25f, g);
+    // The gain that brings a level of `own` down to `carried` times `wanted`;
+    // 1 when it is not louder than that by more than 1 / limit.
+    auto gain = [&](float wanted, float own, float carried) {
+        const float target = carried * carried * wanted;
+        return own > 0 && target < limit * limit * own ? std::max(0.25f, std::sqrt(target / own)) : 1.0f;
     };
-    float g = gain(levelAt(m_next, length), levelAt(p, length), m_carry);
-    if (g >= 1) {
-        m_carry = 1;
+    const Level was = levelAt(m_next, length), now = levelAt(p, length);
+    float whole = gain(was.whole, now.whole, m_carry);
+    float bright = std::min(1.0f, gain(was.bright, now.bright, m_carry * m_carryBright) / whole);
+    if (whole >= 1 && bright >= 1) {
+        m_carry = m_carryBright = 1;
         return;
     }
+    float low[2] = {o[0], o[1]};
     for (int i = 0; i < hop; ++i) {
-        o[2 * i] *= g, o[2 * i + 1] *= g;
-        g = std::min(1.0f, g * m_recover);
+        for (int c = 0; c < 2; ++c) {
+            float& v = o[2 * i + c];
+            low[c] += m_midCoef * (v - low[c]);
+            v = whole * (low[c] + bright * (v - low[c]));
+        }
+        whole = std::min(1.0f, whole * m_recover), bright = std::min(1.0f, bright * m_recover);
     }
-    m_carry = g;
+    m_carry = whole, m_carryBright = bright;
+}
+
+// Turns `frames` interleaved frames down by `whole`, and their bright part
+// by `bright` more: the continuation of a segment at the gains it ended at.
+void StretchScaler::carryGains(float* x, int frames, float whole, float bright) const {
+    if (whole >= 1 && bright >= 1) return;
+    float low[2] = {x[0], x[1]};
+    for (int i = 0; i < frames; ++i) {
+        for (int c = 0; c < 2; ++c) {
+            float& v = x[2 * i + c];
+            low[c] += m_midCoef * (v - low[c]);
+            v = whole * (low[c] + bright * (v - low[c]));
+        }
+    }
 }
 
 // Lays down the next segment: where it starts in the track, how long it plays
@@ -708,13 +730,17 @@ void StretchScaler::makeSegment(FrameSource& src) {
     assert(fadeIn == 0 || (m_next >= m_inBase && m_next + fadeIn <= m_inEnd));
     float* o = m_out + 2 * (m_outFirst + m_outCount);
     read(p, fraction, hop, o);
-    const float carried = m_carry;
-    if (atOnset || fadeIn == 0) m_carry = 1;
+    // The last segment's continuation is read at the gains it ended at, before the new one's are set.
+    const float carried = m_carry, carriedBright = m_carryBright;
+    auto readTail = [&](float from, int frames) {
+        read(m_next, from, frames, m_tail);
+        carryGains(m_tail, frames, carried, carriedBright);
+    };
+    if (atOnset || fadeIn == 0) m_carry = m_carryBright = 1;
     else matchLevel(p, fadeIn, hop, o);
     if (fadeIn > 0) {
         const float from = readable(m_next, fadeIn) ? m_nextFraction : 0;
-        read(m_next, from, fadeIn, m_tail);
-        if (carried < 1) for (int i = 0; i < 2 * fadeIn; ++i) m_tail[i] *= carried;
+        readTail(from, fadeIn);
         float alike = likeness(m_tail, o, fadeIn);
         // Unlike sounds (noise) fade into each other over longer, so the
         // change from one to the other is not heard as a new sound; so do
@@ -729,8 +755,7 @@ void StretchScaler::makeSegment(FrameSource& src) {
         if (!atOnset && (unlike || tone) && longer > fadeIn) {
             fill(src, m_next + longer + half + 1);
             if (readable(m_next, longer)) {
-                fadeIn = longer, read(m_next, from, fadeIn, m_tail);
-                if (carried < 1) for (int i = 0; i < 2 * fadeIn; ++i) m_tail[i] *= carried;
+                fadeIn = longer, readTail(from, fadeIn);
                 alike = likeness(m_tail, o, fadeIn);
             }
         }

@@ -151,6 +151,7 @@ private:
     void read(int64_t frame, float fraction, int frames, float* dst) const;
     static float likeness(const float* a, const float* b, int frames);
     void matchLevel(int64_t p, int length, int hop, float* o);
+    void carryGains(float* x, int frames, float whole, float bright) const;
     void crossFade(const float* from, float* into, int frames, float alike) const;
     const float* at(int64_t frame) const { return m_in + 2 * (frame - m_inBase); }
     const float* monoAt(int64_t frame) const { return m_mono + (frame - m_inBase); }
@@ -177,6 +178,7 @@ private:
     float m_nextFraction = 0; // and the fraction of a frame past it
     bool m_tonal = false;     // the last seam was in a tone
     float m_carry = 1;        // the gain the last segment ended at, below 1 while a matched level comes back
+    float m_carryBright = 1;  // and the gain of its bright part on top of that
     float m_recover = 1;      // the most that gain may rise per frame
     int64_t m_lastOnset = INT64_MIN / 2;
     // Onset finder: blocks examined so far, the band filters' state, each

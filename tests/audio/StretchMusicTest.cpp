@@ -199,4 +199,25 @@ TEST(StretchMusic, AFadingTailSlowedDownNeverSwellsAtASeam) {
     }
 }
 
+TEST(StretchMusic, AVoiceAndChordUnderDrumsKeepTheirLevel) {
+    // Slowing a mix down turns each drum tail's swell down at the seams; the
+    // voice, piano and chord under the drums must not be turned down with it.
+    const Material mix = mixedTrack(44100, 10);
+    for (const double tempo : {0.7, 0.84}) {
+        SCOPED_TRACE(tempo);
+        const std::vector<float> out = stretched(mix, tempo);
+        // Every 50 ms of output against the input's level at its place.
+        const long window = 2205, inWindow = long(window * tempo);
+        std::vector<double> levels;
+        for (long at = window; (at + window) * tempo < mix.frames() && at + window < long(out.size() / 2); at += window) {
+            const long from = long(at * tempo);
+            double heard = 0, wanted = 0;
+            for (long k = at; k < at + window; ++k) heard += double(out[size_t(2 * k)]) * out[size_t(2 * k)];
+            for (long k = from; k < from + inWindow; ++k) wanted += double(mix.stereo[size_t(2 * k)]) * mix.stereo[size_t(2 * k)];
+            levels.push_back(10 * std::log10((heard / double(window)) / (wanted / double(inWindow))));
+        }
+        EXPECT_GT(percentile(levels, 5), -3.0) << "dB, the quietest 5 % of the stretched mix against the input";
+    }
+}
+
 }  // namespace
