@@ -581,21 +581,14 @@ void StretchScaler::matchLevel(int64_t p, int length, int hop, float* o) {
         m_carry = m_carryBright = 1;
         return;
     }
-    float low[2] = {o[0], o[1]};
-    for (int i = 0; i < hop; ++i) {
-        for (int c = 0; c < 2; ++c) {
-            float& v = o[2 * i + c];
-            low[c] += m_midCoef * (v - low[c]);
-            v = whole * (low[c] + bright * (v - low[c]));
-        }
-        whole = std::min(1.0f, whole * m_recover), bright = std::min(1.0f, bright * m_recover);
-    }
+    turnDown(o, hop, whole, bright, m_recover);
     m_carry = whole, m_carryBright = bright;
 }
 
-// Turns `frames` interleaved frames down by `whole`, and their bright part
-// by `bright` more: the continuation of a segment at the gains it ended at.
-void StretchScaler::carryGains(float* x, int frames, float whole, float bright) const {
+// Turns `frames` interleaved frames down by `whole`, and their bright part by
+// `bright` more, each gain rising by `recover` a frame up to 1; leaves in the
+// two the gains reached at the end.
+void StretchScaler::turnDown(float* x, int frames, float& whole, float& bright, float recover) const {
     if (whole >= 1 && bright >= 1) return;
     float low[2] = {x[0], x[1]};
     for (int i = 0; i < frames; ++i) {
@@ -604,6 +597,7 @@ void StretchScaler::carryGains(float* x, int frames, float whole, float bright) 
             low[c] += m_midCoef * (v - low[c]);
             v = whole * (low[c] + bright * (v - low[c]));
         }
+        whole = std::min(1.0f, whole * recover), bright = std::min(1.0f, bright * recover);
     }
 }
 
@@ -734,7 +728,8 @@ void StretchScaler::makeSegment(FrameSource& src) {
     const float carried = m_carry, carriedBright = m_carryBright;
     auto readTail = [&](float from, int frames) {
         read(m_next, from, frames, m_tail);
-        carryGains(m_tail, frames, carried, carriedBright);
+        float whole = carried, bright = carriedBright;
+        turnDown(m_tail, frames, whole, bright, 1.0f);
     };
     if (atOnset || fadeIn == 0) m_carry = m_carryBright = 1;
     else matchLevel(p, fadeIn, hop, o);

@@ -151,7 +151,7 @@ private:
     void read(int64_t frame, float fraction, int frames, float* dst) const;
     static float likeness(const float* a, const float* b, int frames);
     void matchLevel(int64_t p, int length, int hop, float* o);
-    void carryGains(float* x, int frames, float whole, float bright) const;
+    void turnDown(float* x, int frames, float& whole, float& bright, float recover) const;
     void crossFade(const float* from, float* into, int frames, float alike) const;
     const float* at(int64_t frame) const { return m_in + 2 * (frame - m_inBase); }
     const float* monoAt(int64_t frame) const { return m_mono + (frame - m_inBase); }
