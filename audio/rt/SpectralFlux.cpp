@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 
 #include "audio/analysis/RealFft.h"
@@ -14,6 +16,20 @@ constexpr float kRise = 3;        // a peak this many times the recent mean,
 constexpr float kLeast = 5;       // and at least this much above it
 constexpr double kOffsetMs = 9;   // a soft attack's peak lies this far before the window's end
 constexpr double kGapMs = 30;
+
+// The natural logarithm of x > 0 to within 2e-4: the exponent's bits plus a
+// polynomial on the mantissa. A few times quicker than the library's, and a
+// loop of it vectorises; the flux needs no more precision.
+inline float quickLog(float x) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const float exponent = float(int((bits >> 23) & 0xFF) - 127);
+    bits = (bits & 0x007FFFFFu) | 0x3F800000u;
+    float m;
+    std::memcpy(&m, &bits, sizeof m);
+    const float log2 = exponent - 2.4967738f + (4.0283728f + (-2.0810602f + (0.62881573f - 0.079150366f * m) * m) * m) * m;
+    return log2 * std::numbers::ln2_v<float>;
+}
 }  // namespace
 
 SpectralFlux::SpectralFlux() : m_fft(std::make_unique<RealFft>(kWindow)) {
@@ -40,14 +56,14 @@ int64_t SpectralFlux::push(const float* window, int64_t end) {
     m_fft->run();
     const fftwf_complex* bins = m_fft->out();
     float* now = m_spectra[m_hops % (kLag + 1)];
-    for (int k = 0; k < kBins; ++k) now[k] = std::log1p(kLogScale * std::sqrt(bins[k][0] * bins[k][0] + bins[k][1] * bins[k][1]));
+    for (int k = 0; k < kBins; ++k) now[k] = kLogScale * std::sqrt(bins[k][0] * bins[k][0] + bins[k][1] * bins[k][1]);
+    for (int k = 0; k < kBins; ++k) now[k] = quickLog(1 + now[k]);
     float flux = 0;
     if (m_hops >= kLag) {
         const float* then = m_spectra[(m_hops - kLag) % (kLag + 1)];
-        for (int k = 0; k < kBins; ++k) {
-            const float loudest = std::max({then[k], then[std::max(k - 1, 0)], then[std::min(k + 1, kBins - 1)]});
-            flux += std::max(0.0f, now[k] - loudest);
-        }
+        flux = std::max(0.0f, now[0] - std::max(then[0], then[1])) +
+               std::max(0.0f, now[kBins - 1] - std::max(then[kBins - 2], then[kBins - 1]));
+        for (int k = 1; k < kBins - 1; ++k) flux += std::max(0.0f, now[k] - std::max({then[k - 1], then[k], then[k + 1]}));
     }
     const int slot = int(m_hops % kHistory);
     m_flux[slot] = flux;
