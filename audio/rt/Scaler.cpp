@@ -314,7 +314,7 @@ void StretchScaler::findOnsets() {
         const int64_t end = start + kBlock;
         if (end % SpectralFlux::kHop == 0 && end - SpectralFlux::kWindow >= m_inBase) {
             const int64_t onset = m_flux.push(monoAt(end - SpectralFlux::kWindow), end);
-            if (onset >= 0) queueOnset(onset, true);
+            if (onset >= 0) queueOnset(placeSpectralOnset(onset), true);
         }
         auto energy = [&](int band, int blocksBack) { return m_energies[band][(slot - blocksBack) & (kHistoryRing - 1)]; };
         if (m_candidate >= 0) {
@@ -359,14 +359,44 @@ void StretchScaler::placeOnset() {
     while (m_candidateEnergy[b] < level) ++b;
     const int64_t start = (m_candidate + b) * kBlock;
     m_candidate = -1;
+    m_lastFound = sharpestStart(start);
+    queueOnset(m_lastFound, false);
+}
+
+// In the block from `start`, the first sample that changes by nearly as much
+// as the block's largest change: where an attack begins.
+int64_t StretchScaler::sharpestStart(int64_t start) const {
     const float* x = monoAt(start);
     const bool first = start <= m_inBase;
     float peak = 0;
     for (int k = 0; k < kBlock; ++k) peak = std::max(peak, std::fabs(x[k] - (k > 0 || !first ? x[k - 1] : x[k])));
     int k = 0;
     while (k < kBlock - 1 && std::fabs(x[k] - (k > 0 || !first ? x[k - 1] : x[k])) < 0.3f * peak) ++k;
-    m_lastFound = start + k;
-    queueOnset(m_lastFound, false);
+    return start + k;
+}
+
+// An onset the spectrum found is placed from where its window's spectrum
+// changed most, a few milliseconds either way. Where the high band or the
+// change from sample to sample clearly rises near it (a hi-hat under a voice
+// that hides it from the energy finder), the attack is placed there instead,
+// as the energy finder places its own.
+int64_t StretchScaler::placeSpectralOnset(int64_t estimate) const {
+    constexpr int kBefore = 12, kAfter = 6, kBackground = 8;  // blocks
+    const int64_t first = estimate / kBlock - kBefore, last = std::min<int64_t>(estimate / kBlock + kAfter, m_blocksDone);
+    if (first - kBackground <= m_blocksDone - kHistoryRing || first * kBlock <= m_inBase) return estimate;
+    auto energy = [&](int band, int64_t block) { return m_energies[band][block & (kHistoryRing - 1)]; };
+    for (const int band : {3, 2}) {
+        float background = 0, loudest = 0;
+        for (int64_t b = first - kBackground; b < first; ++b) background += energy(band, b);
+        background /= float(kBackground);
+        for (int64_t b = first; b <= last; ++b) loudest = std::max(loudest, energy(band, b));
+        if (loudest < 4 * background || loudest < 1e-6f * kBlock) continue;
+        const float level = background + 0.25f * (loudest - background);
+        int64_t b = first;
+        while (energy(band, b) < level) ++b;
+        return sharpestStart(b * kBlock);
+    }
+    return estimate;
 }
 
 // Adds an onset to those still to come, in order. One found by the spectrum

@@ -146,6 +146,8 @@ private:
     void findOnsets();
     void placeOnset();
     void queueOnset(int64_t onset, bool soft);
+    int64_t sharpestStart(int64_t start) const;
+    int64_t placeSpectralOnset(int64_t estimate) const;
     double search(int64_t lo, int64_t hi, int length, int64_t centre) const;
     double tonePeriod(FrameSource& src);
     void read(int64_t frame, float fraction, int frames, float* dst) const;
