@@ -430,13 +430,15 @@ CatalogClass::CatalogueEnd CatalogClass::wholeFile(const QString& path) {
     // or line by line when it mixes the two, a line that reads in neither
     // encoding kept as it is.
     QByteArray bytes = catscan::readRawFile(path);
-    // The bytes already read serve the scan below unless the file had to be converted.
+    // The bytes already read serve the scan below unless the file had to be
+    // converted. Then they are read again as they are, not decoded: a line kept
+    // because it reads in neither encoding has its UTF-8 separators, and its id
+    // must count, or a new track could be given it.
     if (!catscan::isWellFormedUtf8(bytes.constData(), bytes.size())) {
         if (!ensureUtf8File(path, &error)) raise(ErrPathFileAccess, error);
-        bytes = catscan::loadCatalogue(path);
-    } else if (withoutByteOrderMark(bytes).size() != bytes.size()) {
-        bytes.remove(0, 3);
+        bytes = catscan::readRawFile(path);
     }
+    if (withoutByteOrderMark(bytes).size() != bytes.size()) bytes.remove(0, 3);
     return {highestTrackNumber(bytes), bytes.isEmpty() || bytes.endsWith('\n')};
 }
 
