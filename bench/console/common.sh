@@ -16,6 +16,17 @@ velmora_bench_prepare() {
   velmora_install_shipped "$root" "$VELMORA_HOME"
 }
 
+# velmora_bench_prepare, then the private sound server in its runtime folder.
+velmora_bench_prepare_with_sound_server() {
+  velmora_bench_prepare
+  velmora_start_sound_server "$rt" || { echo "the private sound server did not start" >&2; exit 1; }
+}
+
+# Ends the script with a hint when the benchmark program $1 has not been built.
+velmora_bench_need() {
+  [ -x "$1" ] || { echo "build the benchmarks first (tools/bench or tools/test): $1 is missing" >&2; exit 1; }
+}
+
 velmora_bench_cleanup() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done

@@ -13,13 +13,12 @@ bin="$root/build/bench/bin/bench_dropouts"
 source "$root/tools/deps.sh"
 source "$root/tools/sound-server.sh"
 source "$root/bench/console/common.sh"
-[ -x "$bin" ] || { echo "build the benchmarks first (tools/bench or tools/test): $bin is missing" >&2; exit 1; }
+velmora_bench_need "$bin"
 unset VELMORA_LATENCY_MS  # the default latency
 
 for run in $(seq 1 "$runs"); do
   (
-    velmora_bench_prepare
-    velmora_start_sound_server "$rt" || { echo "the private sound server did not start" >&2; exit 1; }
+    velmora_bench_prepare_with_sound_server
     velmora_bench_display
     hog=""
     if [ "$run" -eq "$runs" ] && [ "$runs" -gt 1 ]; then

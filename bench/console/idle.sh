@@ -13,10 +13,9 @@ bin="${VELMORA_BIN:-$root/build/bench/bin/velmora}"
 source "$root/tools/deps.sh"
 source "$root/tools/sound-server.sh"
 source "$root/bench/console/common.sh"
-[ -x "$bin" ] || { echo "build the benchmarks first (tools/bench or tools/test): $bin is missing" >&2; exit 1; }
+velmora_bench_need "$bin"
 
-velmora_bench_prepare
-velmora_start_sound_server "$rt" || { echo "the private sound server did not start" >&2; exit 1; }
+velmora_bench_prepare_with_sound_server
 velmora_bench_display
 "$bin" >"$work/console.log" 2>&1 &
 console=$!
