@@ -12,7 +12,6 @@
 #include "decks/BpmSync.h"
 #include "decks/DeckClock.h"
 #include "decks/DeckDisplay.h"
-#include "decks/DeckHoverPictures.h"
 #include "decks/PitchControl.h"
 #include "decks/PitchResetGlide.h"
 #include "decks/TempoMath.h"
@@ -315,8 +314,7 @@ TEST_F(Tempo, ADoubleClickOnTheTapButtonCountsTwice) {
 }
 
 TEST_F(Tempo, TapsWithoutATrackOrWithTooFewBeatsDoNothing) {
-    // The button as the console wires it, hover pictures included: no pressed picture without a track.
-    installDeckHoverPictures(decks->controls(), HoverHooks{});
+    // The button as the console wires it (installDecks puts the hover pictures on): no pressed picture without a track.
     press(button("imgBPMTap", 0));
     EXPECT_EQ(button("imgBPMTap", 0)->pictureIndex(), 0);
     release(button("imgBPMTap", 0));
