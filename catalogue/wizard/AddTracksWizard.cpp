@@ -381,14 +381,15 @@ void AddTracksWizard::lblScan_Click(int index) {
                 QPointer<AddTracksWizard> self(this);
                 HighlightLabel(nullptr);
                 m_scan[0]->setEnabled(false);
-                ScanDrives();
+                const bool scanned = ScanDrives();
                 if (!self || m_closing) return;
                 if (ProgramEnding()) {
                     reject();
                     return;
                 }
                 const int n = m_found.count();
-                m_currScan->setText(scanResultText(n, m_found.passedOver()));
+                // A scan that failed (its notice says why) found nothing to report.
+                m_currScan->setText(scanned ? scanResultText(n, m_found.passedOver()) : QString());
                 m_scan[0]->setText(n == 0 ? kBeginScan : kNext);
                 m_scan[1]->setText(kDone);
                 m_scan[0]->setEnabled(true);
@@ -409,12 +410,12 @@ void AddTracksWizard::lblScan_Click(int index) {
     });
 }
 
-void AddTracksWizard::ScanDrives() {
+bool AddTracksWizard::ScanDrives() {
     const QString proc = QStringLiteral("ScanDrives");
-    if (m_scanning || m_scan[0]->text() == kScanning) return;
+    if (m_scanning || m_scan[0]->text() == kScanning) return true;
     m_scanning = true;
     QPointer<AddTracksWizard> self(this);
-    trapped(kModule, proc, [&] {
+    const bool scanned = trapped(kModule, proc, [&] {
         // Read first: a catalogue that cannot be read would make every file on
         // the discs look new, and the empty list would read as "nothing found".
         const QByteArray catalogue = readCatalogueOrTell(this, QStringLiteral("scanFailureBox"), QStringLiteral("scan"));
@@ -441,6 +442,7 @@ void AddTracksWizard::ScanDrives() {
         m_scan[0]->setText(m_found.count() == 0 ? kBeginScan : kNext);
     });
     if (self) m_scanning = false;
+    return scanned;
 }
 
 void AddTracksWizard::FindTrks_ChangeFolder(const QString& folder) {

@@ -109,7 +109,7 @@ private:
                           const QRect& twips, const QFont& font, bool button);
     void showPage(Page p);
 
-    void ScanDrives();
+    bool ScanDrives();  // false when the scan failed (and was logged)
     void FindTrks_ChangeFolder(const QString& folder);
     void FindTrks_FileFound(const QString& path, const QString& size, const QString& created,
                             const QString& modified, const FoundFile& file);

@@ -324,6 +324,7 @@ TEST_F(WizardTest, ACatalogueThatCannotBeReadIsToldAndNoScanRuns) {
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->text().startsWith(QStringLiteral("The scan could not read the catalogue: "))) << box->text().toStdString();
     EXPECT_TRUE(w.foundTracks().empty());
+    EXPECT_EQ(w.lblCurrScan()->text(), QString()) << "not \"No files found\": no scan ran";
     EXPECT_EQ(w.lblScan(0)->text(), QStringLiteral("Begin Scan"));
     EXPECT_FALSE(w.scanning());
 }
