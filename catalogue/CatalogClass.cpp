@@ -242,6 +242,10 @@ bool CatalogClass::FindTrack(qint32 searchField, const QString& criteria) {
         } catch (const Failure& f) {
             if (self) m_searchFailure = f.description();
             throw;
+        } catch (const std::exception& e) {
+            // Out of memory on a huge file and the like: the user still hears why.
+            if (self) m_searchFailure = QString::fromUtf8(e.what());
+            throw;
         }
     });
     if (self) {
