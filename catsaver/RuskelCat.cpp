@@ -103,6 +103,10 @@ void RuskelCat::onReady() {
 
 void RuskelCat::onReadyTimeout() {
     if (!m_process || m_ready) return;
+    // An event loop kept busy past the wait can hold a "ready" not yet read:
+    // taken now, it is not mistaken for a silent Pellwick.
+    if (m_process->state() == QProcess::Running) m_process->waitForReadyRead(0);
+    if (!m_process || m_ready) return;
     LogError(kModule, QStringLiteral("RuskelCat_Start"), ErrCannotCreateObject,
              QStringLiteral("Pellwick (%1) did not report ready within %2 ms").arg(m_programPath).arg(m_readyTimeoutMs));
     discardProcess();
