@@ -14,7 +14,6 @@
 namespace velmora::pellwick {
 
 namespace {
-const QString kEntryNotFound = QStringLiteral("Entry Not Found");
 
 bool hasBareCarriageReturn(QByteArrayView text) {
     for (qsizetype i = text.indexOf('\r'); i >= 0; i = text.indexOf('\r', i + 1))
@@ -129,7 +128,7 @@ std::vector<Catalog::Outcome> Catalog::applyBatch(std::vector<SaveRequest> batch
     // lines are converted one by one, and a line that reads in neither encoding
     // is written back byte for byte.
     const QByteArray utf8 = isValidUtf8(body.data(), body.size()) ? body.toByteArray()
-                            : isMixedEncoding(original)           ? utf8KeepingUnreadableLines(body)
+                            : isMixedEncoding(original)           ? utf8KeepingUnreadableLines(original)
                                                                   : decodeWindows1252(body.toByteArray()).toUtf8();
     // Lines ended by a carriage return alone are one line here: a track not found
     // in such a file is not said to be missing.
@@ -152,7 +151,7 @@ std::vector<Catalog::Outcome> Catalog::applyBatch(std::vector<SaveRequest> batch
                                                  "without a line feed); %1 cannot be found in it, and it is left as "
                                                  "it is")
                                       .arg(outcomes[i].request.trackId);
-        else outcomes[i].failure = kEntryNotFound;
+        else outcomes[i].failure = pellwick::kEntryNotFound;
     }
     // Nothing to change: the file keeps its bytes and its inode.
     if (!anyFound || rewritten == original) return outcomes;

@@ -8,6 +8,10 @@ namespace velmora::pellwick {
 // The JSON-lines conversation between the console and Pellwick: one object per
 // line on Pellwick's standard input (commands) and standard output (events).
 
+// The failure reason of a save whose track id is in no catalogue line: the
+// console does not tell the user of it (the track was deleted meanwhile).
+inline const QString kEntryNotFound = QStringLiteral("Entry Not Found");
+
 // One request to replace a track's catalogue line.
 struct SaveRequest {
     qint32 index = 0;  // the console's playlist index, handed back untouched

@@ -14,7 +14,6 @@ namespace velmora {
 
 namespace {
 const QString kModule = QStringLiteral("frmMain");
-const QString kEntryNotFound = QStringLiteral("Entry Not Found");
 
 QString defaultProgramPath() {
     const QString fromEnv = qEnvironmentVariable("VELMORA_PELLWICK");
@@ -249,7 +248,7 @@ void RuskelCat::handleEvent(const pellwick::Event& event) {
         emit CatalogSaveFailure(event.reason);
         // A track no longer in the catalogue keeps its change in memory only,
         // unsaid; any other refusal of a change is the user's to know.
-        if (!detail.isEmpty() && event.reason != kEntryNotFound) emit ChangeNotSaved(detail, event.reason);
+        if (!detail.isEmpty() && event.reason != pellwick::kEntryNotFound) emit ChangeNotSaved(detail, event.reason);
         break;
     }
     case pellwick::Event::Invalid:
