@@ -7,6 +7,9 @@ namespace velmora {
 OutputLatency::OutputLatency(int startMs) : m_startMs(startMs), m_currentMs(startMs) {}
 
 int OutputLatency::underflow(int64_t nowNs, int stallMs) {
+    if (m_grown && nowNs - m_grownNs < kSameStallNs) return m_currentMs;
+    m_grown = true;
+    m_grownNs = nowNs;
     if (m_steppedBack) m_quietSpellNs = std::min(2 * m_quietSpellNs, kLongestQuietSpellNs);
     m_steppedBack = false;
     m_changedNs = nowNs;

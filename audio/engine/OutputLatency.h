@@ -18,6 +18,9 @@ public:
     // system that stalls every few minutes is not stepped back into each of
     // its stalls, one gap every few minutes.
     static constexpr int64_t kLongestQuietSpellNs = 480'000'000'000;
+    // Underflows this soon after a growth are the same stall heard on another
+    // output (each open stream reports its own): the buffer grows once for it.
+    static constexpr int64_t kSameStallNs = 1'000'000'000;
     // This long at the start length with no underflow, and the spell is 30 s again.
     static constexpr int64_t kCalmNs = 600'000'000'000;
 
@@ -41,6 +44,8 @@ private:
     int64_t m_changedNs = 0;  // the last growth or step back
     int64_t m_quietSpellNs = kQuietSpellNs;
     bool m_steppedBack = false;  // since the last growth
+    bool m_grown = false;        // and when the last growth was, once there was one
+    int64_t m_grownNs = 0;
 };
 
 }  // namespace velmora

@@ -12,7 +12,7 @@ namespace {
 constexpr int64_t kSecond = 1'000'000'000;
 
 struct Step {
-    int64_t atS;     // seconds since the start
+    double atS;      // seconds since the start
     int stallMs;     // > 0: an underflow after a stall this long; 0: a tick
     int expectMs;    // the length after it
 };
@@ -45,6 +45,9 @@ TEST(OutputLatency, GrowsAtAnUnderflowAndStepsBackAfterQuietSpells) {
          40,
          {{0, 100, 250}, {30, 0, 125}, {40, 30, 250}, {100, 0, 125}, {160, 0, 62}, {220, 0, 40},
           {819, 0, 40}, {820, 0, 40}, {900, 100, 250}, {930, 0, 125}}},
+        {"one stall heard on two outputs grows the buffer once; a stall a second later grows it again",
+         40,
+         {{10, 20, 80}, {10.02, 5, 80}, {11.5, 20, 160}}},
         {"at the most it stays there; a tick before any underflow changes nothing",
          100,
          {{1, 0, 100}, {2, 200, 250}, {3, 200, 250}, {33, 0, 125}}},
@@ -54,7 +57,7 @@ TEST(OutputLatency, GrowsAtAnUnderflowAndStepsBackAfterQuietSpells) {
         OutputLatency latency(c.startMs);
         EXPECT_EQ(latency.currentMs(), c.startMs);
         for (const Step& s : c.steps) {
-            const int64_t now = s.atS * kSecond;
+            const auto now = int64_t(s.atS * double(kSecond));
             const int got = s.stallMs > 0 ? latency.underflow(now, s.stallMs) : latency.tick(now);
             EXPECT_EQ(got, s.expectMs) << "at " << s.atS << " s";
             EXPECT_EQ(latency.currentMs(), s.expectMs);
