@@ -32,8 +32,6 @@ std::unique_ptr<OutputBackend> backendFromEnvironment() {
     return std::make_unique<PulseBackend>(latency);
 }
 
-float cleanPercent(float v) { return playedSpeedPercent(v); }
-
 }  // namespace
 
 AudioEngine::AudioEngine(QObject* parent) : AudioEngine(backendFromEnvironment(), parent) {}
@@ -413,14 +411,14 @@ int AudioEngine::GetOutputVolume(int p) const { return valid(p) ? m_players[size
 
 void AudioEngine::SetPitch(int p, float percent) {
     if (!valid(p)) return;
-    const float v = cleanPercent(percent);
+    const float v = playedSpeedPercent(percent);
     sendSpeed(p, v == 0.0f ? rt::SpeedMode::Normal : rt::SpeedMode::Pitch, 1.0 + v / 100.0);
 }
 
 void AudioEngine::SetTempo(int p, float percent) {
     if (!valid(p)) return;
     // 0 % is a tempo too: see RtMixer::reconfigure
-    sendSpeed(p, rt::SpeedMode::Tempo, 1.0 + cleanPercent(percent) / 100.0);
+    sendSpeed(p, rt::SpeedMode::Tempo, 1.0 + playedSpeedPercent(percent) / 100.0);
 }
 
 void AudioEngine::ResetSpeed(int p, int) {

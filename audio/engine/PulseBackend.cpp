@@ -1,5 +1,7 @@
 #include "audio/engine/PulseBackend.h"
 
+#include "audio/engine/PlayerPosition.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <sched.h>
@@ -29,11 +31,6 @@ constexpr size_t kFrameBytes = 2 * sizeof(float);
 
 constexpr int kRealtimePriority = 10;  // below the sound server's own threads
 constexpr pa_usec_t kTickUs = 1000000;  // how often the outputs loop looks whether the buffers may step back
-
-int64_t monotonicNowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 pa_sample_spec mixSpec(int rate) {
     pa_sample_spec spec{};
@@ -342,7 +339,7 @@ QString PulseBackend::defaultOutput() const {
 
 void PulseBackend::writeRequest(pa_stream* s, size_t bytes, void* self) {
     auto* st = static_cast<Stream*>(self);
-    const int64_t now = monotonicNowNs();
+    const int64_t now = monotonicNs();
     PulseBackend& me = *st->owner;
     if (me.m_lastFeedNs > 0) me.m_longestWaitNs = std::max(me.m_longestWaitNs, now - me.m_lastFeedNs);
     me.m_lastFeedNs = now;
@@ -428,13 +425,13 @@ void PulseBackend::grow() {
     LoopLock lock(*this);  // short: the stall read and, when it grows, one call per stream
     const int stallMs = int(m_longestWaitNs / 1000000);
     m_longestWaitNs = 0;
-    const int next = m_latency.underflow(monotonicNowNs(), stallMs);
+    const int next = m_latency.underflow(monotonicNs(), stallMs);
     if (next != m_currentLatencyMs.load()) applyLatency(next);
 }
 
 // Outputs loop: after a quiet spell every output's buffer steps back.
 void PulseBackend::ticked() {
-    const int next = m_latency.tick(monotonicNowNs());
+    const int next = m_latency.tick(monotonicNs());
     if (next == m_currentLatencyMs.load()) return;
     LoopLock lock(*this);  // short: one call per stream
     applyLatency(next);

@@ -217,16 +217,14 @@ int RecordingAudioEngine::GetOutputVolume(int p) const {
     return valid(p) ? players[size_t(p)].outputVolume : 50;
 }
 
-static float cleanPercent(float v) { return std::isfinite(v) ? std::clamp(v, -90.0f, 100.0f) : 0.0f; }
-
 void RecordingAudioEngine::SetPitch(int p, float percent) {
     record(QStringLiteral("SetPitch"), {p, percent});
-    if (valid(p)) player(p).pitch = cleanPercent(percent), player(p).tempo = 0.0f;
+    if (valid(p)) player(p).pitch = playedSpeedPercent(percent), player(p).tempo = 0.0f;
 }
 
 void RecordingAudioEngine::SetTempo(int p, float percent) {
     record(QStringLiteral("SetTempo"), {p, percent});
-    if (valid(p)) player(p).tempo = cleanPercent(percent), player(p).pitch = 0.0f;
+    if (valid(p)) player(p).tempo = playedSpeedPercent(percent), player(p).pitch = 0.0f;
 }
 
 void RecordingAudioEngine::ResetSpeed(int p, int value) {
