@@ -15,8 +15,8 @@ namespace velmora {
 // its loaded entry by that index. The console's routines in Playlists.h combine
 // these with the views.
 
-// The list never grows past this many entries by adding (the duplicate scan
-// counts with a 16-bit integer).
+// The list never grows past this many entries, by adding or by reading a file:
+// the count a 16-bit playlist index can address.
 inline constexpr int kMaxPlaylistEntries = 32767;
 
 // Whether an entry names a track of the catalogue. A playlist file may name ids

@@ -2,9 +2,11 @@
 // server (bench/audio/outputs.sh starts a private one):
 //   longest_lock_hold_ms   the longest hold of the sound thread's lock by another
 //                          thread while decks load and play, outputs open and
-//                          close and the buffers grow after stalls (goal <= 1 ms)
+//                          close and the buffers grow after stalls (the audio
+//                          thread may wait that long: it should stay under 1 ms)
 //   latency_recovery_s     how long after a stall that grew the buffers they
-//                          are back at the start latency (goal <= 120 s)
+//                          are back at the start latency (a DJ cueing on the
+//                          monitor should have it back within two minutes)
 // Prints one "name: value" line per figure. Arguments: [seconds of changes (20)].
 #include <QApplication>
 #include <QElapsedTimer>

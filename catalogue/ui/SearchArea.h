@@ -78,8 +78,8 @@ public:
     // A catalogue line the save server stored: the results of its track, and
     // the rows showing it, take it in place of the line they held.
     void CatalogLineSaved(const QString& detail);
-    // Ends a running search: its remaining hits no longer reach the list. The
-    // console calls it when it closes.
+    // Ends a running search: its remaining hits no longer reach the list. A new
+    // search ends the one before it, and the area ends its own when it goes.
     void EndSearch();
 
     // What the view shows.
