@@ -434,16 +434,19 @@ CatalogClass::CatalogueEnd CatalogClass::wholeFile(const QString& path) {
     // or line by line when it mixes the two, a line that reads in neither
     // encoding kept as it is.
     QByteArray bytes = catscan::readRawFile(path);
-    // The bytes already read serve the scan below unless the file had to be
-    // converted. Then they are read again as they are, not decoded: a line kept
-    // because it reads in neither encoding has its UTF-8 separators, and its id
-    // must count, or a new track could be given it.
-    if (!catscan::isWellFormedUtf8(bytes.constData(), bytes.size())) {
+    // The bytes already read serve the scan below unless the file had to be converted.
+    const bool converted = !catscan::isWellFormedUtf8(bytes.constData(), bytes.size());
+    if (converted) {
         if (!ensureUtf8File(path, &error)) raise(ErrPathFileAccess, error);
         bytes = catscan::readRawFile(path);
     }
     if (withoutByteOrderMark(bytes).size() != bytes.size()) bytes.remove(0, 3);
-    return {highestTrackNumber(bytes), bytes.isEmpty() || bytes.endsWith('\n')};
+    // A line kept because it reads in neither encoding still holds a track's
+    // id, which a new track must not be given: one with UTF-8 separators counts
+    // in the bytes as they are, one with Windows-1252 separators once decoded.
+    qint64 highest = highestTrackNumber(bytes);
+    if (converted) highest = std::max(highest, highestTrackNumber(decodeMixedLines(bytes)));
+    return {highest, bytes.isEmpty() || bytes.endsWith('\n')};
 }
 
 bool CatalogClass::sinceLastAppend(const QString& path, CatalogueEnd* end) {

@@ -244,17 +244,24 @@ TEST_F(Catalogue, MixedEncodingCatalogueIsSearchedLineByLineAndAppendedToKeeping
     EXPECT_FALSE(errorLog().contains(QStringLiteral("mixes UTF-8"))) << errorLog().toStdString();
 }
 
-// A UTF-8 line with one stray byte reads in neither encoding and is kept as it
-// is; it holds the highest id, which a new track must not be given again.
+// A line that reads in neither encoding is kept as it is; when it holds the
+// highest id, a new track must not be given that id again. Such a line is a
+// UTF-8 line with a stray byte, or a Windows-1252 line with a control byte.
 TEST_F(Catalogue, AnUnreadableLinesIdIsNeverGivenToANewTrack) {
-    const QByteArray stray = catLine(9, QStringLiteral("Caf\u00E9 Nine"), QStringLiteral("Ann"), QStringLiteral("Pop")) + "\xFF";
     const QByteArray legacyLine = kSep1252 + "TRKID2" + kSep1252 + "Na\xEFve Two" + kSep1252 + "Bo" + kSep1252 + "Pop";
-    writeCatalogue(catLine(1, "One", "Ann", "Pop") + "\r\n" + stray + "\r\n" + legacyLine + "\r\n");
-    CatalogClass cat;
-    cat.AddMP3DoDB("/n.mp3", "New", "A", "c", "");
-    const QByteArray bytes = catalogueBytes();
-    EXPECT_TRUE(bytes.contains(stray + "\r\n")) << "the unreadable line is kept byte for byte";
-    EXPECT_TRUE(bytes.contains(kSepUtf8 + "TRKID10" + kSepUtf8 + "New")) << bytes.toStdString();
+    const QByteArray unreadable[] = {
+        catLine(9, QStringLiteral("Caf\u00E9 Nine"), QStringLiteral("Ann"), QStringLiteral("Pop")) + "\xFF",
+        kSep1252 + "TRKID9" + kSep1252 + "Nine\x81" + kSep1252 + "Ann" + kSep1252 + "Pop",
+    };
+    for (const QByteArray& line : unreadable) {
+        SCOPED_TRACE(line.toStdString());
+        writeCatalogue(catLine(1, "One", "Ann", "Pop") + "\r\n" + line + "\r\n" + legacyLine + "\r\n");
+        CatalogClass cat;
+        cat.AddMP3DoDB("/n.mp3", "New", "A", "c", "");
+        const QByteArray bytes = catalogueBytes();
+        EXPECT_TRUE(bytes.contains(line + "\r\n")) << "the unreadable line is kept byte for byte";
+        EXPECT_TRUE(bytes.contains(kSepUtf8 + "TRKID10" + kSepUtf8 + "New")) << bytes.toStdString();
+    }
 }
 
 TEST_F(Catalogue, SearchMatchesCategoriesWholeAndOtherFieldsAnywhereInAnyCase) {
