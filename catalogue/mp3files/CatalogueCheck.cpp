@@ -8,6 +8,7 @@
 #include "core/Trap.h"
 #include "core/files/CatalogueLock.h"
 #include "core/files/LineFormat.h"
+#include "core/files/TextCodec.h"
 #include "core/files/TextFile.h"
 
 namespace velmora {
@@ -86,6 +87,9 @@ QByteArray removeListedLines(QByteArrayView catalogue, const QList<QByteArray>& 
         if (contentEnd > pos && catalogue[contentEnd - 1] == '\r') --contentEnd;
         const QByteArray content = catalogue.sliced(pos, contentEnd - pos).toByteArray();
         auto it = wanted.find(content);
+        // A Windows-1252 line kept as it is (a byte of no text in it) was listed
+        // as the check read it: decoded.
+        if (it == wanted.end() && !isValidUtf8(content)) it = wanted.find(decodeWindows1252(content).toUtf8());
         if (it != wanted.end() && *it > 0) {
             --*it;
             ++count;

@@ -34,8 +34,10 @@ QByteArray decodeMixedLines(const QByteArray& bytes);
 // A line (without its line end) that reads as text in neither encoding: not
 // UTF-8, and holding the UTF-8 form of the separator (a UTF-8 line with stray
 // bytes) or bytes that are no text in Windows-1252 (control bytes other than
-// tab and CR, and the five codes it leaves undefined). Searches and the
-// catalogue check skip such a line, and writes keep it as it is.
+// tab and CR, and the five codes it leaves undefined). Writes keep such a line
+// as it is. Readers decode it as Windows-1252 like any other non-UTF-8 line:
+// one with UTF-8 separators then has no fields and is skipped by searches and
+// the catalogue check; one with Windows-1252 separators reads as a track.
 bool isUnreadableLine(QByteArrayView line);
 // A file's bytes made UTF-8 for a write, line by line: UTF-8 lines stay,
 // Windows-1252 lines are converted, and unreadable lines are kept byte for

@@ -129,25 +129,28 @@ TEST(CatalogueCheckDelete, RewritesTheFileUnderTheLockBesideTheSaveServer) {
 
 // Lines that read in neither encoding (bytes of no text, a UTF-8 line with a
 // stray byte) are skipped and counted by the check, and its deletion keeps them
-// byte for byte instead of refusing the file.
+// byte for byte instead of refusing the file. A Windows-1252 line with a byte
+// of no text in it is read decoded, so the check can list it, and its deletion
+// finds it although the file keeps such a line as it is.
 TEST(CatalogueCheckDeletion, KeepsLinesThatReadInNeitherEncodingAndCountsThem) {
     TempHome home;
     const QByteArray garbage = test::unreadableLine();
     const QByteArray stray = lineFor(3, "/here/c.mp3").replace("Song", "So\xffng");
     const QByteArray gone = lineFor(1, "/gone/a.mp3"), kept = lineFor(2, "/here/b.mp3");
-    writeBytes(catalogueFile(), gone + "\r\n" + garbage + "\r\n" + stray + "\r\n" + kept + "\r\n");
+    const QByteArray gone1252 = lineFor(4, "/gone/d.mp3").replace("\xC2\xA6\xC2\xB2\xC2\xA6", "\xA6\xB2\xA6").replace("Song", "So\x81ng");
+    writeBytes(catalogueFile(), gone + "\r\n" + garbage + "\r\n" + stray + "\r\n" + gone1252 + "\r\n" + kept + "\r\n");
     CatalogueCheckWalk walk(catscan::loadCatalogue(catalogueFile()));
     walk.setExists(fakeExists);
     while (!walk.step(1)) {
     }
-    ASSERT_EQ(walk.missing().size(), 1);
+    ASSERT_EQ(walk.missing().size(), 2);
     EXPECT_EQ(checkSummaryText(walk.missing().size(), walk.skipped()),
-              " Done, there are 1 missing MP3 files. 2 unreadable catalogue lines were skipped.");
+              " Done, there are 2 missing MP3 files. 2 unreadable catalogue lines were skipped.");
 
     int removed = 0;
     QString error;
     ASSERT_TRUE(deleteListedLines(catalogueFile(), walk.missing(), &removed, &error)) << error.toStdString();
-    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(removed, 2);
     EXPECT_EQ(readBytes(catalogueFile()), garbage + "\r\n" + stray + "\r\n" + kept + "\r\n");
 }
 
