@@ -11,7 +11,12 @@
 //   all_p95_ms_m30_ours: ...      the same over every onset (a missed onset counts as 30 ms)
 //   missing_m30_ours: 0           onsets not heard within 30 ms of their place, every material
 //   replays_m30_ours: 0           onsets heard where the input has none (at least half as strong as
-//                                 its weakest), every material
+//                                 its weakest), every material; not counted: an onset of the material's
+//                                 own that the input's detection merged with a neighbour (a slowed render
+//                                 parts them), and on a steady tone (no onsets of its own) any no stronger
+//                                 than the flux peaks its beating gives the input, which also stay out of
+//                                 the timing figures
+//   replays_raw_m30_ours: 0       the same with the input's detections taken as they are
 //   drums_missing_m30_ours, drums_doubled_m30_ours
 //   vibrato_cents_m30_ours        RMS pitch-contour error of the vibrato tone
 //   sine_thdn_db_m30_ours, chord_thdn_db_m30_ours
@@ -191,7 +196,7 @@ std::optional<std::vector<float>> stretchR3(const QString& program, const QStrin
 
 struct Figures {
     std::vector<double> errors, strongErrors;
-    int replays = 0, missing = 0, drumsMissing = 0, drumsDoubled = 0;
+    int replays = 0, rawReplays = 0, missing = 0, drumsMissing = 0, drumsDoubled = 0;
     double vibrato = 0, sineThdn = 0, chordThdn = 0, xRealtime = 0;
 };
 
@@ -203,8 +208,19 @@ Figures judge(const std::vector<Material>& materials, const std::vector<std::vec
         const Material& m = materials[i];
         const std::vector<float>& out = renders[i];
         const long frames = long(out.size() / 2);
-        const OnsetTiming t = compareOnsets(inputOnsets[i], detectOnsets(out.data(), frames, m.rate), tempo,
-                                            double(frames) / m.rate, 30, weakest / 2);
+        const std::vector<Onset> heard = detectOnsets(out.data(), frames, m.rate);
+        const double seconds = double(frames) / m.rate;
+        // Counted as every earlier run counted: the input's detections are the reference, whatever they are.
+        f.rawReplays += compareOnsets(inputOnsets[i], heard, tempo, seconds, 30, weakest / 2).extra;
+        // A steady tone has no onsets: what the detector finds in its input is
+        // beating between its partials, which no stretch keeps in place. There
+        // a heard onset counts only when stronger than the strongest of those.
+        const bool steady = m.onsets.empty();
+        double floor = weakest / 2;
+        if (steady)
+            for (const Onset& o : inputOnsets[i]) floor = std::max(floor, o.strength);
+        OnsetTiming t = compareOnsets(steady ? std::vector<Onset>{} : inputOnsets[i], heard, tempo, seconds, 30, floor);
+        if (!steady) dropMergedOnsets(t, m.onsets, inputOnsets[i], tempo);
         for (size_t k = 0; k < t.errorsMs.size(); ++k) {
             f.errors.push_back(t.errorsMs[k]);
             if (t.strengths[k] >= strongThreshold) f.strongErrors.push_back(t.errorsMs[k]);
@@ -275,6 +291,7 @@ int benchMusic(const QString& tempDir) {
     Figures worst;
     worst.sineThdn = worst.chordThdn = -1000, worst.xRealtime = 1e30;
     double worstMargin = -1e30;
+    int r3Replays = 0;
     for (const double percent : kPercents) {
         const double tempo = 1 + percent / 100;
         const std::string ratio = ratioName(percent);
@@ -306,6 +323,7 @@ int benchMusic(const QString& tempDir) {
             print("all_p95_ms", ratio, who, percentile(f->errors, 95));
             print("missing", ratio, who, f->missing, "%.0f");
             print("replays", ratio, who, f->replays, "%.0f");
+            print("replays_raw", ratio, who, f->rawReplays, "%.0f");
             print("drums_missing", ratio, who, f->drumsMissing, "%.0f");
             print("drums_doubled", ratio, who, f->drumsDoubled, "%.0f");
             print("vibrato_cents", ratio, who, f->vibrato);
@@ -315,6 +333,7 @@ int benchMusic(const QString& tempDir) {
         }
         std::fflush(stdout);
         if (r) worstMargin = std::max(worstMargin, percentile(o.strongErrors, 95) - percentile(r->strongErrors, 95));
+        if (r) r3Replays += r->replays;
         worst.replays += o.replays, worst.drumsMissing += o.drumsMissing, worst.drumsDoubled += o.drumsDoubled;
         worst.vibrato = std::max(worst.vibrato, o.vibrato);
         worst.sineThdn = std::max(worst.sineThdn, o.sineThdn);
@@ -323,6 +342,7 @@ int benchMusic(const QString& tempDir) {
     }
     if (worstMargin > -1e29) std::printf("music_strong_p95_over_r3_ms: %.1f\n", worstMargin);
     std::printf("music_replays: %d\n", worst.replays);
+    if (worstMargin > -1e29) std::printf("music_replays_r3: %d\n", r3Replays);
     std::printf("music_drums_missing: %d\n", worst.drumsMissing);
     std::printf("music_drums_doubled: %d\n", worst.drumsDoubled);
     std::printf("music_vibrato_cents: %.1f\n", worst.vibrato);

@@ -133,6 +133,30 @@ OnsetTiming compareOnsets(const std::vector<Onset>& input, const std::vector<Ons
     return r;
 }
 
+int dropMergedOnsets(OnsetTiming& t, const std::vector<double>& truth, const std::vector<Onset>& input, double tempo,
+                     double windowMs) {
+    const double window = windowMs / 1000;
+    std::vector<double> merged;  // output seconds
+    for (const double at : truth) {
+        const bool found = std::any_of(input.begin(), input.end(), [&](const Onset& o) { return std::fabs(o.time - at) <= window; });
+        if (!found) merged.push_back(at / tempo);
+    }
+    int dropped = 0;
+    for (size_t k = 0; k < t.extraTimes.size();) {
+        auto near = std::find_if(merged.begin(), merged.end(), [&](double m) { return std::fabs(m - t.extraTimes[k]) <= window; });
+        if (near == merged.end()) {
+            ++k;
+            continue;
+        }
+        merged.erase(near);  // each known onset excuses one heard onset
+        t.extraTimes.erase(t.extraTimes.begin() + long(k));
+        t.extraStrengths.erase(t.extraStrengths.begin() + long(k));
+        --t.extra;
+        ++dropped;
+    }
+    return dropped;
+}
+
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());

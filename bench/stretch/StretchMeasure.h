@@ -36,6 +36,14 @@ struct OnsetTiming {
 OnsetTiming compareOnsets(const std::vector<Onset>& input, const std::vector<Onset>& output, double tempo,
                           double outputSeconds, double windowMs = 30, double minStrength = 0);
 
+// Takes out of `t.extra` the heard onsets that are the material's own: one of
+// its known onsets (`truth`, input seconds) that the input's detection did not
+// find on its own, because it lay within 25 ms of a stronger one and the two
+// counted once, is heard apart in a slowed render. Such an onset within
+// `windowMs` of where it belongs is no replay. Returns how many were taken out.
+int dropMergedOnsets(OnsetTiming& t, const std::vector<double>& truth, const std::vector<Onset>& input, double tempo,
+                     double windowMs = 10);
+
 // The p-th percentile (0..100) of the values; 0 when there are none.
 double percentile(std::vector<double> values, double p);
 
