@@ -27,4 +27,26 @@ private:
     fftwf_plan m_plan = nullptr;
 };
 
+// The inverse: a half spectrum (size / 2 + 1 bins) back to `size` real
+// samples, unscaled (a round trip multiplies by `size`). Same rules as RealFft.
+class InverseRealFft {
+public:
+    explicit InverseRealFft(int size);
+    ~InverseRealFft();
+    InverseRealFft(const InverseRealFft&) = delete;
+    InverseRealFft& operator=(const InverseRealFft&) = delete;
+
+    bool ok() const { return m_plan != nullptr; }
+    fftwf_complex* in() { return m_in; }
+    const float* out() const { return m_out; }
+    void run() {
+        if (m_plan) fftwf_execute(m_plan);
+    }
+
+private:
+    fftwf_complex* m_in = nullptr;
+    float* m_out = nullptr;
+    fftwf_plan m_plan = nullptr;
+};
+
 }  // namespace velmora

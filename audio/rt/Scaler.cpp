@@ -225,6 +225,8 @@ void StretchScaler::reset(double fraction) {
     for (auto& band : m_energies) std::fill(std::begin(band), std::end(band), 0.0f);
     m_onsetFirst = m_onsetCount = 0;
     m_outFirst = m_outCount = 0;
+    m_vocoding = false;
+    m_vocodedCount = 0;
 }
 
 void StretchScaler::render(FrameSource& src, float* out, int frames) {
@@ -657,6 +659,30 @@ void StretchScaler::makeSegment(FrameSource& src) {
         dropStale();
     }
     const int64_t nextOnset = m_onsetCount > 0 ? m_onsets[m_onsetFirst] : -1;
+    if (m_vocoding && !atOnset) {
+        vocode(src, nextOnset);
+        return;
+    }
+    // A tone (the last seam joined two alike places) goes on through the phase
+    // vocoder until the next onset, if that is far enough off for it to start:
+    // the sound it goes on from, a window of it, must end short of that onset.
+    if (!m_vocoding && !atOnset && m_tonal && m_tuning.vocoder > 0 && m_next >= 0 && std::fabs(m_tempo - 1) > 0.01 &&
+        (nextOnset < 0 || (due(nextOnset) > PhaseVocoder::kWindow &&
+                           nextOnset - m_lead - m_next > PhaseVocoder::kWindow + m_taps))) {
+        constexpr int kStart = PhaseVocoder::kWindow + PhaseVocoder::kHop;
+        const int half = m_taps / 2;
+        fill(src, m_next + PhaseVocoder::kWindow + half + 1);
+        if (m_next - PhaseVocoder::kHop - half >= m_inBase && m_next + PhaseVocoder::kWindow + half < m_inEnd) {
+            // The last segment went on from a fraction of a frame past m_next: so does the tone.
+            read(m_next - PhaseVocoder::kHop, m_nextFraction, kStart, m_vocoderStart);
+            m_vocoder.begin(m_vocoderStart + 2 * PhaseVocoder::kHop);
+            m_vocoding = true;
+            m_vocodedIdeal = m_ideal;
+            m_vocodedCount = 0;
+            vocode(src, nextOnset);
+            return;
+        }
+    }
 
     // Up to an onset due within two segments: one or two equal segments that
     // end where its own begins.
@@ -757,7 +783,10 @@ void StretchScaler::makeSegment(FrameSource& src) {
     // The last segment's continuation is read at the gains it ended at, before the new one's are set.
     const float carried = m_carry, carriedBright = m_carryBright;
     auto readTail = [&](float from, int frames) {
-        read(m_next, from, frames, m_tail);
+        if (m_vocoding)  // the tone as the vocoder would have gone on with it
+            std::memcpy(m_tail, m_vocoded, sizeof(float) * 2 * size_t(std::min(frames, m_vocodedCount)));
+        else
+            read(m_next, from, frames, m_tail);
         float whole = carried, bright = carriedBright;
         turnDown(m_tail, frames, whole, bright, 1.0f);
     };
@@ -787,9 +816,43 @@ void StretchScaler::makeSegment(FrameSource& src) {
         crossFade(m_tail, o, fadeIn, alike);
         m_tonal = !atOnset && seamAlike > m_tuning.toneLikeness;
     }
+    m_vocoding = false;
+    m_vocodedCount = 0;
     m_outCount += hop;
     m_next = p + hop;
     m_nextFraction = fraction;
+    m_ideal += m_tempo * hop;
+}
+
+// The next stretch of a tone through the phase vocoder: a hop of it, or up to
+// where the next onset's segment is due. Each analysis frame lies where the
+// tempo puts its output, but never reaches into that onset's attack: short of
+// it, the tone before it is held.
+void StretchScaler::vocode(FrameSource& src, int64_t nextOnset) {
+    constexpr int kHalf = PhaseVocoder::kWindow / 2, kHop = PhaseVocoder::kHop;
+    int hop = kHop;
+    if (nextOnset >= 0) hop = std::clamp(int(std::lround((double(nextOnset) - m_ideal) / m_tempo - m_lead)), 1, kHop);
+    while (m_vocodedCount < hop + m_fade) {
+        int64_t centre = std::llround(m_vocodedIdeal + m_tempo * kHalf);
+        if (nextOnset >= 0) centre = std::min(centre, nextOnset - m_lead - kHalf);
+        centre = std::max(centre, m_inBase + kHalf + kHop);
+        fill(src, centre + kHalf + 1);
+        m_vocoder.next(at(centre), m_vocoded + 2 * m_vocodedCount);
+        m_vocodedCount += kHop;
+        m_vocodedIdeal += m_tempo * kHop;
+        m_next = centre;  // what the input must keep held
+    }
+    if (m_outFirst + m_outCount + hop > kOutCapacity) {
+        std::memmove(m_out, m_out + 2 * m_outFirst, sizeof(float) * 2 * size_t(m_outCount));
+        m_outFirst = 0;
+    }
+    float* o = m_out + 2 * (m_outFirst + m_outCount);
+    std::memcpy(o, m_vocoded, sizeof(float) * 2 * size_t(hop));
+    // A tone taken over from a segment that was turned down goes on at its level and comes back as that would.
+    turnDown(o, hop, m_carry, m_carryBright, m_recover);
+    m_vocodedCount -= hop;
+    std::memmove(m_vocoded, m_vocoded + 2 * hop, sizeof(float) * 2 * size_t(m_vocodedCount));
+    m_outCount += hop;
     m_ideal += m_tempo * hop;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/rt/PhaseVocoder.h"
 #include "audio/rt/SpectralFlux.h"
 
 namespace velmora::rt {
@@ -111,6 +112,7 @@ public:
         double powerFade = 1;     // cross-fades keep the level of unlike sounds too (0: straight ramps)
         double periodSync = 1;    // in a tone, segments as long as the tempo's change takes to add up to whole
                                   // periods, each seam a whole number of periods on (0: segments of toneMs)
+        double vocoder = 1;       // a tone goes on through the phase vocoder until the next onset (0: by seams)
     };
     static constexpr int kMaxFileRate = 48000;
 
@@ -142,6 +144,7 @@ private:
 
     void stretch(FrameSource& src, float* out, int frames);
     void makeSegment(FrameSource& src);
+    void vocode(FrameSource& src, int64_t nextOnset);
     void fill(FrameSource& src, int64_t until);
     void findOnsets();
     void placeOnset();
@@ -198,6 +201,14 @@ private:
     int64_t m_onsets[kOnsets] = {};           // onsets still to come, in order
     bool m_onsetSoft[kOnsets] = {};           // found by their spectrum only
     int m_onsetFirst = 0, m_onsetCount = 0;
+    // The phase vocoder, while a tone goes on through it, and its output not yet laid down.
+    static constexpr int kVocodedCapacity = 2 * PhaseVocoder::kHop + kMaxFade;
+    PhaseVocoder m_vocoder;
+    bool m_vocoding = false;
+    double m_vocodedIdeal = 0;  // input frame the next frame it makes belongs at
+    int m_vocodedCount = 0;
+    float m_vocoded[2 * kVocodedCapacity];
+    float m_vocoderStart[2 * (PhaseVocoder::kWindow + PhaseVocoder::kHop)];  // the sound it goes on from
     // Output waiting to be taken.
     int m_outFirst = 0, m_outCount = 0;
 

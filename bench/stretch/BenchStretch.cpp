@@ -25,6 +25,7 @@
 // `--music` skips the click track below; VELMORA_STRETCH_TUNING sets the
 // stretcher's tuning fields ("segmentMs=30,seekPenalty=0.2") to compare settings;
 // VELMORA_STRETCH_EXTRAS=1 lists on stderr where each extra onset is heard;
+// VELMORA_STRETCH_DUMP=<folder> writes our renders there as WAV files to listen to;
 // VELMORA_STRETCH_PER_MATERIAL=1 the timing figures of each material apart
 // (a steady chord's beating gives the detector onsets that no stretch keeps).
 //
@@ -96,7 +97,7 @@ rt::StretchScaler::Tuning tuning() {
         {"onsetGapMs", &t.onsetGapMs},   {"onsetRise", &t.onsetRise},     {"fractionTaps", &t.fractionTaps},
         {"powerFade", &t.powerFade}, {"levelMatch", &t.levelMatch}, {"noiseFadeMs", &t.noiseFadeMs}, {"driftMs", &t.driftMs},
         {"shortestSegmentMs", &t.shortestSegmentMs}, {"toneLikeness", &t.toneLikeness},
-        {"periodSync", &t.periodSync}, {"noiseSeekMs", &t.noiseSeekMs}, {"levelRecoverDbPerMs", &t.levelRecoverDbPerMs}, {"toneFadeMs", &t.toneFadeMs}};
+        {"periodSync", &t.periodSync}, {"noiseSeekMs", &t.noiseSeekMs}, {"levelRecoverDbPerMs", &t.levelRecoverDbPerMs}, {"toneFadeMs", &t.toneFadeMs}, {"vocoder", &t.vocoder}};
     for (const QString& item : qEnvironmentVariable("VELMORA_STRETCH_TUNING").split(',', Qt::SkipEmptyParts)) {
         const QStringList kv = item.split('=');
         for (const auto& [name, value] : fields)
@@ -300,6 +301,11 @@ int benchMusic(const QString& tempDir) {
         const auto start = std::chrono::steady_clock::now();
         for (const Material& m : materials) ours.push_back(stretchOurs(m, tempo)), outSeconds += double(ours.back().size() / 2) / m.rate;
         const double cpu = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (const QString dump = qEnvironmentVariable("VELMORA_STRETCH_DUMP"); !dump.isEmpty()) {
+            QDir().mkpath(dump);
+            for (size_t i = 0; i < materials.size(); ++i)
+                writeWav(dump + "/" + QString::fromStdString(materials[i].name + "-" + ratio) + ".wav", ours[i], materials[i].rate);
+        }
         Figures o = judge(materials, inputOnsets, ours, tempo, strongThreshold, weakest, "ours");
         o.xRealtime = outSeconds / cpu;
         std::optional<Figures> r;

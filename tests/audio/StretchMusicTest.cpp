@@ -93,6 +93,37 @@ TEST(StretchMusic, AStretchedToneStaysPureAtEveryRatio) {
     }
 }
 
+TEST(StretchMusic, AChordAndRingingNotesGoOnWithoutSeams) {
+    // The partials of a chord, or a piano's stretched harmonics, never all
+    // repeat together: a seam joins each of them a little out of phase,
+    // heard as roughness under the chord and as a new note in a ringing one.
+    rt::StretchScaler::Tuning seams;
+    seams.vocoder = 0;
+    const Material pad = chord(44100, 3);
+    auto thdn = [&](double tempo, const rt::StretchScaler::Tuning& tuning) {
+        const std::vector<float> out = stretched(pad, tempo, tuning);
+        return thdnDb(out.data(), long(out.size() / 2), pad);
+    };
+    ASSERT_GT(thdn(0.7, seams), -30.0) << "the fixture shows the roughness";
+    for (const double percent : {-30.0, -16.0, -8.0, 8.0, 16.0, 30.0}) {
+        SCOPED_TRACE(percent);
+        EXPECT_LT(thdn(1 + percent / 100, {}), -32.0) << "dB of distortion and noise under the chord";
+    }
+
+    const Material piano = pianoNotes(44100, 8);
+    const std::vector<Onset> input = detectOnsets(piano.stereo.data(), piano.frames(), piano.rate);
+    auto extras = [&](double tempo, const rt::StretchScaler::Tuning& tuning) {
+        const std::vector<float> out = stretched(piano, tempo, tuning);
+        const long frames = long(out.size() / 2);
+        return compareOnsets(input, detectOnsets(out.data(), frames, piano.rate), tempo, double(frames) / piano.rate).extra;
+    };
+    for (const double percent : {-16.0, 16.0}) {
+        SCOPED_TRACE(percent);
+        ASSERT_GT(extras(1 + percent / 100, seams), 5) << "the fixture shows notes heard again";
+        EXPECT_LE(extras(1 + percent / 100, {}), 4) << "onsets heard where the notes have none";
+    }
+}
+
 TEST(StretchMusic, AVoicesVibratoStaysOnItsTimeAtTheWidestRatios) {
     // Within a segment the output runs at the track's pace; long segments at
     // a far tempo, or seams that skip or repeat more of the tone than the
@@ -133,9 +164,13 @@ TEST(StretchMusic, NoiseKeepsItsLevelAcrossSeams) {
         }
         return percentile(levels, 5);
     };
-    rt::StretchScaler::Tuning straight;
+    // Seams alone (no stretch of a tone through the phase vocoder) show it.
+    rt::StretchScaler::Tuning seams;
+    seams.vocoder = 0;
+    rt::StretchScaler::Tuning straight = seams;
     straight.powerFade = 0;
     ASSERT_LT(quietest(straight), -1.6) << "the fixture shows the dip";
+    EXPECT_GT(quietest(seams), -1.2) << "dB, the quietest 5 % of the noise stretched by seams";
     EXPECT_GT(quietest({}), -1.2) << "dB, the quietest 5 % of the stretched noise";
 }
 
@@ -186,16 +221,22 @@ TEST(StretchMusic, AFadingTailSlowedDownNeverSwellsAtASeam) {
         }
         return tail;
     };
-    // Plain seams: no level matched, the overlap's short cross-fade.
-    rt::StretchScaler::Tuning unmatched;
+    // Plain seams: no level matched, the overlap's short cross-fade, and no
+    // tone stretched through the phase vocoder.
+    rt::StretchScaler::Tuning seams;
+    seams.vocoder = 0;
+    rt::StretchScaler::Tuning unmatched = seams;
     unmatched.levelMatch = 0, unmatched.toneFadeMs = 0;
     for (const double tempo : {0.7, 0.84}) {
         SCOPED_TRACE(tempo);
         ASSERT_GT(judge(tempo, unmatched).worstRiseDb, 4.5) << "the fixture shows the swell";
-        const Tail tail = judge(tempo, {});
-        EXPECT_LT(tail.worstRiseDb, 3.0) << "dB the wash rises within 12 ms";
-        // The tail is kept down while its level comes back, but not lost.
-        EXPECT_GT(tail.levelDb, -7.5) << "dB, the tail against a perfect stretch's";
+        for (const auto& tuning : {seams, rt::StretchScaler::Tuning{}}) {
+            SCOPED_TRACE(tuning.vocoder > 0 ? "with the phase vocoder" : "seams alone");
+            const Tail tail = judge(tempo, tuning);
+            EXPECT_LT(tail.worstRiseDb, 3.0) << "dB the wash rises within 12 ms";
+            // The tail is kept down while its level comes back, but not lost.
+            EXPECT_GT(tail.levelDb, -7.5) << "dB, the tail against a perfect stretch's";
+        }
     }
 }
 
