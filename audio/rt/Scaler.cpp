@@ -831,7 +831,12 @@ void StretchScaler::makeSegment(FrameSource& src) {
 void StretchScaler::vocode(FrameSource& src, int64_t nextOnset) {
     constexpr int kHalf = PhaseVocoder::kWindow / 2, kHop = PhaseVocoder::kHop;
     int hop = kHop;
-    if (nextOnset >= 0) hop = std::clamp(int(std::lround((double(nextOnset) - m_ideal) / m_tempo - m_lead)), 1, kHop);
+    if (nextOnset >= 0) {
+        // The onset's segment starts when it is due to the frame: the last hop
+        // before it takes in what a whole hop would leave too short to wait for.
+        const int left = std::max(1, int(std::lround((double(nextOnset) - m_ideal) / m_tempo - m_lead)));
+        if (left <= kHop + std::max(m_lead, m_fade + 1)) hop = left;
+    }
     while (m_vocodedCount < hop + m_fade) {
         int64_t centre = std::llround(m_vocodedIdeal + m_tempo * kHalf);
         if (nextOnset >= 0) centre = std::min(centre, nextOnset - m_lead - kHalf);

@@ -83,7 +83,10 @@ private:
 // their spectrum so a soft note over others still ringing is too, and kept
 // whole and on time: a segment starts just before each onset, at the moment
 // the onset is due, and no segment plays an onset's attack a second time, so
-// no beat is dropped, doubled or moved off the grid whatever the ratio. Every
+// no beat is dropped, doubled or moved off the grid whatever the ratio. A tone
+// between two onsets (the last seam joined two alike places) goes on through
+// a phase vocoder instead, so a chord's or a piano's partials, which never
+// all repeat together, are not joined out of phase at every seam. Every
 // buffer is sized for the highest file rate when the scaler is made, so
 // configuring it for a file's rate or a tempo only does arithmetic (the audio
 // thread may do it).

@@ -13,6 +13,7 @@
 
 #include "audio/rt/Scaler.h"
 #include "bench/stretch/StretchMaterial.h"
+#include "common/ClickTrack.h"
 #include "bench/stretch/StretchMeasure.h"
 
 namespace {
@@ -121,6 +122,25 @@ TEST(StretchMusic, AChordAndRingingNotesGoOnWithoutSeams) {
         SCOPED_TRACE(percent);
         ASSERT_GT(extras(1 + percent / 100, seams), 5) << "the fixture shows notes heard again";
         EXPECT_LE(extras(1 + percent / 100, {}), 4) << "onsets heard where the notes have none";
+    }
+}
+
+TEST(StretchMusic, AClickAfterAHeldPadStartsOnItsFrame) {
+    // The pad between the clicks goes through the phase vocoder hop by hop;
+    // the segment at each click must still start when the click is due, to
+    // the frame, whatever is left of a hop there.
+    ClickTrackSpec spec;
+    spec.seconds = 12;
+    Material clicks;
+    clicks.name = "clicks", clicks.rate = spec.sampleRate;
+    clicks.stereo = clickTrack(spec);
+    for (const double tempo : {0.7, 1.3}) {
+        SCOPED_TRACE(tempo);
+        const std::vector<float> out = stretched(clicks, tempo);
+        const BeatMeasure m = measureBeat(out.data(), long(out.size() / 2), spec.sampleRate, spec, tempo);
+        EXPECT_GE(m.expected, 15);
+        EXPECT_EQ(m.missing, 0);
+        EXPECT_LE(m.worstMs, 0.3) << "ms off the beat";
     }
 }
 
