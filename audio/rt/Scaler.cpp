@@ -663,10 +663,10 @@ void StretchScaler::makeSegment(FrameSource& src) {
         vocode(src, nextOnset);
         return;
     }
-    // A tone (the last seam joined two alike places) goes on through the phase
-    // vocoder until the next onset, if that is far enough off for it to start:
-    // the sound it goes on from, a window of it, must end short of that onset.
-    if (!m_vocoding && !atOnset && m_tonal && m_tuning.vocoder > 0 && m_next >= 0 && std::fabs(m_tempo - 1) > 0.01 &&
+    // Past an onset's segment the sound goes on through the phase vocoder
+    // until the next onset, if that is far enough off for it to start: the
+    // sound it goes on from, a window of it, must end short of that onset.
+    if (!m_vocoding && !atOnset && m_tuning.vocoder > 0 && m_next >= 0 && std::fabs(m_tempo - 1) > 0.01 &&
         (nextOnset < 0 || (due(nextOnset) > PhaseVocoder::kWindow &&
                            nextOnset - m_lead - m_next > PhaseVocoder::kWindow + m_taps))) {
         constexpr int kStart = PhaseVocoder::kWindow + PhaseVocoder::kHop;
@@ -679,6 +679,8 @@ void StretchScaler::makeSegment(FrameSource& src) {
             m_vocoding = true;
             m_vocodedIdeal = m_ideal;
             m_vocodedCount = 0;
+            m_vocodedDone = 0;
+            m_vocodedLow[0] = m_vocoderStart[2 * PhaseVocoder::kHop], m_vocodedLow[1] = m_vocoderStart[2 * PhaseVocoder::kHop + 1];
             vocode(src, nextOnset);
             return;
         }
@@ -853,12 +855,63 @@ void StretchScaler::vocode(FrameSource& src, int64_t nextOnset) {
     }
     float* o = m_out + 2 * (m_outFirst + m_outCount);
     std::memcpy(o, m_vocoded, sizeof(float) * 2 * size_t(hop));
-    // A tone taken over from a segment that was turned down goes on at its level and comes back as that would.
-    turnDown(o, hop, m_carry, m_carryBright, m_recover);
+    // Over its first window the vocoder's output is no louder than the sound
+    // it took over would have gone on (a long window smears a fast decay,
+    // such as a hi-hat's wash, forward: the tail would swell); from there,
+    // and from a segment that was turned down, it comes back as a segment would.
+    // The gains move in a straight line over the hop: a step would click.
+    const float recovered = std::pow(m_recover, float(hop));
+    float whole = std::min(1.0f, m_carry * recovered), bright = std::min(1.0f, m_carryBright * recovered);
+    if (m_vocodedDone < PhaseVocoder::kWindow) {
+        const int frames = std::min(hop, PhaseVocoder::kWindow - m_vocodedDone);
+        holdToTakenOver(o, m_vocoderStart + 2 * (PhaseVocoder::kHop + m_vocodedDone), frames, whole, bright);
+    }
+    m_vocodedDone += hop;
+    if (whole < 1 || bright < 1 || m_carry < 1 || m_carryBright < 1) {
+        const float stepWhole = (whole - m_carry) / float(hop), stepBright = (bright - m_carryBright) / float(hop);
+        for (int i = 0; i < hop; ++i) {
+            const float w = m_carry + stepWhole * float(i + 1), b = m_carryBright + stepBright * float(i + 1);
+            for (int c = 0; c < 2; ++c) {
+                float& v = o[2 * i + c];
+                m_vocodedLow[c] += m_midCoef * (v - m_vocodedLow[c]);
+                v = w * (m_vocodedLow[c] + b * (v - m_vocodedLow[c]));
+            }
+        }
+    } else {
+        for (int i = 0; i < hop; ++i)
+            for (int c = 0; c < 2; ++c) m_vocodedLow[c] += m_midCoef * (o[2 * i + c] - m_vocodedLow[c]);
+    }
+    m_carry = whole, m_carryBright = bright;
     m_vocodedCount -= hop;
     std::memmove(m_vocoded, m_vocoded + 2 * hop, sizeof(float) * 2 * size_t(m_vocodedCount));
     m_outCount += hop;
     m_ideal += m_tempo * hop;
+}
+
+// Lowers the gains `whole` and `bright` so `frames` of output are no louder
+// than `was`, the whole and its bright part apart (as matchLevel does for a
+// segment).
+void StretchScaler::holdToTakenOver(const float* o, const float* was, int frames, float& whole, float& bright) const {
+    const float limit = float(m_tuning.levelMatch);
+    if (limit <= 0 || frames <= 0) return;
+    auto level = [&](const float* x, float& all, float& high) {
+        float low = 0.5f * (x[0] + x[1]);
+        all = high = 0;
+        for (int i = 0; i < frames; ++i) {
+            const float v = 0.5f * (x[2 * i] + x[2 * i + 1]);
+            low += m_midCoef * (v - low);
+            all += v * v, high += (v - low) * (v - low);
+        }
+    };
+    float wasWhole, wasBright, nowWhole, nowBright;
+    level(was, wasWhole, wasBright);
+    level(o, nowWhole, nowBright);
+    auto gain = [&](float wanted, float own) {
+        return own > 0 && wanted < limit * limit * own ? std::max(0.25f, std::sqrt(wanted / own)) : 1.0f;
+    };
+    const float held = gain(wasWhole, nowWhole);
+    whole = std::min(whole, held);
+    bright = std::min(bright, std::min(1.0f, gain(wasBright, nowBright) / held));
 }
 
 }  // namespace velmora::rt

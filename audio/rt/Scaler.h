@@ -83,10 +83,13 @@ private:
 // their spectrum so a soft note over others still ringing is too, and kept
 // whole and on time: a segment starts just before each onset, at the moment
 // the onset is due, and no segment plays an onset's attack a second time, so
-// no beat is dropped, doubled or moved off the grid whatever the ratio. A tone
-// between two onsets (the last seam joined two alike places) goes on through
-// a phase vocoder instead, so a chord's or a piano's partials, which never
-// all repeat together, are not joined out of phase at every seam. Every
+// no beat is dropped, doubled or moved off the grid whatever the ratio.
+// Between one onset's segment and the next, the sound goes on through a phase
+// vocoder instead of seams wherever the onsets leave room for its window: a
+// chord's or a piano's partials, which never all repeat together, are not
+// joined out of phase at every seam, and no part of a drum's tail is heard
+// twice (a seam taken from further back in it is heard as the hit again).
+// Hits too close together for it are joined by seams as before. Every
 // buffer is sized for the highest file rate when the scaler is made, so
 // configuring it for a file's rate or a tempo only does arithmetic (the audio
 // thread may do it).
@@ -115,7 +118,7 @@ public:
         double powerFade = 1;     // cross-fades keep the level of unlike sounds too (0: straight ramps)
         double periodSync = 1;    // in a tone, segments as long as the tempo's change takes to add up to whole
                                   // periods, each seam a whole number of periods on (0: segments of toneMs)
-        double vocoder = 1;       // a tone goes on through the phase vocoder until the next onset (0: by seams)
+        double vocoder = 1;       // between onsets the sound goes on through the phase vocoder (0: by seams)
     };
     static constexpr int kMaxFileRate = 48000;
 
@@ -148,6 +151,7 @@ private:
     void stretch(FrameSource& src, float* out, int frames);
     void makeSegment(FrameSource& src);
     void vocode(FrameSource& src, int64_t nextOnset);
+    void holdToTakenOver(const float* o, const float* was, int frames, float& whole, float& bright) const;
     void fill(FrameSource& src, int64_t until);
     void findOnsets();
     void placeOnset();
@@ -210,6 +214,8 @@ private:
     bool m_vocoding = false;
     double m_vocodedIdeal = 0;  // input frame the next frame it makes belongs at
     int m_vocodedCount = 0;
+    int m_vocodedDone = 0;      // output frames it has made since it took over
+    float m_vocodedLow[2] = {};  // the low part of its output so far, as the bright part is split off
     float m_vocoded[2 * kVocodedCapacity];
     float m_vocoderStart[2 * (PhaseVocoder::kWindow + PhaseVocoder::kHop)];  // the sound it goes on from
     // Output waiting to be taken.
