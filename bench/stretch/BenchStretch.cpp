@@ -24,7 +24,7 @@
 // VELMORA_R3_CACHE=<folder> keeps R3's renders between runs (they are slow);
 // `--music` skips the click track below; VELMORA_STRETCH_TUNING sets the
 // stretcher's tuning fields ("segmentMs=30,seekPenalty=0.2") to compare settings;
-// VELMORA_STRETCH_EXTRAS=1 lists on stderr where each extra onset is heard;
+// VELMORA_STRETCH_EXTRAS=1 lists on stderr where each extra onset is heard and where each missing one belonged;
 // VELMORA_STRETCH_DUMP=<folder> writes our renders there as WAV files to listen to;
 // VELMORA_STRETCH_PER_MATERIAL=1 the timing figures of each material apart
 // (a steady chord's beating gives the detector onsets that no stretch keeps).
@@ -233,6 +233,9 @@ Figures judge(const std::vector<Material>& materials, const std::vector<std::vec
                          m.name.c_str(), tempo, who, t.expected, t.missing, percentile(t.errorsMs, 50), percentile(t.errorsMs, 95),
                          long(over5), t.extra);
         }
+        if (qEnvironmentVariableIsSet("VELMORA_STRETCH_EXTRAS"))
+            for (const double at : t.missingTimes)
+                std::fprintf(stderr, "missing %s x%.2f at %.4f s (input %.4f s)\n", m.name.c_str(), tempo, at, at * tempo);
         if (qEnvironmentVariableIsSet("VELMORA_STRETCH_EXTRAS")) {
             // Where each extra onset is heard, and the input's onsets either side of its place.
             for (size_t k = 0; k < t.extraTimes.size(); ++k) {

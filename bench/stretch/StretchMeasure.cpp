@@ -120,7 +120,7 @@ OnsetTiming compareOnsets(const std::vector<Onset>& input, const std::vector<Ons
     }
     r.expected = int(ideal.size());
     for (size_t i = 0; i < ideal.size(); ++i) {
-        if (error[i] < 0) ++r.missing;
+        if (error[i] < 0) ++r.missing, r.missingTimes.push_back(ideal[i]);
         r.errorsMs.push_back(error[i] < 0 ? windowMs : error[i]);
         r.strengths.push_back(strength[i]);
     }

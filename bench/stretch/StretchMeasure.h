@@ -26,6 +26,7 @@ struct OnsetTiming {
     int missing = 0;  // input onsets with nothing heard within the window (counted as the window in errorsMs)
     int extra = 0;    // onsets heard where the input has none: a replay or a doubled hit
     std::vector<double> extraTimes, extraStrengths;  // those onsets: output seconds, strength
+    std::vector<double> missingTimes;                // where the missing ones belonged: output seconds
 };
 
 // Matches the onsets of a render at `tempo` (input seconds per output second)
