@@ -12,7 +12,7 @@ namespace velmora::rt {
 
 namespace {
 constexpr float kLogScale = 10;   // log(1 + 10 |X|): quiet bins count little, loud ones by their ratio
-constexpr float kRise = 3;        // a peak this many times the recent mean,
+constexpr float kRise = 1.3;      // a peak this many times the recent mean (low: an onset not found is smeared),
 constexpr float kLeast = 5;       // and at least this much above it
 constexpr double kOffsetMs = 9;   // a soft attack's peak lies this far before the window's end
 constexpr double kGapMs = 30;

@@ -125,28 +125,32 @@ TEST(StretchMusic, AChordAndRingingNotesGoOnWithoutSeams) {
     }
 }
 
-TEST(StretchMusic, NoPartOfATailUnderTonesIsHeardTwice) {
+TEST(StretchMusic, NoPartOfATailUnderTonesIsHeardTwiceNorAGhostNoteLost) {
     // Drums under a voice, a piano and a chord, slowed down: a seam that
     // takes a hi-hat's or a snare's tail from further back plays its louder
-    // part again, heard as a hit where the track has none.
+    // part again, heard as a hit where the track has none. Between onsets the
+    // phase vocoder plays no part twice, but it smears what no onset finder
+    // saw: a ghost snare under the voice must still be found.
     const Material mix = mixedTrack(44100, 15);
     const std::vector<Onset> input = detectOnsets(mix.stereo.data(), mix.frames(), mix.rate);
     double weakest = input.front().strength;
     for (const Onset& o : input) weakest = std::min(weakest, o.strength);
-    auto extras = [&](double tempo, const rt::StretchScaler::Tuning& tuning) {
+    auto judge = [&](double tempo, const rt::StretchScaler::Tuning& tuning) {
         const std::vector<float> out = stretched(mix, tempo, tuning);
         const long frames = long(out.size() / 2);
         OnsetTiming t = compareOnsets(input, detectOnsets(out.data(), frames, mix.rate), tempo, double(frames) / mix.rate, 30,
                                       weakest / 2);
         dropMergedOnsets(t, mix.onsets, input, tempo);  // the track's own onsets, heard apart when slowed
-        return t.extra;
+        return t;
     };
     rt::StretchScaler::Tuning seams;
     seams.vocoder = 0;
-    ASSERT_GT(extras(0.7, seams), 10) << "the fixture shows tails heard twice";
+    ASSERT_GT(judge(0.7, seams).extra, 10) << "the fixture shows tails heard twice";
     for (const double tempo : {0.7, 0.84}) {
         SCOPED_TRACE(tempo);
-        EXPECT_LE(extras(tempo, {}), 2) << "onsets heard where the track has none";
+        const OnsetTiming t = judge(tempo, {});
+        EXPECT_LE(t.extra, 2) << "onsets heard where the track has none";
+        EXPECT_LE(t.missing, 1) << "onsets of the track not heard";
     }
 }
 
