@@ -108,7 +108,8 @@ public:
         double onsetLeadMs = 1.5; // a segment at an onset starts this much before it
         double onsetFadeMs = 1.0; // and fades in over this much
         double onsetGapMs = 30;   // onsets closer than this to the last are not kept apart
-        double onsetRise = 4;     // a band's energy over its recent mean that makes an onset
+        double onsetRise = 8;     // a band's energy over its recent mean that makes an onset (below, a swell of
+                                  // ringing partials counts; soft onsets are the spectral finder's)
         double fractionTaps = 16; // taps of the filter that reads a segment between two frames (0: whole frames only)
         double toneFadeMs = 16;   // cross-fade between two places in a tone, at most a segment (0: the overlap)
         double noiseFadeMs = 24;  // cross-fade between unlike sounds (noise), at most a segment

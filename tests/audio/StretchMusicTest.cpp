@@ -111,17 +111,19 @@ TEST(StretchMusic, AChordAndRingingNotesGoOnWithoutSeams) {
         EXPECT_LT(thdn(1 + percent / 100, {}), -32.0) << "dB of distortion and noise under the chord";
     }
 
+    // Ringing notes: neither the vocoder taking over from a note's attack
+    // (a click, a step of level) nor a swell of partials taken for an onset
+    // is heard as a note of its own.
     const Material piano = pianoNotes(44100, 8);
     const std::vector<Onset> input = detectOnsets(piano.stereo.data(), piano.frames(), piano.rate);
-    auto extras = [&](double tempo, const rt::StretchScaler::Tuning& tuning) {
-        const std::vector<float> out = stretched(piano, tempo, tuning);
+    auto extras = [&](double tempo) {
+        const std::vector<float> out = stretched(piano, tempo);
         const long frames = long(out.size() / 2);
         return compareOnsets(input, detectOnsets(out.data(), frames, piano.rate), tempo, double(frames) / piano.rate).extra;
     };
     for (const double percent : {-16.0, 16.0}) {
         SCOPED_TRACE(percent);
-        ASSERT_GT(extras(1 + percent / 100, seams), 5) << "the fixture shows notes heard again";
-        EXPECT_LE(extras(1 + percent / 100, {}), 4) << "onsets heard where the notes have none";
+        EXPECT_LE(extras(1 + percent / 100), 1) << "onsets heard where the notes have none";
     }
 }
 
