@@ -14,8 +14,8 @@
 //                                 its weakest), every material; not counted: an onset of the material's
 //                                 own that the input's detection merged with a neighbour (a slowed render
 //                                 parts them), and on a steady tone (no onsets of its own) any no stronger
-//                                 than the flux peaks its beating gives the input, which also stay out of
-//                                 the timing figures
+//                                 than the flux peaks its beating gives the tone held on as long as the
+//                                 slowest render (a perfect stretch), which also stay out of the timing figures
 //   replays_raw_m30_ours: 0       the same with the input's detections taken as they are
 //   drums_missing_m30_ours, drums_doubled_m30_ours
 //   vibrato_cents_m30_ours        RMS pitch-contour error of the vibrato tone
@@ -201,9 +201,25 @@ struct Figures {
     double vibrato = 0, sineThdn = 0, chordThdn = 0, xRealtime = 0;
 };
 
+// The strongest flux peak a steady tone's own beating gives the detector
+// over as long as its slowest render lasts: a perfect stretch of a steady
+// tone is the tone held on, and its peaks fall where they fall, so a longer
+// render shows more of them.
+double steadyFloor(const Material& m, const std::vector<Onset>& input) {
+    double floor = 0;
+    for (const Onset& o : input) floor = std::max(floor, o.strength);
+    const double seconds = double(m.frames()) / m.rate / (1 + kPercents[0] / 100) + 0.5;
+    Material held;
+    if (m.name == "chord") held = chord(m.rate, seconds);
+    else if (m.name == "sine") held = sine(m.rate, seconds);
+    else return floor;
+    for (const Onset& o : detectOnsets(held.stereo.data(), held.frames(), held.rate)) floor = std::max(floor, o.strength);
+    return floor;
+}
+
 Figures judge(const std::vector<Material>& materials, const std::vector<std::vector<Onset>>& inputOnsets,
-              const std::vector<std::vector<float>>& renders, double tempo, double strongThreshold,
-              double weakest, const char* who) {
+              const std::vector<double>& steadyFloors, const std::vector<std::vector<float>>& renders, double tempo,
+              double strongThreshold, double weakest, const char* who) {
     Figures f;
     for (size_t i = 0; i < materials.size(); ++i) {
         const Material& m = materials[i];
@@ -213,13 +229,11 @@ Figures judge(const std::vector<Material>& materials, const std::vector<std::vec
         const double seconds = double(frames) / m.rate;
         // Counted as every earlier run counted: the input's detections are the reference, whatever they are.
         f.rawReplays += compareOnsets(inputOnsets[i], heard, tempo, seconds, 30, weakest / 2).extra;
-        // A steady tone has no onsets: what the detector finds in its input is
-        // beating between its partials, which no stretch keeps in place. There
-        // a heard onset counts only when stronger than the strongest of those.
+        // A steady tone has no onsets: what the detector finds in it is beating
+        // between its partials, which no stretch keeps in place. There a heard
+        // onset counts only when stronger than the strongest of those.
         const bool steady = m.onsets.empty();
-        double floor = weakest / 2;
-        if (steady)
-            for (const Onset& o : inputOnsets[i]) floor = std::max(floor, o.strength);
+        const double floor = steady ? std::max(weakest / 2, steadyFloors[i]) : weakest / 2;
         OnsetTiming t = compareOnsets(steady ? std::vector<Onset>{} : inputOnsets[i], heard, tempo, seconds, 30, floor);
         if (!steady) dropMergedOnsets(t, m.onsets, inputOnsets[i], tempo);
         for (size_t k = 0; k < t.errorsMs.size(); ++k) {
@@ -281,6 +295,8 @@ int benchMusic(const QString& tempDir) {
         std::printf("detector_%s_found: %d of %d (extra %d, p95 %.1f ms)\n", m.name.c_str(), self.expected - self.missing,
                     self.expected, self.extra, percentile(self.errorsMs, 95));
     }
+    std::vector<double> steadyFloors;
+    for (size_t i = 0; i < materials.size(); ++i) steadyFloors.push_back(steadyFloor(materials[i], inputOnsets[i]));
     const double strongThreshold = percentile(strengths, 75);
     // A heard onset at half the weakest of the input's counts; fainter flux is a seam, not a hit.
     const double weakest = percentile(strengths, 0);
@@ -309,7 +325,7 @@ int benchMusic(const QString& tempDir) {
             for (size_t i = 0; i < materials.size(); ++i)
                 writeWav(dump + "/" + QString::fromStdString(materials[i].name + "-" + ratio) + ".wav", ours[i], materials[i].rate);
         }
-        Figures o = judge(materials, inputOnsets, ours, tempo, strongThreshold, weakest, "ours");
+        Figures o = judge(materials, inputOnsets, steadyFloors, ours, tempo, strongThreshold, weakest, "ours");
         o.xRealtime = outSeconds / cpu;
         std::optional<Figures> r;
         if (!rubberband.isEmpty()) {
@@ -322,7 +338,7 @@ int benchMusic(const QString& tempDir) {
                 r3Out += double(r3.back().size() / 2) / m.rate;
             }
             if (r3.size() == materials.size()) {
-                r = judge(materials, inputOnsets, r3, tempo, strongThreshold, weakest, "r3");
+                r = judge(materials, inputOnsets, steadyFloors, r3, tempo, strongThreshold, weakest, "r3");
                 r->xRealtime = seconds > 0 ? r3Out / seconds : 0;
             }
         }
