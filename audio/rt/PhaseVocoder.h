@@ -8,7 +8,7 @@ class InverseRealFft;
 
 namespace velmora::rt {
 
-// Stretches a tone without seams: each output hop is the spectrum of the
+// Stretches sound without seams: each output hop is the spectrum of the
 // input where the tempo puts it, every partial's phase carried on from the
 // last hop by the frequency it has there, so partials that never repeat
 // together (a chord, a piano's stretched harmonics, a wavering voice) all run
@@ -16,8 +16,8 @@ namespace velmora::rt {
 // locking), so a partial keeps its shape instead of smearing; both channels
 // turn alike, so the stereo image stays where it was.
 //
-// It starts from a sound playing at its own pace (begin) and, for a tone, goes
-// on from it seamlessly: the frames it overlaps with are that sound itself.
+// It starts from a sound playing at its own pace (begin) and goes on from it
+// seamlessly: the frames it overlaps with are that sound itself.
 // Where an analysis frame is placed is up to the caller, hop by hop, so the
 // caller keeps it off onsets (a frame holding an attack would smear it).
 // Made on the UI thread (it plans its transforms there); begin and next never

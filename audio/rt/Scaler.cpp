@@ -583,8 +583,7 @@ void StretchScaler::crossFade(const float* from, float* into, int frames, float 
 // voice with it. A segment is never made louder than it is, and a steady
 // tone, equally loud everywhere, is left as it is.
 void StretchScaler::matchLevel(int64_t p, int length, int hop, float* o) {
-    const float limit = float(m_tuning.levelMatch);
-    if (limit <= 0) return;
+    if (m_tuning.levelMatch <= 0) return;
     struct Level {
         float whole = 0, bright = 0;
     };
@@ -600,21 +599,22 @@ void StretchScaler::matchLevel(int64_t p, int length, int hop, float* o) {
         }
         return l;
     };
-    // The gain that brings a level of `own` down to `carried` times `wanted`;
-    // 1 when it is not louder than that by more than 1 / limit.
-    auto gain = [&](float wanted, float own, float carried) {
-        const float target = carried * carried * wanted;
-        return own > 0 && target < limit * limit * own ? std::max(0.25f, std::sqrt(target / own)) : 1.0f;
-    };
     const Level was = levelAt(m_next, length), now = levelAt(p, length);
-    float whole = gain(was.whole, now.whole, m_carry);
-    float bright = std::min(1.0f, gain(was.bright, now.bright, m_carry * m_carryBright) / whole);
+    float whole = heldGain(m_carry * m_carry * was.whole, now.whole);
+    float bright = std::min(1.0f, heldGain(m_carry * m_carry * m_carryBright * m_carryBright * was.bright, now.bright) / whole);
     if (whole >= 1 && bright >= 1) {
         m_carry = m_carryBright = 1;
         return;
     }
     turnDown(o, hop, whole, bright, m_recover);
     m_carry = whole, m_carryBright = bright;
+}
+
+// The gain that brings a power of `own` down to `wanted`; 1 when it is not
+// louder than that by more than 1 / levelMatch.
+float StretchScaler::heldGain(float wanted, float own) const {
+    const float limit = float(m_tuning.levelMatch);
+    return own > 0 && wanted < limit * limit * own ? std::max(0.25f, std::sqrt(wanted / own)) : 1.0f;
 }
 
 // Turns `frames` interleaved frames down by `whole`, and their bright part by
@@ -673,7 +673,7 @@ void StretchScaler::makeSegment(FrameSource& src) {
         const int half = m_taps / 2;
         fill(src, m_next + PhaseVocoder::kWindow + half + 1);
         if (m_next - PhaseVocoder::kHop - half >= m_inBase && m_next + PhaseVocoder::kWindow + half < m_inEnd) {
-            // The last segment went on from a fraction of a frame past m_next: so does the tone.
+            // The last segment went on from a fraction of a frame past m_next: so does the vocoder.
             read(m_next - PhaseVocoder::kHop, m_nextFraction, kStart, m_vocoderStart);
             m_vocoder.begin(m_vocoderStart + 2 * PhaseVocoder::kHop);
             m_vocoding = true;
@@ -785,7 +785,7 @@ void StretchScaler::makeSegment(FrameSource& src) {
     // The last segment's continuation is read at the gains it ended at, before the new one's are set.
     const float carried = m_carry, carriedBright = m_carryBright;
     auto readTail = [&](float from, int frames) {
-        if (m_vocoding)  // the tone as the vocoder would have gone on with it
+        if (m_vocoding)  // the sound as the vocoder would have gone on with it
             std::memcpy(m_tail, m_vocoded, sizeof(float) * 2 * size_t(std::min(frames, m_vocodedCount)));
         else
             read(m_next, from, frames, m_tail);
@@ -826,10 +826,10 @@ void StretchScaler::makeSegment(FrameSource& src) {
     m_ideal += m_tempo * hop;
 }
 
-// The next stretch of a tone through the phase vocoder: a hop of it, or up to
+// The next stretch of sound through the phase vocoder: a hop of it, or up to
 // where the next onset's segment is due. Each analysis frame lies where the
 // tempo puts its output, but never reaches into that onset's attack: short of
-// it, the tone before it is held.
+// it, the sound before it is held.
 void StretchScaler::vocode(FrameSource& src, int64_t nextOnset) {
     constexpr int kHalf = PhaseVocoder::kWindow / 2, kHop = PhaseVocoder::kHop;
     int hop = kHop;
@@ -867,19 +867,15 @@ void StretchScaler::vocode(FrameSource& src, int64_t nextOnset) {
         holdToTakenOver(o, m_vocoderStart + 2 * (PhaseVocoder::kHop + m_vocodedDone), frames, whole, bright);
     }
     m_vocodedDone += hop;
-    if (whole < 1 || bright < 1 || m_carry < 1 || m_carryBright < 1) {
-        const float stepWhole = (whole - m_carry) / float(hop), stepBright = (bright - m_carryBright) / float(hop);
-        for (int i = 0; i < hop; ++i) {
-            const float w = m_carry + stepWhole * float(i + 1), b = m_carryBright + stepBright * float(i + 1);
-            for (int c = 0; c < 2; ++c) {
-                float& v = o[2 * i + c];
-                m_vocodedLow[c] += m_midCoef * (v - m_vocodedLow[c]);
-                v = w * (m_vocodedLow[c] + b * (v - m_vocodedLow[c]));
-            }
+    // The bright part is split off continuously from hop to hop, so a gain on it makes no step either.
+    const float stepWhole = (whole - m_carry) / float(hop), stepBright = (bright - m_carryBright) / float(hop);
+    for (int i = 0; i < hop; ++i) {
+        const float w = m_carry + stepWhole * float(i + 1), b = m_carryBright + stepBright * float(i + 1);
+        for (int c = 0; c < 2; ++c) {
+            float& v = o[2 * i + c];
+            m_vocodedLow[c] += m_midCoef * (v - m_vocodedLow[c]);
+            v = w * (m_vocodedLow[c] + b * (v - m_vocodedLow[c]));
         }
-    } else {
-        for (int i = 0; i < hop; ++i)
-            for (int c = 0; c < 2; ++c) m_vocodedLow[c] += m_midCoef * (o[2 * i + c] - m_vocodedLow[c]);
     }
     m_carry = whole, m_carryBright = bright;
     m_vocodedCount -= hop;
@@ -892,8 +888,7 @@ void StretchScaler::vocode(FrameSource& src, int64_t nextOnset) {
 // than `was`, the whole and its bright part apart (as matchLevel does for a
 // segment).
 void StretchScaler::holdToTakenOver(const float* o, const float* was, int frames, float& whole, float& bright) const {
-    const float limit = float(m_tuning.levelMatch);
-    if (limit <= 0 || frames <= 0) return;
+    if (m_tuning.levelMatch <= 0 || frames <= 0) return;
     auto level = [&](const float* x, float& all, float& high) {
         float low = 0.5f * (x[0] + x[1]);
         all = high = 0;
@@ -906,12 +901,9 @@ void StretchScaler::holdToTakenOver(const float* o, const float* was, int frames
     float wasWhole, wasBright, nowWhole, nowBright;
     level(was, wasWhole, wasBright);
     level(o, nowWhole, nowBright);
-    auto gain = [&](float wanted, float own) {
-        return own > 0 && wanted < limit * limit * own ? std::max(0.25f, std::sqrt(wanted / own)) : 1.0f;
-    };
-    const float held = gain(wasWhole, nowWhole);
+    const float held = heldGain(wasWhole, nowWhole);
     whole = std::min(whole, held);
-    bright = std::min(bright, std::min(1.0f, gain(wasBright, nowBright) / held));
+    bright = std::min(bright, std::min(1.0f, heldGain(wasBright, nowBright) / held));
 }
 
 }  // namespace velmora::rt

@@ -164,6 +164,7 @@ private:
     void read(int64_t frame, float fraction, int frames, float* dst) const;
     static float likeness(const float* a, const float* b, int frames);
     void matchLevel(int64_t p, int length, int hop, float* o);
+    float heldGain(float wanted, float own) const;
     void turnDown(float* x, int frames, float& whole, float& bright, float recover) const;
     void crossFade(const float* from, float* into, int frames, float alike) const;
     const float* at(int64_t frame) const { return m_in + 2 * (frame - m_inBase); }
@@ -209,7 +210,7 @@ private:
     int64_t m_onsets[kOnsets] = {};           // onsets still to come, in order
     bool m_onsetSoft[kOnsets] = {};           // found by their spectrum only
     int m_onsetFirst = 0, m_onsetCount = 0;
-    // The phase vocoder, while a tone goes on through it, and its output not yet laid down.
+    // The phase vocoder, while the sound between two onsets goes on through it, and its output not yet laid down.
     static constexpr int kVocodedCapacity = 2 * PhaseVocoder::kHop + kMaxFade;
     PhaseVocoder m_vocoder;
     bool m_vocoding = false;
