@@ -149,14 +149,18 @@ bool storeField(const Step& s, const QString& text) {
         *static_cast<qint16*>(s.field) = qint16(*v);
         return true;
     }
-    case Kind::I32:
-    case Kind::Speed: {
+    case Kind::I32: {
         auto v = parseStoredInteger(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
         if (!v) return false;
-        if (s.kind == Kind::Speed)
-            *static_cast<SpeedMethod*>(s.field) = SpeedMethod(qint32(*v));
-        else
-            *static_cast<qint32*>(s.field) = qint32(*v);
+        *static_cast<qint32*>(s.field) = qint32(*v);
+        return true;
+    }
+    case Kind::Speed: {
+        // Only the two methods the pitch fader knows: any other number would
+        // leave the fader driving neither pitch nor stretch.
+        auto v = parseStoredInteger(text, SpeedPitch, SpeedStretch);
+        if (!v) return false;
+        *static_cast<SpeedMethod*>(s.field) = SpeedMethod(qint32(*v));
         return true;
     }
     case Kind::U8: {

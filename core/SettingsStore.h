@@ -57,7 +57,8 @@ struct SettingsMeters {
 };
 
 // Reads every section but Hardware into the records and sets up the meters.
-// A value that cannot be converted is logged ("StartupProcs",
+// A value that cannot be converted, or that is none of the values its key
+// allows (a flag, the speed method 0 or 1), is logged ("StartupProcs",
 // "GetGlobalParameters") and replaced by its default; reading goes on. A key
 // read a second time keeps the value read first; a field read again from a
 // second key takes that key's value only when it is stored and converts.

@@ -115,6 +115,12 @@ TEST_F(SettingsStoreTest, ConversionsAndBadValues) {
         {"VUMeterSettings", "LEDPitch", "abc", [] { return gVUMeterSettings.LEDPitch; }, 1, true},
         {"VUMeterSettings", "BackColor", "0x10", [] { return gVUMeterSettings.BackColor; }, 0x352900, true},
         {"GlobalParams", "Speed", "1", [] { return qint64(gSpeedMethod); }, SpeedStretch, false},
+        // The speed method is one of two: any other number is junk like a word.
+        {"GlobalParams", "Speed", "0", [] { return qint64(gSpeedMethod); }, SpeedPitch, false},
+        {"GlobalParams", "Speed", "7", [] { return qint64(gSpeedMethod); }, SpeedPitch, true},
+        {"GlobalParams", "Speed", "-1", [] { return qint64(gSpeedMethod); }, SpeedPitch, true},
+        {"GlobalParams", "Speed", "2", [] { return qint64(gSpeedMethod); }, SpeedPitch, true},
+        {"GlobalParams", "Speed", "stretch", [] { return qint64(gSpeedMethod); }, SpeedPitch, true},
     };
     for (const Case& c : cases) {
         test::TempHome caseHome;
@@ -213,10 +219,11 @@ TEST_F(SettingsStoreTest, SaveOnEmptyStoreWritesEveryKeyWithDefaults) {
 }
 
 TEST_F(SettingsStoreTest, SaveAfterLoadWritesWhatWasReadInItsWrittenForm) {
-    storeIni("[GlobalParams]\nPerTrackEQ=1\nJogInterval=2.5\nMonVol=12\n[Other]\nKeep=me\n");
+    storeIni("[GlobalParams]\nPerTrackEQ=1\nJogInterval=2.5\nMonVol=12\nSpeed=7\n[Other]\nKeep=me\n");
     GetGlobalParameters();
     SetGlobalParameters();
     EXPECT_EQ(stored("GlobalParams", "PerTrackEQ"), "True");
+    EXPECT_EQ(stored("GlobalParams", "Speed"), "0") << "a junk speed method is not written back";
     EXPECT_EQ(stored("GlobalParams", "JogInterval"), "2");
     EXPECT_EQ(stored("GlobalParams", "MonVol"), "12");
     EXPECT_EQ(stored("Other", "Keep"), "me") << "nothing is deleted from the store";
