@@ -1,5 +1,7 @@
 #include "controls/HFader.h"
 
+#include <algorithm>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -52,7 +54,9 @@ void HFader::resizeEvent(QResizeEvent*) {
 
 void HFader::setCurrPitch(float vNewValue) {
     trapped(kModule, QStringLiteral("CurrPitch"), [&] {
-        m_knobLeft = double(vNewValue) - kKnobUnits / 2;
+        // The value is kept as given; the knob stops at the ends of its track,
+        // as a drag does, so a value beyond ±90 never draws it off the track.
+        m_knobLeft = std::clamp(double(vNewValue) - kKnobUnits / 2, kLeftStop, kRightStop);
         m_mark.reset();
         m_currentValue = vNewValue;
         if (m_highlight) paintMark(true);

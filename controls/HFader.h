@@ -18,7 +18,8 @@ public:
     explicit HFader(QWidget* parent = nullptr);
 
     float CurrPitch() const { return m_currentValue; }
-    // Moves the knob to the value and stores it, unclamped, raising no event.
+    // Stores the value, unclamped, and moves the knob to it, no further than the
+    // ends of its track (values -90 and 90); raises no event.
     void setCurrPitch(float vNewValue);
     void RefreshControl();
     // Paints the knob's mark red (on) or light grey (off) and remembers the switch.

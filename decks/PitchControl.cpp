@@ -1,5 +1,7 @@
 #include "decks/PitchControl.h"
 
+#include <algorithm>
+
 #include "audio/AudioEngineInterface.h"
 #include "controls/HFader.h"
 #include "controls/ImageButton.h"
@@ -15,6 +17,10 @@ namespace velmora {
 namespace {
 const QString kModule = QStringLiteral("frmMain");
 constexpr double kFineStep = 0.1;
+
+// A deck's pitch goes no further than the engine plays (-90 to +100 %): a value
+// beyond would play as the end anyway, and the steps back from it would seem dead.
+float heldToPlayable(float percent) { return std::clamp(percent, kMinSpeedPercent, kMaxSpeedPercent); }
 }  // namespace
 
 bool PitchControl::hasTrack(int deck) const { return m_ctx.dj().GetDuration(deck) >= 1; }
@@ -35,7 +41,7 @@ void PitchControl::NudgePitch(int deck, bool increase) {
         DeckState& st = m_ctx.deck(deck);
         if (!hasTrack(deck)) return;
         // The step is added in double precision and the sum held as a single.
-        const float value = float(double(st.pitch) + (increase ? kFineStep : -kFineStep));
+        const float value = heldToPlayable(float(double(st.pitch) + (increase ? kFineStep : -kFineStep)));
         sendSpeed(m_ctx.dj(), deck, value);
         m_ctx.clock->SetDuration(deck);
         m_ctx.bpm->SetBPMDisplay(deck, value);
@@ -44,8 +50,9 @@ void PitchControl::NudgePitch(int deck, bool increase) {
     });
 }
 
-void PitchControl::applyPercent(int deck, float percent) {
+void PitchControl::applyPercent(int deck, float requested) {
     DeckState& st = m_ctx.deck(deck);
+    const float percent = heldToPlayable(requested);
     if (HFader* fader = m_ctx.deckControls(deck).pitch) fader->setCurrPitch(percent);
     st.pitch = percent;
     sendSpeed(m_ctx.dj(), deck, percent);

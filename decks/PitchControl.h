@@ -16,7 +16,8 @@ public:
     // The fader was dragged to `newVal` (also run by the pitch-reset glide).
     // Without a track only the knob moves.
     void Pitch_PitchChanged(int deck, float newVal);
-    // One fine step up or down from the pitch last applied, with no bound.
+    // One fine step up or down from the pitch last applied, held within what
+    // the engine plays (-90 to +100 %).
     void NudgePitch(int deck, bool increase);
 
     // The speed buttons: a press starts the auto-repeat (first repeat after
@@ -31,7 +32,8 @@ public:
     void tmrSpeed_Timer(int deck);
 
     // Puts the deck at `percent` as a sync does: the knob jumps there, the
-    // percentage becomes the one last applied, and the player gets it exactly.
+    // percentage becomes the one last applied, and the player gets it exactly;
+    // a percentage beyond what the engine plays takes the nearer end.
     void applyPercent(int deck, float percent);
 
     static constexpr int kFirstRepeatMs = 1000;

@@ -1,12 +1,15 @@
 // A deck's speed as a DJ drives it from the console: the speed method read from
-// the settings and the fine-step buttons.
+// the settings, the fine-step buttons, and where the pitch stops.
 #include <QDir>
 #include <QTest>
 
 #include "ConsoleFixture.h"
 #include "common/ConsoleControls.h"
+#include "common/Mouse.h"
+#include "controls/HFader.h"
 #include "decks/DeckDisplay.h"
 #include "decks/Decks.h"
+#include "decks/PitchControl.h"
 #include "playlists/PlaylistModel.h"
 
 namespace velmora::test {
@@ -25,6 +28,7 @@ protected:
         writeBytes(SettingsStore::filePath(), ini);
     }
     QString bpmLabel() const { return surface->decks()->display(0).lblBPM()->text(); }
+    float deckPitch() const { return surface->decks()->context().decks[0].pitch; }
 };
 
 // "Speed=7" is neither pitch nor stretch: it is logged and the pitch method is
@@ -51,6 +55,52 @@ TEST_F(DeckSpeedTest, AJunkSpeedMethodIsLoggedAndThePlusClicksReachThePlayer) {
 
     program->requestClose();
     EXPECT_EQ(SettingsStore::read(QStringLiteral("GlobalParams"), QStringLiteral("Speed")), QStringLiteral("0"));
+}
+
+// Holding "+" (or "-") runs the pitch up to what the engine plays and no
+// further: the first click back moves the BPM at once, and the knob rests at
+// the end of its track.
+TEST_F(DeckSpeedTest, HoldingASpeedButtonStopsAtWhatTheEnginePlays) {
+    addTrackAt120();
+    start();
+    ASSERT_TRUE(loadFirstHit(QStringLiteral("Sine"), QStringLiteral("Alpha Sine")));
+    Decks* decks = surface->decks();
+    HFader* knob = test::pitchFader(*window, 0);
+    struct End {
+        const char* held;
+        const char* back;
+        float pitch;
+        const char* atEnd;
+        const char* afterOneBack;
+        double knobLeft;
+    };
+    const End ends[] = {
+        {"imgSpeedPlus", "imgSpeedMinus", 100.0f, "BPM: 240", "BPM: 239.9", 85.0},
+        {"imgSpeedMinus", "imgSpeedPlus", -90.0f, "BPM: 12", "BPM: 12.1", -95.0},
+    };
+    for (const End& end : ends) {
+        SCOPED_TRACE(end.held);
+        // A new load puts the pitch back to 0.
+        QTest::mouseClick(surface->playlists()->views()->songCell(0, 0), Qt::LeftButton);
+        ASSERT_EQ(deckPitch(), 0.0f);
+        ImageButton* held = test::consoleButton(*window, QString::fromLatin1(end.held), 0);
+        // Held for five minutes: the repeat timer's ticks, stepped by hand.
+        test::press(held);
+        ASSERT_TRUE(decks->context().decks[0].tmrSpeed.isActive());
+        for (int tick = 0; tick < 1200; ++tick) decks->pitch().tmrSpeed_Timer(0);
+        test::release(held);
+        EXPECT_EQ(deckPitch(), end.pitch);
+        EXPECT_EQ(bpmLabel(), end.atEnd);
+        EXPECT_EQ(knob->CurrPitch(), end.pitch);
+        EXPECT_DOUBLE_EQ(knob->knobLeft(), end.knobLeft) << "the knob rests at the end of its track";
+        if (end.pitch > 0) {
+            const QImage shot = window->grab().toImage();
+            EXPECT_TRUE(shot.save(test::picturePath(QStringLiteral("deck-pitch-at-the-top.png"))));
+        }
+
+        QTest::mouseClick(test::consoleButton(*window, QString::fromLatin1(end.back), 0), Qt::LeftButton);
+        EXPECT_EQ(bpmLabel(), end.afterOneBack) << "the first click back is heard and shown";
+    }
 }
 
 }  // namespace

@@ -129,9 +129,16 @@ TEST(HFader, OwnerMayPlaceTheKnobFromItsHandlerAndTheDragGoesOnFromThere) {
 TEST(HFader, SetterIsUnclampedSilentAndRedrawsTheMarkOnlyWhenHighlighted) {
     HFader f;
     QSignalSpy changed(&f, &HFader::PitchChanged);
-    f.setCurrPitch(120);
-    EXPECT_DOUBLE_EQ(f.knobLeft(), 115.0);
-    EXPECT_FLOAT_EQ(f.CurrPitch(), 120.0f);
+    // The value is kept as set; the knob stays on its track, at the end stop.
+    const struct {
+        float value;
+        double knobLeft;
+    } cases[] = {{120, 85.0}, {100, 85.0}, {90, 85.0}, {-90, -95.0}, {-100, -95.0}, {12.5f, 7.5}};
+    for (const auto& c : cases) {
+        f.setCurrPitch(c.value);
+        EXPECT_DOUBLE_EQ(f.knobLeft(), c.knobLeft) << c.value;
+        EXPECT_FLOAT_EQ(f.CurrPitch(), c.value);
+    }
     EXPECT_TRUE(changed.isEmpty());
 
     f.setCurrPitch(0);
