@@ -8,6 +8,7 @@
 #include "decks/DeckControls.h"
 #include "shell/ConsoleWindow.h"
 #include "decks/DeckHoverPictures.h"
+#include "DecksFixture.h"
 
 using namespace velmora;
 namespace t = velmora::test;
@@ -92,4 +93,30 @@ TEST_F(HoverFixture, AfterReleasingStopItShowsItsHoverPicture) {
     ImageButton* stop = button("imgStopButt", 0);
     t::click(stop);
     EXPECT_EQ(stop->pictureIndex(), 4);
+}
+
+namespace {
+using RealTransportReset = velmora::test::DecksFixture;
+}  // namespace
+
+// The decks' own transport reset, as a move over a transport button runs it:
+// it puts back the normal picture of every transport button but the one under
+// the pointer, and that one only on its own deck. The left button alone held
+// shows no hover, so what the button keeps is what the reset spared.
+TEST_F(RealTransportReset, SparesTheButtonUnderThePointerOnItsOwnDeckOnly) {
+    ImageButton* stop1 = test::consoleButton(*window, QStringLiteral("imgStopButt"), 0);
+    ImageButton* stop2 = test::consoleButton(*window, QStringLiteral("imgStopButt"), 1);
+    ImageButton* rewind1 = test::consoleButton(*window, QStringLiteral("imgREWButt"), 0);
+    t::hover(stop2);
+    t::hover(rewind1);
+    ASSERT_EQ(stop2->pictureIndex(), 4);
+    ASSERT_EQ(rewind1->pictureIndex(), 10);
+    t::press(stop1);
+    ASSERT_EQ(stop1->pictureIndex(), 5);
+    // Four moves: the reset, run on every fourth call, runs once among them.
+    for (int move = 0; move < 4; ++move) t::moveTo(stop1, t::kInside, Qt::LeftButton);
+    EXPECT_EQ(stop1->pictureIndex(), 5) << "the button under the pointer keeps its picture";
+    EXPECT_EQ(stop2->pictureIndex(), 3) << "the same button of the other deck is put back";
+    EXPECT_EQ(rewind1->pictureIndex(), 9) << "another button of the same deck is put back";
+    t::release(stop1);
 }
