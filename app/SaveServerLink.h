@@ -19,7 +19,6 @@ public:
     // The console's shut-down has begun: a server that ends on its own from
     // here on (a signal reached both programs) is released, not lost.
     virtual void ShuttingDown() {}
-    virtual bool Active() const = 0;
     // Where the user is told of a change the server cannot store (a message
     // box); set before Create.
     virtual void setChangeNotSavedNotice(std::function<void(const QString& text)> /*show*/) {}

@@ -226,10 +226,6 @@ std::optional<QString> SettingsStore::read(const QString& section, const QString
     return loadStore().file.value(section, key);
 }
 
-QString SettingsStore::readOr(const QString& section, const QString& key, const QString& defaultText) {
-    return read(section, key).value_or(defaultText);
-}
-
 void SettingsStore::writeAll(const std::vector<Entry>& entries) {
     const QString path = filePath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))

@@ -19,8 +19,6 @@ public:
 
     // The stored text, or nothing when the key (or its section) does not exist.
     static std::optional<QString> read(const QString& section, const QString& key);
-    // The stored text, or `defaultText` when the key does not exist.
-    static QString readOr(const QString& section, const QString& key, const QString& defaultText);
 
     // Writes several keys of possibly several sections in one go, in the order
     // given, creating sections and keys as needed. Raises a failure when the

@@ -170,7 +170,6 @@ DeckDisplay::DeckDisplay(int deck, QWidget* trackInfo, QWidget* bpmHolder, QObje
 }
 
 int DeckDisplay::meterGain() const { return -m_gainBar->value(); }
-void DeckDisplay::setMeterGain(int gain) { m_gainBar->setValue(-gain); }
 
 QString DeckDisplay::twoDigits(int value) { return (QStringLiteral("00") + QString::number(value)).right(2); }
 

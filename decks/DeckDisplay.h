@@ -89,7 +89,6 @@ public:
     // The wave meters' gain the bar stands at: 0 (thumb at the bottom) to 75 (top).
     static constexpr int kMaxMeterGain = 75;
     int meterGain() const;
-    void setMeterGain(int gain);
 
     // The two-character rule of the clock: "00" and the number, cut to its last two.
     static QString twoDigits(int value);

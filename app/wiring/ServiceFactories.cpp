@@ -29,7 +29,6 @@ public:
         m_cat->Release();
     }
     void ShuttingDown() override { m_cat->setShuttingDown(true); }
-    bool Active() const override { return !m_released; }
     void setChangeNotSavedNotice(std::function<void(const QString& text)> show) override {
         connectChangeNotSavedNotice(*m_cat, std::move(show));
     }

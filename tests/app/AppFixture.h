@@ -28,7 +28,6 @@ struct SaveServerSpy : SaveServerLink {
         if (active) *log << QStringLiteral("Release");
         active = false;
     }
-    bool Active() const override { return active; }
     void setChangeNotSavedNotice(std::function<void(const QString&)> show) override { notice = std::move(show); }
     bool active = true;
     std::function<void(const QString&)> notice;  // what the console set to tell of an unsaved change

@@ -31,7 +31,10 @@ TEST_F(ConsoleTest, BothDecksPlayingWithMetersAndViewsScreenshot) {
     QTest::mouseClick(test::consoleButton(*window, QStringLiteral("imgEQDisp"), 1), Qt::LeftButton);
     ASSERT_TRUE(window->oscilloscopeShown(1));
     // The meters' gain bars raised most of the way, as for a quiet room.
-    for (int d = 0; d < 2; ++d) decks->display(d).setMeterGain(55);
+    // Eleven clicks on each bar's top arrow.
+    for (int d = 0; d < 2; ++d)
+        for (int click = 0; click < 11; ++click) decks->display(d).VScroll2()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    for (int d = 0; d < 2; ++d) ASSERT_EQ(decks->display(d).meterGain(), 55);
     decks->transport().imgPlayButt_Click(0);
     decks->transport().imgPlayButt_Click(1);
     play(800);

@@ -39,7 +39,7 @@ protected:
         test::writeBytes(SettingsStore::filePath(), ini);
     }
     QString stored(const QString& section, const QString& key) {
-        return SettingsStore::readOr(section, key, QStringLiteral("<missing>"));
+        return SettingsStore::read(section, key).value_or(QStringLiteral("<missing>"));
     }
 
     test::TempHome home;

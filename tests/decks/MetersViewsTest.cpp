@@ -57,8 +57,9 @@ TEST_F(MetersViews, GainBarRaisesTheDeckMetersAndAClickHandsTheFocusBack) {
     decks->hooks().FocusSearchBox = [&] { ++focusMoves; };
     DeckDisplay& show = decks->display(1);
     EXPECT_EQ(show.meterGain(), 0);
-    // A click or a key (a change not made by dragging).
-    show.setMeterGain(75);
+    // A key (Home) or a click on the bar: a change not made by dragging.
+    show.VScroll2()->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(show.meterGain(), 75);
     EXPECT_EQ(wave(1, 0)->gain(), 75);
     EXPECT_EQ(wave(1, 1)->gain(), 75);
     EXPECT_EQ(wave(0, 0)->gain(), 0) << "deck 1 keeps its own gain";
