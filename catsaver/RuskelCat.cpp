@@ -40,10 +40,6 @@ RuskelCat::~RuskelCat() {
 
 bool RuskelCat::isRunning() const { return m_process && m_process->state() == QProcess::Running && m_ready; }
 
-bool RuskelCat::isStarting() const { return m_process && m_process->state() != QProcess::NotRunning && !m_ready; }
-
-qint64 RuskelCat::serverProcessId() const { return m_process ? m_process->processId() : 0; }
-
 bool RuskelCat::InitializeRuskel(const QString& catalogFile) {
     m_catalogFile = catalogFile;
     if (isRunning()) {

@@ -42,10 +42,6 @@ public:
 
     // Pellwick runs and has reported ready.
     bool isRunning() const;
-    // Pellwick was started and its "ready" is awaited.
-    bool isStarting() const;
-    qint64 serverProcessId() const;
-    int unansweredCount() const { return int(m_unanswered.size()); }
     QString programPath() const { return m_programPath; }
     // The console is ending (its shut-down has begun): from here on a clean end
     // of Pellwick is its release, even with requests it did not answer.

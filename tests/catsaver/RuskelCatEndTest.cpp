@@ -41,9 +41,10 @@ TEST(RuskelCatEnd, SignalledPellwickWritesItsRequestAndEndsWithoutAFailureRecord
         QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
         cat.SaveCatalog(1, "TRKID1", edited);
         ASSERT_TRUE(saved.wait(kGenerousWaitMs));
-        const qint64 firstPid = cat.serverProcessId();
+        const std::vector<pid_t> running = runningChildren("pellwick");
+        ASSERT_EQ(running.size(), 1u);
 
-        ::kill(pid_t(firstPid), sig);
+        ::kill(running[0], sig);
         ASSERT_TRUE(test::waitUntil([&] { return !cat.isRunning(); }));
         cat.Release();
         EXPECT_FALSE(errorLog().contains("Pellwick")) << errorLog().toStdString();
@@ -69,10 +70,11 @@ TEST(RuskelCatEnd, CleanEndWithUnansweredRequestsIsLoggedUnlessTheConsoleIsEndin
         cat.setShuttingDown(consoleEnding);
         ASSERT_TRUE(test::waitUntil([&] { return cat.isRunning(); }));
         cat.SaveCatalog(1, "TRKID1", catalogueLine("TRKID1", {"One (edit)"}));
-        ASSERT_TRUE(test::waitUntil([&] { return !cat.isRunning() && !cat.isStarting(); }));
-        EXPECT_EQ(cat.unansweredCount(), 1);
+        ASSERT_TRUE(test::waitUntil([&] { return !cat.isRunning() && runningChildren("silent-pellwick.sh").empty(); }));
         EXPECT_EQ(errorLog().contains("Pellwick ended with exit code 0 (1 unanswered request(s))"), !consoleEnding)
             << errorLog().toStdString();
+        cat.Release();
+        EXPECT_TRUE(errorLog().contains("1 catalogue change(s) were not confirmed by Pellwick")) << "it still waits";
     }
 }
 
@@ -83,7 +85,9 @@ TEST(RuskelCatEnd, KilledPellwickIsStillLoggedWhileTheConsoleIsEnding) {
     ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
     ASSERT_TRUE(test::waitUntil([&] { return cat.isRunning(); }));
     cat.setShuttingDown(true);
-    ::kill(pid_t(cat.serverProcessId()), SIGKILL);
+    const std::vector<pid_t> running = runningChildren("pellwick");
+    ASSERT_EQ(running.size(), 1u);
+    ::kill(running[0], SIGKILL);
     ASSERT_TRUE(test::waitUntil([&] { return !cat.isRunning(); }));
     EXPECT_TRUE(errorLog().contains("Pellwick stopped unexpectedly")) << errorLog().toStdString();
 }

@@ -51,13 +51,13 @@ TEST_F(RuskelCatTest, SaveThroughTheForwarderReachesFileAndPlaylistEntry) {
     ASSERT_TRUE(cat.InitializeRuskel(catalogue));
     const QString new2 = catalogueLine("TRKID2", {"Two (edit)", "Bänd", "Rock", "", "5"});
     SaveCatalog(&cat, 2, "TRKID2", new2);
-    EXPECT_EQ(cat.unansweredCount(), 1);
     ASSERT_TRUE(saved.wait(kGenerousWaitMs));
     EXPECT_EQ(saved.at(0).at(0).toInt(), 2);
     EXPECT_EQ(saved.at(0).at(1).toString(), new2);
     EXPECT_EQ(playlist.PlaylistEntryAt(2).Detail, new2);
-    EXPECT_EQ(cat.unansweredCount(), 0);
     EXPECT_EQ(readBytes(catalogue), utf8Lines({line1, new2}));
+    cat.Release();
+    EXPECT_FALSE(errorLog().contains("not confirmed")) << "the answered request is no longer waiting";
 }
 
 TEST_F(RuskelCatTest, FailureIsSignalledAndLogged) {
@@ -67,9 +67,10 @@ TEST_F(RuskelCatTest, FailureIsSignalledAndLogged) {
     cat.SaveCatalog(7, "TRKID9", catalogueLine("TRKID9", {"gone"}));
     ASSERT_TRUE(failed.wait(kGenerousWaitMs));
     EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("Entry Not Found"));
-    EXPECT_EQ(cat.unansweredCount(), 0);  // answered: it is not sent again
     EXPECT_TRUE(errorLog().contains("Entry Not Found (track TRKID9, playlist index 7)"));
     EXPECT_TRUE(errorLog().contains("Module: frmMain"));
+    cat.Release();
+    EXPECT_FALSE(errorLog().contains("not confirmed")) << "answered: it is not sent again";
 }
 
 TEST_F(RuskelCatTest, ReleaseWritesAPendingRequest) {
@@ -97,7 +98,7 @@ TEST_F(RuskelCatTest, AHandlerMayReleaseFromInsideTheSavedSignal) {
     const QString new2 = catalogueLine("TRKID2", {"b"});
     cat.SaveCatalog(1, "TRKID1", new1);
     cat.SaveCatalog(2, "TRKID2", new2);
-    ASSERT_TRUE(test::waitUntil([&] { return calls >= 1 && !cat.isRunning() && !cat.isStarting(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return calls >= 1 && !cat.isRunning() && runningChildren("pellwick").empty(); }));
     // The process object let go inside its own signal is deleted now.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_GE(calls, 1);
@@ -111,21 +112,24 @@ TEST_F(RuskelCatTest, AKilledPellwickIsRestartedAtOnceAndWritesTheWaitingChange)
     QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
     ASSERT_TRUE(cat.InitializeRuskel(catalogue));
     ASSERT_TRUE(test::waitUntil([&] { return cat.isRunning(); }));
-    const qint64 firstPid = cat.serverProcessId();
+    const std::vector<pid_t> first = runningChildren("pellwick");
+    ASSERT_EQ(first.size(), 1u);
     const QString new1 = catalogueLine("TRKID1", {"before the crash"});
     cat.SaveCatalog(1, "TRKID1", new1);
-    ::kill(pid_t(firstPid), SIGKILL);  // the request is still in the console's write buffer
+    ::kill(first[0], SIGKILL);  // the request is still in the console's write buffer
     ASSERT_TRUE(test::waitUntil([&] { return readBytes(catalogue) == utf8Lines({new1, line2}); }));
     ASSERT_TRUE(test::waitUntil([&] { return saved.size() == 1; }));
-    EXPECT_EQ(cat.unansweredCount(), 0);
-    EXPECT_NE(cat.serverProcessId(), firstPid);
+    const std::vector<pid_t> now = runningChildren("pellwick");
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0], first[0]);
     EXPECT_TRUE(errorLog().contains("Pellwick stopped unexpectedly (1 unanswered request(s)); it is restarted now"))
         << errorLog().toStdString();
     cat.Release();
 }
 
 // A Pellwick that ends whenever it is given a change: one restart per change,
-// then it is logged and the user is told; the next change tries again.
+// then it is logged, the change is given up and the user is told; the next
+// change tries again, without the one given up.
 TEST_F(RuskelCatTest, APellwickThatKeepsEndingIsRestartedOncePerChangeNotInALoop) {
     const QString starts = home.file("starts");
     const QString script = home.file("failing-pellwick.sh");
@@ -144,19 +148,18 @@ TEST_F(RuskelCatTest, APellwickThatKeepsEndingIsRestartedOncePerChangeNotInALoop
     cat.SaveCatalog(1, "TRKID1", new1);
     ASSERT_TRUE(test::waitUntil([&] { return notSaved.size() == 1; }));
     // Given up right at the second end: nothing is starting any more.
-    EXPECT_FALSE(cat.isStarting());
+    EXPECT_TRUE(test::waitUntil([&] { return runningChildren("failing-pellwick.sh").empty(); }));
     EXPECT_FALSE(cat.isRunning());
     EXPECT_EQ(startCount(), 2);
     EXPECT_EQ(notSaved.at(0).at(0).toString(), new1);
     EXPECT_EQ(errorLog().count("it is restarted now"), 1);
     EXPECT_EQ(errorLog().count("Pellwick ended with exit code 3 (1 unanswered request(s)); it is restarted on the next save"), 1);
-    EXPECT_EQ(cat.unansweredCount(), 1);
 
     cat.SaveCatalog(2, "TRKID2", catalogueLine("TRKID2", {"two"}));
     ASSERT_TRUE(test::waitUntil([&] { return notSaved.size() == 2; }));
-    EXPECT_FALSE(cat.isStarting());
+    EXPECT_TRUE(test::waitUntil([&] { return runningChildren("failing-pellwick.sh").empty(); }));
     EXPECT_EQ(startCount(), 4);
-    EXPECT_EQ(cat.unansweredCount(), 2);
+    EXPECT_EQ(errorLog().count("(2 unanswered request(s))"), 2) << "both changes still wait";
     EXPECT_EQ(readBytes(catalogue), utf8Lines({line1, line2}));
 }
 
@@ -173,11 +176,11 @@ TEST_F(RuskelCatTest, StartingWaitsForReadyWithoutHoldingTheEventLoop) {
     RuskelCat cat(nullptr, script);
     QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
     EXPECT_TRUE(cat.InitializeRuskel(catalogue));
-    EXPECT_TRUE(cat.isStarting()) << "InitializeRuskel waited for ready";
+    auto starting = [&] { return !cat.isRunning() && runningChildren("slow-pellwick.sh").size() == 1; };
+    EXPECT_TRUE(starting()) << "InitializeRuskel waited for ready";
     const QString new2 = catalogueLine("TRKID2", {"queued"});
     cat.SaveCatalog(2, "TRKID2", new2);
-    EXPECT_TRUE(cat.isStarting());
-    EXPECT_EQ(cat.unansweredCount(), 1);
+    EXPECT_TRUE(starting());
 
     // The event loop's heartbeat while the start is pending.
     int beats = 0;
@@ -191,8 +194,8 @@ TEST_F(RuskelCatTest, StartingWaitsForReadyWithoutHoldingTheEventLoop) {
         longestGapMs = std::max(longestGapMs, sinceBeat.restart());
     });
     heartbeat.start();
-    ASSERT_TRUE(test::waitUntil([&] { return beats >= 20 || !cat.isStarting(); }));
-    EXPECT_TRUE(cat.isStarting());
+    ASSERT_TRUE(test::waitUntil([&] { return beats >= 20 || !starting(); }));
+    EXPECT_TRUE(starting());
     EXPECT_GE(beats, 20);
     ::testing::Test::RecordProperty("longest_event_loop_gap_ms", int(longestGapMs));
 
@@ -249,7 +252,8 @@ TEST_F(RuskelCatTest, AConfirmationOfAReplacedRequestLeavesTheNewerEditInMemory)
         ASSERT_TRUE(open.open(QIODevice::WriteOnly));
         open.write("go\n");
     }
-    ASSERT_TRUE(test::waitUntil([&] { return !third.isEmpty() && cat.unansweredCount() == 0; }));
+    // Answered: the second edit (the first's answer is passed over), then the third.
+    ASSERT_TRUE(test::waitUntil([&] { return inMemory.size() == 2; }));
     EXPECT_EQ(inMemory.value(0), second) << "the second edit stays in memory";
     const QString all = catalogueLine("TRKID1", {"One (radio edit)", "Ärtist & Friends", "Disco", "", "3"});
     EXPECT_EQ(third, all);
@@ -274,12 +278,10 @@ TEST_F(RuskelCatTest, AServerThatCannotStartOrNeverSaysReadyIsLoggedAndRetried) 
         cat.InitializeRuskel(catalogue);
         ASSERT_TRUE(test::waitUntil([&] { return errorLog().count(c.logged) == 1; })) << errorLog().toStdString();
         EXPECT_FALSE(cat.isRunning());
-        EXPECT_FALSE(cat.isStarting());
-        EXPECT_EQ(cat.serverProcessId(), 0);  // the silent one was stopped
+        EXPECT_TRUE(test::waitUntil([&] { return runningChildren().empty(); })) << "the silent one was stopped";
         EXPECT_EQ(notSaved.size(), 0) << "no change was waiting";
-        cat.SaveCatalog(1, "TRKID1", line1);  // tries again, and keeps the request
+        cat.SaveCatalog(1, "TRKID1", line1);  // tries again
         ASSERT_TRUE(test::waitUntil([&] { return errorLog().count(c.logged) == 2; })) << errorLog().toStdString();
-        EXPECT_EQ(cat.unansweredCount(), 1);
         EXPECT_EQ(notSaved.size(), 1);
         // A silent program is given up on after the shorter wait that was set, not the default one.
         if (c.program == script) {

@@ -1,12 +1,14 @@
 #pragma once
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "catsaver/Protocol.h"
@@ -17,6 +19,30 @@
 namespace velmora::test {
 
 inline QString pellwickPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/pellwick"); }
+
+// The processes this test started that still run (ended ones not yet reaped
+// left out), as `ps` shows them: those whose name (the kernel's, cut to 15
+// characters) is `name`, or all of them for an empty name.
+inline std::vector<pid_t> runningChildren(const QByteArray& name = {}) {
+    std::vector<pid_t> out;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool numeric = false;
+        const pid_t pid = pid_t(entry.toInt(&numeric));
+        if (!numeric) continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (name) state ppid ...": the name may hold blanks and brackets.
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open) continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (rest.size() < 2 || rest[0] == "Z" || rest[1].toLongLong() != qint64(::getpid())) continue;
+        if (!name.isEmpty() && line.mid(open + 1, close - open - 1) != name.left(15)) continue;
+        out.push_back(pid);
+    }
+    return out;
+}
 
 inline QByteArray utf8Lines(const QStringList& lines, bool lastLineEnd = true) {
     QByteArray out;
