@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "core/ErrorLog.h"
 #include "core/Trap.h"
@@ -131,7 +132,10 @@ bool RuskelCat::waitForReady() {
 }
 
 void RuskelCat::waitingChangesNotSaved(const QString& reason) {
-    if (!m_unanswered.empty()) emit ChangeNotSaved(m_unanswered.front().detail, reason);
+    // Told as not saved, a change is not written later behind the user's back:
+    // the screen goes back to the stored line, and what it shows stays true.
+    const std::vector<pellwick::SaveRequest> givenUp = std::exchange(m_unanswered, {});
+    for (const pellwick::SaveRequest& r : givenUp) emit ChangeNotSaved(r.detail, reason);
 }
 
 void RuskelCat::discardProcess() {

@@ -17,9 +17,10 @@ namespace velmora {
 // while Pellwick starts wait here and are sent once it reports "ready" (within
 // 5 s, else it is stopped and logged). Requests stay on record until Pellwick
 // answers them: a Pellwick that ends while some wait is started again at once
-// and gets them again (once; one that fails again is logged and started anew by
-// the next request or at release). Failures are logged under "frmMain"; only the
-// release waits, for "ready" and for the exit (2 s).
+// and gets them again. That happens once per new change; when that Pellwick
+// fails too, each waiting change is given up and told (ChangeNotSaved), and
+// the next request starts a new one. Failures are logged under "frmMain"; only
+// the release waits, for "ready" and for the exit (2 s).
 class RuskelCat : public QObject {
     Q_OBJECT
 public:
@@ -52,9 +53,10 @@ public:
 signals:
     void CatalogSaved(qint32 playListIndex, const QString& newDetail);
     void CatalogSaveFailure(const QString& reason);
-    // A change the user made cannot be stored for now: Pellwick refused or
-    // failed it (a track missing from the catalogue aside), or Pellwick cannot
-    // be started or kept running while it waits. `detail` is the change's line.
+    // A change the user made is not stored, and is no longer tried: Pellwick
+    // refused or failed it (a track missing from the catalogue aside), or
+    // Pellwick cannot be started or kept running while it waits. `detail` is
+    // the change's line.
     void ChangeNotSaved(const QString& detail, const QString& reason);
 
 private:
@@ -71,7 +73,7 @@ private:
     void letGo(std::unique_ptr<QProcess> process);
     void reapEnded();
     void send(const QByteArray& line);
-    // Tells of a change that waits unsaved, for the first request waiting.
+    // Gives up every waiting change and tells of each.
     void waitingChangesNotSaved(const QString& reason);
     void readEvents(QProcess* process);
     void handleEvent(const pellwick::Event& event);

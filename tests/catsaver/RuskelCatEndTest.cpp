@@ -60,21 +60,29 @@ TEST(RuskelCatEnd, SignalledPellwickWritesItsRequestAndEndsWithoutAFailureRecord
     }
 }
 
+// While the console runs, the change is tried once more and then given up and
+// told; while it ends, the change stays waiting for the release.
 TEST(RuskelCatEnd, CleanEndWithUnansweredRequestsIsLoggedUnlessTheConsoleIsEnding) {
     for (const bool consoleEnding : {false, true}) {
         SCOPED_TRACE(consoleEnding ? "console ending" : "console running");
         TempHome home;
         writeBytes(catalogueFile(), utf8Lines({catalogueLine("TRKID1", {"One"})}));
         RuskelCat cat(nullptr, silentServer(home));
+        QSignalSpy notSaved(&cat, &RuskelCat::ChangeNotSaved);
         ASSERT_TRUE(cat.InitializeRuskel(catalogueFile()));
         cat.setShuttingDown(consoleEnding);
         ASSERT_TRUE(test::waitUntil([&] { return cat.isRunning(); }));
         cat.SaveCatalog(1, "TRKID1", catalogueLine("TRKID1", {"One (edit)"}));
-        ASSERT_TRUE(test::waitUntil([&] { return !cat.isRunning() && runningChildren("silent-pellwick.sh").empty(); }));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !cat.isRunning() && runningChildren("silent-pellwick.sh").empty() &&
+                   (consoleEnding || notSaved.size() == 1);
+        }));
         EXPECT_EQ(errorLog().contains("Pellwick ended with exit code 0 (1 unanswered request(s))"), !consoleEnding)
             << errorLog().toStdString();
+        EXPECT_EQ(notSaved.size(), consoleEnding ? 0 : 1);
         cat.Release();
-        EXPECT_TRUE(errorLog().contains("1 catalogue change(s) were not confirmed by Pellwick")) << "it still waits";
+        EXPECT_EQ(errorLog().contains("1 catalogue change(s) were not confirmed by Pellwick"), consoleEnding)
+            << errorLog().toStdString();
     }
 }
 

@@ -155,11 +155,13 @@ TEST_F(RuskelCatTest, APellwickThatKeepsEndingIsRestartedOncePerChangeNotInALoop
     EXPECT_EQ(errorLog().count("it is restarted now"), 1);
     EXPECT_EQ(errorLog().count("Pellwick ended with exit code 3 (1 unanswered request(s)); it is restarted on the next save"), 1);
 
-    cat.SaveCatalog(2, "TRKID2", catalogueLine("TRKID2", {"two"}));
+    const QString new2 = catalogueLine("TRKID2", {"two"});
+    cat.SaveCatalog(2, "TRKID2", new2);
     ASSERT_TRUE(test::waitUntil([&] { return notSaved.size() == 2; }));
     EXPECT_TRUE(test::waitUntil([&] { return runningChildren("failing-pellwick.sh").empty(); }));
     EXPECT_EQ(startCount(), 4);
-    EXPECT_EQ(errorLog().count("(2 unanswered request(s))"), 2) << "both changes still wait";
+    EXPECT_EQ(notSaved.at(1).at(0).toString(), new2) << "the change given up is not told again";
+    EXPECT_EQ(errorLog().count("(1 unanswered request(s))"), 4) << "each start had the new change alone to write";
     EXPECT_EQ(readBytes(catalogue), utf8Lines({line1, line2}));
 }
 
