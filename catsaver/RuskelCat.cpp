@@ -27,6 +27,8 @@ RuskelCat::RuskelCat(QObject* parent, const QString& programPath)
     : QObject(parent), m_programPath(programPath.isEmpty() ? defaultProgramPath() : programPath) {
     m_readyTimer.setSingleShot(true);
     connect(&m_readyTimer, &QTimer::timeout, this, &RuskelCat::onReadyTimeout);
+    m_answerTimer.setSingleShot(true);
+    connect(&m_answerTimer, &QTimer::timeout, this, &RuskelCat::onAnswerTimeout);
 }
 
 RuskelCat::~RuskelCat() {
@@ -57,11 +59,15 @@ void RuskelCat::SaveCatalog(qint32 playListIndex, const QString& trackId, const 
                              [&](const pellwick::SaveRequest& r) { return r.trackId == trackId; });
     if (same != m_unanswered.end()) *same = request;
     else m_unanswered.push_back(request);
-    // A new change allows one more restart should Pellwick end while it waits.
-    m_restartedAfterEnd = false;
+    // A new change allows one more restart should Pellwick fail it while it waits.
+    m_restartUsed = false;
 
-    if (isRunning()) send(pellwick::saveCommandLine(request));
-    else ensureStarted();  // a Pellwick that reports ready is sent every unanswered request
+    if (isRunning()) {
+        send(pellwick::saveCommandLine(request));
+        if (!m_answerTimer.isActive()) awaitAnswers();
+    } else {
+        ensureStarted();  // a Pellwick that reports ready is sent every unanswered request
+    }
 }
 
 bool RuskelCat::ensureStarted() {
@@ -95,6 +101,42 @@ void RuskelCat::onReady() {
     m_readyTimer.stop();
     if (!m_catalogFile.isEmpty()) send(pellwick::initCommandLine(m_catalogFile));
     for (const pellwick::SaveRequest& r : m_unanswered) send(pellwick::saveCommandLine(r));
+    awaitAnswers();
+}
+
+void RuskelCat::awaitAnswers() {
+    if (m_unanswered.empty() || !m_ready || m_releasing) m_answerTimer.stop();
+    else m_answerTimer.start(m_answerTimeoutMs);
+}
+
+void RuskelCat::onAnswerTimeout() {
+    if (!m_process || !m_ready || m_unanswered.empty() || m_releasing) return;
+    // Answers a busy event loop has not read yet are no silence.
+    if (m_process->state() == QProcess::Running && m_process->waitForReadyRead(0)) {
+        readEvents(m_process.get());
+        if (!m_answerTimer.isActive()) awaitAnswers();
+        return;
+    }
+    // A stopped or hung Pellwick never ends by itself: the changes would wait
+    // unsaved until the console closes, and a crash meanwhile would lose them.
+    LogError(kModule, QStringLiteral("RuskelCat_Answer"), ErrSaveServer,
+             QStringLiteral("Pellwick answered none of %1 request(s) within %2 ms; %3")
+                 .arg(m_unanswered.size())
+                 .arg(m_answerTimeoutMs)
+                 .arg(m_restartUsed ? QStringLiteral("the changes are given up")
+                                    : QStringLiteral("it is stopped and restarted now")));
+    restartOrGiveUp(QStringLiteral("the save server (Pellwick) did not answer"));
+}
+
+void RuskelCat::restartOrGiveUp(const QString& reason) {
+    if (!m_restartUsed) {
+        m_restartUsed = true;
+        discardProcess();
+        ensureStarted();
+        return;
+    }
+    discardProcess();
+    waitingChangesNotSaved(reason);
 }
 
 void RuskelCat::onReadyTimeout() {
@@ -140,6 +182,7 @@ void RuskelCat::waitingChangesNotSaved(const QString& reason) {
 
 void RuskelCat::discardProcess() {
     m_readyTimer.stop();
+    m_answerTimer.stop();
     m_buffer.clear();
     m_ready = false;
     if (m_process) letGo(std::move(m_process));
@@ -226,6 +269,7 @@ void RuskelCat::handleEvent(const pellwick::Event& event) {
         // older line back in memory over the newer edit.
         if (it == m_unanswered.end()) break;
         m_unanswered.erase(it);
+        awaitAnswers();
         emit CatalogSaved(event.index, event.detail);
         break;
     }
@@ -239,6 +283,7 @@ void RuskelCat::handleEvent(const pellwick::Event& event) {
             if (it != m_unanswered.end()) {
                 detail = it->detail;
                 m_unanswered.erase(it);
+                awaitAnswers();
             }
         }
         QString text = event.reason;
@@ -266,6 +311,7 @@ void RuskelCat::onFinished(QProcess* process, int exitCode, QProcess::ExitStatus
     if (process != m_process.get()) return;  // a handler released us meanwhile
     m_ready = false;
     m_readyTimer.stop();
+    m_answerTimer.stop();
     if (m_releasing) return;
     // A clean end with every request answered is Pellwick's own release: a
     // Ctrl+C in a terminal or a `timeout` signals both programs, and Pellwick
@@ -275,7 +321,7 @@ void RuskelCat::onFinished(QProcess* process, int exitCode, QProcess::ExitStatus
     // Changes that wait would otherwise stay unsaved until the next save: a new
     // Pellwick gets them at once. Only once, so one that cannot work does not
     // start over and over; the next change tries again.
-    const bool restart = !m_shuttingDown && !m_unanswered.empty() && !m_restartedAfterEnd;
+    const bool restart = !m_shuttingDown && !m_unanswered.empty() && !m_restartUsed;
     const QString then = restart ? QStringLiteral("it is restarted now") : QStringLiteral("it is restarted on the next save");
     LogError(kModule, QStringLiteral("RuskelCat_Finished"), ErrSaveServer,
              status == QProcess::CrashExit
@@ -286,13 +332,9 @@ void RuskelCat::onFinished(QProcess* process, int exitCode, QProcess::ExitStatus
                        .arg(exitCode)
                        .arg(m_unanswered.size())
                        .arg(then));
-    if (restart) {
-        m_restartedAfterEnd = true;
-        ensureStarted();
-    } else if (!m_shuttingDown) {
-        discardProcess();
-        waitingChangesNotSaved(QStringLiteral("the save server (Pellwick) stopped before it could write it"));
-    }
+    if (m_shuttingDown) return;
+    if (m_unanswered.empty()) discardProcess();
+    else restartOrGiveUp(QStringLiteral("the save server (Pellwick) stopped before it could write it"));
 }
 
 void RuskelCat::onErrorOccurred(QProcess* process, QProcess::ProcessError error) {

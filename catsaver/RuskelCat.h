@@ -16,15 +16,17 @@ namespace velmora {
 // signals on the UI thread. Starting never blocks the event loop: requests made
 // while Pellwick starts wait here and are sent once it reports "ready" (within
 // 5 s, else it is stopped and logged). Requests stay on record until Pellwick
-// answers them: a Pellwick that ends while some wait is started again at once
-// and gets them again. That happens once per new change; when that Pellwick
-// fails too, each waiting change is given up and told (ChangeNotSaved), and
-// the next request starts a new one. Failures are logged under "frmMain"; only
-// the release waits, for "ready" and for the exit (2 s).
+// answers them: a Pellwick that ends while some wait, or answers none of them
+// within 5 s (stopped, or hung), is ended, started again at once and gets them
+// again. That happens once per new change; when that Pellwick fails too, each
+// waiting change is given up and told (ChangeNotSaved), and the next request
+// starts a new one. Failures are logged under "frmMain"; only the release
+// waits, for "ready" and for the exit (2 s).
 class RuskelCat : public QObject {
     Q_OBJECT
 public:
     static constexpr int kReadyTimeoutMs = 5000;
+    static constexpr int kAnswerTimeoutMs = 5000;
     static constexpr int kExitTimeoutMs = 2000;
 
     // `programPath` overrides where pellwick is; else env VELMORA_PELLWICK, else
@@ -47,16 +49,17 @@ public:
     // The console is ending (its shut-down has begun): from here on a clean end
     // of Pellwick is its release, even with requests it did not answer.
     void setShuttingDown(bool shuttingDown) { m_shuttingDown = shuttingDown; }
-    // Tests shorten the wait for "ready".
+    // Tests shorten the waits for "ready" and for the answers.
     void setReadyTimeoutMs(int ms) { m_readyTimeoutMs = ms; }
+    void setAnswerTimeoutMs(int ms) { m_answerTimeoutMs = ms; }
 
 signals:
     void CatalogSaved(qint32 playListIndex, const QString& newDetail);
     void CatalogSaveFailure(const QString& reason);
     // A change the user made is not stored, and is no longer tried: Pellwick
     // refused or failed it (a track missing from the catalogue aside), or
-    // Pellwick cannot be started or kept running while it waits. `detail` is
-    // the change's line.
+    // Pellwick cannot be started, kept running or brought to answer while it
+    // waits. `detail` is the change's line.
     void ChangeNotSaved(const QString& detail, const QString& reason);
 
 private:
@@ -64,6 +67,12 @@ private:
     bool ensureStarted();
     void onReady();
     void onReadyTimeout();
+    // Waits for Pellwick's next answer while requests are unanswered, and rests otherwise.
+    void awaitAnswers();
+    void onAnswerTimeout();
+    // Pellwick let the waiting changes down (it ended, or went silent): a new one
+    // gets them once per new change; else they are given up and told.
+    void restartOrGiveUp(const QString& reason);
     void onStartFailed(const QString& why);
     // Release only: waits (blocking) until the starting Pellwick is ready.
     bool waitForReady();
@@ -85,13 +94,15 @@ private:
     std::unique_ptr<QProcess> m_process;
     std::vector<std::unique_ptr<QProcess>> m_ended;  // let go, deleted once they have ended
     QTimer m_readyTimer;
-    bool m_restartedAfterEnd = false;  // the one restart after an end was used; the next request allows another
+    QTimer m_answerTimer;
+    bool m_restartUsed = false;  // the one restart for the waiting changes was used; the next request allows another
     QByteArray m_buffer;
     bool m_ready = false;
     bool m_releasing = false;
     bool m_shuttingDown = false;
     int m_dispatching = 0;  // depth of event dispatch (handlers may call back into us)
     int m_readyTimeoutMs = kReadyTimeoutMs;
+    int m_answerTimeoutMs = kAnswerTimeoutMs;
     std::vector<pellwick::SaveRequest> m_unanswered;  // one per track id, in order of the first send
 };
 

@@ -165,6 +165,36 @@ TEST_F(RuskelCatTest, APellwickThatKeepsEndingIsRestartedOncePerChangeNotInALoop
     EXPECT_EQ(readBytes(catalogue), utf8Lines({line1, line2}));
 }
 
+// A Pellwick that takes the changes and never answers (hung, or stopped) is
+// ended and started again once; when the new one is silent too, the change is
+// given up and the user told, as for any failed save.
+TEST_F(RuskelCatTest, APellwickThatNeverAnswersIsRestartedOnceThenTheChangeIsTold) {
+    const QString starts = home.file("starts");
+    const QString script = home.file("mute-pellwick.sh");
+    writeBytes(script, QStringLiteral("#!/bin/sh\necho started >> '%1'\necho '{\"ev\":\"ready\"}'\nexec cat >/dev/null\n")
+                           .arg(starts)
+                           .toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    RuskelCat cat(nullptr, script);
+    cat.setAnswerTimeoutMs(300);
+    QStringList told;
+    connectChangeNotSavedNotice(cat, [&](const QString& text) { told << text; });
+    ASSERT_TRUE(cat.InitializeRuskel(catalogue));
+    ASSERT_TRUE(test::waitUntil([&] { return cat.isRunning(); }));
+    cat.SaveCatalog(1, "TRKID1", catalogueLine("TRKID1", {"One (edit)"}));
+    ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); })) << errorLog().toStdString();
+    EXPECT_EQ(told, QStringList{"The change to One (edit) could not be saved: the save server (Pellwick) did not answer"});
+    EXPECT_EQ(readBytes(starts).count("started"), 2);
+    EXPECT_EQ(errorLog().count("answered none of 1 request(s) within 300 ms; it is stopped and restarted now"), 1)
+        << errorLog().toStdString();
+    EXPECT_EQ(errorLog().count("answered none of 1 request(s) within 300 ms; the changes are given up"), 1);
+    EXPECT_TRUE(test::waitUntil([&] { return runningChildren().empty(); })) << "both silent servers were ended";
+    EXPECT_EQ(readBytes(catalogue), utf8Lines({line1, line2}));
+    cat.Release();
+    EXPECT_FALSE(errorLog().contains("not confirmed")) << "the change told as not saved is not sent again";
+}
+
 // Pellwick is started and its "ready" awaited while the event loop runs on:
 // the calls return at once and the changes wait for it.
 TEST_F(RuskelCatTest, StartingWaitsForReadyWithoutHoldingTheEventLoop) {
