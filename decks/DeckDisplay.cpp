@@ -206,4 +206,17 @@ void DeckDisplay::clearTrackLabels() {
     m_bpm->setText(QStringLiteral("BPM: "));
 }
 
+void DeckDisplay::showTrackDetails(const QString& song, const QString& artist, const QString& rating,
+                                   const QString& category) {
+    m_song->setText(song);
+    m_song->setToolTip(song);
+    m_artist->setText(artist);
+    m_artist->setToolTip(artist);
+    m_rating->setText(QStringLiteral("Rat: ") + rating);
+    m_rating->setToolTip(QStringLiteral("Rating: ") + rating);
+    // The box has room for ten characters.
+    m_category->setText((QStringLiteral("Cat: ") + category).left(10));
+    m_category->setToolTip(QStringLiteral("Category: ") + category);
+}
+
 }  // namespace velmora

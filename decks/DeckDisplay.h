@@ -99,6 +99,8 @@ public:
     void showPauseLamp(int lit);
     // Every label back to its idle text (no track on the deck).
     void clearTrackLabels();
+    // The track's title, artist, rating and category, each with its tip.
+    void showTrackDetails(const QString& song, const QString& artist, const QString& rating, const QString& category);
 
 private:
     int m_deck;

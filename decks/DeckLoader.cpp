@@ -76,21 +76,12 @@ void DeckLoader::loadRecord(int deck, const QString& record) {
         m_ctx.mixer->startGlide(deck, volume);
 
         const QString& song = fieldOf(fields, FieldSongName);
-        show.lblCurrSongName()->setText(song);
-        show.lblCurrSongName()->setToolTip(song);
         const QString& artist = fieldOf(fields, FieldArtistName);
-        show.lblCurrArtistName()->setText(artist);
-        show.lblCurrArtistName()->setToolTip(artist);
         const QString& bpm = fieldOf(fields, FieldBPM);
+        show.showTrackDetails(song, artist, fieldOf(fields, FieldRating), fieldOf(fields, FieldCategory));
         show.lblBPM()->setForeColor(kLitColour);
         show.lblBPM()->setText(QStringLiteral("BPM: ") + bpm);
         st.shownBpm = readFiniteNumber(bpm);
-        const QString& rating = fieldOf(fields, FieldRating);
-        show.lblCurrTrkRating()->setText(QStringLiteral("Rat: ") + rating);
-        show.lblCurrTrkRating()->setToolTip(QStringLiteral("Rating: ") + rating);
-        const QString& category = fieldOf(fields, FieldCategory);
-        show.lblCurrTrkCat()->setText((QStringLiteral("Cat: ") + category).left(10));
-        show.lblCurrTrkCat()->setToolTip(QStringLiteral("Category: ") + category);
 
         const QString& path = fieldOf(fields, FieldFilePath);
         // Only a regular file goes to the engine: opening a named pipe or a

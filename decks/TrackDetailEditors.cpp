@@ -84,4 +84,30 @@ void TrackDetailEditors::lblCurrTrkRating_DblClick(int deck) {
     });
 }
 
+void TrackDetailEditors::ChangeNotSaved(const QString& unsaved, const QString& stored) {
+    trapped(kModule, QStringLiteral("ChangeNotSaved"), [&] {
+        if (stored == unsaved) return;
+        bool shown = false;
+        for (int d = 0; d < kDeckCount; ++d) {
+            DeckState& st = m_ctx.deck(d);
+            // A deck edited again since holds a newer line, with its own save.
+            if (st.loadedRecord != unsaved) continue;
+            if (const std::optional<int> link = m_ctx.linkedEntry(d)) {
+                PlayListEntry entry = m_ctx.playlist().PlaylistEntryAt(*link);
+                if (entry.Detail == unsaved) {
+                    entry.Detail = stored;
+                    m_ctx.playlist().SetPlaylistEntry(*link, entry);
+                }
+            }
+            st.loadedRecord = stored;
+            const QStringList fields = splitRecord(stored);
+            m_ctx.show(d).showTrackDetails(fields.value(FieldSongName), fields.value(FieldArtistName),
+                                           fields.value(FieldRating), fields.value(FieldCategory));
+            shown = true;
+        }
+        // The playlist views show the entries' titles too.
+        if (shown) m_ctx.redrawPlaylists();
+    });
+}
+
 }  // namespace velmora

@@ -25,6 +25,12 @@ public:
     void lblCurrTrkCat_DblClick(int deck);
     void lblCurrTrkRating_DblClick(int deck);
 
+    // The change to `unsaved` could not be stored, and the catalogue holds
+    // `stored`: each deck holding the unsaved line takes the stored one back,
+    // with its playlist entry, and shows its title, artist, rating and category
+    // again, so the screen shows what is stored.
+    void ChangeNotSaved(const QString& unsaved, const QString& stored);
+
 private:
     // Steps after an accepted answer: the entry's line, then the save. Returns the
     // value as stored (a CR, LF or separator character typed into the box is kept

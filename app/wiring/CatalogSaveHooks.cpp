@@ -26,6 +26,14 @@ void connectSavedLineToResults(RuskelCat& ruskelCat, CatalogSavedShow show) {
                      [show = std::move(show)](qint32, const QString& detail) { show(detail); });
 }
 
+void connectChangeNotSavedToScreen(RuskelCat& ruskelCat, ChangeNotSavedShowStored showStored) {
+    if (!showStored) return;
+    QObject::connect(
+        &ruskelCat, &RuskelCat::ChangeNotSaved, &ruskelCat,
+        [showStored = std::move(showStored)](const QString& detail, const QString&) { showStored(detail); },
+        Qt::QueuedConnection);
+}
+
 QString changeNotSavedText(const QString& detail, const QString& reason) {
     QString title = splitRecord(detail).value(FieldSongName).trimmed();
     if (title.isEmpty()) title = trackIdOfLine(detail).trimmed();

@@ -24,6 +24,13 @@ void connectCatalogSavedHandler(RuskelCat& ruskelCat, CatalogSavedStore store);
 using CatalogSavedShow = std::function<void(const QString& newDetail)>;
 void connectSavedLineToResults(RuskelCat& ruskelCat, CatalogSavedShow show);
 
+// Hands each change the save server gave up to `showStored`, from the event
+// loop (never inside the server's own signal), so the console can put the
+// catalogue's line back where the unsaved one shows. An empty handler leaves
+// the signal unconnected.
+using ChangeNotSavedShowStored = std::function<void(const QString& unsavedDetail)>;
+void connectChangeNotSavedToScreen(RuskelCat& ruskelCat, ChangeNotSavedShowStored showStored);
+
 // Shows the user a text in a message box.
 using ChangeNotSavedNotice = std::function<void(const QString& text)>;
 

@@ -6,6 +6,7 @@
 #include "app/SaveServerLink.h"
 #include "app/wiring/CatalogSaveHooks.h"
 #include "audio/AudioEngineInterface.h"
+#include "catalogue/CatalogClass.h"
 #include "catalogue/ui/InstallSearchArea.h"
 #include "catalogue/ui/SearchArea.h"
 #include "catalogue/wizard/InstallCatalogueTools.h"
@@ -15,6 +16,7 @@
 
 #include "decks/DeckEqualiser.h"
 #include "decks/Decks.h"
+#include "decks/TrackDetailEditors.h"
 #include "jingles/JinglePad.h"
 #include "jingles/Jingles.h"
 #include "playlists/PlaylistModel.h"
@@ -126,6 +128,12 @@ void ShellConsoleSurface::SaveServerCreated(SaveServerLink& link) {
     if (RuskelCat* cat = link.ruskelCat(); cat && m_search)
         connectSavedLineToResults(*cat, [search = QPointer<SearchArea>(m_search)](const QString& detail) {
             if (search) search->CatalogLineSaved(detail);
+        });
+    // A change that could not be saved leaves the screen: the decks show the
+    // catalogue's line again.
+    if (RuskelCat* cat = link.ruskelCat(); cat && m_decks)
+        connectChangeNotSavedToScreen(*cat, [decks = QPointer<Decks>(m_decks.get())](const QString& unsaved) {
+            if (decks) decks->editors().ChangeNotSaved(unsaved, CatalogClass().CurrentLine(unsaved));
         });
 }
 
