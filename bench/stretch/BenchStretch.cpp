@@ -2,7 +2,9 @@
 //
 // Music-like material (bench/stretch/StretchMaterial: a 128 BPM drum loop with
 // hi-hats inside snare tails and ghost notes, a sung tone with vibrato,
-// piano-like notes, a chord, a sine, and a mix of them) is stretched at
+// piano-like notes, a chord, a sine, a mix of them, a soft bass-heavy ambient
+// passage with soft onsets five a second, a trance-gated synth with hats, and
+// strong hits with flams and fast hats 10-35 ms behind them) is stretched at
 // -30, -16, -8, +8, +16 and +30 % by the engine's stretcher and, when the
 // `rubberband` program is installed, by Rubber Band R3 (`rubberband -3`) as
 // the yardstick, and both renders are judged by one onset detector. Per ratio
@@ -21,6 +23,22 @@
 //   vibrato_cents_m30_ours        RMS pitch-contour error of the vibrato tone
 //   sine_thdn_db_m30_ours, chord_thdn_db_m30_ours
 //   x_realtime_m30_ours           output seconds made per second of CPU (one stream)
+//   clicks_per_min_m30_ours       clicks in the high band (above 2 kHz) per minute of render, every
+//                                 material: 2-ms windows more than 10 dB above the input where the
+//                                 render plays it (aligned within +-15 ms, then every shift within
+//                                 +-1 ms; the input never under its loudest level -70 dB) that rise
+//                                 6 dB over the render's own 10 ms before them (StretchMeasure.h)
+//   loud_clicks_per_min_m30_ours  those not more than 6 dB under the render's next 8 ms: the ones
+//                                 heard on their own, not an onset's attack smeared early
+//   gap_fill_per_min_m30_ours     runs of such windows, 4 ms or longer, that are no transient: the
+//                                 render sounding on where the input is quiet
+//   chord_spurious_db_m30_ours    the strongest spectral peak of a stretched A major triad that is
+//                                 none of its notes, dB under its strongest note
+// A table of the last three per material and ratio follows, ours / r3. Before
+// them, click_measure_check: the click measure on the ambient passage with
+// small steps put in (2.5 ms before onsets and between them), on the input
+// itself played 4 ms late and, at +-30 %, on R3's render: it must find every
+// step and no click without them.
 // VELMORA_R3_CACHE=<folder> keeps R3's renders between runs (they are slow);
 // `--music` skips the click track below; VELMORA_STRETCH_TUNING sets the
 // stretcher's tuning fields ("segmentMs=30,seekPenalty=0.2") to compare settings;
@@ -195,10 +213,24 @@ std::optional<std::vector<float>> stretchR3(const QString& program, const QStrin
     return readWav(out);
 }
 
+// Clicks and gap fill of one material's render, and the render's length.
+struct HighBand {
+    int clicks = 0, loudClicks = 0, gapFills = 0;
+    double minutes = 0;
+    void add(const HighBand& o) { clicks += o.clicks, loudClicks += o.loudClicks, gapFills += o.gapFills, minutes += o.minutes; }
+    double perMinute(int count) const { return minutes > 0 ? count / minutes : 0; }
+};
+
 struct Figures {
     std::vector<double> errors, strongErrors;
     int replays = 0, rawReplays = 0, missing = 0, drumsMissing = 0, drumsDoubled = 0;
-    double vibrato = 0, sineThdn = 0, chordThdn = 0, xRealtime = 0;
+    double vibrato = 0, sineThdn = 0, chordThdn = 0, xRealtime = 0, chordSpurious = 0;
+    std::vector<HighBand> highBand;  // per material
+    HighBand total() const {
+        HighBand t;
+        for (const HighBand& h : highBand) t.add(h);
+        return t;
+    }
 };
 
 // The strongest flux peak a steady tone's own beating gives the detector
@@ -267,8 +299,44 @@ Figures judge(const std::vector<Material>& materials, const std::vector<std::vec
         if (m.vibratoHz > 0) f.vibrato = vibratoErrorCents(out.data(), frames, m, tempo);
         if (m.name == "sine") f.sineThdn = thdnDb(out.data(), frames, m);
         if (m.name == "chord") f.chordThdn = thdnDb(out.data(), frames, m);
+        const HighBandFaults h = highBandFaults(m.stereo.data(), m.frames(), out.data(), frames, m.rate, tempo);
+        f.highBand.push_back({h.clicks, h.loudClicks, h.gapFills, h.minutes});
+        if (qEnvironmentVariableIsSet("VELMORA_STRETCH_EXTRAS")) {
+            for (const double at : h.clickTimes)
+                std::fprintf(stderr, "click %s x%.2f %s at %.4f s\n", m.name.c_str(), tempo, who, at);
+            for (const double at : h.gapFillTimes)
+                std::fprintf(stderr, "gap fill %s x%.2f %s at %.4f s\n", m.name.c_str(), tempo, who, at);
+        }
     }
     return f;
+}
+
+// The click measure on renders with small steps put in at known places, where
+// handover clicks sit (2.5 ms before an onset) and half way between onsets:
+// a measure that misses them, or counts clicks where there are none, is not
+// to be trusted.
+struct StepCheck {
+    int inserted = 0, found = 0, without = 0;
+};
+
+StepCheck checkClickMeasure(const Material& m, std::vector<float> render, double tempo) {
+    const double seconds = double(render.size() / 2) / m.rate;
+    std::vector<double> at;
+    for (size_t k = 1; k + 1 < m.onsets.size(); k += 2)
+        for (const double t : {m.onsets[k] / tempo - 0.0025, (m.onsets[k] + m.onsets[k + 1]) / 2 / tempo})
+            if (t > 0.15 && t < seconds - 0.15) at.push_back(t);
+    StepCheck c;
+    c.inserted = int(at.size());
+    c.without = highBandFaults(m.stereo.data(), m.frames(), render.data(), long(render.size() / 2), m.rate, tempo).clicks;
+    addSteps(render, m.rate, at);
+    const HighBandFaults h = highBandFaults(m.stereo.data(), m.frames(), render.data(), long(render.size() / 2), m.rate, tempo);
+    for (const double t : at)
+        c.found += std::any_of(h.clickTimes.begin(), h.clickTimes.end(), [&](double click) { return std::fabs(click - t) <= 0.003; });
+    return c;
+}
+
+void printCheck(const char* name, const StepCheck& c) {
+    std::printf("%s: found %d of %d inserted, %d clicks without them\n", name, c.found, c.inserted, c.without);
 }
 
 void print(const char* what, const std::string& ratio, const char* who, double value, const char* format = "%.1f") {
@@ -277,11 +345,56 @@ void print(const char* what, const std::string& ratio, const char* who, double v
     std::printf("\n");
 }
 
+// Clicks, loud clicks and gap fill per minute of each material at each ratio,
+// ours / R3, and the chord's strongest spurious peak.
+void printHighBandTable(const std::vector<Material>& materials, const std::vector<std::pair<Figures, std::optional<Figures>>>& table) {
+    auto cell = [](double ours, std::optional<double> r3) {
+        char text[32];
+        if (r3) std::snprintf(text, sizeof text, "%.1f / %.1f", ours, *r3);
+        else std::snprintf(text, sizeof text, "%.1f", ours);
+        return std::string(text);
+    };
+    using Count = int HighBand::*;
+    const std::pair<const char*, Count> figures[] = {
+        {"clicks per minute", &HighBand::clicks}, {"loud clicks per minute", &HighBand::loudClicks}, {"gap fill per minute", &HighBand::gapFills}};
+    for (const auto& [title, count] : figures) {
+        std::printf("\n%s, ours / r3\n%-10s", title, "");
+        for (const double percent : kPercents) std::printf("%16s", ratioName(percent).c_str());
+        std::printf("\n");
+        for (size_t i = 0; i <= materials.size(); ++i) {
+            std::printf("%-10s", i < materials.size() ? materials[i].name.c_str() : "total");
+            for (const auto& [o, r] : table) {
+                const HighBand a = i < materials.size() ? o.highBand[i] : o.total();
+                std::optional<double> b;
+                if (r) {
+                    const HighBand h = i < materials.size() ? r->highBand[i] : r->total();
+                    b = h.perMinute(h.*count);
+                }
+                std::printf("%16s", cell(a.perMinute(a.*count), b).c_str());
+            }
+            std::printf("\n");
+        }
+    }
+    std::printf("\nchord spurious peak (dB under its strongest note), ours / r3\n%-10s", "triad");
+    for (const auto& [o, r] : table) std::printf("%16s", cell(o.chordSpurious, r ? std::optional(r->chordSpurious) : std::nullopt).c_str());
+    std::printf("\n\n");
+}
+
 // The music-like material through our stretcher and R3, side by side.
 int benchMusic(const QString& tempDir) {
     constexpr int kRate = 44100;
-    const std::vector<Material> materials = {drumLoop(kRate, 15), vibratoTone(kRate, 6), pianoNotes(kRate, 8),
-                                             chord(kRate, 4),      sine(kRate, 4),        mixedTrack(kRate, 15)};
+    const std::vector<Material> materials = {drumLoop(kRate, 15),      vibratoTone(kRate, 6), pianoNotes(kRate, 8),
+                                             chord(kRate, 4),          sine(kRate, 4),        mixedTrack(kRate, 15),
+                                             ambientPassage(kRate, 8), gatedSynth(kRate, 8),  flams(kRate, 8)};
+    // Its spurious peaks: a chord whose notes a stretcher can mix into tones of its own.
+    const Material triad = majorTriad(kRate, 4);
+    const Material& ambient = materials[6];
+    {
+        // The measure first: the ambient passage itself, 4 ms late, with steps put in.
+        std::vector<float> late(ambient.stereo.size(), 0.0f);
+        std::copy(ambient.stereo.begin(), ambient.stereo.end() - 2 * long(0.004 * kRate), late.begin() + 2 * long(0.004 * kRate));
+        printCheck("click_measure_check", checkClickMeasure(ambient, late, 1.0));
+    }
     std::vector<std::vector<Onset>> inputOnsets;
     std::vector<double> strengths;
     for (const Material& m : materials) {
@@ -309,7 +422,9 @@ int benchMusic(const QString& tempDir) {
     QDir().mkpath(r3Dir);
 
     Figures worst;
-    worst.sineThdn = worst.chordThdn = -1000, worst.xRealtime = 1e30;
+    worst.sineThdn = worst.chordThdn = worst.chordSpurious = -1000, worst.xRealtime = 1e30;
+    double worstClicks = 0, worstLoudClicks = 0, worstGapFill = 0;
+    std::vector<std::pair<Figures, std::optional<Figures>>> table;
     double worstMargin = -1e30;
     int r3Replays = 0;
     for (const double percent : kPercents) {
@@ -327,6 +442,8 @@ int benchMusic(const QString& tempDir) {
         }
         Figures o = judge(materials, inputOnsets, steadyFloors, ours, tempo, strongThreshold, weakest, "ours");
         o.xRealtime = outSeconds / cpu;
+        const std::vector<float> oursTriad = stretchOurs(triad, tempo);
+        o.chordSpurious = spuriousPeakDb(oursTriad.data(), long(oursTriad.size() / 2), triad);
         std::optional<Figures> r;
         if (!rubberband.isEmpty()) {
             std::vector<std::vector<float>> r3;
@@ -337,9 +454,15 @@ int benchMusic(const QString& tempDir) {
                 r3.push_back(std::move(*out));
                 r3Out += double(r3.back().size() / 2) / m.rate;
             }
-            if (r3.size() == materials.size()) {
+            double triadSeconds = 0;
+            const auto r3Triad = r3.size() == materials.size() ? stretchR3(rubberband, r3Dir, triad, tempo, triadSeconds) : std::nullopt;
+            if (r3Triad) {
                 r = judge(materials, inputOnsets, steadyFloors, r3, tempo, strongThreshold, weakest, "r3");
                 r->xRealtime = seconds > 0 ? r3Out / seconds : 0;
+                r->chordSpurious = spuriousPeakDb(r3Triad->data(), long(r3Triad->size() / 2), triad);
+                // The measure on a clean stretch: R3's render of the ambient passage, steps put in.
+                if (std::fabs(percent) == 30)
+                    printCheck(("click_measure_check_r3_" + ratio).c_str(), checkClickMeasure(ambient, r3[6], tempo));
             }
         }
         for (const auto& [who, f] : {std::pair<const char*, const Figures*>{"ours", &o}, {"r3", r ? &*r : nullptr}}) {
@@ -355,6 +478,11 @@ int benchMusic(const QString& tempDir) {
             print("sine_thdn_db", ratio, who, f->sineThdn);
             print("chord_thdn_db", ratio, who, f->chordThdn);
             print("x_realtime", ratio, who, f->xRealtime, "%.0f");
+            const HighBand h = f->total();
+            print("clicks_per_min", ratio, who, h.perMinute(h.clicks));
+            print("loud_clicks_per_min", ratio, who, h.perMinute(h.loudClicks));
+            print("gap_fill_per_min", ratio, who, h.perMinute(h.gapFills));
+            print("chord_spurious_db", ratio, who, f->chordSpurious);
         }
         std::fflush(stdout);
         if (r) worstMargin = std::max(worstMargin, percentile(o.strongErrors, 95) - percentile(r->strongErrors, 95));
@@ -364,7 +492,14 @@ int benchMusic(const QString& tempDir) {
         worst.sineThdn = std::max(worst.sineThdn, o.sineThdn);
         worst.chordThdn = std::max(worst.chordThdn, o.chordThdn);
         worst.xRealtime = std::min(worst.xRealtime, o.xRealtime);
+        worst.chordSpurious = std::max(worst.chordSpurious, o.chordSpurious);
+        const HighBand h = o.total();
+        worstClicks = std::max(worstClicks, h.perMinute(h.clicks));
+        worstLoudClicks = std::max(worstLoudClicks, h.perMinute(h.loudClicks));
+        worstGapFill = std::max(worstGapFill, h.perMinute(h.gapFills));
+        table.emplace_back(std::move(o), std::move(r));
     }
+    printHighBandTable(materials, table);
     if (worstMargin > -1e29) std::printf("music_strong_p95_over_r3_ms: %.1f\n", worstMargin);
     std::printf("music_replays: %d\n", worst.replays);
     if (worstMargin > -1e29) std::printf("music_replays_r3: %d\n", r3Replays);
@@ -374,6 +509,10 @@ int benchMusic(const QString& tempDir) {
     std::printf("music_sine_thdn_db: %.1f\n", worst.sineThdn);
     std::printf("music_chord_thdn_db: %.1f\n", worst.chordThdn);
     std::printf("music_x_realtime: %.0f\n", worst.xRealtime);
+    std::printf("music_clicks_per_min: %.1f\n", worstClicks);
+    std::printf("music_loud_clicks_per_min: %.1f\n", worstLoudClicks);
+    std::printf("music_gap_fill_per_min: %.1f\n", worstGapFill);
+    std::printf("music_chord_spurious_db: %.1f\n", worst.chordSpurious);
     return 0;
 }
 
