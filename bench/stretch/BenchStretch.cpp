@@ -319,11 +319,11 @@ struct StepCheck {
     int inserted = 0, found = 0, without = 0;
 };
 
-StepCheck checkClickMeasure(const Material& m, std::vector<float> render, double tempo) {
+StepCheck checkClickMeasure(const Material& m, std::vector<float> render, double tempo, double lateSeconds = 0) {
     const double seconds = double(render.size() / 2) / m.rate;
     std::vector<double> at;
     for (size_t k = 1; k + 1 < m.onsets.size(); k += 2)
-        for (const double t : {m.onsets[k] / tempo - 0.0025, (m.onsets[k] + m.onsets[k + 1]) / 2 / tempo})
+        for (const double t : {m.onsets[k] / tempo - 0.0025 + lateSeconds, (m.onsets[k] + m.onsets[k + 1]) / 2 / tempo + lateSeconds})
             if (t > 0.15 && t < seconds - 0.15) at.push_back(t);
     StepCheck c;
     c.inserted = int(at.size());
@@ -391,9 +391,10 @@ int benchMusic(const QString& tempDir) {
     const Material& ambient = materials[6];
     {
         // The measure first: the ambient passage itself, 4 ms late, with steps put in.
+        const long lateFrames = long(0.004 * kRate);
         std::vector<float> late(ambient.stereo.size(), 0.0f);
-        std::copy(ambient.stereo.begin(), ambient.stereo.end() - 2 * long(0.004 * kRate), late.begin() + 2 * long(0.004 * kRate));
-        printCheck("click_measure_check", checkClickMeasure(ambient, late, 1.0));
+        std::copy(ambient.stereo.begin(), ambient.stereo.end() - 2 * lateFrames, late.begin() + 2 * lateFrames);
+        printCheck("click_measure_check", checkClickMeasure(ambient, late, 1.0, double(lateFrames) / kRate));
     }
     std::vector<std::vector<Onset>> inputOnsets;
     std::vector<double> strengths;
