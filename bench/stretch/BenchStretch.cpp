@@ -275,9 +275,12 @@ Figures judge(const std::vector<Material>& materials, const std::vector<std::vec
         f.replays += t.extra;
         if (qEnvironmentVariableIsSet("VELMORA_STRETCH_PER_MATERIAL")) {
             const auto over5 = std::count_if(t.errorsMs.begin(), t.errorsMs.end(), [](double ms) { return ms > 5; });
-            std::fprintf(stderr, "material %s x%.2f %s: %d onsets, %d missing, p50 %.1f ms, p95 %.1f ms, %ld over 5 ms, %d extra\n",
-                         m.name.c_str(), tempo, who, t.expected, t.missing, percentile(t.errorsMs, 50), percentile(t.errorsMs, 95),
-                         long(over5), t.extra);
+            std::vector<double> strong;
+            for (size_t k = 0; k < t.errorsMs.size(); ++k)
+                if (t.strengths[k] >= strongThreshold) strong.push_back(t.errorsMs[k]);
+            std::fprintf(stderr, "material %s x%.2f %s: %d onsets, %d missing, p50 %.1f ms, p95 %.1f ms, %ld over 5 ms, %d extra, "
+                         "%zu strong p95 %.1f ms\n", m.name.c_str(), tempo, who, t.expected, t.missing, percentile(t.errorsMs, 50),
+                         percentile(t.errorsMs, 95), long(over5), t.extra, strong.size(), percentile(strong, 95));
         }
         if (qEnvironmentVariableIsSet("VELMORA_STRETCH_EXTRAS"))
             for (const double at : t.missingTimes)
