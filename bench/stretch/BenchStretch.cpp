@@ -44,6 +44,10 @@
 // stretcher's tuning fields ("segmentMs=30,seekPenalty=0.2") to compare settings;
 // VELMORA_STRETCH_EXTRAS=1 lists on stderr where each extra onset is heard and where each missing one belonged;
 // VELMORA_STRETCH_DUMP=<folder> writes our renders there as WAV files to listen to;
+// VELMORA_STRETCH_FILES=<folder> judges the WAV and MP3 recordings in it too
+// (the first VELMORA_STRETCH_SECONDS of each, 60 by default), ours / r3 in a
+// table per file: clicks, loud clicks and gap fill per minute, the strongest
+// quarter of its onsets' p95 (ms) and onsets heard where it has none;
 // VELMORA_STRETCH_PER_MATERIAL=1 the timing figures of each material apart
 // (a steady chord's beating gives the detector onsets that no stretch keeps).
 //
@@ -59,7 +63,9 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -68,6 +74,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mpg123.h>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -75,6 +82,7 @@
 #include "common/Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
+#include "audio/engine/Mp3Decoder.h"
 #include "audio/rt/Scaler.h"
 #include "common/ClickTrack.h"
 #include "StretchMaterial.h"
@@ -151,8 +159,9 @@ bool writeWav(const QString& path, const std::vector<float>& stereo, int rate) {
     return f.error() == QFile::NoError;
 }
 
-// Reads a stereo WAV of 16-bit, 24-bit, 32-bit integer or 32-bit float samples.
-std::optional<std::vector<float>> readWav(const QString& path) {
+// Reads a stereo WAV of 16-bit, 24-bit, 32-bit integer or 32-bit float
+// samples; its rate goes to `rate` when given.
+std::optional<std::vector<float>> readWav(const QString& path, int* rate = nullptr) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray all = f.readAll();
@@ -168,6 +177,9 @@ std::optional<std::vector<float>> readWav(const QString& path) {
             std::memcpy(&v, data, 2), format = v;
             std::memcpy(&v, data + 2, 2), channels = v;
             std::memcpy(&v, data + 14, 2), bits = v;
+            uint32_t hz;
+            std::memcpy(&hz, data + 4, 4);
+            if (rate) *rate = int(hz);
             if (format == 0xFFFE) std::memcpy(&v, data + 24, 2), format = v;  // extensible: its sub-format
         } else if (id == "data" && channels == 2) {
             const qsizetype bytes = std::min<qsizetype>(size, all.size() - at - 8);
@@ -348,6 +360,98 @@ void print(const char* what, const std::string& ratio, const char* who, double v
     std::printf("\n");
 }
 
+// Decodes an MP3 to interleaved stereo at its own rate, the engine's way.
+std::optional<std::vector<float>> readMp3(const QString& path, int& rate) {
+    mpg123_handle* decoder = newMp3Decoder();
+    if (!decoder) return std::nullopt;
+    std::optional<std::vector<float>> out;
+    long hz = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_open(decoder, QFile::encodeName(path).constData()) == MPG123_OK &&
+        mpg123_getformat(decoder, &hz, &channels, &encoding) == MPG123_OK) {
+        out.emplace();
+        std::vector<float> block(8192);
+        int result = MPG123_OK;
+        while (result == MPG123_OK || result == MPG123_NEW_FORMAT) {
+            size_t bytes = 0;
+            result = mpg123_read(decoder, reinterpret_cast<unsigned char*>(block.data()), block.size() * sizeof(float), &bytes);
+            out->insert(out->end(), block.begin(), block.begin() + long(bytes / sizeof(float)));
+        }
+        if (result != MPG123_DONE || out->empty()) out.reset();
+        rate = int(hz);
+    }
+    deleteMp3Decoder(decoder);
+    return out;
+}
+
+// Recordings from outside (VELMORA_STRETCH_FILES=<folder>, WAV or MP3, the
+// first VELMORA_STRETCH_SECONDS of each, 60 by default) through our stretcher
+// and R3: their truth is unknown, so each is judged against itself, its own
+// onsets as the detector finds them.
+void benchFiles(const QString& folder, const QString& rubberband, const QString& r3Dir) {
+    const double most = qEnvironmentVariableIsSet("VELMORA_STRETCH_SECONDS") ? qEnvironmentVariable("VELMORA_STRETCH_SECONDS").toDouble() : 60;
+    QStringList paths;
+    for (QDirIterator it(folder, {"*.wav", "*.WAV", "*.mp3", "*.MP3"}, QDir::Files); it.hasNext();) paths << it.next();
+    paths.sort();
+    for (const QString& path : paths) {
+        Material m;
+        m.name = QFileInfo(path).completeBaseName().toStdString();
+        const bool mp3 = path.endsWith(".mp3", Qt::CaseInsensitive);
+        auto samples = mp3 ? readMp3(path, m.rate) : readWav(path, &m.rate);
+        if (!samples || m.rate <= 0) {
+            std::printf("file \"%s\": not read (a stereo WAV or an MP3)\n", qPrintable(path));
+            continue;
+        }
+        m.stereo = std::move(*samples);
+        m.stereo.resize(std::min(m.stereo.size(), 2 * size_t(most * m.rate)));
+        const std::vector<Onset> input = detectOnsets(m.stereo.data(), m.frames(), m.rate);
+        std::vector<double> strengths;
+        for (const Onset& o : input) strengths.push_back(o.strength);
+        const double strong = percentile(strengths, 75), weakest = percentile(strengths, 0);
+        struct Row {
+            const char* name;
+            std::vector<std::string> cells;
+        };
+        std::vector<Row> rows = {{"clicks/min", {}}, {"loud clicks/min", {}}, {"gap fill/min", {}}, {"strong p95 ms", {}}, {"replays", {}}};
+        for (const double percent : kPercents) {
+            const double tempo = 1 + percent / 100;
+            double seconds = 0;
+            std::vector<std::vector<float>> renders = {stretchOurs(m, tempo)};
+            if (!rubberband.isEmpty())
+                if (auto r3 = stretchR3(rubberband, r3Dir, m, tempo, seconds)) renders.push_back(std::move(*r3));
+            std::vector<double> figures[5];
+            for (const std::vector<float>& out : renders) {
+                const long frames = long(out.size() / 2);
+                const HighBandFaults h = highBandFaults(m.stereo.data(), m.frames(), out.data(), frames, m.rate, tempo);
+                const OnsetTiming t = compareOnsets(input, detectOnsets(out.data(), frames, m.rate), tempo, double(frames) / m.rate, 30, weakest / 2);
+                std::vector<double> strongErrors;
+                for (size_t k = 0; k < t.errorsMs.size(); ++k)
+                    if (t.strengths[k] >= strong) strongErrors.push_back(t.errorsMs[k]);
+                const double minutes = std::max(h.minutes, 1e-9);
+                figures[0].push_back(h.clicks / minutes), figures[1].push_back(h.loudClicks / minutes);
+                figures[2].push_back(h.gapFills / minutes), figures[3].push_back(percentile(strongErrors, 95));
+                figures[4].push_back(t.extra);
+            }
+            for (size_t r = 0; r < rows.size(); ++r) {
+                char text[32];
+                if (figures[r].size() > 1) std::snprintf(text, sizeof text, "%.1f / %.1f", figures[r][0], figures[r][1]);
+                else std::snprintf(text, sizeof text, "%.1f", figures[r][0]);
+                rows[r].cells.push_back(text);
+            }
+        }
+        std::printf("\nfile \"%s\" (%.1f s at %d Hz, %zu onsets), ours / r3\n%-16s", m.name.c_str(), double(m.frames()) / m.rate, m.rate,
+                    input.size(), "");
+        for (const double percent : kPercents) std::printf("%16s", ratioName(percent).c_str());
+        std::printf("\n");
+        for (const Row& row : rows) {
+            std::printf("%-16s", row.name);
+            for (const std::string& cell : row.cells) std::printf("%16s", cell.c_str());
+            std::printf("\n");
+        }
+        std::fflush(stdout);
+    }
+}
+
 // Clicks, loud clicks and gap fill per minute of each material at each ratio,
 // ours / R3, and the chord's strongest spurious peak.
 void printHighBandTable(const std::vector<Material>& materials, const std::vector<std::pair<Figures, std::optional<Figures>>>& table) {
@@ -504,6 +608,7 @@ int benchMusic(const QString& tempDir) {
         table.emplace_back(std::move(o), std::move(r));
     }
     printHighBandTable(materials, table);
+    if (const QString files = qEnvironmentVariable("VELMORA_STRETCH_FILES"); !files.isEmpty()) benchFiles(files, rubberband, r3Dir);
     if (worstMargin > -1e29) std::printf("music_strong_p95_over_r3_ms: %.1f\n", worstMargin);
     std::printf("music_replays: %d\n", worst.replays);
     if (worstMargin > -1e29) std::printf("music_replays_r3: %d\n", r3Replays);
