@@ -280,7 +280,7 @@ Material flams(int rate, double seconds) {
     Noise noise;
     add(m, 0, seconds, [&](double t) { return 0.08 * std::min({1.0, t / 0.2, (seconds - t) / 0.2}) * std::sin(kTwoPi * 55 * t); });
     const double beat = 60.0 / 120, start = 0.15;
-    const double lagsMs[] = {12, 28, 18, 33, 15, 24, 10, 35};
+    const double lagsMs[] = {12, 28, 18, 33, 26, 30, 15, 35};
     for (int n = 0; start + (n + 1) * beat < seconds - 0.3; ++n) {
         const double t = start + n * beat, lag = lagsMs[n % 8] / 1000;
         if (n % 2 == 0) addKick(m, t, noise);

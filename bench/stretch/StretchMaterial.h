@@ -44,8 +44,10 @@ Material ambientPassage(int rate, double seconds);
 // closed hats, some in the gaps, over a quiet bed 40 dB down; onsets: each
 // opening of the gate and each hat.
 Material gatedSynth(int rate, double seconds);
-// Strong hits (kick and clap) each followed 10 to 35 ms later by a flam or a
-// fast hat, over a soft bass line.
+// Strong hits (kick and snare) each followed 12 to 35 ms later by a flam or a
+// hat, and pairs of fast hats 30 ms apart, over a soft bass line: a second
+// onset inside the first one's stretch at the track's own pace. Those 25 ms
+// or more behind the first are heard apart by the onset detector.
 Material flams(int rate, double seconds);
 // A steady A major triad (440, 554.37, 659.26 Hz) of three sines.
 Material majorTriad(int rate, double seconds);
