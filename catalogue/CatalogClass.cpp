@@ -430,7 +430,7 @@ CatalogClass::CatalogueEnd CatalogClass::wholeFile(const QString& path) {
     m_appendFile.reset();  // the file may have been replaced
     QString error;
     if (!createEmptyFileIfMissing(path, &error)) raise(ErrPathNotFound, error);
-    // A catalogue from Windows becomes UTF-8 before anything is appended: whole,
+    // A catalogue in Windows-1252 becomes UTF-8 before anything is appended: whole,
     // or line by line when it mixes the two, a line that reads in neither
     // encoding kept as it is.
     QByteArray bytes = catscan::readRawFile(path);

@@ -202,7 +202,7 @@ TEST_F(Catalogue, EveryUpperHalfWindows1252ByteIsReadByTheCodePage) {
 }
 
 TEST_F(Catalogue, LegacyCatalogueIsSearchedAndConvertedWholeBeforeAppend) {
-    // A catalogue from Windows: the separator and "é" in Windows-1252, no final line end.
+    // A catalogue in Windows-1252: the separator and "é", no final line end.
     const QByteArray legacy = kSep1252 + "TRKID7" + kSep1252 + "Caf\xE9 Song" + kSep1252 + "Art" + kSep1252 + "Pop";
     writeCatalogue(legacy);
     CatalogClass cat;

@@ -27,7 +27,7 @@ using velmora::test::writeBytes;
 TEST(TextFiles, Windows1252FileIsReadAndConvertedWholeBeforeAppend) {
     test::TempHome home;
     const QString path = home.file(QStringLiteral("Catalogs/legacy.txt"));
-    // "¦²¦" and "é" as Windows wrote them, last line without its line end.
+    // "¦²¦" and "é" in Windows-1252, last line without its line end.
     writeBytes(path, QByteArray("\xA6\xB2\xA6TRKID1\xA6\xB2\xA6\xE9t\xE9\r\nno end"));
     const TextReadResult read = readTextFile(path);
     ASSERT_TRUE(read.ok);
@@ -215,7 +215,7 @@ TEST(ErrorLogTest, WritesExactRecordsOnlyWhileTheLogsFolderExists) {
 
 TEST(ErrorLogTest, RecordsFromManyThreadsStayWholeInALegacyLog) {
     test::TempHome home;
-    // A log carried over from Windows: converted once, and no record lost meanwhile.
+    // A log in Windows-1252: converted once, and no record lost meanwhile.
     writeBytes(errorLogFile(), "caf\xE9\r\n");
     constexpr int kThreads = 8, kRecords = 25;
     std::vector<std::thread> threads;
@@ -263,7 +263,7 @@ TEST(UnitsTest, RoundsHalfToEvenAndReadsBgrColours) {
     EXPECT_EQ(rgbClamped(300, -4, 12), QColor(255, 0, 12));
 }
 
-// Lines this program wrote (UTF-8) beside a line from the Windows version: each
+// Lines this program wrote (UTF-8) beside a Windows-1252 line from another program: each
 // line is read by its own encoding, and the first append converts them so, never
 // turning the UTF-8 lines into garbage.
 TEST(TextFiles, MixedEncodingFileIsReadAndConvertedLineByLine) {
