@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "catalogue/CatalogueScan.h"
+#include "catalogue/TrackIdMark.h"
 #include "core/Clock.h"
 #include "core/ModuleState.h"
 #include "core/Trap.h"
@@ -151,7 +152,7 @@ qint64 highestTrackNumber(const QByteArray& bytes) {
 
 CatalogClass::CatalogClass(QObject* parent) : QObject(parent) {}
 
-CatalogClass::~CatalogClass() = default;
+CatalogClass::~CatalogClass() { EndAppends(); }
 
 void CatalogClass::SetYieldToEventLoop(bool on) { m_yield = on; }
 
@@ -379,7 +380,20 @@ bool CatalogClass::AddMP3DoDB(const QString& filePath, const QString& songName, 
         appendLine(path, end.endsInLineFeed ? bytes : kCrLf + bytes);
         m_highestTrackNumber = number;
         m_lastLine = bytes;
+        // A run of appends raises the mark once, at its end.
+        if (!m_heldLock) raiseMark();
     });
+}
+
+void CatalogClass::raiseMark() {
+    if (m_highestTrackNumber <= m_markedTrackNumber) return;
+    QString error;
+    if (raiseTrackIdMark(catalogueFile(), m_highestTrackNumber, &error)) {
+        m_markedTrackNumber = m_highestTrackNumber;
+        return;
+    }
+    // The new lines stand in the catalogue, so their ids still count while they do.
+    LogError(kCatalogClass, QStringLiteral("AddMP3DoDB"), ErrPathFileAccess, error);
 }
 
 void CatalogClass::appendLine(const QString& path, const QByteArray& bytes) {
@@ -420,6 +434,7 @@ bool CatalogClass::BeginAppends() {
 }
 
 void CatalogClass::EndAppends() {
+    if (m_heldLock) raiseMark();
     m_appendFile.reset();
     m_heldLock.reset();
 }
@@ -446,6 +461,9 @@ CatalogClass::CatalogueEnd CatalogClass::wholeFile(const QString& path) {
     // in the bytes as they are, one with Windows-1252 separators once decoded.
     qint64 highest = highestTrackNumber(bytes);
     if (converted) highest = std::max(highest, highestTrackNumber(decodeMixedLines(bytes)));
+    // Ids of tracks deleted since they were given count too.
+    m_markedTrackNumber = readTrackIdMark(path, kCatalogClass, QStringLiteral("AddMP3DoDB"));
+    highest = std::max(highest, m_markedTrackNumber);
     return {highest, bytes.isEmpty() || bytes.endsWith('\n')};
 }
 

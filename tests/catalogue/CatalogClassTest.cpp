@@ -82,6 +82,46 @@ TEST_F(Catalogue, TrackIdsFollowTheHighestInTheFile) {
     EXPECT_EQ(ids, (QStringList{"TRKID9", "TRKID3", "TRKID10", "TRKID11", "TRKID12", "TRKID13"}));
 }
 
+// New ids count on from the higher of the file's top id and the highest id
+// ever given, kept beside the catalogue; each add raises that mark, a run of
+// adds once at its end. A mark that does not read is logged and counts as none.
+TEST_F(Catalogue, NewIdsCountOnFromTheHighestEverGiven) {
+    struct Case {
+        const char* what;
+        QByteArray markBefore;  // empty: none
+        const char* newId;
+        int logRecords;
+    } cases[] = {
+        {"no mark yet", {}, "TRKID10", 0},
+        {"a mark above the file's top id", "TRKID20\r\n", "TRKID21", 0},
+        {"a mark below it", "TRKID4\r\n", "TRKID10", 0},
+        {"a garbled mark", "TRKIDx", "TRKID10", 1},
+    };
+    const QString mark = catalogueFile() + QStringLiteral(".lastid");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeCatalogue(crlfJoined({catLine(9, "a", "b", "c"), catLine(3, "a", "b", "c")}));
+        QFile::remove(mark);
+        QFile::remove(errorLogFile());
+        if (!c.markBefore.isEmpty()) writeBytes(mark, c.markBefore);
+        CatalogClass cat;
+        ASSERT_TRUE(cat.AddMP3DoDB("/n.mp3", "s", "a", "c", ""));
+        EXPECT_EQ(idOf(splitLines(QString::fromUtf8(catalogueBytes())).last()), QString::fromLatin1(c.newId));
+        EXPECT_EQ(readBytes(mark), QByteArray(c.newId) + "\r\n");
+        EXPECT_EQ(logRecordsFor(QStringLiteral("AddMP3DoDB")), c.logRecords);
+    }
+    // A run raises the mark at its end.
+    writeCatalogue(crlfJoined({catLine(9, "a", "b", "c")}));
+    QFile::remove(mark);
+    CatalogClass run;
+    ASSERT_TRUE(run.BeginAppends());
+    ASSERT_TRUE(run.AddMP3DoDB("/1.mp3", "s", "a", "c", ""));
+    ASSERT_TRUE(run.AddMP3DoDB("/2.mp3", "s", "a", "c", ""));
+    EXPECT_FALSE(QFile::exists(mark));
+    run.EndAppends();
+    EXPECT_EQ(readBytes(mark), QByteArray("TRKID11\r\n"));
+}
+
 TEST_F(Catalogue, ByteOrderMarkDoesNotHideTheFirstId) {
     const QByteArray stored = "\xEF\xBB\xBF" + crlfJoined({catLine(12, "a", "b", "c"), catLine(4, "a", "b", "c")});
     writeCatalogue(stored);
@@ -256,6 +296,7 @@ TEST_F(Catalogue, AnUnreadableLinesIdIsNeverGivenToANewTrack) {
     for (const QByteArray& line : unreadable) {
         SCOPED_TRACE(line.toStdString());
         writeCatalogue(catLine(1, "One", "Ann", "Pop") + "\r\n" + line + "\r\n" + legacyLine + "\r\n");
+        QFile::remove(catalogueFile() + QStringLiteral(".lastid"));  // each case is a catalogue of its own
         CatalogClass cat;
         cat.AddMP3DoDB("/n.mp3", "New", "A", "c", "");
         const QByteArray bytes = catalogueBytes();
