@@ -234,6 +234,27 @@ TEST_F(CatalogueToolsTest, ADeletedTracksIdIsNeverGivenToANewTrack) {
     EXPECT_EQ(ids, (QStringList{"TRKID1", "TRKID4"}));
 }
 
+// A line kept as it is because it reads in neither encoding (a UTF-8 line with
+// a stray byte) still names its file: the scan does not offer that file again.
+TEST_F(CatalogueToolsTest, AFileThatAnUnreadableLineNamesIsNotOfferedAgain) {
+    FixtureDrive drive;
+    const QString listed = drive.addTrack(QStringLiteral("listed.mp3"), "Listed Song", "Ann");
+    const QString odd = drive.addTrack(QStringLiteral("odd.mp3"), "Odd Song", "Bob");
+    drive.addTrack(QStringLiteral("new.mp3"), "New Song", "Cy");
+    const QByteArray unreadable = TrackRecord().id("TRKID2").song("Odd \x01 Song").filePath(odd).line().toUtf8()
+                                      .replace("\x01", "\xFF");
+    const QByteArray stored = TrackRecord().id("TRKID1").song("Listed Song").filePath(listed).line().toUtf8() +
+                              "\r\n" + unreadable + "\r\n";
+    writeBytes(catalogueFile(), stored);
+    start();
+    answerMessageBoxesWithYes();
+    ASSERT_NO_FATAL_FAILURE(addEveryFoundFile(QStringLiteral("1 MP3 files found"), QStringLiteral("Added 1 MP3s")));
+    const QByteArray after = readBytes(catalogueFile());
+    EXPECT_TRUE(after.startsWith(stored)) << "the unreadable line is kept byte for byte";
+    EXPECT_EQ(after.count(QFile::encodeName(odd)), 1) << "one line names the odd file";
+    EXPECT_EQ(after.count(QFile::encodeName(drive.file(QStringLiteral("new.mp3")))), 1);
+}
+
 // A real MP3 (3 s of sine) with an ID3v1 title, at a name given as the file
 // system's bytes (which need not be UTF-8).
 void writeTaggedMp3(const QByteArray& nativePath, const QByteArray& title) {
