@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -38,6 +39,41 @@ namespace velmora::test {
 namespace {
 
 QString todaysPlaylist() { return playlistsFolder() + QLatin1Char('/') + kToday + QStringLiteral(".plt"); }
+
+// Today's playlist file cannot be written (a folder stands at its name): the
+// track is queued all the same, and the user reads once that the list will not
+// outlive this run, not again at every add; nothing stored is touched.
+TEST_F(ConsoleTest, APlaylistThatCannotBeSavedIsToldOnScreenOnce) {
+    addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann Artist"), 440);
+    addTrack(QStringLiteral("TRKID2"), QStringLiteral("Beta Sine"), QStringLiteral("Bob Band"), 660);
+    ASSERT_TRUE(QDir().mkpath(todaysPlaylist() + QStringLiteral("/keep")));
+    start();
+    SearchArea* search = surface->searchArea();
+    QTest::keyClicks(search->criteriaBox(), QStringLiteral("Sine"));
+    QTest::keyClick(search->criteriaBox(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return !search->isSearching() && search->tracksFoundLabel()->text() == "Found: 2"; }));
+    auto notices = [&] {
+        QStringList texts;
+        for (QMessageBox* box : window->findChildren<QMessageBox*>(QStringLiteral("playlistSaveFailureBox")))
+            if (box->isVisible()) texts << box->text();
+        return texts;
+    };
+    ASSERT_TRUE(addResultRow(1, QStringLiteral("Alpha Sine")));
+    ASSERT_TRUE(runUntil([&] { return !notices().isEmpty(); }));
+    const QStringList told = notices();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("The playlist \"%1\" could not be saved: ").arg(kToday)))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[0].endsWith(QStringLiteral("The list is kept only until Velmora closes."))) << told[0].toStdString();
+
+    // The user closes the box and adds another track: the same failure is not told again.
+    for (QMessageBox* box : window->findChildren<QMessageBox*>(QStringLiteral("playlistSaveFailureBox"))) box->close();
+    ASSERT_TRUE(addResultRow(2, QStringLiteral("Alpha Sine")));  // view 1's first row stays the first entry
+    EXPECT_EQ(playlist().PlaylistTrackIds(), (QStringList{"TRKID1", "TRKID2"})) << "queued all the same";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(notices().isEmpty()) << "the same failure is told once";
+    EXPECT_TRUE(QDir(todaysPlaylist() + QStringLiteral("/keep")).exists());
+}
 
 TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann Artist"), 440);
