@@ -2,6 +2,7 @@
 // a title; each step through the real widgets of the assembled console.
 #include <cmath>
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include "ConsoleFixture.h"
+#include "common/CaptionFit.h"
 #include "common/ConsoleControls.h"
 #include "common/MenuItem.h"
 #include "common/Mouse.h"
@@ -39,6 +41,28 @@ namespace velmora::test {
 namespace {
 
 QString todaysPlaylist() { return playlistsFolder() + QLatin1Char('/') + kToday + QStringLiteral(".plt"); }
+
+// "Get All" on a catalogue of 100,000 tracks: the count shows the whole number
+// in its label, beside the scroll bar. The picture is kept for the eye.
+TEST_F(ConsoleTest, TheCountOfAHundredThousandResultsShowsWhole) {
+    QByteArray catalogue;
+    for (int i = 1; i <= 100000; ++i)
+        catalogue += TrackRecord().id(trackId(i)).song(QStringLiteral("Song %1").arg(i)).line().toUtf8() + "\r\n";
+    writeBytes(catalogueFile(), catalogue);
+    start();
+    SearchArea* search = surface->searchArea();
+    search->searchModeList()->setCurrentIndex(search->searchModeList()->findText(QStringLiteral("Get All")));
+    search->cboSearchFor_Click();
+    ASSERT_TRUE(runUntil([&] { return !search->isSearching(); }, 120000));
+    QLabel* count = search->tracksFoundLabel();
+    EXPECT_EQ(count->text(), QStringLiteral("Found: 100000"));
+    for (const QString& problem : captionProblems(*window))
+        EXPECT_FALSE(problem.contains(QStringLiteral("lblTracksFound"))) << problem.toStdString();
+    QWidget* results = count->parentWidget();
+    const QImage shot = results->grab().toImage();
+    EXPECT_TRUE(shot.scaled(shot.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                    .save(picturePath(QStringLiteral("search-count-100000.png"))));
+}
 
 // Today's playlist file cannot be written (a folder stands at its name): the
 // track is queued all the same, and the user reads once that the list will not
