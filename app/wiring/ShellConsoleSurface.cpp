@@ -6,6 +6,7 @@
 #include "app/SaveServerLink.h"
 #include "app/wiring/CatalogSaveHooks.h"
 #include "audio/AudioEngineInterface.h"
+#include "catalogue/CatalogClass.h"
 #include "catalogue/ui/InstallSearchArea.h"
 #include "catalogue/ui/SearchArea.h"
 #include "catalogue/wizard/InstallCatalogueTools.h"
@@ -86,6 +87,7 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
         if (search) search->criteriaBox()->setFocus();
     };
     hooks.FocusSearchBox = focusSearch;
+    hooks.Categories = [] { return CatalogClass().GetCategories(); };
     JingleHooks jingleHooks;
     jingleHooks.FocusSearch = focusSearch;
     // The decks join just after the jingles; the jingles ask only once a pad is switched.

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include "ConsoleFixture.h"
 #include "common/CaptionFit.h"
@@ -162,6 +163,23 @@ TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     EXPECT_EQ(splitRecord(lines[1]).value(2), "Beta Sine (Live)");
     EXPECT_EQ(lines[2], catalogueLines[2]);
     ASSERT_TRUE(runUntil([&] { return playlist().PlaylistEntryAt(1).Detail == lines[1]; })) << "the confirmation reaches the entry";
+
+    // A double click on the category offers the catalogue's categories, as the console read them.
+    QStringList offered;
+    QTimer categoryAnswer;
+    categoryAnswer.setInterval(20);
+    QObject::connect(&categoryAnswer, &QTimer::timeout, [&] {
+        InputBox* box = InputBox::current();
+        if (!box || !box->isVisible() || !box->categoryEntry()->isVisible()) return;
+        categoryAnswer.stop();
+        for (int i = 0; i < box->categoryEntry()->count(); ++i) offered << box->categoryEntry()->itemText(i);
+        box->categoryEntry()->setEditText(QStringLiteral("Rock"));
+        QTest::mouseClick(box->button(0), Qt::LeftButton);
+    });
+    categoryAnswer.start();
+    QTest::mouseDClick(deck1.lblCurrTrkCat(), Qt::LeftButton);
+    EXPECT_EQ(offered, QStringList{"TEST"});
+    ASSERT_TRUE(runUntil([&] { return readBytes(catalogueFile()).contains("Rock"); })) << "the new category is saved";
 
     // Closing while it plays asks once, then stops the players and lets Pellwick go.
     program->requestClose();
