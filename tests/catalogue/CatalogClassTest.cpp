@@ -417,13 +417,19 @@ TEST_F(Catalogue, ASearchYieldsAfterItsFirstHitAndThenOnceASliceHasPassed) {
     writeCatalogue(crlfJoined(lines));
     const QDateTime start(QDate(2024, 1, 2), QTime(10, 0));
     qint64 now = 0;
-    qint64 step = 0;  // how far each reading of the clock moves it
-    setClockForTesting([&] { return start.addMSecs(now += step); });
+    qint64 step = 0;     // how far each reading of the clock moves it
+    qint64 setBack = 0;  // how far the clock is set back once, at its third reading
+    int readings = 0;
+    setClockForTesting([&] {
+        if (++readings == 3) now -= setBack;
+        return start.addMSecs(now += step);
+    });
     struct Case {
         const char* what;
         int field;
         qint64 msPerReading;
         int minYields, maxYields;
+        qint64 setBackMs = 0;
     };
     const Case cases[] = {
         // A stopped clock: the first hit's yield and no other, however many hits follow.
@@ -433,10 +439,15 @@ TEST_F(Catalogue, ASearchYieldsAfterItsFirstHitAndThenOnceASliceHasPassed) {
         {"every line, running clock", FieldEmpty, CatalogClass::kSearchSliceMs, 3, kLines / 8},
         // Lines that are no hits still end a slice.
         {"no hits, running clock", FieldArtistName, CatalogClass::kSearchSliceMs, 3, kLines / 8},
+        // A clock set back an hour during the search: the search still yields
+        // for the rest of it, so the window never freezes.
+        {"clock set back", FieldEmpty, CatalogClass::kSearchSliceMs, 3, kLines / 8, 3600 * 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         step = c.msPerReading;
+        setBack = c.setBackMs;
+        readings = 0;
         CatalogClass cat;
         int hits = 0, yields = 0, hitsAtFirstYield = -1;
         QObject::connect(&cat, &CatalogClass::TrackFound, [&] { ++hits; });
