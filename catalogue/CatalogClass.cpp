@@ -158,8 +158,6 @@ void CatalogClass::SetYieldToEventLoop(bool on) { m_yield = on; }
 
 void CatalogClass::Cancel() { m_cancelRequested = true; }
 
-bool CatalogClass::IsSearching() const { return m_activeSearches > 0; }
-
 namespace {
 // The program's clock in milliseconds; tests step it by hand.
 qint64 clockMs() { return currentDateTime().toMSecsSinceEpoch(); }
@@ -172,7 +170,6 @@ bool CatalogClass::FindTrack(qint32 searchField, const QString& criteria) {
     const quint64 generation = ++m_searchGeneration;
     m_cancelRequested = false;
     m_searchFailure.clear();
-    ++m_activeSearches;
     QPointer<CatalogClass> self(this);
     // The read buffer is borrowed from the object so repeated searches reuse its
     // memory; a search started while this one yields gets a buffer of its own.
@@ -249,10 +246,7 @@ bool CatalogClass::FindTrack(qint32 searchField, const QString& criteria) {
             throw;
         }
     });
-    if (self) {
-        --m_activeSearches;
-        m_spareBuffer = std::move(buffer);
-    }
+    if (self) m_spareBuffer = std::move(buffer);
     return ok;
 }
 

@@ -59,7 +59,6 @@ public:
     static constexpr qint64 kSearchSliceMs = 20;
     void SetYieldToEventLoop(bool on);  // FindTrack yields on its time slices (default on); off for benchmarks
     void Cancel();                      // ends a running FindTrack at its next yield
-    bool IsSearching() const;
 
 signals:
     void TrackFound(const QString& detail);
@@ -86,7 +85,6 @@ private:
     bool m_yield = true;
     bool m_cancelRequested = false;
     quint64 m_searchGeneration = 0;  // bumped by each FindTrack; an older run seeing a newer number stops
-    int m_activeSearches = 0;
     QString m_searchFailure;
     QByteArray m_spareBuffer;  // the catalogue's bytes from the last search, reused by the next
 };

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 #include "common/MenuItem.h"
+#include "common/ScaledPictures.h"
 #include "ConsoleFixture.h"
 #include "catalogue/ui/TrackRecordMime.h"
 #include "common/ConsoleControls.h"
@@ -30,7 +31,7 @@
 namespace velmora::test {
 namespace {
 
-bool drawn(const ScaledPicture* box, double x, double y) { return box->colourAt(x, y) != box->backColour(); }
+bool drawn(ScaledPicture* box, double x, double y) { return shownAt(*box, x, y) != box->backColour(); }
 
 TEST_F(ConsoleTest, JinglePanelLoadsASetPlaysAPadAndCutsAJingle) {
     const QString ident = addTrack(QStringLiteral("TRKID1"), QStringLiteral("Station Ident"), QStringLiteral("Velmora FM"), 440);

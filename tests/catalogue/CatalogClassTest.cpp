@@ -374,12 +374,10 @@ TEST_F(Catalogue, CancelAndNewerSearchEndAnOlderOne) {
         QStringList ids;
         QObject::connect(&cat, &CatalogClass::TrackFound, [&](const QString& d) {
             ids << idOf(d);
-            EXPECT_TRUE(cat.IsSearching());
             QTimer::singleShot(0, &cat, [&cat] { cat.Cancel(); });
         });
         cat.FindTrack(FieldSongName, QStringLiteral("x;x"));
         EXPECT_EQ(ids, QStringList{"TRKID1"});
-        EXPECT_FALSE(cat.IsSearching());
     }
     {
         // A handler that starts a new search on the same object supersedes the running one.
@@ -395,7 +393,6 @@ TEST_F(Catalogue, CancelAndNewerSearchEndAnOlderOne) {
         });
         cat.FindTrack(FieldSongName, QStringLiteral("x"));
         EXPECT_EQ(ids, (QStringList{"TRKID1", "TRKID1", "TRKID2", "TRKID3"}));
-        EXPECT_FALSE(cat.IsSearching());
     }
     {
         // A handler may delete the object; the search ends without touching it.

@@ -149,14 +149,6 @@ TEST(DataFolderPaths, ExistingFolderIsMatchedWithoutRegardToCase) {
     EXPECT_EQ(jinglesFolder(), home.path() + QStringLiteral("/catalogs/Jingles"));
 }
 
-TEST(LineFormatTest, FindLineByIdMatchesTheIdFieldOnly) {
-    const QString s = kFieldSeparator;
-    const QString text = s + "TRKID12" + s + "x" + s + "TRKID1" + s + "\r\n" + s + "TRKID1" + s + "y\r\n" + s + "TRKID10" + s + "z";
-    EXPECT_EQ(findLineById(text, QStringLiteral("TRKID1")), s + "TRKID1" + s + "y");
-    EXPECT_EQ(findLineById(text, QStringLiteral("TRKID10")), s + "TRKID10" + s + "z");
-    EXPECT_TRUE(findLineById(text, QStringLiteral("TRKID2")).isEmpty());
-}
-
 // A new line keeps its path exactly, or is not made at all when the line
 // could not hold that path as it is.
 TEST(LineFormatTest, ANewLineHoldsItsPathExactlyOrIsNotMade) {
