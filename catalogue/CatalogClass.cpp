@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "catalogue/CatalogueScan.h"
+#include "catalogue/TrackIdMark.h"
 #include "core/Clock.h"
 #include "core/ModuleState.h"
 #include "core/Trap.h"
@@ -151,13 +152,11 @@ qint64 highestTrackNumber(const QByteArray& bytes) {
 
 CatalogClass::CatalogClass(QObject* parent) : QObject(parent) {}
 
-CatalogClass::~CatalogClass() = default;
+CatalogClass::~CatalogClass() { EndAppends(); }
 
 void CatalogClass::SetYieldToEventLoop(bool on) { m_yield = on; }
 
 void CatalogClass::Cancel() { m_cancelRequested = true; }
-
-bool CatalogClass::IsSearching() const { return m_activeSearches > 0; }
 
 namespace {
 // The program's clock in milliseconds; tests step it by hand.
@@ -171,7 +170,6 @@ bool CatalogClass::FindTrack(qint32 searchField, const QString& criteria) {
     const quint64 generation = ++m_searchGeneration;
     m_cancelRequested = false;
     m_searchFailure.clear();
-    ++m_activeSearches;
     QPointer<CatalogClass> self(this);
     // The read buffer is borrowed from the object so repeated searches reuse its
     // memory; a search started while this one yields gets a buffer of its own.
@@ -248,10 +246,7 @@ bool CatalogClass::FindTrack(qint32 searchField, const QString& criteria) {
             throw;
         }
     });
-    if (self) {
-        --m_activeSearches;
-        m_spareBuffer = std::move(buffer);
-    }
+    if (self) m_spareBuffer = std::move(buffer);
     return ok;
 }
 
@@ -379,7 +374,20 @@ bool CatalogClass::AddMP3DoDB(const QString& filePath, const QString& songName, 
         appendLine(path, end.endsInLineFeed ? bytes : kCrLf + bytes);
         m_highestTrackNumber = number;
         m_lastLine = bytes;
+        // A run of appends raises the mark once, at its end.
+        if (!m_heldLock) raiseMark();
     });
+}
+
+void CatalogClass::raiseMark() {
+    if (m_highestTrackNumber <= m_markedTrackNumber) return;
+    QString error;
+    if (raiseTrackIdMark(catalogueFile(), m_highestTrackNumber, &error)) {
+        m_markedTrackNumber = m_highestTrackNumber;
+        return;
+    }
+    // The new lines stand in the catalogue, so their ids still count while they do.
+    LogError(kCatalogClass, QStringLiteral("AddMP3DoDB"), ErrPathFileAccess, error);
 }
 
 void CatalogClass::appendLine(const QString& path, const QByteArray& bytes) {
@@ -420,6 +428,7 @@ bool CatalogClass::BeginAppends() {
 }
 
 void CatalogClass::EndAppends() {
+    if (m_heldLock) raiseMark();
     m_appendFile.reset();
     m_heldLock.reset();
 }
@@ -430,7 +439,7 @@ CatalogClass::CatalogueEnd CatalogClass::wholeFile(const QString& path) {
     m_appendFile.reset();  // the file may have been replaced
     QString error;
     if (!createEmptyFileIfMissing(path, &error)) raise(ErrPathNotFound, error);
-    // A catalogue from Windows becomes UTF-8 before anything is appended: whole,
+    // A catalogue in Windows-1252 becomes UTF-8 before anything is appended: whole,
     // or line by line when it mixes the two, a line that reads in neither
     // encoding kept as it is.
     QByteArray bytes = catscan::readRawFile(path);
@@ -446,6 +455,9 @@ CatalogClass::CatalogueEnd CatalogClass::wholeFile(const QString& path) {
     // in the bytes as they are, one with Windows-1252 separators once decoded.
     qint64 highest = highestTrackNumber(bytes);
     if (converted) highest = std::max(highest, highestTrackNumber(decodeMixedLines(bytes)));
+    // Ids of tracks deleted since they were given count too.
+    m_markedTrackNumber = readTrackIdMark(path, kCatalogClass, QStringLiteral("AddMP3DoDB"));
+    highest = std::max(highest, m_markedTrackNumber);
     return {highest, bytes.isEmpty() || bytes.endsWith('\n')};
 }
 

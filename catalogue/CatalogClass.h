@@ -36,8 +36,10 @@ public:
     QStringList GetCategories();
     void DeleteEmptyPlayLists();
     // Appends one new track line under the catalogue lock; false after a logged
-    // failure. The file path is stored exactly as given; a path the line cannot
-    // hold (a line break, the field separator) is refused and logged. The whole
+    // failure. Its id counts on from the highest ever given (TrackIdMark), which
+    // it raises after a lone append, or at EndAppends after a run. The file path
+    // is stored exactly as given; a path the line cannot hold (a line break, the
+    // field separator) is refused and logged. The whole
     // catalogue is read for the highest track number at the first call only:
     // later calls read just the lines others appended since, and read the whole
     // file again when it was rewritten meanwhile.
@@ -57,7 +59,6 @@ public:
     static constexpr qint64 kSearchSliceMs = 20;
     void SetYieldToEventLoop(bool on);  // FindTrack yields on its time slices (default on); off for benchmarks
     void Cancel();                      // ends a running FindTrack at its next yield
-    bool IsSearching() const;
 
 signals:
     void TrackFound(const QString& detail);
@@ -73,16 +74,17 @@ private:
     CatalogueEnd wholeFile(const QString& path);
     bool sinceLastAppend(const QString& path, CatalogueEnd* end);
     void appendLine(const QString& path, const QByteArray& bytes);
+    void raiseMark();  // the highest id given so far into the mark beside the catalogue; logs a failure
 
     std::unique_ptr<CatalogueLock> m_heldLock;
     std::unique_ptr<QFile> m_appendFile;  // open while the lock is held for a run of appends
     qint64 m_highestTrackNumber = 0;
+    qint64 m_markedTrackNumber = 0;  // what the mark beside the catalogue held or was raised to
     QByteArray m_lastLine;      // the last line this object appended, with its CR LF
     FileStamp m_afterLastLine;  // the catalogue's stamp right after that append
     bool m_yield = true;
     bool m_cancelRequested = false;
     quint64 m_searchGeneration = 0;  // bumped by each FindTrack; an older run seeing a newer number stops
-    int m_activeSearches = 0;
     QString m_searchFailure;
     QByteArray m_spareBuffer;  // the catalogue's bytes from the last search, reused by the next
 };

@@ -47,7 +47,7 @@ void loadCatalogue(const QString& path, QByteArray& buffer) {
     // A byte-order mark goes before the encoding is decided, in either encoding.
     if (withoutByteOrderMark(buffer).size() != buffer.size()) buffer.remove(0, 3);
     if (isWellFormedUtf8(buffer.constData(), buffer.size())) return;
-    // A file from Windows is decoded whole; one that mixes the two, line by line.
+    // A file in Windows-1252 is decoded whole; one that mixes the two, line by line.
     buffer = isMixedEncoding(buffer) ? decodeMixedLines(buffer) : decodeWindows1252(buffer).toUtf8();
 }
 

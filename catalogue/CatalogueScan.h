@@ -15,8 +15,8 @@ namespace catscan {
 inline constexpr std::string_view kSeparatorUtf8{"\xC2\xA6\xC2\xB2\xC2\xA6", 6};
 
 // Reads a catalogue file as UTF-8 bytes: created empty when missing, and a file
-// carried over from Windows (not valid UTF-8) is decoded as Windows-1252 in
-// memory. Raises a Failure when the file cannot be created or read.
+// that is not valid UTF-8 (Windows-1252, as other programs write them) is
+// decoded in memory. Raises a Failure when the file cannot be created or read.
 QByteArray loadCatalogue(const QString& path);
 // The same, reading into `buffer` and reusing its memory.
 void loadCatalogue(const QString& path, QByteArray& buffer);

@@ -122,7 +122,7 @@ std::vector<Catalog::Outcome> Catalog::applyBatch(std::vector<SaveRequest> batch
     // A byte-order mark at the start goes before the encoding is decided, so a
     // mark in front of Windows-1252 text never turns into characters.
     const QByteArrayView body = withoutByteOrderMark(original);
-    // A catalogue carried over from Windows is converted whole on its first
+    // A catalogue in Windows-1252 is converted whole on its first
     // rewrite. One that holds UTF-8 lines beside others is not (converted whole,
     // every UTF-8 separator would turn into other characters): its Windows-1252
     // lines are converted one by one, and a line that reads in neither encoding

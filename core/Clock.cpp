@@ -14,8 +14,8 @@ std::optional<QLocale>& localeOverride() {
     return locale;
 }
 // The regional long-time format without the time-zone name that Qt adds to it:
-// the log and DateAdded carry the local time as Windows wrote it. Quoted text
-// in the format is kept as it stands.
+// the log and DateAdded carry the local time alone, as the catalogue's lines
+// hold it. Quoted text in the format is kept as it stands.
 QString longTimeFormatWithoutZone(const QLocale& locale) {
     const QString format = locale.timeFormat(QLocale::LongFormat);
     QString out;

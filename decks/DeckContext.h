@@ -67,6 +67,8 @@ struct DeckHooks {
     // The input box: 1 OK (text trimmed into the first argument), 2 Cancel.
     std::function<int(QString& inputVal, const QString& caption, const QString& defaultText)> GetInput;
     std::function<int(QString& categoryRet, const QString& existingCat, const QString& caption)> GetCategory;
+    // The catalogue's categories that the category prompt offers; while empty, none can be listed.
+    std::function<QStringList()> Categories;
 
     // Moves the keyboard focus to the search box (txtSearchCriteria).
     std::function<void()> FocusSearchBox;

@@ -420,8 +420,9 @@ std::unique_ptr<Decks> installDecks(ConsolePanels& window, AudioEngineInterface&
     QPointer<QWidget> owner(&window.consoleWidget());
     if (!hooks.GetInput) hooks.GetInput = InputBox::inputHook(owner.data());
     if (!hooks.GetCategory)
-        hooks.GetCategory = [owner](QString& category, const QString& existing, const QString& caption) {
-            return int(InputBox::GetCategory(category, existing, caption, owner.data()));
+        hooks.GetCategory = [owner, list = hooks.Categories](QString& category, const QString& existing,
+                                                             const QString& caption) {
+            return int(InputBox::GetCategory(category, existing, caption, list ? list() : QStringList(), owner.data()));
         };
     auto decks = std::make_unique<Decks>(window, engine, std::move(hooks));
     // The hover pictures come after the decks' own handlers, so a release's

@@ -108,7 +108,7 @@ qint32 JinglePad::playedStop(const JingleSlot& slot) const {
 }
 
 void JinglePad::reportStretchBeyondEnd(const JingleSlot& slot) {
-    // Sets from the Windows version or re-encoded files can differ by a few
+    // Sets written by other programs, or for files encoded again, can differ by a few
     // milliseconds: the slot is kept, plays to the track's end and is logged
     // the first time only, however often the pad is pressed.
     const QString key = slot.Path + QLatin1Char('\n') + QString::number(slot.Stop);

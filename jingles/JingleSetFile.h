@@ -10,7 +10,7 @@ namespace velmora {
 // A jingle set: the ten slots of the jingle pad, kept in Catalogs/Jingles/<name>.jgl
 // under the data folder. The file has ten lines, slot 0 first, each the slot's
 // path, start, stop and volume joined by "¦²¦" (no leading separator), written as
-// UTF-8 with CR LF; a file from the Windows version (Windows-1252) is read as it is.
+// UTF-8 with CR LF; a file in Windows-1252, as other programs write them, is read as it is.
 inline constexpr int kJingleSlotCount = 10;
 using JingleSet = std::array<JingleSlot, kJingleSlotCount>;
 

@@ -75,7 +75,15 @@ bool JingleSlots::SaveJingle(const QString& setName) {
             if (m_ctx.hooks.Notice) m_ctx.hooks.Notice(problem);
             raise(ErrInvalidArgument, problem);
         }
-        writeJingleSetFile(setName, m_ctx.jingleSlots);
+        try {
+            writeJingleSetFile(setName, m_ctx.jingleSlots);
+        } catch (const Failure& f) {
+            // The set then lives only in the slots, until Velmora closes: the user hears of it.
+            if (m_ctx.hooks.Notice)
+                m_ctx.hooks.Notice(
+                    QStringLiteral("The jingle set \"%1\" could not be saved: %2").arg(setName, f.description()));
+            throw;
+        }
     });
 }
 

@@ -28,7 +28,8 @@ public:
     // unless the whole file is good. Returns whether it was read.
     bool BuildJingleSet(const QString& setName);
     // Writes the slots to a set file; a name that cannot be a file name is
-    // refused with a notice. Returns whether it was written.
+    // refused with a notice, and a write that fails is told the same way.
+    // Returns whether it was written.
     bool SaveJingle(const QString& setName);
     // Writes the slots under a new name and, once written, makes it the current
     // set, so that the next plain save writes there and not over the set read before.

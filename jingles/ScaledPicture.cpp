@@ -66,12 +66,6 @@ void ScaledPicture::text(const QString& t, const QColor& colour) {
     update();
 }
 
-QColor ScaledPicture::colourAt(double x, double y) const {
-    const QPoint p(int(std::floor(pixelX(x))), int(std::floor(pixelY(y))));
-    const QImage& image = picture();
-    return image.rect().contains(p) ? QColor(image.pixel(p)) : QColor();
-}
-
 void ScaledPicture::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawImage(0, 0, picture());

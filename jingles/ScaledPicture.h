@@ -30,8 +30,6 @@ public:
     void text(const QString& text, const QColor& colour);
 
     const QImage& image() const;
-    // The colour drawn at a point given in scale units (tests read the drawing back).
-    QColor colourAt(double x, double y) const;
     QColor backColour() const { return m_back; }
 
     // Scale units of a pixel position, and back.

@@ -142,29 +142,37 @@ void PlaylistModel::StoreConfirmedEntryDetail(qint32 playListIndex, const QStrin
 
 QString playlistFilePath(const QString& name) { return resolveUnder(playlistsFolder(), name + kExtension); }
 
-void SavePL(const QString& playlistName, const QStringList& trackIds) {
+QString SavePL(const QString& playlistName, const QStringList& trackIds) {
     const QString proc = QStringLiteral("SavePL");
-    trapped(QStringLiteral("modGeneral"), proc, [&] {
-        // The name comes from the user; it must stay a plain file in the playlist folder.
-        if (playlistName.contains(QLatin1Char('/')) || playlistName.contains(QChar(0)))
-            raise(ErrInvalidArgument,
-                  QStringLiteral("Playlist name \"%1\" is not a plain file name; not saved").arg(playlistName));
-        QStringList ids;
-        bool anyChanged = false;
-        for (const QString& id : trackIds) {
-            bool changed = false;
-            ids << sanitizeFieldValue(id, &changed);
-            anyChanged = anyChanged || changed;
+    QString failure;
+    const bool saved = trapped(QStringLiteral("modGeneral"), proc, [&] {
+        try {
+            // The name comes from the user; it must stay a plain file in the playlist folder.
+            if (playlistName.contains(QLatin1Char('/')) || playlistName.contains(QChar(0)))
+                raise(ErrInvalidArgument,
+                      QStringLiteral("Playlist name \"%1\" is not a plain file name; not saved").arg(playlistName));
+            QStringList ids;
+            bool anyChanged = false;
+            for (const QString& id : trackIds) {
+                bool changed = false;
+                ids << sanitizeFieldValue(id, &changed);
+                anyChanged = anyChanged || changed;
+            }
+            if (anyChanged)
+                LogError(QStringLiteral("modGeneral"), proc, ErrInvalidArgument,
+                         QStringLiteral("A track id held CR, LF or \"\u00A6\"; those characters became a space"));
+            const QString folder = playlistsFolder();
+            if (!QFileInfo(folder).isDir()) raise(ErrPathNotFound, QStringLiteral("Path not found: %1").arg(folder));
+            QString error;
+            if (!writeTextFileAtomic(playlistFilePath(playlistName), joinLinesCrLf(ids), &error))
+                raise(ErrPathFileAccess, error);
+        } catch (const Failure& f) {
+            failure = f.description();
+            throw;
         }
-        if (anyChanged)
-            LogError(QStringLiteral("modGeneral"), proc, ErrInvalidArgument,
-                     QStringLiteral("A track id held CR, LF or \"\u00A6\"; those characters became a space"));
-        const QString folder = playlistsFolder();
-        if (!QFileInfo(folder).isDir()) raise(ErrPathNotFound, QStringLiteral("Path not found: %1").arg(folder));
-        QString error;
-        if (!writeTextFileAtomic(playlistFilePath(playlistName), joinLinesCrLf(ids), &error))
-            raise(ErrPathFileAccess, error);
     });
+    if (!saved && failure.isEmpty()) failure = QStringLiteral("the file could not be written");
+    return failure;
 }
 
 QString playlistNameProblem(const QString& name) {

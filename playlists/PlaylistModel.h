@@ -109,8 +109,9 @@ QString playlistFilePath(const QString& name);
 
 // Writes `trackIds`, one a line in the order given, as the whole file of the
 // playlist `playlistName`, atomically. Logs its failures (a name that would
-// leave the playlist folder, no playlist folder, a refused write) and returns.
-void SavePL(const QString& playlistName, const QStringList& trackIds);
+// leave the playlist folder, no playlist folder, a refused write) and returns
+// why it failed, "" once the file is written.
+QString SavePL(const QString& playlistName, const QStringList& trackIds);
 
 // Why a name cannot be a playlist file name ("" when it can): empty, "." or
 // "..", a control character or one of / \ : * ? " < > |.

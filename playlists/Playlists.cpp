@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "controls/NoticeBox.h"
 #include "shell/InputBox.h"
 #include "core/ModuleState.h"
 #include "core/SettingsRecords.h"
@@ -27,6 +28,10 @@ Playlists::Playlists(ConsolePanels& console, PlaylistHooks hooks)
     if (!m_hooks.GetInput)
         m_hooks.GetInput = [owner](QString& value, const QString& caption, const QString& defaultText) {
             return int(InputBox::GetInput(value, caption, defaultText, owner.data()));
+        };
+    if (!m_hooks.TellSaveFailure)
+        m_hooks.TellSaveFailure = [owner](const QString& message) {
+            showNotice(owner.data(), QStringLiteral("playlistSaveFailureBox"), message);
         };
     if (!m_hooks.Confirm)
         m_hooks.Confirm = [owner](const QString& question, const QString& title) {
@@ -68,8 +73,18 @@ void Playlists::AddTrackToPlayList(const QString& trackDetail) {
     trapped(kFrmMain, QStringLiteral("AddTrackToPlayList"), [&] {
         // An unplayed entry of the same track is already queued: nothing to do.
         if (!m_model.AppendPlaylistTrack(trackDetail)) return;
-        SavePL(m_model.currentName(), m_model.PlaylistTrackIds());  // logs its own failures; the entry stays either way
+        // The entry stays either way; a failed write is logged and told.
+        const QString failure = SavePL(m_model.currentName(), m_model.PlaylistTrackIds());
         redrawBoth();
+        if (failure.isEmpty() || failure == m_toldSaveFailure) {
+            if (failure.isEmpty()) m_toldSaveFailure.clear();
+            return;
+        }
+        m_toldSaveFailure = failure;
+        if (m_hooks.TellSaveFailure)
+            m_hooks.TellSaveFailure(QStringLiteral("The playlist \"%1\" could not be saved: %2\nThe list is kept only "
+                                                   "until Velmora closes.")
+                                        .arg(m_model.currentName(), failure));
     });
 }
 

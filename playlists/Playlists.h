@@ -26,6 +26,10 @@ struct PlaylistHooks {
     // Hands the keyboard to the search box (a scroll of a view ends there). While
     // empty, the focus stays where it is.
     std::function<void()> FocusSearchBox;
+    // Tells the user that the playlist file could not be written: the list
+    // then lives only in memory and is gone at the next start. While empty, a
+    // box that does not hold up the mixing says so.
+    std::function<void(const QString& message)> TellSaveFailure;
 };
 
 // The playlists subsystem's part of the console: the current playlist's
@@ -97,6 +101,7 @@ private:
     bool m_playedShown = false;
     QPointer<PlaylistViews> m_views;
     PlaylistHooks m_hooks;
+    QString m_toldSaveFailure;  // the last failure told, until a save succeeds: told once, not at every add
 };
 
 // Builds both views into the console's "picPlayList1" and "picPlayList2" panels

@@ -206,13 +206,7 @@ void ConsoleWindow::buildButtons() {
 void ConsoleWindow::setTitleText(const QString& text) { m_title->setText(text); }
 QString ConsoleWindow::titleText() const { return m_title->text(); }
 
-void ConsoleWindow::setMenuColors(const MenuColors& colors) {
-    m_menuColors = colors;
-    m_hasMenuColors = true;
-}
-
 MenuColors ConsoleWindow::menuColors() const {
-    if (m_hasMenuColors) return m_menuColors;
     return MenuColors{gGlobalColors.MenuForeCol, gGlobalColors.MenuHighlightCol};
 }
 

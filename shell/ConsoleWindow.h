@@ -43,9 +43,8 @@ public:
     void setTitleText(const QString& text);
     QString titleText() const;
 
-    // Colours for the menus opened from the menu bar; by default those of the
-    // settings record gGlobalColors at the moment a menu opens.
-    void setMenuColors(const MenuColors& colors);
+    // Colours for the menus opened from the menu bar: those of the settings
+    // record gGlobalColors at the moment a menu opens.
     MenuColors menuColors() const override;
 
     // The panels the areas fill (object names, for tests and styling, in
@@ -173,8 +172,6 @@ private:
     std::function<void()> m_openOptions;
     std::vector<std::function<void()>> m_hoverResets;
     qint16 m_resetHighlightsCount = 0;
-    bool m_hasMenuColors = false;
-    MenuColors m_menuColors;
     bool m_centred = false;
 
     QWidget* m_titleStrip = nullptr;

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPainter>
 
-#include "catalogue/CatalogClass.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "skin/console/ConsoleSkin.h"
@@ -156,7 +155,7 @@ qint32 InputBox::GetInput(QString& inputVal, const QString& caption, const QStri
 }
 
 qint32 InputBox::GetCategory(QString& categoryRet, const QString& existingCat, const QString& caption,
-                             QWidget* owner) {
+                             const QStringList& categories, QWidget* owner) {
     qint32 result = Failed;
     trapped(kModule, QStringLiteral("GetCategory"), [&] {
         BoxHolder holder{new InputBox(owner ? owner : QApplication::activeWindow())};
@@ -166,7 +165,6 @@ qint32 InputBox::GetCategory(QString& categoryRet, const QString& existingCat, c
         box->m_cboCats->show();
         box->m_lblCaption->setText(caption);
         box->m_cboCats->clear();
-        const QStringList categories = CatalogClass().GetCategories();
         if (categories.isEmpty())
             velmora::raise(ErrTypeMismatch, QStringLiteral("Type mismatch: the catalogue's categories could not be listed"));
         box->m_cboCats->addItems(categories);

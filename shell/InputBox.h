@@ -29,12 +29,14 @@ public:
     // entered text, trimmed, in `inputVal`; 2 on Cancel, leaving `inputVal` as it was.
     static qint32 GetInput(QString& inputVal, const QString& caption, const QString& defaultText,
                            QWidget* owner = nullptr);
-    // Asks for a category, offering the catalogue's categories and starting from
-    // `existingCat`. Returns 1 with the chosen or typed text, trimmed, in
-    // `categoryRet`; 2 with `existingCat` in it on Cancel; 0, leaving it as it was,
-    // when the categories cannot be listed (the window is then not shown).
+    // Asks for a category, offering `categories` (the catalogue's, as the caller
+    // read them) and starting from `existingCat`. Returns 1 with the chosen or
+    // typed text, trimmed, in `categoryRet`; 2 with `existingCat` in it on Cancel;
+    // 0, leaving it as it was, when no list came (the catalogue could not be
+    // read: the window is then not shown). An empty catalogue's list is one
+    // empty item.
     static qint32 GetCategory(QString& categoryRet, const QString& existingCat, const QString& caption,
-                              QWidget* owner = nullptr);
+                              const QStringList& categories, QWidget* owner = nullptr);
     // GetInput over `owner`, as a console area's question hook asks it; once
     // the owner is gone the prompt opens on its own.
     static std::function<int(QString& inputVal, const QString& caption, const QString& defaultText)> inputHook(

@@ -88,6 +88,7 @@ void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
         if (search) search->criteriaBox()->setFocus();
     };
     hooks.FocusSearchBox = focusSearch;
+    hooks.Categories = [] { return CatalogClass().GetCategories(); };
     JingleHooks jingleHooks;
     jingleHooks.FocusSearch = focusSearch;
     // The decks join just after the jingles; the jingles ask only once a pad is switched.

@@ -127,7 +127,6 @@ void SpectrumViewSet::SetDisplayMode(int player, int mode) {
     applyColours(player);
 }
 
-int SpectrumViewSet::displayMode(int player) const { return validPlayer(player) ? m_looks[player].mode : 0; }
 
 void SpectrumViewSet::SetBarColour(int player, qint32 bgr) {
     if (!validPlayer(player)) return;

@@ -89,7 +89,6 @@ public:
     void SetDisplayMode(int player, int mode) override;
     void SetBarColour(int player, qint32 bgr) override;
     void SetPeakColour(int player, qint32 bgr) override;
-    int displayMode(int player) const;
 
 protected:
     QWidget* createWidget(int player) override;

@@ -7,6 +7,7 @@
 #include "catalogue/CatalogueScan.h"
 #include "core/ModuleState.h"
 #include "core/files/LineFormat.h"
+#include "core/files/TextCodec.h"
 
 namespace velmora {
 
@@ -36,8 +37,15 @@ FoundTrack makeFoundTrack(const QString& filePathName, const QString& fileSize, 
     return t;
 }
 
-CataloguedPaths::CataloguedPaths(const QByteArray& catalogueUtf8) {
-    catscan::forEachLine(catalogueUtf8, [this](qint64, std::string_view line) {
+CataloguedPaths::CataloguedPaths(const QByteArray& storedCatalogue) {
+    const QByteArrayView view = withoutByteOrderMark(storedCatalogue);
+    const QByteArray bytes = view.size() == storedCatalogue.size() ? storedCatalogue : view.toByteArray();
+    catscan::forEachLine(bytes, [this](qint64, std::string_view line) {
+        QByteArray decoded;
+        if (line.find(catscan::kSeparatorUtf8) == std::string_view::npos && !catscan::isAscii(line)) {
+            decoded = decodeWindows1252(QByteArray(line.data(), qsizetype(line.size()))).toUtf8();
+            line = std::string_view(decoded.constData(), size_t(decoded.size()));
+        }
         std::string_view path;
         if (catscan::fieldOf(line, FieldFilePath, &path) && !path.empty())
             m_paths.insert(QByteArray(path.data(), qsizetype(path.size())));

@@ -48,11 +48,13 @@ FoundTrack makeFoundTrack(const QString& filePathName, const QString& fileSize, 
 
 // The paths the catalogue already holds: field 8 of every line, compared
 // exactly (the file system tells letter cases apart, and /m/a.mp3 must not hide
-// /m/a.mp3.bak). `catalogueUtf8` is the catalogue as UTF-8 bytes.
+// /m/a.mp3.bak). `storedCatalogue` is the file's bytes as they stand: a line
+// with the UTF-8 separator is read on its bytes, so one kept because it reads
+// in neither encoding still names its file; any other line is Windows-1252.
 class CataloguedPaths {
 public:
     CataloguedPaths() = default;
-    explicit CataloguedPaths(const QByteArray& catalogueUtf8);
+    explicit CataloguedPaths(const QByteArray& storedCatalogue);
     bool contains(const QString& path) const { return m_paths.contains(path.toUtf8()); }
     qsizetype size() const { return m_paths.size(); }
 

@@ -6,6 +6,7 @@
 
 #include "catalogue/CatalogueScan.h"
 #include "core/Trap.h"
+#include "catalogue/TrackIdMark.h"
 #include "core/files/CatalogueLock.h"
 #include "core/files/LineFormat.h"
 #include "core/files/TextCodec.h"
@@ -127,6 +128,8 @@ bool deleteListedLines(const QString& catalogueFile, const QList<QByteArray>& li
     const QByteArray kept = removeListedLines(bytes, listed, &count);
     if (removed) *removed = count;
     if (count == 0) return true;
+    // The deleted tracks' ids are kept as given first, so no new track gets one.
+    if (!raiseTrackIdMark(catalogueFile, highestNumberAmong(listed), error)) return false;
     return writeFileAtomic(catalogueFile, kept, error);
 }
 

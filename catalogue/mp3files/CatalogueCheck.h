@@ -58,8 +58,9 @@ QByteArray removeListedLines(QByteArrayView catalogue, const QList<QByteArray>& 
 
 // Removes the listed lines from the catalogue file under the catalogue lock,
 // writing it atomically; a line changed since the walk listed it no longer
-// matches and stays. A file from Windows is made UTF-8 first. False with
-// `error` set when nothing could be written.
+// matches and stays. A file in Windows-1252 is made UTF-8 first. The highest
+// id among the listed lines is kept as given (TrackIdMark) before the lines go.
+// False with `error` set when nothing could be written.
 bool deleteListedLines(const QString& catalogueFile, const QList<QByteArray>& listed, int* removed,
                        QString* error);
 

@@ -8,7 +8,7 @@
 namespace velmora {
 
 // The drives the add-tracks wizard can scan are the mounted file systems.
-// Their types keep the Windows drive-type numbers the wizard's boxes test.
+// Their types are numbered as the wizard's boxes test them.
 enum class DriveType : int { Unknown = 0, Removable = 1, Fixed = 2, Network = 3, CdRom = 4, RamDisk = 5 };
 
 // One line of the mount table (/proc/self/mounts): the device, where it is

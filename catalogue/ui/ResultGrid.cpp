@@ -130,7 +130,6 @@ ResultGrid::ResultGrid(QWidget* box) : m_box(box) {
 
 TrackField ResultGrid::fieldOf(int column) { return kColumns[column].field; }
 
-QString ResultGrid::captionOf(int column) { return QString::fromLatin1(kColumns[column].caption); }
 
 ResultCell* ResultGrid::cell(int column, int row) const {
     if (column < 0 || column >= ColumnCount || row < 0 || row >= m_cells[column].size()) return nullptr;

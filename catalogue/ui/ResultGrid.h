@@ -70,9 +70,8 @@ public:
     // Makes the five headers inside `box` (twips of the box).
     explicit ResultGrid(QWidget* box);
 
-    // The catalogue field a column shows and the header's caption.
+    // The catalogue field a column shows.
     static TrackField fieldOf(int column);
-    static QString captionOf(int column);
 
     QWidget* box() const { return m_box; }
     // Element `row` of a column array; null when it does not exist (yet).

@@ -29,6 +29,8 @@ const QString kStartup = QStringLiteral("StartupProcs");
 constexpr qint32 kHighlightColour = 0xFFFF00;
 constexpr qint32 kPlainRowColour = 0x00C800;
 constexpr qint32 kInputBack = 0xE0E0E0;
+// The count label runs from its designed left edge to the scroll bar (9415).
+constexpr int kCountWidthTwips = 9415 - 8160;
 
 // Left edge of the search bar's area on the console, twips; its controls are placed relative to it.
 constexpr int kBarLeft = 1975;
@@ -164,7 +166,8 @@ SearchArea::SearchArea(QWidget* searchBar, QWidget* resultsBox, ImageButton* sea
     QPalette countPal = m_lblTracksFound->palette();
     countPal.setColor(QPalette::WindowText, Qt::white);
     m_lblTracksFound->setPalette(countPal);
-    m_lblTracksFound->setGeometry(twipsRect(8160, 0, 885, 225));
+    // It reaches to the scroll bar, so a count of a million results and more shows whole.
+    m_lblTracksFound->setGeometry(twipsRect(8160, 0, kCountWidthTwips, 225));
     // It lies over the end of the Category header, which keeps its clicks.
     m_lblTracksFound->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -304,7 +307,7 @@ void SearchArea::cmdSearch_Click(int) {
         if (m_results.size() <= 1) {
             // No hits: the grid, the count and the scroll range show an empty result.
             for (int r = 1; r <= ResultGrid::kRows; ++r) m_grid.clearRow(r);
-            m_lblTracksFound->setText(QStringLiteral("Found: 0"));
+            showCount(0);
             m_scrResIndex->setMaximum(0);
         } else {
             showFoundSoFar();
@@ -319,6 +322,8 @@ void SearchArea::cmdSearch_Click(int) {
         }
     });
 }
+
+void SearchArea::showCount(qsizetype n) { m_lblTracksFound->setText(QStringLiteral("Found: ") + QString::number(n)); }
 
 void SearchArea::tellUser(const QString& text) {
     // Not modal: the search has ended, and the user goes on from where they were.
@@ -341,7 +346,7 @@ void SearchArea::Cat_TrackFound(const QString& detail) {
 void SearchArea::showFoundSoFar() {
     trapped(kModule, QStringLiteral("Cat_TrackFound"), [&] {
         const qsizetype n = m_results.size() - 1;
-        m_lblTracksFound->setText(QStringLiteral("Found: ") + QString::number(n));
+        showCount(n);
         // Only the first eight hits redraw the grid.
         if (m_rowsChecked < ResultGrid::kRows && n > m_rowsChecked) ApplyResultLabelDetail();
         m_scrResIndex->setMaximum(n >= ResultGrid::kRows + 1 ? int(qMin<qsizetype>(n - ResultGrid::kRows, INT_MAX)) : 0);

@@ -109,6 +109,7 @@ private:
     void Cat_TrackFound(const QString& detail);
     // The count, the scroll range and the first rows for the hits so far.
     void showFoundSoFar();
+    void showCount(qsizetype n);  // "Found: " and n, the whole number
     // A message box that needs no answer and leaves the console usable.
     void tellUser(const QString& text);
     void scrResIndex_Change();

@@ -418,7 +418,8 @@ bool AddTracksWizard::ScanDrives() {
     const bool scanned = trapped(kModule, proc, [&] {
         // Read first: a catalogue that cannot be read would make every file on
         // the discs look new, and the empty list would read as "nothing found".
-        const QByteArray catalogue = readCatalogueOrTell(this, QStringLiteral("scanFailureBox"), QStringLiteral("scan"));
+        const QByteArray catalogue =
+            readCatalogueOrTell(this, QStringLiteral("scanFailureBox"), QStringLiteral("scan"), true);
         m_found.start(CataloguedPaths());
         m_scrFound->setRange(0, 0);
         PopulateFoundList();

@@ -10,6 +10,8 @@ namespace velmora {
 // that cannot be read is told in a box on `parent` (named `boxName`) before
 // the failure goes on to the caller's trap, which logs it: an empty result
 // would otherwise read as "nothing found" or "nothing missing".
-QByteArray readCatalogueOrTell(QWidget* parent, const QString& boxName, const QString& what);
+// With `asStored`, the bytes come as the file holds them, each line in its own
+// encoding, lines that read in neither kept as they are.
+QByteArray readCatalogueOrTell(QWidget* parent, const QString& boxName, const QString& what, bool asStored = false);
 
 }  // namespace velmora

@@ -79,23 +79,4 @@ QString makeNewTrackLine(qint64 trackNumber, const QString& songName, const QStr
     return joinRecord(fields);
 }
 
-QString findLineById(const QString& catalogueText, const QString& trackId, qsizetype* start) {
-    const QString key = kFieldSeparator + trackId + kFieldSeparator;
-    qsizetype pos = 0;
-    while ((pos = catalogueText.indexOf(key, pos)) >= 0) {
-        // Only a match at the start of a line is the id field.
-        if (pos == 0 || catalogueText.at(pos - 1) == QLatin1Char('\n')) {
-            qsizetype end = catalogueText.indexOf(QLatin1Char('\n'), pos);
-            if (end < 0) end = catalogueText.size();
-            qsizetype lineEnd = end;
-            if (lineEnd > pos && catalogueText.at(lineEnd - 1) == QLatin1Char('\r')) --lineEnd;
-            if (start) *start = pos;
-            return catalogueText.mid(pos, lineEnd - pos);
-        }
-        pos += 1;
-    }
-    if (start) *start = -1;
-    return {};
-}
-
 }  // namespace velmora

@@ -60,9 +60,4 @@ QString makeNewTrackLine(qint64 trackNumber, const QString& songName, const QStr
                          const QString& category, const QString& year, const QString& dateAdded,
                          const QString& filePath, bool* sanitized = nullptr);
 
-// Finds the line whose id field equals `trackId` in a whole catalogue text: the
-// first occurrence of separator + id + separator that starts a line. Returns the
-// line without its line end, and its start offset (or -1).
-QString findLineById(const QString& catalogueText, const QString& trackId, qsizetype* start = nullptr);
-
 }  // namespace velmora

@@ -4,8 +4,8 @@
 
 namespace velmora {
 
-// Text as the project's files hold it: UTF-8, or Windows-1252 for files carried
-// over from the Windows version.
+// Text as the project's files hold it: UTF-8, or Windows-1252 for files that
+// other programs wrote.
 struct DecodedText {
     QString text;
     bool legacy = false;  // true when the bytes were not valid UTF-8 and were read as Windows-1252
@@ -23,9 +23,9 @@ bool isValidUtf8Portable(const char* data, qsizetype size);
 QString decodeWindows1252(const QByteArray& bytes);
 
 // A file that is not UTF-8 as a whole but holds the UTF-8 form of the field
-// separator: lines this program wrote beside lines from the Windows version (or
-// from another editor). Read whole as Windows-1252, its UTF-8 lines would turn
-// into garbage; each line has to be read by its own encoding.
+// separator: lines this program wrote beside Windows-1252 lines that another
+// program (an editor, a tool) added. Read whole as Windows-1252, its UTF-8
+// lines would turn into garbage; each line has to be read by its own encoding.
 bool isMixedEncoding(const QByteArray& bytes);
 // Each line (up to and including its LF) as UTF-8 when it is valid UTF-8, else
 // as Windows-1252; the result is UTF-8.

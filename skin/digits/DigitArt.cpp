@@ -133,9 +133,4 @@ const QImage& segmentPicture(DigitInk ink, int index) {
     return (ink == DigitInk::Blue ? blue : red)[static_cast<std::size_t>(index)];
 }
 
-QPointF segmentCentre(Segment segment) {
-    const QRectF r = segmentShape(segment).boundingRect();
-    return r.center();
-}
-
 }  // namespace velmora::skin

@@ -1,7 +1,6 @@
 #pragma once
 #include <QColor>
 #include <QImage>
-#include <QPointF>
 
 namespace velmora::skin {
 
@@ -29,8 +28,6 @@ const QImage& digitPicture(DigitInk ink, int index);
 // 4 bottom, 5 lower left, 6 middle, 7 upper right. Out of range: a null image.
 const QImage& segmentPicture(DigitInk ink, int index);
 
-// The centre of a segment in picture pixels, where its colour is solid.
-QPointF segmentCentre(Segment segment);
 // Whether a digit 0..9 lights a segment.
 bool digitLightsSegment(int digit, Segment segment);
 

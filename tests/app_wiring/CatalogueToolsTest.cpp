@@ -102,6 +102,34 @@ protected:
     QStringList catalogueFileLines() const {
         return QString::fromUtf8(readBytes(catalogueFile())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
+
+    // "Add MP3s": scans, expects `found` on the scan's line, adds every file
+    // listed and expects `added` as the run's summary.
+    void addEveryFoundFile(const QString& found, const QString& added) {
+        ASSERT_NO_FATAL_FAILURE(chooseMp3Menu(0));
+        const bool ran = driveNextModal<AddTracksWizard>([&](AddTracksWizard& w) {
+            test::click(w.lblAddBy(0), Qt::LeftButton);
+            test::click(w.lblScan(0), Qt::LeftButton);  // "Begin Scan"
+            EXPECT_EQ(w.lblCurrScan()->text(), found);
+            test::click(w.lblScan(0), Qt::LeftButton);  // "Next >>"
+            test::click(w.lblSelectionSum(0), Qt::LeftButton);  // "Add Tracks", confirmed
+            EXPECT_EQ(w.lblRunSummary()->text(), added);
+            test::click(w.lblSelectionSum(1), Qt::LeftButton);  // "Done"
+            return true;
+        });
+        ASSERT_TRUE(ran);
+    }
+
+    // "Test MP3s" to its end, then "Delete from Catalog".
+    void deleteMissingFiles() {
+        ASSERT_NO_FATAL_FAILURE(chooseMp3Menu(1));
+        const bool ran = driveNextModal<CatalogueCheckWindow>([&](CatalogueCheckWindow& w) {
+            if (!w.lblButton(0)->isVisible()) return false;  // the walk has not ended yet
+            test::click(w.lblButton(0), Qt::LeftButton);
+            return true;
+        });
+        ASSERT_TRUE(ran);
+    }
 };
 
 TEST_F(CatalogueToolsTest, AddMp3sThenTestMp3sFromTheMp3Menu) {
@@ -172,6 +200,59 @@ TEST_F(CatalogueToolsTest, AddMp3sThenTestMp3sFromTheMp3Menu) {
     const QStringList after = catalogueFileLines();
     EXPECT_EQ(after.size(), before + 2);
     for (const QString& l : after) EXPECT_NE(splitRecord(l).value(FieldFilePath), kept);
+}
+
+// The check deletes the top-numbered track; the next track added gets a new
+// id, not the deleted one's, which a playlist, a deck or a result row may still
+// name.
+TEST_F(CatalogueToolsTest, ADeletedTracksIdIsNeverGivenToANewTrack) {
+    FixtureDrive drive;
+    const QString kept = drive.addTrack(QStringLiteral("kept.mp3"), "Kept Song", "Ann");
+    const QString gone = drive.addTrack(QStringLiteral("gone.mp3"), "Gone Song", "Bob");
+    writeBytes(catalogueFile(), (TrackRecord().id("TRKID1").song("Kept Song").filePath(kept).line() + "\r\n" +
+                                 TrackRecord().id("TRKID2").song("Gone Song").filePath(gone).line() + "\r\n")
+                                    .toUtf8());
+    start();
+    answerMessageBoxesWithYes();
+    ASSERT_TRUE(QFile::remove(gone));
+    ASSERT_NO_FATAL_FAILURE(deleteMissingFiles());
+    ASSERT_EQ(catalogueFileLines().size(), 1);
+
+    drive.addTrack(QStringLiteral("fresh.mp3"), "Fresh Song", "Cy");
+    ASSERT_NO_FATAL_FAILURE(addEveryFoundFile(QStringLiteral("1 MP3 files found"), QStringLiteral("Added 1 MP3s")));
+    QStringList ids;
+    for (const QString& l : catalogueFileLines()) ids << splitRecord(l).value(FieldTrackID);
+    EXPECT_EQ(ids, (QStringList{"TRKID1", "TRKID3"}));
+
+    // The new track, now the top one, goes too; the next one added counts on.
+    ASSERT_TRUE(QFile::remove(drive.file(QStringLiteral("fresh.mp3"))));
+    ASSERT_NO_FATAL_FAILURE(deleteMissingFiles());
+    drive.addTrack(QStringLiteral("later.mp3"), "Later Song", "Di");
+    ASSERT_NO_FATAL_FAILURE(addEveryFoundFile(QStringLiteral("1 MP3 files found"), QStringLiteral("Added 1 MP3s")));
+    ids.clear();
+    for (const QString& l : catalogueFileLines()) ids << splitRecord(l).value(FieldTrackID);
+    EXPECT_EQ(ids, (QStringList{"TRKID1", "TRKID4"}));
+}
+
+// A line kept as it is because it reads in neither encoding (a UTF-8 line with
+// a stray byte) still names its file: the scan does not offer that file again.
+TEST_F(CatalogueToolsTest, AFileThatAnUnreadableLineNamesIsNotOfferedAgain) {
+    FixtureDrive drive;
+    const QString listed = drive.addTrack(QStringLiteral("listed.mp3"), "Listed Song", "Ann");
+    const QString odd = drive.addTrack(QStringLiteral("odd.mp3"), "Odd Song", "Bob");
+    drive.addTrack(QStringLiteral("new.mp3"), "New Song", "Cy");
+    const QByteArray unreadable = TrackRecord().id("TRKID2").song("Odd \x01 Song").filePath(odd).line().toUtf8()
+                                      .replace("\x01", "\xFF");
+    const QByteArray stored = TrackRecord().id("TRKID1").song("Listed Song").filePath(listed).line().toUtf8() +
+                              "\r\n" + unreadable + "\r\n";
+    writeBytes(catalogueFile(), stored);
+    start();
+    answerMessageBoxesWithYes();
+    ASSERT_NO_FATAL_FAILURE(addEveryFoundFile(QStringLiteral("1 MP3 files found"), QStringLiteral("Added 1 MP3s")));
+    const QByteArray after = readBytes(catalogueFile());
+    EXPECT_TRUE(after.startsWith(stored)) << "the unreadable line is kept byte for byte";
+    EXPECT_EQ(after.count(QFile::encodeName(odd)), 1) << "one line names the odd file";
+    EXPECT_EQ(after.count(QFile::encodeName(drive.file(QStringLiteral("new.mp3")))), 1);
 }
 
 // A real MP3 (3 s of sine) with an ID3v1 title, at a name given as the file

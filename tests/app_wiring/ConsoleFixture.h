@@ -161,6 +161,9 @@ protected:
     PlaylistViews* addResultRow(int row, const QString& song) {
         SearchArea* search = surface->searchArea();
         ResultCell* cell = search->grid().cell(ResultGrid::ColSong, row);
+        // From the header first: a move to where the pointer already rests
+        // (the same row in an earlier test) reaches no widget.
+        QTest::mouseMove(search->grid().cell(ResultGrid::ColSong, 0));
         QTest::mouseMove(cell);
         QTest::mouseClick(cell, Qt::LeftButton);
         EXPECT_EQ(search->highlightedRow(), row);

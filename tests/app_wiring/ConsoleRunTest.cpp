@@ -2,14 +2,18 @@
 // a title; each step through the real widgets of the assembled console.
 #include <cmath>
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include "ConsoleFixture.h"
+#include "common/CaptionFit.h"
 #include "common/ConsoleControls.h"
 #include "common/MenuItem.h"
 #include "common/Mouse.h"
@@ -38,6 +42,63 @@ namespace velmora::test {
 namespace {
 
 QString todaysPlaylist() { return playlistsFolder() + QLatin1Char('/') + kToday + QStringLiteral(".plt"); }
+
+// "Get All" on a catalogue of 100,000 tracks: the count shows the whole number
+// in its label, beside the scroll bar. The picture is kept for the eye.
+TEST_F(ConsoleTest, TheCountOfAHundredThousandResultsShowsWhole) {
+    QByteArray catalogue;
+    for (int i = 1; i <= 100000; ++i)
+        catalogue += TrackRecord().id(trackId(i)).song(QStringLiteral("Song %1").arg(i)).line().toUtf8() + "\r\n";
+    writeBytes(catalogueFile(), catalogue);
+    start();
+    SearchArea* search = surface->searchArea();
+    search->searchModeList()->setCurrentIndex(search->searchModeList()->findText(QStringLiteral("Get All")));
+    search->cboSearchFor_Click();
+    ASSERT_TRUE(runUntil([&] { return !search->isSearching(); }, 120000));
+    QLabel* count = search->tracksFoundLabel();
+    EXPECT_EQ(count->text(), QStringLiteral("Found: 100000"));
+    for (const QString& problem : captionProblems(*window))
+        EXPECT_FALSE(problem.contains(QStringLiteral("lblTracksFound"))) << problem.toStdString();
+    QWidget* results = count->parentWidget();
+    const QImage shot = results->grab().toImage();
+    EXPECT_TRUE(shot.scaled(shot.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                    .save(picturePath(QStringLiteral("search-count-100000.png"))));
+}
+
+// Today's playlist file cannot be written (a folder stands at its name): the
+// track is queued all the same, and the user reads once that the list will not
+// outlive this run, not again at every add; nothing stored is touched.
+TEST_F(ConsoleTest, APlaylistThatCannotBeSavedIsToldOnScreenOnce) {
+    addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann Artist"), 440);
+    addTrack(QStringLiteral("TRKID2"), QStringLiteral("Beta Sine"), QStringLiteral("Bob Band"), 660);
+    ASSERT_TRUE(QDir().mkpath(todaysPlaylist() + QStringLiteral("/keep")));
+    start();
+    SearchArea* search = surface->searchArea();
+    QTest::keyClicks(search->criteriaBox(), QStringLiteral("Sine"));
+    QTest::keyClick(search->criteriaBox(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return !search->isSearching() && search->tracksFoundLabel()->text() == "Found: 2"; }));
+    auto notices = [&] {
+        QStringList texts;
+        for (QMessageBox* box : window->findChildren<QMessageBox*>(QStringLiteral("playlistSaveFailureBox")))
+            if (box->isVisible()) texts << box->text();
+        return texts;
+    };
+    ASSERT_TRUE(addResultRow(1, QStringLiteral("Alpha Sine")));
+    ASSERT_TRUE(runUntil([&] { return !notices().isEmpty(); }));
+    const QStringList told = notices();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("The playlist \"%1\" could not be saved: ").arg(kToday)))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[0].endsWith(QStringLiteral("The list is kept only until Velmora closes."))) << told[0].toStdString();
+
+    // The user closes the box and adds another track: the same failure is not told again.
+    for (QMessageBox* box : window->findChildren<QMessageBox*>(QStringLiteral("playlistSaveFailureBox"))) box->close();
+    ASSERT_TRUE(addResultRow(2, QStringLiteral("Alpha Sine")));  // view 1's first row stays the first entry
+    EXPECT_EQ(playlist().PlaylistTrackIds(), (QStringList{"TRKID1", "TRKID2"})) << "queued all the same";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(notices().isEmpty()) << "the same failure is told once";
+    EXPECT_TRUE(QDir(todaysPlaylist() + QStringLiteral("/keep")).exists());
+}
 
 TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann Artist"), 440);
@@ -102,6 +163,23 @@ TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {
     EXPECT_EQ(splitRecord(lines[1]).value(2), "Beta Sine (Live)");
     EXPECT_EQ(lines[2], catalogueLines[2]);
     ASSERT_TRUE(runUntil([&] { return playlist().PlaylistEntryAt(1).Detail == lines[1]; })) << "the confirmation reaches the entry";
+
+    // A double click on the category offers the catalogue's categories, as the console read them.
+    QStringList offered;
+    QTimer categoryAnswer;
+    categoryAnswer.setInterval(20);
+    QObject::connect(&categoryAnswer, &QTimer::timeout, [&] {
+        InputBox* box = InputBox::current();
+        if (!box || !box->isVisible() || !box->categoryEntry()->isVisible()) return;
+        categoryAnswer.stop();
+        for (int i = 0; i < box->categoryEntry()->count(); ++i) offered << box->categoryEntry()->itemText(i);
+        box->categoryEntry()->setEditText(QStringLiteral("Rock"));
+        QTest::mouseClick(box->button(0), Qt::LeftButton);
+    });
+    categoryAnswer.start();
+    QTest::mouseDClick(deck1.lblCurrTrkCat(), Qt::LeftButton);
+    EXPECT_EQ(offered, QStringList{"TEST"});
+    ASSERT_TRUE(runUntil([&] { return readBytes(catalogueFile()).contains("Rock"); })) << "the new category is saved";
 
     // Closing while it plays asks once, then stops the players and lets Pellwick go.
     program->requestClose();

@@ -250,6 +250,29 @@ TEST_F(HostileInput, DamagedGenreTableIsLoggedAndLeavesAUsableConsole) {
     }
 }
 
+// A line kept because it reads in neither encoding (a UTF-8 line with a stray
+// byte): a search by a field passes it over; "Get All" lists every line, so it
+// shows as a blank row and counts in "Found", as the README says.
+TEST_F(HostileInput, AnUnreadableLineIsPassedOverBySearchesAndListedBlankByGetAll) {
+    const QByteArray good = addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann"), 440).toUtf8();
+    const QByteArray stored = good + "\r\n" + kSep + "TRKID2" + kSep + "Alpha \xFF Stray" + kSep + "Ann\r\n";
+    writeBytes(catalogueFile(), stored);
+    start();
+    SearchArea* area = surface->searchArea();
+    auto song = [&](int row) { return area->grid().cell(ResultGrid::ColSong, row)->text(); };
+    ASSERT_TRUE(search(QStringLiteral("Alpha")));
+    EXPECT_EQ(area->tracksFoundLabel()->text(), QStringLiteral("Found: 1"));
+    EXPECT_EQ(song(1), QStringLiteral("Alpha Sine"));
+    EXPECT_EQ(song(2), QString());
+    ASSERT_TRUE(search(QString()));
+    EXPECT_EQ(area->tracksFoundLabel()->text(), QStringLiteral("Found: 2"));
+    EXPECT_EQ(song(1), QStringLiteral("Alpha Sine"));
+    EXPECT_EQ(song(2), QString()) << "a blank row";
+    EXPECT_FALSE(area->grid().cell(ResultGrid::ColSong, 2)->tag().isEmpty()) << "that holds the line";
+    close();
+    EXPECT_EQ(readBytes(catalogueFile()), stored);
+}
+
 // ---- playlists ------------------------------------------------------------------
 
 TEST_F(HostileInput, JunkPlaylistsLoadWhatTheyCanAndStayAsTheyWere) {

@@ -1,11 +1,18 @@
 // The jingle panel of the assembled console: the feature selector brings it in,
 // the jingle menu loads a set, the editor takes a dropped track and a mouse
 // selection, a pad plays on the engine with its progress bar and level strip.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMimeData>
 #include <QScrollBar>
 
 #include "common/MenuItem.h"
+#include "common/ScaledPictures.h"
 #include "ConsoleFixture.h"
 #include "catalogue/ui/TrackRecordMime.h"
 #include "common/ConsoleControls.h"
@@ -15,6 +22,7 @@
 #include "jingles/JingleEdit.h"
 #include "jingles/JinglePad.h"
 #include "jingles/JinglePanel.h"
+#include "jingles/JingleSlots.h"
 #include "jingles/JingleProcess.h"
 #include "jingles/Jingles.h"
 #include "jingles/ScaledPicture.h"
@@ -23,7 +31,7 @@
 namespace velmora::test {
 namespace {
 
-bool drawn(const ScaledPicture* box, double x, double y) { return box->colourAt(x, y) != box->backColour(); }
+bool drawn(ScaledPicture* box, double x, double y) { return shownAt(*box, x, y) != box->backColour(); }
 
 TEST_F(ConsoleTest, JinglePanelLoadsASetPlaysAPadAndCutsAJingle) {
     const QString ident = addTrack(QStringLiteral("TRKID1"), QStringLiteral("Station Ident"), QStringLiteral("Velmora FM"), 440);
@@ -118,6 +126,57 @@ TEST_F(ConsoleTest, JinglePanelLoadsASetPlaysAPadAndCutsAJingle) {
     EXPECT_EQ(jingles->editor(), nullptr);
     ASSERT_TRUE(runUntil([&] { return !window->featureSlide().sliding(); }));
     EXPECT_EQ(window->eqPanel()->pos(), QPoint(0, 0));
+}
+
+// "Save Jingle Set As" through the jingle menu: a set whose file cannot be
+// written (a folder stands at its name) is told in a box, and the set read
+// before stays the current one; a set that can be written is saved untold.
+TEST_F(ConsoleTest, AJingleSetThatCannotBeSavedIsTold) {
+    start();
+    Jingles* jingles = surface->jingles();
+    ASSERT_TRUE(jingles);
+    press(test::consoleButton(*window, QStringLiteral("imgFeatSel"), 1), QPointF(3, 3));
+    ASSERT_TRUE(runUntil([&] { return !window->featureSlide().sliding(); }));
+    ASSERT_TRUE(QDir().mkpath(jinglesFolder() + QStringLiteral("/Blocked.jgl/keep")));
+    // Records the text of each warning the console shows, and closes it.
+    QStringList warnings;
+    QTimer answerer;
+    answerer.setInterval(20);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !box->button(QMessageBox::Ok)) return;
+        warnings << box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answerer.start();
+    struct Case {
+        const char* name;
+        bool told;
+    } cases[] = {{"Blocked", true}, {"Friday", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        warnings.clear();
+        release(jingles->panel().selectSet(), QPointF(3, 3));
+        PopUpMenuWindow* menu = nullptr;
+        for (PopUpMenuWindow* open : window->findChildren<PopUpMenuWindow*>())
+            if (open->isVisible()) menu = open;
+        ASSERT_TRUE(menu);
+        answerNextInputBox(QString::fromLatin1(c.name));
+        release(menuItem(*menu, QStringLiteral("lblJingleMenu"), 2), QPointF(2, 2));  // "Save Jingle Set As"
+        const QString file = jinglesFolder() + QLatin1Char('/') + QString::fromLatin1(c.name) + QStringLiteral(".jgl");
+        if (c.told) {
+            ASSERT_TRUE(runUntil([&] { return !warnings.isEmpty(); }));
+            EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("The jingle set \"Blocked\" could not be saved: Cannot write ")))
+                << warnings[0].toStdString();
+            EXPECT_TRUE(QDir(file + QStringLiteral("/keep")).exists());
+            EXPECT_EQ(jingles->slotBoxes().currentSetName(), QString());
+        } else {
+            ASSERT_TRUE(runUntil([&] { return QFileInfo(file).isFile(); }));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+            EXPECT_EQ(jingles->slotBoxes().currentSetName(), QStringLiteral("Friday"));
+        }
+    }
 }
 
 }  // namespace

@@ -159,7 +159,6 @@ TEST_F(SpectrumFixture, FillsTheHostAndFollowsResizes) {
     EXPECT_EQ(views.viewWidget(0)->geometry(), host.box.rect());
     host.box.resize(300, 120);
     EXPECT_EQ(views.viewWidget(0)->geometry(), QRect(0, 0, 300, 120));
-    EXPECT_EQ(views.displayMode(0), 2);
 
     views.AttachWindow(7, &host.box);
     views.EnableView(-1, 1);

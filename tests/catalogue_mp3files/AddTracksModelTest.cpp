@@ -47,6 +47,28 @@ TEST(CataloguedPaths, ComparesTheFilePathFieldExactly) {
     for (const Case& c : cases) EXPECT_EQ(paths.contains(QString::fromUtf8(c.path)), c.catalogued) << c.path;
 }
 
+// Every line's path counts in the catalogue as stored, whatever its encoding:
+// a UTF-8 line, a Windows-1252 line, and a UTF-8 line with a stray byte that
+// reads in neither (kept as it is by every write).
+TEST(CataloguedPaths, EveryStoredLineNamesItsFileReadableOrNot) {
+    const QByteArray utf8 = lineFor(1, QStringLiteral("/m/Caf\u00E9.mp3"));
+    const QByteArray cp1252 = QByteArray("\xA6\xB2\xA6TRKID2\xA6\xB2\xA6S\xA6\xB2\xA6" "A\xA6\xB2\xA6" "C\xA6\xB2\xA6"
+                                         "\xA6\xB2\xA6" "3\xA6\xB2\xA6" "1/1/2024\xA6\xB2\xA6/m/Na\xEFve.mp3");
+    const QByteArray stray = lineFor(3, "/m/stray.mp3", QStringLiteral("Bad X byte")).replace("X", "\xFF");
+    struct Case {
+        const char* what;
+        QByteArray stored;
+        QString path;
+    } cases[] = {
+        {"UTF-8 line", utf8, QStringLiteral("/m/Caf\u00E9.mp3")},
+        {"Windows-1252 line among UTF-8 ones", utf8 + "\r\n" + cp1252 + "\r\n", QStringLiteral("/m/Na\u00EFve.mp3")},
+        {"Windows-1252 file", cp1252 + "\n", QStringLiteral("/m/Na\u00EFve.mp3")},
+        {"unreadable line", utf8 + "\r\n" + stray + "\r\n", QStringLiteral("/m/stray.mp3")},
+        {"unreadable first line after a byte-order mark", "\xEF\xBB\xBF" + stray, QStringLiteral("/m/stray.mp3")},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(CataloguedPaths(c.stored).contains(c.path)) << c.what;
+}
+
 TEST(FoundTrackList, ListsAFileReachedTwiceOnceAndSkipsCatalogued) {
     QTemporaryDir dir;
     writeMp3Stub(dir.path() + "/a.mp3", id3v1Record("Title", "Band", 0));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QSet>
 
 #include "catalogue/CatalogueScan.h"
@@ -152,6 +153,52 @@ TEST(CatalogueCheckDeletion, KeepsLinesThatReadInNeitherEncodingAndCountsThem) {
     ASSERT_TRUE(deleteListedLines(catalogueFile(), walk.missing(), &removed, &error)) << error.toStdString();
     EXPECT_EQ(removed, 2);
     EXPECT_EQ(readBytes(catalogueFile()), garbage + "\r\n" + stray + "\r\n" + kept + "\r\n");
+}
+
+// The deletion keeps the highest id it takes away as given, beside the
+// catalogue, before the lines go; a mark already higher stays; and when the
+// mark cannot be written, nothing is deleted.
+TEST(CatalogueCheckDelete, KeepsTheDeletedTracksHighestIdAsGiven) {
+    struct Case {
+        const char* what;
+        QByteArray markBefore;  // empty: no mark yet
+        QByteArray markAfter;
+        bool deleted;
+    } cases[] = {
+        {"no mark yet", {}, "TRKID7\r\n", true},
+        {"a lower mark", "TRKID5\r\n", "TRKID7\r\n", true},
+        {"a higher mark", "TRKID40\r\n", "TRKID40\r\n", true},
+        {"a garbled mark", "junk", "TRKID7\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        const QByteArray kept = lineFor(2, "/here/b.mp3"), top = lineFor(7, "/gone/g.mp3");
+        writeBytes(catalogueFile(), kept + "\r\n" + lineFor(1, "/gone/a.mp3") + "\r\n" + top + "\r\n");
+        const QString mark = catalogueFile() + QStringLiteral(".lastid");
+        if (!c.markBefore.isEmpty()) writeBytes(mark, c.markBefore);
+        CatalogueCheckWalk walk(readBytes(catalogueFile()));
+        walk.setExists(fakeExists);
+        walk.step();
+        int removed = 0;
+        QString error;
+        ASSERT_EQ(deleteListedLines(catalogueFile(), walk.missing(), &removed, &error), c.deleted) << error.toStdString();
+        EXPECT_EQ(readBytes(mark), c.markAfter);
+        EXPECT_EQ(readBytes(catalogueFile()), kept + "\r\n");
+    }
+    // A folder where the mark belongs: the lines stay, and the caller hears why.
+    TempHome home;
+    const QByteArray stored = lineFor(2, "/gone/b.mp3") + "\r\n";
+    writeBytes(catalogueFile(), stored);
+    ASSERT_TRUE(QDir().mkpath(catalogueFile() + QStringLiteral(".lastid/keep")));
+    CatalogueCheckWalk walk(readBytes(catalogueFile()));
+    walk.setExists(fakeExists);
+    walk.step();
+    int removed = 0;
+    QString error;
+    EXPECT_FALSE(deleteListedLines(catalogueFile(), walk.missing(), &removed, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readBytes(catalogueFile()), stored);
 }
 
 }  // namespace

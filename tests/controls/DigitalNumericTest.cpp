@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <vector>
 
 #include "common/ErrorLog.h"
@@ -20,10 +21,32 @@ constexpr std::array<Segment, 7> kSegments = {Segment::Top,        Segment::Uppe
                                               Segment::LowerRight, Segment::Bottom,    Segment::LowerLeft,
                                               Segment::UpperRight};
 
+// The centre of a segment in picture pixels: the middle of the pixels that its
+// own single-segment picture lights (pictures 0..7: top, upper left, middle,
+// lower right, bottom, lower left, middle, upper right).
+QPointF segmentCentre(Segment s) {
+    static std::map<Segment, QPointF> centres;
+    if (const auto known = centres.find(s); known != centres.end()) return known->second;
+    const QImage& picture = skin::segmentPicture(skin::DigitInk::Blue, s == Segment::UpperRight ? 7 : int(s));
+    const QColor lit = skin::litSegmentColour(skin::DigitInk::Blue);
+    double sumX = 0, sumY = 0;
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixelColor(x, y) == lit) {
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+    const QPointF centre = count > 0 ? QPointF(sumX / count, sumY / count) : QPointF();
+    centres[s] = centre;
+    return centre;
+}
+
 // The colour at a segment's centre, in a control of any size (the picture is stretched).
 QColor segmentColour(DigitalNumeric& d, Segment s) {
     const QImage img = shot(d);
-    const QPointF c = skin::segmentCentre(s);
+    const QPointF c = segmentCentre(s);
     const int x = int(c.x() * d.width() / skin::kDigitPictureWidth);
     const int y = int(c.y() * d.height() / skin::kDigitPictureHeight);
     return img.pixelColor(x, y);
@@ -188,7 +211,7 @@ TEST(DigitArt, EachDigitLightsTheSegmentsOfItsFigureAndNoOthers) {
             for (const Segment s : kSegments) {
                 const bool lit = std::find(figures[digit].begin(), figures[digit].end(), s) != figures[digit].end();
                 EXPECT_EQ(skin::digitLightsSegment(digit, s), lit) << "digit " << digit << " segment " << int(s);
-                const QPointF c = skin::segmentCentre(s);
+                const QPointF c = segmentCentre(s);
                 const QColor got = picture.pixelColor(int(c.x()), int(c.y()));
                 const QColor want = lit ? skin::litSegmentColour(ink) : skin::unlitSegmentColour();
                 EXPECT_TRUE(sameColour(got, want)) << "digit " << digit << " segment " << int(s) << ": "

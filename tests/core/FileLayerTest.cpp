@@ -27,7 +27,7 @@ using velmora::test::writeBytes;
 TEST(TextFiles, Windows1252FileIsReadAndConvertedWholeBeforeAppend) {
     test::TempHome home;
     const QString path = home.file(QStringLiteral("Catalogs/legacy.txt"));
-    // "¦²¦" and "é" as Windows wrote them, last line without its line end.
+    // "¦²¦" and "é" in Windows-1252, last line without its line end.
     writeBytes(path, QByteArray("\xA6\xB2\xA6TRKID1\xA6\xB2\xA6\xE9t\xE9\r\nno end"));
     const TextReadResult read = readTextFile(path);
     ASSERT_TRUE(read.ok);
@@ -149,14 +149,6 @@ TEST(DataFolderPaths, ExistingFolderIsMatchedWithoutRegardToCase) {
     EXPECT_EQ(jinglesFolder(), home.path() + QStringLiteral("/catalogs/Jingles"));
 }
 
-TEST(LineFormatTest, FindLineByIdMatchesTheIdFieldOnly) {
-    const QString s = kFieldSeparator;
-    const QString text = s + "TRKID12" + s + "x" + s + "TRKID1" + s + "\r\n" + s + "TRKID1" + s + "y\r\n" + s + "TRKID10" + s + "z";
-    EXPECT_EQ(findLineById(text, QStringLiteral("TRKID1")), s + "TRKID1" + s + "y");
-    EXPECT_EQ(findLineById(text, QStringLiteral("TRKID10")), s + "TRKID10" + s + "z");
-    EXPECT_TRUE(findLineById(text, QStringLiteral("TRKID2")).isEmpty());
-}
-
 // A new line keeps its path exactly, or is not made at all when the line
 // could not hold that path as it is.
 TEST(LineFormatTest, ANewLineHoldsItsPathExactlyOrIsNotMade) {
@@ -215,7 +207,7 @@ TEST(ErrorLogTest, WritesExactRecordsOnlyWhileTheLogsFolderExists) {
 
 TEST(ErrorLogTest, RecordsFromManyThreadsStayWholeInALegacyLog) {
     test::TempHome home;
-    // A log carried over from Windows: converted once, and no record lost meanwhile.
+    // A log in Windows-1252: converted once, and no record lost meanwhile.
     writeBytes(errorLogFile(), "caf\xE9\r\n");
     constexpr int kThreads = 8, kRecords = 25;
     std::vector<std::thread> threads;
@@ -263,7 +255,7 @@ TEST(UnitsTest, RoundsHalfToEvenAndReadsBgrColours) {
     EXPECT_EQ(rgbClamped(300, -4, 12), QColor(255, 0, 12));
 }
 
-// Lines this program wrote (UTF-8) beside a line from the Windows version: each
+// Lines this program wrote (UTF-8) beside a Windows-1252 line from another program: each
 // line is read by its own encoding, and the first append converts them so, never
 // turning the UTF-8 lines into garbage.
 TEST(TextFiles, MixedEncodingFileIsReadAndConvertedLineByLine) {

@@ -138,7 +138,7 @@ TEST_F(SettingsStoreTest, ConversionsAndBadValues) {
     }
 }
 
-// "-1" is how True was stored by the program's earlier Windows version: every
+// "-1" for True, as a settings file written by another program may hold it: every
 // Boolean key reads it as True, quietly.
 TEST_F(SettingsStoreTest, MinusOneReadsAsTrueForEveryBooleanKey) {
     struct Case {

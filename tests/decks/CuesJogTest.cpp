@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "common/MenuItem.h"
+#include "common/MenuColours.h"
 #include "common/ConsoleControls.h"
 #include "DecksFixture.h"
 #include "common/Mouse.h"
@@ -179,7 +180,7 @@ TEST_F(CuesJog, RowsColourBySaveModeAndTheMenuBackgroundNarrowsTheWindow) {
 // However quickly the pointer goes from item to item, the highlighted item is
 // the mode a click on a row uses.
 TEST_F(CuesJog, TheHighlightedItemIsAlwaysTheModeInForce) {
-    window->setMenuColors(MenuColors{0xFFFFFF, 0x00C800});
+    test::GlobalMenuColours colours(0xFFFFFF, 0x00C800);
     loadWithCues(0, "0~15000~0~0~0~0~0~0~0~0");
     QPointer<PopUpMenuWindow> menu = openCueMenu(0);
     ASSERT_TRUE(menu);

@@ -3,6 +3,7 @@
 #include <QMimeData>
 
 #include "JinglesFixture.h"
+#include "common/ScaledPictures.h"
 #include "catalogue/ui/TrackRecordMime.h"
 
 using namespace velmora;
@@ -101,15 +102,15 @@ TEST_F(JingleEditTest, MouseSelectsZoomsAndZoomOutMeasuresTheEditorsOwnTrack) {
     sendMouse(strip(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     EXPECT_NEAR(editor().mlStart(), 20000, 2000);
     EXPECT_NEAR(editor().mlEnd(), 50000, 2000);
-    EXPECT_EQ(strip()->colourAt((editor().mlStart() + editor().mlEnd()) / 2, 90), QColor(0, 255, 0));
-    EXPECT_EQ(strip()->colourAt(150000, 90), QColor(255, 255, 0));
+    EXPECT_EQ(shownAt(*strip(), (editor().mlStart() + editor().mlEnd()) / 2, 90), QColor(0, 255, 0));
+    EXPECT_EQ(shownAt(*strip(), 150000, 90), QColor(255, 255, 0));
 
     select(2000, 5000);
     click(panel().zoomIn());
     EXPECT_EQ(panel().timeFrame(0)->text(), QStringLiteral("<2000 Ms"));
     EXPECT_EQ(panel().timeFrame(1)->text(), QStringLiteral("5000 Ms>"));
-    EXPECT_EQ(strip()->colourAt(2100, 90), QColor(0, 255, 0));
-    EXPECT_EQ(strip()->colourAt(4900, 90), QColor(0, 255, 0));
+    EXPECT_EQ(shownAt(*strip(), 2100, 90), QColor(0, 255, 0));
+    EXPECT_EQ(shownAt(*strip(), 4900, 90), QColor(0, 255, 0));
 
     // A pad's jingle leaves another file in the player; the zoom-out measures the editor's.
     engine.durations[home.file(QStringLiteral("pad.mp3"))] = 9000;
@@ -129,8 +130,8 @@ TEST_F(JingleEditTest, PreviewPlaysTheSelectionWithItsBandUntilTheSoundEnds) {
     ASSERT_TRUE(editor().progressTimer().isActive());
     clockMs += 5000;
     editor().ProgTimer_Timer();
-    EXPECT_EQ(strip()->colourAt(12000, 90), QColor(255, 0, 0)) << "the band grows from the start";
-    EXPECT_EQ(strip()->colourAt(20000, 90), QColor(0, 255, 0));
+    EXPECT_EQ(shownAt(*strip(), 12000, 90), QColor(255, 0, 0)) << "the band grows from the start";
+    EXPECT_EQ(shownAt(*strip(), 20000, 90), QColor(0, 255, 0));
 
     // A release on the strip while the preview plays restarts it with the new selection.
     engine.clearCalls();
@@ -139,7 +140,7 @@ TEST_F(JingleEditTest, PreviewPlaysTheSelectionWithItsBandUntilTheSoundEnds) {
 
     engine.emitSoundDone(2);
     EXPECT_FALSE(editor().progressTimer().isActive());
-    EXPECT_EQ(strip()->colourAt(41000, 90), QColor(0, 255, 0)) << "the band is cleared";
+    EXPECT_EQ(shownAt(*strip(), 41000, 90), QColor(0, 255, 0)) << "the band is cleared";
 
     engine.clearCalls();
     select(70000, 80000);
@@ -209,7 +210,7 @@ TEST_F(JingleEditTest, ApplyModeStoresTheSelectionInTheNextSlotClicked) {
     EXPECT_EQ(jingles->context().jingleSlots[4].Vol, 75);
     EXPECT_EQ(panel().detail(4)->text(), track);
     EXPECT_EQ(panel().detail(4)->toolTip(), "Path:" + track + " Start:15000 Stop:98000 Vol:75");
-    EXPECT_EQ(panel().volumeWedge(4)->colourAt(75, 90), QColor(188, 50, 0));
+    EXPECT_EQ(shownAt(*panel().volumeWedge(4), 75, 90), QColor(188, 50, 0));
     EXPECT_FALSE(editor().applyMode());
     for (int i = 0; i < 10; ++i) EXPECT_EQ(panel().detail(i)->cursor().shape(), Qt::ArrowCursor) << i;
     EXPECT_GT(searchFocus, 0) << "a release on a slot box moves the focus to the search box";

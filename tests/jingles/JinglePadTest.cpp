@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "JinglesFixture.h"
+#include "common/ScaledPictures.h"
 #include "core/Units.h"
 
 using namespace velmora;
@@ -49,14 +50,14 @@ TEST_F(JinglePadTest, SecondPressStopsAndAnotherPadReplaces) {
     clockMs += 1000;
     jingles->context().activeJingle->JingleProgress_Timer();
     ScaledPicture* boxA = panel().progressBox(0);
-    EXPECT_NE(boxA->colourAt(300, 20), QColor(Qt::black)) << "the bar of pad A is drawn";
+    EXPECT_NE(shownAt(*boxA, 300, 20), QColor(Qt::black)) << "the bar of pad A is drawn";
 
     engine.clearCalls();
     pressPad(1);
     EXPECT_EQ(commands(), QStringList({"StopSound(2)", "LoadSound(2," + fileB + ")", "PlaySoundRange(2,500,1500)", "SetVolume(2,40)"}));
     EXPECT_FALSE(playing(0));
     EXPECT_EQ(pad(0)->pictureIndex(), 0);
-    EXPECT_EQ(boxA->colourAt(300, 20), QColor(Qt::black)) << "pad A's progress box is cleared";
+    EXPECT_EQ(shownAt(*boxA, 300, 20), QColor(Qt::black)) << "pad A's progress box is cleared";
     EXPECT_TRUE(playing(1));
     EXPECT_EQ(jingles->context().activeJingle->Index, 1);
     EXPECT_EQ(jingles->pad().stopTimer().interval(), 1000);
@@ -219,11 +220,11 @@ TEST_F(JinglePadTest, WedgeIsDrawnWithTheColoursOfItsVolume) {
     EXPECT_EQ(jingleWedgeColour(100), QColor(250, 25, 0));
     JingleProcess(jingles->context()).SetJingleVol(6, 75);
     ScaledPicture* wedge = panel().volumeWedge(6);
-    EXPECT_EQ(wedge->colourAt(75, 90), QColor(188, 50, 0));
-    EXPECT_EQ(wedge->colourAt(90, 90), QColor(Qt::black)) << "nothing past the volume";
-    EXPECT_EQ(wedge->colourAt(50, 100), QColor(50, 50, 50)) << "the base line";
+    EXPECT_EQ(shownAt(*wedge, 75, 90), QColor(188, 50, 0));
+    EXPECT_EQ(shownAt(*wedge, 90, 90), QColor(Qt::black)) << "nothing past the volume";
+    EXPECT_EQ(shownAt(*wedge, 50, 100), QColor(50, 50, 50)) << "the base line";
     JingleProcess(jingles->context()).SetJingleVol(6, 0);
-    EXPECT_EQ(wedge->colourAt(75, 90), QColor(Qt::black));
+    EXPECT_EQ(shownAt(*wedge, 75, 90), QColor(Qt::black));
 }
 
 TEST_F(JinglePadTest, ProgressBarGrowsWithTheClockAndIsThePadsOwn) {
@@ -234,8 +235,8 @@ TEST_F(JinglePadTest, ProgressBarGrowsWithTheClockAndIsThePadsOwn) {
     clockMs += 1000;
     active->JingleProgress_Timer();
     ScaledPicture* box = panel().progressBox(7);
-    EXPECT_EQ(box->colourAt(450, 20), QColor(26, 174, 0));
-    EXPECT_EQ(box->colourAt(1500, 20), QColor(Qt::black)) << "the bar trails the played time";
+    EXPECT_EQ(shownAt(*box, 450, 20), QColor(26, 174, 0));
+    EXPECT_EQ(shownAt(*box, 1500, 20), QColor(Qt::black)) << "the bar trails the played time";
     EXPECT_EQ(jingleBarColour(10000, 10000), QColor(255, 0, 0));
 
     // An object without a jingle never stops the playing pad's bar.
@@ -247,24 +248,24 @@ TEST_F(JinglePadTest, ProgressBarGrowsWithTheClockAndIsThePadsOwn) {
     EXPECT_TRUE(active->progressTimer().isActive());
     clockMs += 9000;
     active->JingleProgress_Timer();
-    EXPECT_EQ(box->colourAt(9800, 20), QColor(255, 0, 0));
+    EXPECT_EQ(shownAt(*box, 9800, 20), QColor(255, 0, 0));
 }
 
 TEST_F(JinglePadTest, LevelStripShowsThePlayingPadsLevel) {
     engine.emitVUMeterValueChange(2, 16384, 16384);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(panel().levelStrip(i)->colourAt(127, 25), QColor(Qt::black)) << "no jingle, nothing drawn";
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(shownAt(*panel().levelStrip(i), 127, 25), QColor(Qt::black)) << "no jingle, nothing drawn";
     pressPad(1);
     engine.emitVUMeterValueChange(2, 16384, 16384);  // 50 % + 50 %: a box from 77 to 177
     ScaledPicture* strip = panel().levelStrip(1);
-    EXPECT_EQ(strip->colourAt(127, 25), QColor(200, 0, 0));
-    EXPECT_EQ(strip->colourAt(80, 25), QColor(200, 0, 0));
-    EXPECT_EQ(strip->colourAt(60, 25), QColor(Qt::black));
+    EXPECT_EQ(shownAt(*strip, 127, 25), QColor(200, 0, 0));
+    EXPECT_EQ(shownAt(*strip, 80, 25), QColor(200, 0, 0));
+    EXPECT_EQ(shownAt(*strip, 60, 25), QColor(Qt::black));
     engine.emitVUMeterValueChange(0, 32767, 32767);  // a deck's report draws nothing here
     engine.emitVUMeterValueChange(2, 99999, 0);      // clamped: 100 %
-    EXPECT_EQ(strip->colourAt(80, 25), QColor(200, 0, 0));
-    EXPECT_EQ(strip->colourAt(70, 25), QColor(Qt::black));
+    EXPECT_EQ(shownAt(*strip, 80, 25), QColor(200, 0, 0));
+    EXPECT_EQ(shownAt(*strip, 70, 25), QColor(Qt::black));
     jingles->ClearJingleLevels();
-    EXPECT_EQ(strip->colourAt(127, 25), QColor(Qt::black));
+    EXPECT_EQ(shownAt(*strip, 127, 25), QColor(Qt::black));
 }
 
 // However a jingle ends, its level strip goes dark: no more level reports reach it.
@@ -290,9 +291,9 @@ TEST_F(JinglePadTest, LevelStripGoesDarkWhenTheJingleEnds) {
         ASSERT_TRUE(playing(1));
         engine.emitVUMeterValueChange(2, 16384, 16384);
         ScaledPicture* strip = panel().levelStrip(1);
-        ASSERT_EQ(strip->colourAt(127, 25), QColor(200, 0, 0));
+        ASSERT_EQ(shownAt(*strip, 127, 25), QColor(200, 0, 0));
         c.end();
-        EXPECT_EQ(strip->colourAt(127, 25), QColor(Qt::black));
+        EXPECT_EQ(shownAt(*strip, 127, 25), QColor(Qt::black));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "common/ConsoleControls.h"
+#include "common/MenuColours.h"
 #include "common/Mouse.h"
 #include "common/TestEnv.h"
 #include "controls/ImageButton.h"
@@ -141,8 +142,8 @@ TEST(ConsoleWindow, ChromeButtonsShowHoverAndPressPicturesAndMinimise) {
 }
 
 TEST(ConsoleWindow, MenuBarOpensMenusUnderTheLabels) {
+    test::GlobalMenuColours colours(0xFFFFFF, 0x00C800);
     ConsoleWindow w;
-    w.setMenuColors(MenuColors{0xFFFFFF, 0x00C800});
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.move(100, 50);
@@ -191,9 +192,15 @@ TEST(ConsoleWindow, TheHoverResetRunsOnEveryFourthCall) {
     EXPECT_EQ(min->pictureIndex(), 0);
 }
 
-TEST(ConsoleWindow, MenuColoursComeFromTheSettingsUnlessGiven) {
+// Read at each opening, so a change made in the options dialog shows in the next menu.
+TEST(ConsoleWindow, MenuColoursComeFromTheSettingsAtEachOpening) {
     ConsoleWindow w;
-    w.setMenuColors(MenuColors{0x123456, 0x00FF00});
-    EXPECT_EQ(w.menuColors().fore, 0x123456);
-    EXPECT_EQ(w.menuColors().highlight, 0x00FF00);
+    {
+        test::GlobalMenuColours colours(0x123456, 0x00FF00);
+        EXPECT_EQ(w.menuColors().fore, 0x123456);
+        EXPECT_EQ(w.menuColors().highlight, 0x00FF00);
+    }
+    test::GlobalMenuColours changed(0x654321, 0x0000FF);
+    EXPECT_EQ(w.menuColors().fore, 0x654321);
+    EXPECT_EQ(w.menuColors().highlight, 0x0000FF);
 }

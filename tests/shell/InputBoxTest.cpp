@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "common/CatalogueFixture.h"
+#include "common/TestEnv.h"
 #include "common/ErrorLog.h"
 #include "common/Mouse.h"
 #include "shell/InputBox.h"
@@ -121,9 +121,10 @@ TEST(InputBox, EnterAndEscActOnTheirReleaseNotOnThePress) {
     EXPECT_TRUE(openAfterPresses);
 }
 
-TEST(InputBox, GetCategoryOffersTheCatalogueCategoriesAndHandsBackTheChoice) {
+TEST(InputBox, GetCategoryOffersTheGivenCategoriesAndHandsBackTheChoice) {
     TempHome home;
-    writeTracks({{1, "A", "X", "house"}, {2, "B", "X", ""}, {3, "C", "X", "Techno"}});
+    // The list as the catalogue's GetCategories gives it: sorted, upper case, the empty category first.
+    const QStringList categories{"", "HOUSE", "TECHNO"};
     struct Case {
         int way;
         QString typed;  // empty: leave the shown text
@@ -149,7 +150,8 @@ TEST(InputBox, GetCategoryOffersTheCatalogueCategoriesAndHandsBackTheChoice) {
             finish(box, k.way);
         });
         const qint32 result =
-            InputBox::GetCategory(value, QStringLiteral("  Not Listed "), QStringLiteral("Set new category for track: A"));
+            InputBox::GetCategory(value, QStringLiteral("  Not Listed "), QStringLiteral("Set new category for track: A"),
+                                  categories);
         ASSERT_TRUE(w.ran());
         EXPECT_EQ(result, k.result) << "way " << k.way;
         EXPECT_EQ(value, k.value) << "way " << k.way;
@@ -160,13 +162,12 @@ TEST(InputBox, GetCategoryOffersTheCatalogueCategoriesAndHandsBackTheChoice) {
 
 TEST(InputBox, APromptAfterAnotherStartsWithItsOwnFieldAndNoOldText) {
     TempHome home;
-    writeTracks({{1, "A", "X", "Pop"}});
     QString category;
     WhenOpen first([&](InputBox* box) {
         box->categoryEntry()->setEditText(QStringLiteral("Typed Before"));
         finish(box, 0);
     });
-    ASSERT_EQ(InputBox::GetCategory(category, QStringLiteral("Pop"), QStringLiteral("Category")), 1);
+    ASSERT_EQ(InputBox::GetCategory(category, QStringLiteral("Pop"), QStringLiteral("Category"), {"POP"}), 1);
 
     QString text = QStringLiteral("keep");
     bool textShown = false, comboHidden = false;
@@ -185,12 +186,12 @@ TEST(InputBox, APromptAfterAnotherStartsWithItsOwnFieldAndNoOldText) {
     EXPECT_EQ(text, QStringLiteral("keep"));
 }
 
-TEST(InputBox, GetCategoryReturnsZeroWithoutShowingWhenTheCategoriesCannotBeListed) {
+// No list at all is what a catalogue that could not be read gives.
+TEST(InputBox, GetCategoryReturnsZeroWithoutShowingWhenNoCategoriesCame) {
     TempHome home;
-    ASSERT_TRUE(QDir().mkpath(catalogueFile()));  // a folder where the catalogue should be
     QString value = QStringLiteral("as it was");
     WhenOpen w([&](InputBox* box) { finish(box, 2); });
-    EXPECT_EQ(InputBox::GetCategory(value, QStringLiteral("Pop"), QStringLiteral("Category")), 0);
+    EXPECT_EQ(InputBox::GetCategory(value, QStringLiteral("Pop"), QStringLiteral("Category"), QStringList()), 0);
     EXPECT_FALSE(w.ran());
     EXPECT_EQ(value, QStringLiteral("as it was"));
     EXPECT_EQ(logRecordsFor(QStringLiteral("GetCategory")), 1);

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "common/MenuItem.h"
+#include "common/MenuColours.h"
 #include "common/Mouse.h"
 #include "common/TestEnv.h"
 #include "core/Units.h"
@@ -211,8 +212,8 @@ TEST(PopUpMenu, HiddenMenuGoesWhenADialogTakesTheActivation) {
 TEST(PopUpMenu, EachOpeningOverTheConsoleIsAFreshWindowThatGoesWithIt) {
     QPointer<PopUpMenuWindow> a, b;
     {
+        test::GlobalMenuColours colours(kColors.fore, kColors.highlight);
         ConsoleWindow console;
-        console.setMenuColors(kColors);
         a = &PopUpMenuWindow::openOver(console);
         b = &PopUpMenuWindow::openOver(console);
         EXPECT_NE(a.data(), b.data());
