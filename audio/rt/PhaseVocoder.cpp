@@ -28,6 +28,11 @@ PhaseVocoder::PhaseVocoder()
     for (int i = 0; i < kWindow; ++i) m_window[i] = float(0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / kWindow));
     std::fill(std::begin(m_lastPhase), std::end(m_lastPhase), 0.0f);
     std::fill(std::begin(m_turn), std::end(m_turn), 0.0f);
+    std::fill(std::begin(m_owner), std::end(m_owner), -1);
+    for (int apart = -kReach; apart <= kReach; ++apart) {
+        const double angle = -std::numbers::pi * apart / kWindow;
+        m_delay[apart + kReach][0] = float(std::cos(angle)), m_delay[apart + kReach][1] = float(std::sin(angle));
+    }
 }
 
 PhaseVocoder::~PhaseVocoder() = default;
@@ -74,6 +79,7 @@ void PhaseVocoder::next(const float* centre, float* out) {
     float power[kBins], phase[kBins];
     for (int k = 0; k < kBins; ++k) {
         const float re = 0.5f * (left[k][0] + right[k][0]), im = 0.5f * (left[k][1] + right[k][1]);
+        m_average[k][0] = re, m_average[k][1] = im;
         power[k] = re * re + im * im;
         phase[k] = std::atan2(im, re);
     }
@@ -82,34 +88,133 @@ void PhaseVocoder::next(const float* centre, float* out) {
         if (power[k] > kSilent && power[k] > power[k - 1] && power[k] >= power[k + 1] && power[k] > power[k - 2] &&
             power[k] >= power[k + 2])
             m_peaks[peaks++] = k;
+    m_peakCount = peaks;
     const float binStep = kTwoPi * kHop / kWindow;  // a bin's centre frequency's phase advance per hop, per bin
+    auto measure = [&](int i, float now, float before) {
+        const int p = m_peaks[i];
+        const float offset = wrapped(now - before - binStep * float(p));  // the partial's distance from the bin's centre, as phase
+        m_frequency[i] = float(p) + offset / binStep;
+        return binStep * float(p) + offset;
+    };
+    for (int i = 0; i < peaks; ++i) measure(i, phase[m_peaks[i]], std::atan2(earlier[m_peaks[i]][1], earlier[m_peaks[i]][0]));
+    for (int i = 0; i < peaks; ++i) setShape(i, power);
     if (peaks == 0) {
         std::fill(std::begin(m_turn), std::end(m_turn), 0.0f);
-    } else {
-        int from = 0;
-        for (int i = 0; i < peaks; ++i) {
-            const int p = m_peaks[i];
-            const float moved = phase[p] - std::atan2(earlier[p][1], earlier[p][0]);
-            const float advance = binStep * float(p) + wrapped(moved - binStep * float(p));
-            const float turn = wrapped(m_lastPhase[p] + advance - phase[p]);
-            // Each bin turns with the peak it belongs to: up to the quietest bin between it and the next.
-            int to = kBins;
-            if (i + 1 < peaks) {
-                to = p + 1;
-                for (int k = p + 1; k < m_peaks[i + 1]; ++k)
-                    if (power[k] < power[to]) to = k;
-            }
-            for (int k = from; k < to; ++k) m_turn[k] = turn;
-            from = to;
+        std::fill(std::begin(m_owner), std::end(m_owner), -1);
+    }
+    // A peak's bin also holds its neighbours' spread, which moves on at their
+    // frequencies, not its own: its phase, now and a hop before, is read with
+    // that taken out, so the partial's frequency holds still while a chord's
+    // notes beat.
+    float own[kBins];
+    for (int i = 0; i < peaks; ++i) {
+        const int p = m_peaks[i];
+        float now[2] = {m_average[p][0], m_average[p][1]}, before[2] = {earlier[p][0], earlier[p][1]};
+        for (int j = i - 1; j >= 0 && float(p) - m_frequency[j] <= float(kReach); --j) removeShare(j, p, earlier, now, before);
+        for (int j = i + 1; j < peaks && m_frequency[j] - float(p) <= float(kReach); ++j) removeShare(j, p, earlier, now, before);
+        own[i] = std::atan2(now[1], now[0]);
+        m_advance[i] = std::atan2(before[1], before[0]);
+    }
+    int from = 0;
+    for (int i = 0; i < peaks; ++i) {
+        const int p = m_peaks[i];
+        const float advance = measure(i, own[i], m_advance[i]);
+        const float turn = wrapped(m_lastPhase[p] + advance - own[i]);
+        m_rotation[i][0] = std::cos(turn), m_rotation[i][1] = std::sin(turn);
+        // Each bin turns with the peak it belongs to: up to the quietest bin between it and the next.
+        int to = kBins;
+        if (i + 1 < peaks) {
+            to = p + 1;
+            for (int k = p + 1; k < m_peaks[i + 1]; ++k)
+                if (power[k] < power[to]) to = k;
         }
+        for (int k = from; k < to; ++k) m_turn[k] = turn, m_owner[k] = i;
+        from = to;
     }
     for (int k = 0; k < kBins; ++k) m_lastPhase[k] = wrapped(phase[k] + m_turn[k]);
+    // A partial's own bin goes on with its own phase.
+    for (int i = 0; i < peaks; ++i) m_lastPhase[m_peaks[i]] = wrapped(own[i] + m_turn[m_peaks[i]]);
     synthesise();
 
     for (int i = 0; i < kHop; ++i) out[2 * i] = m_sum[0][i], out[2 * i + 1] = m_sum[1][i];
     for (int c = 0; c < 2; ++c) {
         std::memmove(m_sum[c], m_sum[c] + kHop, sizeof(float) * (kWindow - kHop));
         std::fill(m_sum[c] + kWindow - kHop, m_sum[c] + kWindow, 0.0f);
+    }
+}
+
+namespace {
+constexpr float kPi = std::numbers::pi_v<float>;
+// The Hann window's spectrum at `d` bins from a partial, over its value at
+// the partial (a real, even function; `s` is sin(pi d)).
+inline float hannShape(float d, float s) {
+    if (std::fabs(d) < 1e-3f) return 1.0f;
+    const float edge = 1 - d * d;
+    if (std::fabs(edge) < 2e-3f) return 0.5f;
+    return s / (kPi * d * edge);
+}
+}  // namespace
+
+// Follows peak i's spread only when it has the window's shape around its bin:
+// a steady partial, not a peak of noise or of a partial gliding fast.
+void PhaseVocoder::setShape(int i, const float* power) {
+    const int p = m_peaks[i];
+    const float d = m_frequency[i] - float(p);
+    m_sinOffset[i] = std::sin(kPi * d);
+    m_atPeak[i] = hannShape(d, m_sinOffset[i]);
+    m_modelled[i] = false;
+    if (p < kLowestModelled || std::fabs(m_atPeak[i]) < 0.05f) return;
+    for (const int side : {-1, 1}) {
+        const float expected = hannShape(d - float(side), -m_sinOffset[i]) / m_atPeak[i];
+        const float heard = std::sqrt(power[p + side] / power[p]);
+        if (std::fabs(heard - std::fabs(expected)) > kShapeTolerance * std::fabs(expected) + 0.02f) return;
+    }
+    m_modelled[i] = true;
+}
+
+// Peak i's share of bin k over its share of its own bin: the window's shape
+// between the two, and the phase the window's delay puts between bins
+// (pi (N - 1) / N a bin). False when its own bin holds too little of it to tell.
+bool PhaseVocoder::shareRatio(int i, int k, float& re, float& im) const {
+    if (!m_modelled[i]) return false;
+    const int apart = m_peaks[i] - k;
+    const float sign = (apart & 1) ? -1.0f : 1.0f;
+    const float gain = sign * hannShape(m_frequency[i] - float(k), sign * m_sinOffset[i]) / m_atPeak[i];
+    const float* delay = m_delay[apart + kReach];
+    re = gain * delay[0], im = gain * delay[1];
+    return true;
+}
+
+// Takes peak j's share out of bin k of the average spectrum now and a hop before.
+void PhaseVocoder::removeShare(int j, int k, const fftwf_complex* earlier, float* now, float* before) const {
+    float re, im;
+    if (!shareRatio(j, k, re, im)) return;
+    const int q = m_peaks[j];
+    now[0] -= m_average[q][0] * re - m_average[q][1] * im, now[1] -= m_average[q][0] * im + m_average[q][1] * re;
+    before[0] -= earlier[q][0] * re - earlier[q][1] * im, before[1] -= earlier[q][0] * im + earlier[q][1] * re;
+}
+
+// A partial's window spreads it over the bins around it, and those of its
+// neighbours' regions turn with them: there it would come out at a frequency
+// between the two, a faint tone that belongs to neither. Each partial's share
+// of those bins, known from its window's spectrum, its frequency and its own
+// bin, is turned by its own angle instead.
+void PhaseVocoder::correctLeakage(const fftwf_complex* x, fftwf_complex* y) const {
+    for (int i = 0; i < m_peakCount; ++i) {
+        if (!m_modelled[i]) continue;
+        const int p = m_peaks[i];
+        const float f = m_frequency[i];
+        const int lo = std::max(0, int(std::ceil(f - float(kReach)))), hi = std::min(kBins - 1, int(f + float(kReach)));
+        for (int k = lo; k <= hi; ++k) {
+            const int owner = m_owner[k];
+            float cr, ci;
+            if (owner == i || owner < 0 || !shareRatio(i, k, cr, ci)) continue;
+            const float leakRe = x[p][0] * cr - x[p][1] * ci, leakIm = x[p][0] * ci + x[p][1] * cr;
+            // Turned by its own peak's angle, not by the owner's.
+            const float dr = m_rotation[i][0] - m_rotation[owner][0], di = m_rotation[i][1] - m_rotation[owner][1];
+            y[k][0] += leakRe * dr - leakIm * di;
+            y[k][1] += leakRe * di + leakIm * dr;
+        }
     }
 }
 
@@ -127,6 +232,7 @@ void PhaseVocoder::synthesise() {
             y[k][0] = x[k][0] * cosTurn - x[k][1] * sinTurn;
             y[k][1] = x[k][0] * sinTurn + x[k][1] * cosTurn;
         }
+        correctLeakage(x, y);
         channels[c].second->run();
         const float* back = channels[c].second->out();
         for (int i = 0; i < kWindow; ++i) m_sum[c][i] += back[i] * m_window[i] * scale;

@@ -1,4 +1,6 @@
 #pragma once
+#include <fftw3.h>
+
 #include <memory>
 
 namespace velmora {
@@ -45,6 +47,14 @@ private:
     static constexpr int kBins = kWindow / 2 + 1;
     void analyse(const float* start, int channel, RealFft& fft) const;
     void synthesise();
+    void setShape(int i, const float* power);
+    bool shareRatio(int i, int k, float& re, float& im) const;
+    void removeShare(int j, int k, const fftwf_complex* earlier, float* now, float* before) const;
+    void correctLeakage(const fftwf_complex* x, fftwf_complex* y) const;
+    static constexpr int kReach = 8;            // bins either side of a partial its window's spread is followed
+    static constexpr int kLowestModelled = 4;   // the lowest bin whose partial's spread is followed (below,
+                                                // its mirror image about 0 Hz overlaps it)
+    static constexpr float kShapeTolerance = 0.25f;  // how far a peak's neighbours may stray from the window's shape
 
     std::unique_ptr<RealFft> m_left, m_right, m_earlier;
     std::unique_ptr<InverseRealFft> m_backLeft, m_backRight;
@@ -52,6 +62,16 @@ private:
     float m_lastPhase[kBins];       // each bin's output phase in the last frame
     float m_turn[kBins];            // how far this frame turns each bin
     int m_peaks[kBins];
+    int m_peakCount = 0;
+    int m_owner[kBins];             // the peak each bin turns with (-1: none)
+    float m_frequency[kBins];       // each peak's partial's frequency, in bins
+    float m_rotation[kBins][2];     // each peak's turn as cosine and sine
+    float m_sinOffset[kBins];       // sin(pi d), d its partial's distance from its bin
+    float m_atPeak[kBins];          // the window's shape at d
+    bool m_modelled[kBins];         // its spread is followed
+    float m_delay[2 * kReach + 1][2];  // the phase the window's delay puts between bins that many apart
+    float m_advance[kBins];         // scratch: each peak's phase a hop before
+    fftwf_complex m_average[kBins]; // the channels' average spectrum
     alignas(32) float m_sum[2][kWindow] = {};  // overlap-add of the frames, from the next output frame on
 };
 

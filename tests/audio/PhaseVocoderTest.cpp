@@ -1,0 +1,144 @@
+// The phase vocoder on its own, driven the way the stretcher drives it (an
+// analysis frame where a steady tempo puts each output hop): at its own pace
+// it gives back the input, a chord stretched at any ratio a DJ uses keeps
+// only its notes, and each channel keeps its own sound.
+#include <gtest/gtest.h>
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "audio/rt/PhaseVocoder.h"
+
+namespace {
+
+using velmora::rt::PhaseVocoder;
+
+constexpr int kRate = 44100;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+// Interleaved stereo: `left` and `right` tones (Hz), each at `level`.
+std::vector<float> tones(const std::vector<double>& left, const std::vector<double>& right, double seconds,
+                         double level = 0.15) {
+    std::vector<float> x(2 * size_t(seconds * kRate));
+    for (size_t i = 0; i < x.size() / 2; ++i) {
+        double l = 0, r = 0;
+        for (const double f : left) l += level * std::sin(kTwoPi * f * double(i) / kRate);
+        for (const double f : right) r += level * std::sin(kTwoPi * f * double(i) / kRate);
+        x[2 * i] = float(l), x[2 * i + 1] = float(r);
+    }
+    return x;
+}
+
+// The vocoder taking over `in` at frame `start` and going on at `tempo`
+// (input frames per output frame) for as long as the input lasts.
+std::vector<float> vocoded(const std::vector<float>& in, double tempo, long start = PhaseVocoder::kWindow) {
+    auto v = std::make_unique<PhaseVocoder>();
+    constexpr int kHalf = PhaseVocoder::kWindow / 2, kHop = PhaseVocoder::kHop;
+    const long frames = long(in.size() / 2);
+    v->begin(in.data() + 2 * start);
+    std::vector<float> out;
+    std::vector<float> hop(2 * kHop);
+    for (double ideal = double(start);; ideal += tempo * kHop) {
+        const long centre = std::lround(ideal + tempo * kHalf);
+        if (centre + kHalf + 1 >= frames) break;
+        v->next(in.data() + 2 * centre, hop.data());
+        out.insert(out.end(), hop.begin(), hop.end());
+    }
+    return out;
+}
+
+// The spectrum of one channel from `from` seconds to `margin` seconds before
+// the end, through a Blackman-Harris window (sidelobes under -92 dB): the
+// magnitude of each bin, `hz` apart.
+std::vector<double> spectrum(const std::vector<float>& stereo, int channel, double from, double margin, double& hz) {
+    const long first = long(from * kRate), last = long(stereo.size() / 2) - long(margin * kRate);
+    const long length = last - first;
+    int size = 1;
+    while (size < 2 * length) size *= 2;
+    std::vector<float> in(size_t(size), 0.0f);
+    std::vector<fftwf_complex> out(size_t(size / 2 + 1));
+    for (long i = 0; i < length; ++i) {
+        const double t = kTwoPi * double(i) / double(length - 1);
+        const double w = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+        in[size_t(i)] = float(w * stereo[size_t(2 * (first + i) + channel)]);
+    }
+    fftwf_plan plan = fftwf_plan_dft_r2c_1d(size, in.data(), out.data(), FFTW_ESTIMATE);
+    fftwf_execute(plan);
+    fftwf_destroy_plan(plan);
+    hz = double(kRate) / size;
+    std::vector<double> magnitude(out.size());
+    for (size_t k = 0; k < out.size(); ++k) magnitude[k] = std::hypot(out[k][0], out[k][1]);
+    return magnitude;
+}
+
+struct Heard {
+    double strongestTone = 0;  // magnitude
+    double strongestOther = 0;  // the strongest bin more than 6 Hz from every tone (40 Hz..16 kHz)
+    double otherHz = 0;
+    double otherDb() const { return 20 * std::log10(strongestOther / strongestTone); }
+};
+
+Heard listen(const std::vector<float>& stereo, int channel, const std::vector<double>& tones) {
+    double hz = 0;
+    const std::vector<double> m = spectrum(stereo, channel, 0.3, 0.3, hz);
+    Heard h;
+    for (size_t k = 1; k < m.size(); ++k) {
+        const double f = double(k) * hz;
+        const bool onTone = std::any_of(tones.begin(), tones.end(), [&](double t) { return std::fabs(f - t) < 6; });
+        if (onTone) h.strongestTone = std::max(h.strongestTone, m[k]);
+        else if (f > 40 && f < 16000 && m[k] > h.strongestOther) h.strongestOther = m[k], h.otherHz = f;
+    }
+    return h;
+}
+
+TEST(PhaseVocoder, AtItsOwnPaceGivesBackTheInputFromWhereItTookOver) {
+    // At the input's own pace every frame comes out as it went in, the first
+    // hop (made partly of the input it took over from) included.
+    const std::vector<float> in = tones({220, 1234.5, 5000}, {330, 2000}, 1.0);
+    const long start = PhaseVocoder::kWindow + 100;
+    const std::vector<float> out = vocoded(in, 1.0, start);
+    ASSERT_GT(out.size(), 2u * kRate / 2);
+    float worst = 0;
+    for (size_t i = 0; i < out.size(); ++i) worst = std::max(worst, std::fabs(out[i] - in[2 * size_t(start) + i]));
+    EXPECT_LT(worst, 1e-3f);
+}
+
+TEST(PhaseVocoder, AChordKeepsOnlyItsNotesAtEveryRatio) {
+    // Each note's window spreads it over bins that turn with its neighbour:
+    // left so, it comes out as a faint tone between the two (474 Hz between
+    // 440 and 554 Hz at -30 %). The second chord's notes lie three bins apart.
+    const std::vector<std::vector<double>> chords = {{440, 554.37, 659.26}, {261.63, 329.63, 392.00, 523.25}};
+    for (const auto& notes : chords) {
+        const std::vector<float> in = tones(notes, notes, 3.0);
+        for (const double percent : {-30.0, -16.0, -8.0, 8.0, 16.0, 30.0}) {
+            SCOPED_TRACE(testing::Message() << notes.front() << " Hz chord at " << percent << " %");
+            const Heard h = listen(vocoded(in, 1 + percent / 100), 0, notes);
+            EXPECT_LT(h.otherDb(), -55) << "at " << h.otherHz << " Hz";
+        }
+    }
+}
+
+TEST(PhaseVocoder, EachChannelKeepsItsOwnSound) {
+    // Both channels turn alike, by the peaks of their average; a tone of one
+    // channel must not reach the other, and each keeps its level.
+    const std::vector<float> in = tones({440}, {659.26}, 3.0, 0.4);
+    const Heard heardIn = listen(in, 0, {440});
+    for (const double percent : {-30.0, 16.0}) {
+        SCOPED_TRACE(percent);
+        const std::vector<float> out = vocoded(in, 1 + percent / 100);
+        const Heard left = listen(out, 0, {440}), right = listen(out, 1, {659.26});
+        EXPECT_LT(left.otherDb(), -70) << "at " << left.otherHz << " Hz";
+        EXPECT_LT(right.otherDb(), -70) << "at " << right.otherHz << " Hz";
+        // The spectrum's span is as long as the output: scale back to the input's.
+        const double inSpan = double(in.size() / 2) - 0.6 * kRate, outSpan = double(out.size() / 2) - 0.6 * kRate;
+        EXPECT_NEAR(20 * std::log10(left.strongestTone / heardIn.strongestTone * inSpan / outSpan), 0, 0.3);
+        EXPECT_NEAR(20 * std::log10(right.strongestTone / heardIn.strongestTone * inSpan / outSpan), 0, 0.3);
+    }
+}
+
+}  // namespace
