@@ -48,7 +48,9 @@ void PhaseVocoder::analyse(const float* start, int channel, RealFft& fft) const 
     fft.run();
 }
 
-void PhaseVocoder::begin(const float* from) {
+void PhaseVocoder::begin(const float* from, double pace) {
+    m_pace = pace;
+    m_gaps.begin(from - 2 * kHop, kHop);
     // The frames before the first one analysed are the input itself: their
     // overlap-add is the input weighted by the part of the windows they cover.
     for (int t = 0; t < kWindow; ++t) {
@@ -64,7 +66,7 @@ void PhaseVocoder::begin(const float* from) {
     for (int k = 0; k < kBins; ++k) m_lastPhase[k] = std::atan2(x[k][1], x[k][0]);
 }
 
-void PhaseVocoder::next(const float* centre, float* out) {
+void PhaseVocoder::next(const float* centre, float* out, double ahead) {
     const float* start = centre - 2 * (kWindow / 2);
     analyse(start, 0, *m_left);
     analyse(start, 1, *m_right);
@@ -137,6 +139,18 @@ void PhaseVocoder::next(const float* centre, float* out) {
     synthesise();
 
     for (int i = 0; i < kHop; ++i) out[2 * i] = m_sum[0][i], out[2 * i + 1] = m_sum[1][i];
+    // This hop stands for the input from half a window of output before where
+    // the tempo would have put the frame just analysed; each block is held to
+    // the input around its place, within what the caller keeps readable.
+    const double first = ahead - double(kWindow / 2) * m_pace;
+    constexpr int kEarliest = -(kWindow / 2 + kHop) + 2, kLatest = kWindow / 2;
+    const int span = std::max(1, int(std::lround(m_pace * GapHold::kBlock)));
+    for (int b = 0; b < kHop / GapHold::kBlock; ++b) {
+        const int at = int(std::lround(first + m_pace * b * GapHold::kBlock));
+        const int from = std::clamp(at - GapHold::kAround * span, kEarliest, kLatest - 1);
+        const int to = std::clamp(at + (GapHold::kAround + 1) * span, from + 1, kLatest);
+        m_gaps.hold(centre + 2 * from, to - from, span, out + 2 * b * GapHold::kBlock);
+    }
     for (int c = 0; c < 2; ++c) {
         std::memmove(m_sum[c], m_sum[c] + kHop, sizeof(float) * (kWindow - kHop));
         std::fill(m_sum[c] + kWindow - kHop, m_sum[c] + kWindow, 0.0f);
@@ -237,6 +251,68 @@ void PhaseVocoder::synthesise() {
         const float* back = channels[c].second->out();
         for (int i = 0; i < kWindow; ++i) m_sum[c][i] += back[i] * m_window[i] * scale;
     }
+}
+
+namespace {
+constexpr float kGapMargin = 8.0f;  // the output may be this much louder than the input around its place (power)
+constexpr float kTiny = 1e-12f;
+constexpr float kRate = 44100;      // the usual file rate: the figures below are near enough at 48 kHz
+constexpr float kSplitHz = 2000;    // the two bands held apart
+constexpr float kFollowMs = 3;      // how fast the output's level follows
+}  // namespace
+
+void GapHold::begin(const float* before, int frames) {
+    m_split = 1 - std::exp(-kTwoPi * kSplitHz / kRate);
+    m_follow = 1 - std::exp(-1000 / (kFollowMs * kRate));
+    m_gain[0] = m_gain[1] = 1;
+    m_level[0] = m_level[1] = 0;
+    // The output goes on from the input: its levels start where the input's were.
+    for (int i = 2; i < frames; ++i) {
+        m_level[0] += m_follow * (wholePower(before + 2 * i) - m_level[0]);
+        m_level[1] += m_follow * (highPower(before + 2 * i) - m_level[1]);
+    }
+    for (int c = 0; c < 2; ++c) {
+        m_low[c] = before[2 * (frames - 1) + c];
+        m_last[0][c] = before[2 * (frames - 1) + c], m_last[1][c] = before[2 * (frames - 2) + c];
+    }
+}
+
+void GapHold::hold(const float* in, int inFrames, int span, float* out) {
+    // The input's loudest stretch around the place: a chord's beating or a
+    // bass's slow cycle dips only briefly, a gap stays down.
+    float input[2] = {0, 0};
+    for (int from = 0; from < inFrames; from += span) {
+        const int to = std::min(inFrames, from + span);
+        float whole = 0, high = 0;
+        for (int i = from; i < to; ++i) whole += wholePower(in + 2 * i), high += highPower(in + 2 * i);
+        input[0] = std::max(input[0], whole / float(to - from)), input[1] = std::max(input[1], high / float(to - from));
+    }
+    // The output's level, following it frame by frame.
+    for (int i = 0; i < kBlock; ++i) {
+        const float* x = out + 2 * i;
+        float whole = 0, high = 0;
+        for (int c = 0; c < 2; ++c) {
+            const float d = x[c] - 2 * m_last[0][c] + m_last[1][c];
+            whole += x[c] * x[c], high += d * d;
+            m_last[1][c] = m_last[0][c], m_last[0][c] = x[c];
+        }
+        m_level[0] += m_follow * (whole - m_level[0]);
+        m_level[1] += m_follow * (high - m_level[1]);
+    }
+    float target[2];
+    for (int band = 0; band < 2; ++band)
+        target[band] = std::min(1.0f, std::sqrt((kGapMargin * input[band] + kTiny) / (m_level[band] + kTiny)));
+    // The gains move in a straight line over the block: a step would click.
+    const float step[2] = {(target[0] - m_gain[0]) / kBlock, (target[1] - m_gain[1]) / kBlock};
+    for (int i = 0; i < kBlock; ++i) {
+        const float low = m_gain[0] + step[0] * float(i + 1), high = m_gain[1] + step[1] * float(i + 1);
+        for (int c = 0; c < 2; ++c) {
+            float& v = out[2 * i + c];
+            m_low[c] += m_split * (v - m_low[c]);
+            v = low * m_low[c] + high * (v - m_low[c]);
+        }
+    }
+    m_gain[0] = target[0], m_gain[1] = target[1];
 }
 
 }  // namespace velmora::rt

@@ -24,6 +24,40 @@ namespace velmora::rt {
 // caller keeps it off onsets (a frame holding an attack would smear it).
 // Made on the UI thread (it plans its transforms there); begin and next never
 // allocate, lock or wait.
+// Holds a stretched sound to the gaps of the sound it was made from. A
+// window as long as the vocoder's spreads a gate's closing (a gated synth, a
+// hi-hat's end) across a gap shorter than itself; so each block of output is
+// held no louder (by a margin) than the loudest stretch of the input around
+// the place it stands for, the low and the high band apart, so a bass going
+// on under a hi-hat's gap keeps the high band's gap. A chord's beating or a
+// slow decay stays within the margin and is left alone.
+class GapHold {
+public:
+    static constexpr int kBlock = 64;   // output frames held at a time
+    static constexpr int kAround = 2;   // blocks of input either side of a block's place looked at
+    // Starts over: `before` are `frames` input frames before the first output frame.
+    void begin(const float* before, int frames);
+    // Holds `out` (kBlock output frames) to `in` (`inFrames` input frames
+    // around the place they stand for, two frames before them readable),
+    // taken `span` frames at a time.
+    void hold(const float* in, int inFrames, int span, float* out);
+
+private:
+    // A frame's power, of the whole sound and of its high band (its second
+    // difference: a steep rise with frequency, so a chord's notes barely count).
+    static float wholePower(const float* x) { return x[0] * x[0] + x[1] * x[1]; }
+    static float highPower(const float* x) {
+        const float l = x[0] - 2 * x[-2] + x[-4], r = x[1] - 2 * x[-1] + x[-3];
+        return l * l + r * r;
+    }
+    float m_split = 0;         // the one-pole low-pass that splits the output's bands
+    float m_low[2] = {};       // its state, per channel
+    float m_last[2][2] = {};   // the output's last two frames
+    float m_follow = 0;        // how fast the output's level follows
+    float m_level[2] = {};     // the output's level, whole and high band
+    float m_gain[2] = {1, 1};  // the gains the last block ended at
+};
+
 class PhaseVocoder {
 public:
     static constexpr int kWindow = 2048;
@@ -37,11 +71,16 @@ public:
     // Goes on from the input at its own pace: the next output frame is the one
     // `from` points at (interleaved stereo). Frames from `from` - kHop to
     // `from` + kWindow must be readable.
-    void begin(const float* from);
+    // `pace`: input frames per output frame, so the output's place in the
+    // input is known (the gaps it must keep).
+    void begin(const float* from, double pace);
     // Analyses the frame centred on `centre` (kWindow / 2 + kHop frames before
     // it and kWindow / 2 after must be readable) and writes the next kHop
     // finished output frames to `out`.
-    void next(const float* centre, float* out);
+    // `ahead`: how many frames further on the tempo would have put the frame
+    // (the caller holds it short of an onset): the output stands for the
+    // input there, and keeps its gaps.
+    void next(const float* centre, float* out, double ahead);
 
 private:
     static constexpr int kBins = kWindow / 2 + 1;
@@ -56,6 +95,8 @@ private:
                                                 // its mirror image about 0 Hz overlaps it)
     static constexpr float kShapeTolerance = 0.25f;  // how far a peak's neighbours may stray from the window's shape
 
+    GapHold m_gaps;
+    double m_pace = 1;
     std::unique_ptr<RealFft> m_left, m_right, m_earlier;
     std::unique_ptr<InverseRealFft> m_backLeft, m_backRight;
     float m_window[kWindow];

@@ -34,19 +34,49 @@ std::vector<float> tones(const std::vector<double>& left, const std::vector<doub
     return x;
 }
 
+// Noise gated open for `open` seconds of every `period`, with 1 ms edges, over
+// an optional steady bass.
+std::vector<float> gated(double seconds, double period, double open, double bassHz = 0) {
+    std::vector<float> x(2 * size_t(seconds * kRate));
+    uint32_t state = 0x9e3779b9u;
+    for (size_t i = 0; i < x.size() / 2; ++i) {
+        const double t = double(i) / kRate, in = std::fmod(t, period);
+        const double gate = std::clamp(std::min(in, open - in) / 0.001, 0.0, 1.0);
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        const double noise = double(state) / 2147483648.0 - 1.0;
+        const double v = 0.3 * gate * noise + 0.3 * std::sin(kTwoPi * bassHz * t);
+        x[2 * i] = x[2 * i + 1] = float(v);
+    }
+    return x;
+}
+
+// Mean power over output seconds `from`..`to`: of the left channel, or of its
+// second difference (the high band: -23 dB at 500 Hz, -3 dB at 5 kHz).
+double power(const std::vector<float>& stereo, double from, double to, bool high) {
+    double sum = 0;
+    long n = 0;
+    for (long i = std::max(2L, long(from * kRate)); i < std::min(long(stereo.size() / 2), long(to * kRate)); ++i, ++n) {
+        const double v = high ? stereo[2 * i] - 2 * stereo[2 * i - 2] + stereo[2 * i - 4] : stereo[2 * i];
+        sum += v * v;
+    }
+    return n > 0 ? sum / double(n) : 0;
+}
+
+double db(double ratio) { return 10 * std::log10(ratio + 1e-30); }
+
 // The vocoder taking over `in` at frame `start` and going on at `tempo`
 // (input frames per output frame) for as long as the input lasts.
 std::vector<float> vocoded(const std::vector<float>& in, double tempo, long start = PhaseVocoder::kWindow) {
     auto v = std::make_unique<PhaseVocoder>();
     constexpr int kHalf = PhaseVocoder::kWindow / 2, kHop = PhaseVocoder::kHop;
     const long frames = long(in.size() / 2);
-    v->begin(in.data() + 2 * start);
+    v->begin(in.data() + 2 * start, tempo);
     std::vector<float> out;
     std::vector<float> hop(2 * kHop);
     for (double ideal = double(start);; ideal += tempo * kHop) {
         const long centre = std::lround(ideal + tempo * kHalf);
         if (centre + kHalf + 1 >= frames) break;
-        v->next(in.data() + 2 * centre, hop.data());
+        v->next(in.data() + 2 * centre, hop.data(), 0);
         out.insert(out.end(), hop.begin(), hop.end());
     }
     return out;
@@ -138,6 +168,38 @@ TEST(PhaseVocoder, EachChannelKeepsItsOwnSound) {
         const double inSpan = double(in.size() / 2) - 0.6 * kRate, outSpan = double(out.size() / 2) - 0.6 * kRate;
         EXPECT_NEAR(20 * std::log10(left.strongestTone / heardIn.strongestTone * inSpan / outSpan), 0, 0.3);
         EXPECT_NEAR(20 * std::log10(right.strongestTone / heardIn.strongestTone * inSpan / outSpan), 0, 0.3);
+    }
+}
+
+TEST(PhaseVocoder, GapsInTheInputStayGaps) {
+    // A window as long as the vocoder's spreads a gate's closing across a
+    // 45 ms gap; the output there must fall as the input's does. A bass going
+    // on under the gate keeps its level while the high band's gap is kept.
+    constexpr double kPeriod = 0.117, kOpen = 0.07;
+    for (const double bass : {0.0, 80.0}) {
+        const std::vector<float> in = gated(4.0, kPeriod, kOpen, bass);
+        for (const double percent : {-30.0, -8.0, 16.0, 30.0}) {
+            SCOPED_TRACE(testing::Message() << percent << " %, bass " << bass << " Hz");
+            const double tempo = 1 + percent / 100;
+            const long start = PhaseVocoder::kWindow;
+            const std::vector<float> out = vocoded(in, tempo, start);
+            // Input time t is heard at output time (t - start) / tempo.
+            auto heard = [&](double t) { return (t - double(start) / kRate) / tempo; };
+            double worstHigh = -1e9, worstBass = 0;
+            for (double open = 0.585; heard(open + kPeriod) < double(out.size() / 2) / kRate - 0.1; open += kPeriod) {
+                const double shut = open + kOpen;
+                const double loud = power(out, heard(open + 0.005), heard(shut - 0.005), true);
+                // The gap's middle: 10 ms past the gate's closing to 5 ms before it opens.
+                const double gap = power(out, heard(shut + 0.010), heard(open + kPeriod - 0.005), true);
+                worstHigh = std::max(worstHigh, db(gap / loud));
+                if (bass > 0) {
+                    const double whole = power(out, heard(shut + 0.010), heard(open + kPeriod - 0.005), false);
+                    worstBass = std::max(worstBass, std::fabs(db(whole / (0.3 * 0.3 / 2))));
+                }
+            }
+            EXPECT_LT(worstHigh, -35) << "dB: the high band goes on into a gap";
+            EXPECT_LT(worstBass, 1.0) << "dB: the bass under the gap changed level";
+        }
     }
 }
 
