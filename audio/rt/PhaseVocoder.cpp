@@ -141,14 +141,17 @@ void PhaseVocoder::next(const float* centre, float* out, double ahead) {
     for (int i = 0; i < kHop; ++i) out[2 * i] = m_sum[0][i], out[2 * i + 1] = m_sum[1][i];
     // This hop stands for the input from half a window of output before where
     // the tempo would have put the frame just analysed; each block is held to
-    // the input around its place, within what the caller keeps readable.
+    // the input from a block before its place to some way past it, within
+    // what the caller keeps readable (never the next onset's attack). Looking
+    // on more than back keeps a gate's closing sharp.
     const double first = ahead - double(kWindow / 2) * m_pace;
-    constexpr int kEarliest = -(kWindow / 2 + kHop) + 2, kLatest = kWindow / 2;
+    constexpr int kEarliest = -(kWindow / 2 + kHop) + GapHold::kWarm, kLatest = kWindow / 2;
     const int span = std::max(1, int(std::lround(m_pace * GapHold::kBlock)));
+    const int lookOn = std::max(GapHold::kAhead * span, GapHold::kAheadFrames);
     for (int b = 0; b < kHop / GapHold::kBlock; ++b) {
         const int at = int(std::lround(first + m_pace * b * GapHold::kBlock));
-        const int from = std::clamp(at - GapHold::kAround * span, kEarliest, kLatest - 1);
-        const int to = std::clamp(at + (GapHold::kAround + 1) * span, from + 1, kLatest);
+        const int from = std::clamp(at - span, kEarliest, kLatest - 1);
+        const int to = std::clamp(at + span + lookOn, from + 1, kLatest);
         m_gaps.hold(centre + 2 * from, to - from, span, out + 2 * b * GapHold::kBlock);
     }
     for (int c = 0; c < 2; ++c) {
@@ -254,62 +257,70 @@ void PhaseVocoder::synthesise() {
 }
 
 namespace {
-constexpr float kGapMargin = 8.0f;  // the output may be this much louder than the input around its place (power)
+// How much louder (power) than the input around its place the output may be:
+// the whole sound (a chord's beating dips deeper there), and its high band.
+constexpr float kGapMargin[2] = {8.0f, 2.0f};
 constexpr float kTiny = 1e-12f;
 constexpr float kRate = 44100;      // the usual file rate: the figures below are near enough at 48 kHz
 constexpr float kSplitHz = 2000;    // the two bands held apart
 constexpr float kFollowMs = 3;      // how fast the output's level follows
 }  // namespace
 
+void GapHold::HighPass::design() {
+    const float w = kTwoPi * kSplitHz / kRate, cosw = std::cos(w), alpha = std::sin(w) / (2 * std::numbers::sqrt2_v<float> / 2);
+    const float a0 = 1 + alpha;
+    b0 = (1 + cosw) / 2 / a0, b1 = -(1 + cosw) / a0, b2 = b0, a1 = -2 * cosw / a0, a2 = (1 - alpha) / a0;
+    clear();
+}
+
+void GapHold::HighPass::clear() {
+    for (int c = 0; c < 2; ++c) x1[c] = x2[c] = y1[c] = y2[c] = 0;
+}
+
 void GapHold::begin(const float* before, int frames) {
     m_split = 1 - std::exp(-kTwoPi * kSplitHz / kRate);
     m_follow = 1 - std::exp(-1000 / (kFollowMs * kRate));
+    m_inHigh.design(), m_outHigh.design();
     m_gain[0] = m_gain[1] = 1;
     m_level[0] = m_level[1] = 0;
     // The output goes on from the input: its levels start where the input's were.
-    for (int i = 2; i < frames; ++i) {
+    float high[2];
+    for (int i = 0; i < frames; ++i) {
         m_level[0] += m_follow * (wholePower(before + 2 * i) - m_level[0]);
-        m_level[1] += m_follow * (highPower(before + 2 * i) - m_level[1]);
+        m_level[1] += m_follow * (m_outHigh.run(before + 2 * i, high) - m_level[1]);
     }
-    for (int c = 0; c < 2; ++c) {
-        m_low[c] = before[2 * (frames - 1) + c];
-        m_last[0][c] = before[2 * (frames - 1) + c], m_last[1][c] = before[2 * (frames - 2) + c];
-    }
+    for (int c = 0; c < 2; ++c) m_low[c] = before[2 * (frames - 1) + c];
 }
 
 void GapHold::hold(const float* in, int inFrames, int span, float* out) {
     // The input's loudest stretch around the place: a chord's beating or a
     // bass's slow cycle dips only briefly, a gap stays down.
     float input[2] = {0, 0};
+    float y[2];
+    m_inHigh.clear();
+    for (int i = -kWarm; i < 0; ++i) m_inHigh.run(in + 2 * i, y);
     for (int from = 0; from < inFrames; from += span) {
         const int to = std::min(inFrames, from + span);
         float whole = 0, high = 0;
-        for (int i = from; i < to; ++i) whole += wholePower(in + 2 * i), high += highPower(in + 2 * i);
+        for (int i = from; i < to; ++i) whole += wholePower(in + 2 * i), high += m_inHigh.run(in + 2 * i, y);
         input[0] = std::max(input[0], whole / float(to - from)), input[1] = std::max(input[1], high / float(to - from));
     }
     // The output's level, following it frame by frame.
     for (int i = 0; i < kBlock; ++i) {
-        const float* x = out + 2 * i;
-        float whole = 0, high = 0;
-        for (int c = 0; c < 2; ++c) {
-            const float d = x[c] - 2 * m_last[0][c] + m_last[1][c];
-            whole += x[c] * x[c], high += d * d;
-            m_last[1][c] = m_last[0][c], m_last[0][c] = x[c];
-        }
-        m_level[0] += m_follow * (whole - m_level[0]);
-        m_level[1] += m_follow * (high - m_level[1]);
+        m_level[0] += m_follow * (wholePower(out + 2 * i) - m_level[0]);
+        m_level[1] += m_follow * (m_outHigh.run(out + 2 * i, y) - m_level[1]);
     }
     float target[2];
     for (int band = 0; band < 2; ++band)
-        target[band] = std::min(1.0f, std::sqrt((kGapMargin * input[band] + kTiny) / (m_level[band] + kTiny)));
+        target[band] = std::min(1.0f, std::sqrt((kGapMargin[band] * input[band] + kTiny) / (m_level[band] + kTiny)));
     // The gains move in a straight line over the block: a step would click.
     const float step[2] = {(target[0] - m_gain[0]) / kBlock, (target[1] - m_gain[1]) / kBlock};
     for (int i = 0; i < kBlock; ++i) {
-        const float low = m_gain[0] + step[0] * float(i + 1), high = m_gain[1] + step[1] * float(i + 1);
+        const float low = m_gain[0] + step[0] * float(i + 1), bright = m_gain[1] + step[1] * float(i + 1);
         for (int c = 0; c < 2; ++c) {
             float& v = out[2 * i + c];
             m_low[c] += m_split * (v - m_low[c]);
-            v = low * m_low[c] + high * (v - m_low[c]);
+            v = low * m_low[c] + bright * (v - m_low[c]);
         }
     }
     m_gain[0] = target[0], m_gain[1] = target[1];

@@ -34,25 +34,39 @@ namespace velmora::rt {
 class GapHold {
 public:
     static constexpr int kBlock = 64;   // output frames held at a time
-    static constexpr int kAround = 2;   // blocks of input either side of a block's place looked at
+    static constexpr int kAhead = 4;            // blocks of input past a block's place looked at,
+    static constexpr int kAheadFrames = 360;    // and at least this many frames (a chord's beats dip this briefly)
     // Starts over: `before` are `frames` input frames before the first output frame.
     void begin(const float* before, int frames);
     // Holds `out` (kBlock output frames) to `in` (`inFrames` input frames
-    // around the place they stand for, two frames before them readable),
+    // around the place they stand for, kWarm frames before them readable),
     // taken `span` frames at a time.
     void hold(const float* in, int inFrames, int span, float* out);
 
+    static constexpr int kWarm = 48;    // input frames before a place the high band's filter runs through first
+
 private:
-    // A frame's power, of the whole sound and of its high band (its second
-    // difference: a steep rise with frequency, so a chord's notes barely count).
+    // A second-order high-pass (about 2 kHz) on both channels: the high band's level.
+    struct HighPass {
+        float b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        float x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};
+        void design();
+        void clear();
+        // The frame's high band (both channels into `y`), and its power.
+        float run(const float* x, float* y) {
+            float sum = 0;
+            for (int c = 0; c < 2; ++c) {
+                y[c] = b0 * x[c] + b1 * x1[c] + b2 * x2[c] - a1 * y1[c] - a2 * y2[c];
+                x2[c] = x1[c], x1[c] = x[c], y2[c] = y1[c], y1[c] = y[c];
+                sum += y[c] * y[c];
+            }
+            return sum;
+        }
+    };
     static float wholePower(const float* x) { return x[0] * x[0] + x[1] * x[1]; }
-    static float highPower(const float* x) {
-        const float l = x[0] - 2 * x[-2] + x[-4], r = x[1] - 2 * x[-1] + x[-3];
-        return l * l + r * r;
-    }
-    float m_split = 0;         // the one-pole low-pass that splits the output's bands
+    HighPass m_inHigh, m_outHigh;  // on the input around a place (run afresh), on the output (running on)
+    float m_split = 0;         // the one-pole low-pass that splits the output's bands for their gains
     float m_low[2] = {};       // its state, per channel
-    float m_last[2][2] = {};   // the output's last two frames
     float m_follow = 0;        // how fast the output's level follows
     float m_level[2] = {};     // the output's level, whole and high band
     float m_gain[2] = {1, 1};  // the gains the last block ended at

@@ -65,18 +65,26 @@ double power(const std::vector<float>& stereo, double from, double to, bool high
 double db(double ratio) { return 10 * std::log10(ratio + 1e-30); }
 
 // The vocoder taking over `in` at frame `start` and going on at `tempo`
-// (input frames per output frame) for as long as the input lasts.
-std::vector<float> vocoded(const std::vector<float>& in, double tempo, long start = PhaseVocoder::kWindow) {
+// (input frames per output frame) for as long as the input lasts. As the
+// stretcher does, it never analyses a frame reaching into an onset's attack
+// (`onsets`, input frames in order): short of one, it holds the frame there
+// and tells the vocoder how far on the output stands.
+std::vector<float> vocoded(const std::vector<float>& in, double tempo, long start = PhaseVocoder::kWindow,
+                           const std::vector<long>& onsets = {}) {
     auto v = std::make_unique<PhaseVocoder>();
-    constexpr int kHalf = PhaseVocoder::kWindow / 2, kHop = PhaseVocoder::kHop;
+    constexpr int kHalf = PhaseVocoder::kWindow / 2, kHop = PhaseVocoder::kHop, kLead = 66;
     const long frames = long(in.size() / 2);
     v->begin(in.data() + 2 * start, tempo);
     std::vector<float> out;
     std::vector<float> hop(2 * kHop);
+    auto onset = onsets.begin();
     for (double ideal = double(start);; ideal += tempo * kHop) {
-        const long centre = std::lround(ideal + tempo * kHalf);
+        while (onset != onsets.end() && *onset < ideal) ++onset;
+        const double due = ideal + tempo * kHalf;
+        long centre = std::lround(due);
+        if (onset != onsets.end()) centre = std::min(centre, *onset - kLead - kHalf);
         if (centre + kHalf + 1 >= frames) break;
-        v->next(in.data() + 2 * centre, hop.data(), 0);
+        v->next(in.data() + 2 * centre, hop.data(), due - double(centre));
         out.insert(out.end(), hop.begin(), hop.end());
     }
     return out;
@@ -173,8 +181,9 @@ TEST(PhaseVocoder, EachChannelKeepsItsOwnSound) {
 
 TEST(PhaseVocoder, GapsInTheInputStayGaps) {
     // A window as long as the vocoder's spreads a gate's closing across a
-    // 45 ms gap; the output there must fall as the input's does. A bass going
-    // on under the gate keeps its level while the high band's gap is kept.
+    // 45 ms gap (each opening is an onset); the output there must fall as the
+    // input's does. A bass going on under the gate keeps its level while the
+    // high band's gap is kept.
     constexpr double kPeriod = 0.117, kOpen = 0.07;
     for (const double bass : {0.0, 80.0}) {
         const std::vector<float> in = gated(4.0, kPeriod, kOpen, bass);
@@ -182,7 +191,9 @@ TEST(PhaseVocoder, GapsInTheInputStayGaps) {
             SCOPED_TRACE(testing::Message() << percent << " %, bass " << bass << " Hz");
             const double tempo = 1 + percent / 100;
             const long start = PhaseVocoder::kWindow;
-            const std::vector<float> out = vocoded(in, tempo, start);
+            std::vector<long> opens;
+            for (double t = 0; t < 4.0; t += kPeriod) opens.push_back(std::lround(t * kRate));
+            const std::vector<float> out = vocoded(in, tempo, start, opens);
             // Input time t is heard at output time (t - start) / tempo.
             auto heard = [&](double t) { return (t - double(start) / kRate) / tempo; };
             double worstHigh = -1e9, worstBass = 0;
@@ -197,7 +208,7 @@ TEST(PhaseVocoder, GapsInTheInputStayGaps) {
                     worstBass = std::max(worstBass, std::fabs(db(whole / (0.3 * 0.3 / 2))));
                 }
             }
-            EXPECT_LT(worstHigh, -35) << "dB: the high band goes on into a gap";
+            EXPECT_LT(worstHigh, -40) << "dB: the high band goes on into a gap";
             EXPECT_LT(worstBass, 1.0) << "dB: the bass under the gap changed level";
         }
     }
