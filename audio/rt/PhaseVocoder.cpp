@@ -115,12 +115,12 @@ void PhaseVocoder::next(const float* centre, float* out, double ahead) {
         for (int j = i - 1; j >= 0 && float(p) - m_frequency[j] <= float(kReach); --j) removeShare(j, p, earlier, now, before);
         for (int j = i + 1; j < peaks && m_frequency[j] - float(p) <= float(kReach); ++j) removeShare(j, p, earlier, now, before);
         own[i] = std::atan2(now[1], now[0]);
-        m_advance[i] = std::atan2(before[1], before[0]);
+        m_before[i] = std::atan2(before[1], before[0]);
     }
     int from = 0;
     for (int i = 0; i < peaks; ++i) {
         const int p = m_peaks[i];
-        const float advance = measure(i, own[i], m_advance[i]);
+        const float advance = measure(i, own[i], m_before[i]);
         const float turn = wrapped(m_lastPhase[p] + advance - own[i]);
         m_rotation[i][0] = std::cos(turn), m_rotation[i][1] = std::sin(turn);
         // Each bin turns with the peak it belongs to: up to the quietest bin between it and the next.
@@ -139,11 +139,19 @@ void PhaseVocoder::next(const float* centre, float* out, double ahead) {
     synthesise();
 
     for (int i = 0; i < kHop; ++i) out[2 * i] = m_sum[0][i], out[2 * i + 1] = m_sum[1][i];
-    // This hop stands for the input from half a window of output before where
-    // the tempo would have put the frame just analysed; each block is held to
-    // the input from a block before its place to some way past it, within
-    // what the caller keeps readable (never the next onset's attack). Looking
-    // on more than back keeps a gate's closing sharp.
+    keepGaps(centre, out, ahead);
+    for (int c = 0; c < 2; ++c) {
+        std::memmove(m_sum[c], m_sum[c] + kHop, sizeof(float) * (kWindow - kHop));
+        std::fill(m_sum[c] + kWindow - kHop, m_sum[c] + kWindow, 0.0f);
+    }
+}
+
+// This hop stands for the input from half a window of output before where
+// the tempo would have put the frame just analysed (`ahead` of it); each
+// block is held to the input from a block before its place to some way past
+// it, within what the caller keeps readable (never the next onset's attack).
+// Looking on more than back keeps a gate's closing sharp.
+void PhaseVocoder::keepGaps(const float* centre, float* out, double ahead) {
     const double first = ahead - double(kWindow / 2) * m_pace;
     constexpr int kEarliest = -(kWindow / 2 + kHop) + GapHold::kWarm, kLatest = kWindow / 2;
     const int span = std::max(1, int(std::lround(m_pace * GapHold::kBlock)));
@@ -153,10 +161,6 @@ void PhaseVocoder::next(const float* centre, float* out, double ahead) {
         const int from = std::clamp(at - span, kEarliest, kLatest - 1);
         const int to = std::clamp(at + span + lookOn, from + 1, kLatest);
         m_gaps.hold(centre + 2 * from, to - from, span, out + 2 * b * GapHold::kBlock);
-    }
-    for (int c = 0; c < 2; ++c) {
-        std::memmove(m_sum[c], m_sum[c] + kHop, sizeof(float) * (kWindow - kHop));
-        std::fill(m_sum[c] + kWindow - kHop, m_sum[c] + kWindow, 0.0f);
     }
 }
 

@@ -10,40 +10,26 @@ class InverseRealFft;
 
 namespace velmora::rt {
 
-// Stretches sound without seams: each output hop is the spectrum of the
-// input where the tempo puts it, every partial's phase carried on from the
-// last hop by the frequency it has there, so partials that never repeat
-// together (a chord, a piano's stretched harmonics, a wavering voice) all run
-// on unbroken. Bins around each spectral peak turn with the peak (phase
-// locking), so a partial keeps its shape instead of smearing; both channels
-// turn alike, so the stereo image stays where it was.
-//
-// It starts from a sound playing at its own pace (begin) and goes on from it
-// seamlessly: the frames it overlaps with are that sound itself.
-// Where an analysis frame is placed is up to the caller, hop by hop, so the
-// caller keeps it off onsets (a frame holding an attack would smear it).
-// Made on the UI thread (it plans its transforms there); begin and next never
-// allocate, lock or wait.
 // Holds a stretched sound to the gaps of the sound it was made from. A
 // window as long as the vocoder's spreads a gate's closing (a gated synth, a
 // hi-hat's end) across a gap shorter than itself; so each block of output is
-// held no louder (by a margin) than the loudest stretch of the input around
-// the place it stands for, the low and the high band apart, so a bass going
-// on under a hi-hat's gap keeps the high band's gap. A chord's beating or a
-// slow decay stays within the margin and is left alone.
+// held no louder (by a margin) than the loudest stretch of the input from a
+// block before the place it stands for to some way past it, the whole sound
+// and its high band apart, so a bass going on under a hi-hat's gap keeps the
+// high band's gap. A chord's beating or a slow decay stays within the margin
+// and is left alone.
 class GapHold {
 public:
-    static constexpr int kBlock = 64;   // output frames held at a time
-    static constexpr int kAhead = 4;            // blocks of input past a block's place looked at,
-    static constexpr int kAheadFrames = 360;    // and at least this many frames (a chord's beats dip this briefly)
+    static constexpr int kBlock = 64;          // output frames held at a time
+    static constexpr int kAhead = 4;           // blocks of input past a block's place looked at,
+    static constexpr int kAheadFrames = 360;   // and at least this many frames (a chord's beats dip this briefly)
+    static constexpr int kWarm = 48;           // input frames before a place the high band's filter runs through first
     // Starts over: `before` are `frames` input frames before the first output frame.
     void begin(const float* before, int frames);
     // Holds `out` (kBlock output frames) to `in` (`inFrames` input frames
     // around the place they stand for, kWarm frames before them readable),
     // taken `span` frames at a time.
     void hold(const float* in, int inFrames, int span, float* out);
-
-    static constexpr int kWarm = 48;    // input frames before a place the high band's filter runs through first
 
 private:
     // A second-order high-pass (about 2 kHz) on both channels: the high band's level.
@@ -72,6 +58,23 @@ private:
     float m_gain[2] = {1, 1};  // the gains the last block ended at
 };
 
+// Stretches sound without seams: each output hop is the spectrum of the
+// input where the tempo puts it, every partial's phase carried on from the
+// last hop by the frequency it has there, so partials that never repeat
+// together (a chord, a piano's stretched harmonics, a wavering voice) all run
+// on unbroken. Bins around each spectral peak turn with the peak (phase
+// locking), so a partial keeps its shape instead of smearing; where a steady
+// partial's window spreads it into a neighbour's bins, that share turns with
+// its own peak, so a chord's notes mix into no tone between them. Both
+// channels turn alike, so the stereo image stays where it was, and the
+// output is held to the input's gaps (GapHold).
+//
+// It starts from a sound playing at its own pace (begin) and goes on from it
+// seamlessly: the frames it overlaps with are that sound itself.
+// Where an analysis frame is placed is up to the caller, hop by hop, so the
+// caller keeps it off onsets (a frame holding an attack would smear it).
+// Made on the UI thread (it plans its transforms there); begin and next never
+// allocate, lock or wait.
 class PhaseVocoder {
 public:
     static constexpr int kWindow = 2048;
@@ -104,6 +107,7 @@ private:
     bool shareRatio(int i, int k, float& re, float& im) const;
     void removeShare(int j, int k, const fftwf_complex* earlier, float* now, float* before) const;
     void correctLeakage(const fftwf_complex* x, fftwf_complex* y) const;
+    void keepGaps(const float* centre, float* out, double ahead);
     static constexpr int kReach = 8;            // bins either side of a partial its window's spread is followed
     static constexpr int kLowestModelled = 4;   // the lowest bin whose partial's spread is followed (below,
                                                 // its mirror image about 0 Hz overlaps it)
@@ -125,7 +129,7 @@ private:
     float m_atPeak[kBins];          // the window's shape at d
     bool m_modelled[kBins];         // its spread is followed
     float m_delay[2 * kReach + 1][2];  // the phase the window's delay puts between bins that many apart
-    float m_advance[kBins];         // scratch: each peak's phase a hop before
+    float m_before[kBins];          // scratch: each peak's own phase a hop before
     fftwf_complex m_average[kBins]; // the channels' average spectrum
     alignas(32) float m_sum[2][kWindow] = {};  // overlap-add of the frames, from the next output frame on
 };
