@@ -195,10 +195,11 @@ void PhaseVocoder::setShape(int i, const float* power) {
 
 // Peak i's share of bin k over its share of its own bin: the window's shape
 // between the two, and the phase the window's delay puts between bins
-// (pi (N - 1) / N a bin). False when its own bin holds too little of it to tell.
+// (pi (N - 1) / N a bin). False when its own bin holds too little of it to
+// tell, or bin k lies further from that bin than its spread is followed.
 bool PhaseVocoder::shareRatio(int i, int k, float& re, float& im) const {
-    if (!m_modelled[i]) return false;
     const int apart = m_peaks[i] - k;
+    if (!m_modelled[i] || apart < -kReach || apart > kReach) return false;
     const float sign = (apart & 1) ? -1.0f : 1.0f;
     const float gain = sign * hannShape(m_frequency[i] - float(k), sign * m_sinOffset[i]) / m_atPeak[i];
     const float* delay = m_delay[apart + kReach];
