@@ -28,6 +28,11 @@ PhaseVocoder::PhaseVocoder()
     for (int i = 0; i < kWindow; ++i) m_window[i] = float(0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / kWindow));
     std::fill(std::begin(m_lastPhase), std::end(m_lastPhase), 0.0f);
     std::fill(std::begin(m_turn), std::end(m_turn), 0.0f);
+    std::fill(std::begin(m_owner), std::end(m_owner), -1);
+    for (int apart = -kReach; apart <= kReach; ++apart) {
+        const double angle = -std::numbers::pi * apart / kWindow;
+        m_delay[apart + kReach][0] = float(std::cos(angle)), m_delay[apart + kReach][1] = float(std::sin(angle));
+    }
 }
 
 PhaseVocoder::~PhaseVocoder() = default;
@@ -43,7 +48,9 @@ void PhaseVocoder::analyse(const float* start, int channel, RealFft& fft) const 
     fft.run();
 }
 
-void PhaseVocoder::begin(const float* from) {
+void PhaseVocoder::begin(const float* from, double pace) {
+    m_pace = pace;
+    m_gaps.begin(from - 2 * kHop, kHop);
     // The frames before the first one analysed are the input itself: their
     // overlap-add is the input weighted by the part of the windows they cover.
     for (int t = 0; t < kWindow; ++t) {
@@ -59,7 +66,7 @@ void PhaseVocoder::begin(const float* from) {
     for (int k = 0; k < kBins; ++k) m_lastPhase[k] = std::atan2(x[k][1], x[k][0]);
 }
 
-void PhaseVocoder::next(const float* centre, float* out) {
+void PhaseVocoder::next(const float* centre, float* out, double ahead) {
     const float* start = centre - 2 * (kWindow / 2);
     analyse(start, 0, *m_left);
     analyse(start, 1, *m_right);
@@ -74,6 +81,7 @@ void PhaseVocoder::next(const float* centre, float* out) {
     float power[kBins], phase[kBins];
     for (int k = 0; k < kBins; ++k) {
         const float re = 0.5f * (left[k][0] + right[k][0]), im = 0.5f * (left[k][1] + right[k][1]);
+        m_average[k][0] = re, m_average[k][1] = im;
         power[k] = re * re + im * im;
         phase[k] = std::atan2(im, re);
     }
@@ -82,34 +90,153 @@ void PhaseVocoder::next(const float* centre, float* out) {
         if (power[k] > kSilent && power[k] > power[k - 1] && power[k] >= power[k + 1] && power[k] > power[k - 2] &&
             power[k] >= power[k + 2])
             m_peaks[peaks++] = k;
+    m_peakCount = peaks;
     const float binStep = kTwoPi * kHop / kWindow;  // a bin's centre frequency's phase advance per hop, per bin
+    auto measure = [&](int i, float now, float before) {
+        const int p = m_peaks[i];
+        const float offset = wrapped(now - before - binStep * float(p));  // the partial's distance from the bin's centre, as phase
+        m_frequency[i] = float(p) + offset / binStep;
+        return binStep * float(p) + offset;
+    };
+    for (int i = 0; i < peaks; ++i) measure(i, phase[m_peaks[i]], std::atan2(earlier[m_peaks[i]][1], earlier[m_peaks[i]][0]));
+    for (int i = 0; i < peaks; ++i) setShape(i, power);
     if (peaks == 0) {
         std::fill(std::begin(m_turn), std::end(m_turn), 0.0f);
-    } else {
-        int from = 0;
-        for (int i = 0; i < peaks; ++i) {
-            const int p = m_peaks[i];
-            const float moved = phase[p] - std::atan2(earlier[p][1], earlier[p][0]);
-            const float advance = binStep * float(p) + wrapped(moved - binStep * float(p));
-            const float turn = wrapped(m_lastPhase[p] + advance - phase[p]);
-            // Each bin turns with the peak it belongs to: up to the quietest bin between it and the next.
-            int to = kBins;
-            if (i + 1 < peaks) {
-                to = p + 1;
-                for (int k = p + 1; k < m_peaks[i + 1]; ++k)
-                    if (power[k] < power[to]) to = k;
-            }
-            for (int k = from; k < to; ++k) m_turn[k] = turn;
-            from = to;
+        std::fill(std::begin(m_owner), std::end(m_owner), -1);
+    }
+    // A peak's bin also holds its neighbours' spread, which moves on at their
+    // frequencies, not its own: its phase, now and a hop before, is read with
+    // that taken out, so the partial's frequency holds still while a chord's
+    // notes beat.
+    float own[kBins];
+    for (int i = 0; i < peaks; ++i) {
+        const int p = m_peaks[i];
+        float now[2] = {m_average[p][0], m_average[p][1]}, before[2] = {earlier[p][0], earlier[p][1]};
+        for (int j = i - 1; j >= 0 && float(p) - m_frequency[j] <= float(kReach); --j) removeShare(j, p, earlier, now, before);
+        for (int j = i + 1; j < peaks && m_frequency[j] - float(p) <= float(kReach); ++j) removeShare(j, p, earlier, now, before);
+        own[i] = std::atan2(now[1], now[0]);
+        m_before[i] = std::atan2(before[1], before[0]);
+    }
+    int from = 0;
+    for (int i = 0; i < peaks; ++i) {
+        const int p = m_peaks[i];
+        const float advance = measure(i, own[i], m_before[i]);
+        const float turn = wrapped(m_lastPhase[p] + advance - own[i]);
+        m_rotation[i][0] = std::cos(turn), m_rotation[i][1] = std::sin(turn);
+        // Each bin turns with the peak it belongs to: up to the quietest bin between it and the next.
+        int to = kBins;
+        if (i + 1 < peaks) {
+            to = p + 1;
+            for (int k = p + 1; k < m_peaks[i + 1]; ++k)
+                if (power[k] < power[to]) to = k;
         }
+        for (int k = from; k < to; ++k) m_turn[k] = turn, m_owner[k] = i;
+        from = to;
     }
     for (int k = 0; k < kBins; ++k) m_lastPhase[k] = wrapped(phase[k] + m_turn[k]);
+    // A partial's own bin goes on with its own phase.
+    for (int i = 0; i < peaks; ++i) m_lastPhase[m_peaks[i]] = wrapped(own[i] + m_turn[m_peaks[i]]);
     synthesise();
 
     for (int i = 0; i < kHop; ++i) out[2 * i] = m_sum[0][i], out[2 * i + 1] = m_sum[1][i];
+    keepGaps(centre, out, ahead);
     for (int c = 0; c < 2; ++c) {
         std::memmove(m_sum[c], m_sum[c] + kHop, sizeof(float) * (kWindow - kHop));
         std::fill(m_sum[c] + kWindow - kHop, m_sum[c] + kWindow, 0.0f);
+    }
+}
+
+// This hop stands for the input from half a window of output before where
+// the tempo would have put the frame just analysed (`ahead` of it); each
+// block is held to the input from a block before its place to some way past
+// it, within what the caller keeps readable (never the next onset's attack).
+// Looking on more than back keeps a gate's closing sharp.
+void PhaseVocoder::keepGaps(const float* centre, float* out, double ahead) {
+    const double first = ahead - double(kWindow / 2) * m_pace;
+    constexpr int kEarliest = -(kWindow / 2 + kHop) + GapHold::kWarm, kLatest = kWindow / 2;
+    const int span = std::max(1, int(std::lround(m_pace * GapHold::kBlock)));
+    const int lookOn = std::max(GapHold::kAhead * span, GapHold::kAheadFrames);
+    for (int b = 0; b < kHop / GapHold::kBlock; ++b) {
+        const int at = int(std::lround(first + m_pace * b * GapHold::kBlock));
+        const int from = std::clamp(at - span, kEarliest, kLatest - 1);
+        const int to = std::clamp(at + span + lookOn, from + 1, kLatest);
+        m_gaps.hold(centre + 2 * from, to - from, span, out + 2 * b * GapHold::kBlock);
+    }
+}
+
+namespace {
+constexpr float kPi = std::numbers::pi_v<float>;
+// The Hann window's spectrum at `d` bins from a partial, over its value at
+// the partial (a real, even function; `s` is sin(pi d)).
+inline float hannShape(float d, float s) {
+    if (std::fabs(d) < 1e-3f) return 1.0f;
+    const float edge = 1 - d * d;
+    if (std::fabs(edge) < 2e-3f) return 0.5f;
+    return s / (kPi * d * edge);
+}
+}  // namespace
+
+// Follows peak i's spread only when it has the window's shape around its bin:
+// a steady partial, not a peak of noise or of a partial gliding fast.
+void PhaseVocoder::setShape(int i, const float* power) {
+    const int p = m_peaks[i];
+    const float d = m_frequency[i] - float(p);
+    m_sinOffset[i] = std::sin(kPi * d);
+    m_atPeak[i] = hannShape(d, m_sinOffset[i]);
+    m_modelled[i] = false;
+    if (p < kLowestModelled || std::fabs(m_atPeak[i]) < 0.05f) return;
+    for (const int side : {-1, 1}) {
+        const float expected = hannShape(d - float(side), -m_sinOffset[i]) / m_atPeak[i];
+        const float heard = std::sqrt(power[p + side] / power[p]);
+        if (std::fabs(heard - std::fabs(expected)) > kShapeTolerance * std::fabs(expected) + 0.02f) return;
+    }
+    m_modelled[i] = true;
+}
+
+// Peak i's share of bin k over its share of its own bin: the window's shape
+// between the two, and the phase the window's delay puts between bins
+// (pi (N - 1) / N a bin). False when its own bin holds too little of it to
+// tell, or bin k lies further from that bin than its spread is followed.
+bool PhaseVocoder::shareRatio(int i, int k, float& re, float& im) const {
+    const int apart = m_peaks[i] - k;
+    if (!m_modelled[i] || apart < -kReach || apart > kReach) return false;
+    const float sign = (apart & 1) ? -1.0f : 1.0f;
+    const float gain = sign * hannShape(m_frequency[i] - float(k), sign * m_sinOffset[i]) / m_atPeak[i];
+    const float* delay = m_delay[apart + kReach];
+    re = gain * delay[0], im = gain * delay[1];
+    return true;
+}
+
+// Takes peak j's share out of bin k of the average spectrum now and a hop before.
+void PhaseVocoder::removeShare(int j, int k, const fftwf_complex* earlier, float* now, float* before) const {
+    float re, im;
+    if (!shareRatio(j, k, re, im)) return;
+    const int q = m_peaks[j];
+    now[0] -= m_average[q][0] * re - m_average[q][1] * im, now[1] -= m_average[q][0] * im + m_average[q][1] * re;
+    before[0] -= earlier[q][0] * re - earlier[q][1] * im, before[1] -= earlier[q][0] * im + earlier[q][1] * re;
+}
+
+// A partial's window spreads it over the bins around it, and those of its
+// neighbours' regions turn with them: there it would come out at a frequency
+// between the two, a faint tone that belongs to neither. Each partial's share
+// of those bins, known from its window's spectrum, its frequency and its own
+// bin, is turned by its own angle instead.
+void PhaseVocoder::correctLeakage(const fftwf_complex* x, fftwf_complex* y) const {
+    for (int i = 0; i < m_peakCount; ++i) {
+        if (!m_modelled[i]) continue;
+        const int p = m_peaks[i];
+        const float f = m_frequency[i];
+        const int lo = std::max(0, int(std::ceil(f - float(kReach)))), hi = std::min(kBins - 1, int(f + float(kReach)));
+        for (int k = lo; k <= hi; ++k) {
+            const int owner = m_owner[k];
+            float cr, ci;
+            if (owner == i || owner < 0 || !shareRatio(i, k, cr, ci)) continue;
+            const float leakRe = x[p][0] * cr - x[p][1] * ci, leakIm = x[p][0] * ci + x[p][1] * cr;
+            // Turned by its own peak's angle, not by the owner's.
+            const float dr = m_rotation[i][0] - m_rotation[owner][0], di = m_rotation[i][1] - m_rotation[owner][1];
+            y[k][0] += leakRe * dr - leakIm * di;
+            y[k][1] += leakRe * di + leakIm * dr;
+        }
     }
 }
 
@@ -127,10 +254,81 @@ void PhaseVocoder::synthesise() {
             y[k][0] = x[k][0] * cosTurn - x[k][1] * sinTurn;
             y[k][1] = x[k][0] * sinTurn + x[k][1] * cosTurn;
         }
+        correctLeakage(x, y);
         channels[c].second->run();
         const float* back = channels[c].second->out();
         for (int i = 0; i < kWindow; ++i) m_sum[c][i] += back[i] * m_window[i] * scale;
     }
+}
+
+namespace {
+// How much louder (power) than the input around its place the output may be:
+// the whole sound (a chord's beating dips deeper there), and its high band.
+constexpr float kGapMargin[2] = {8.0f, 2.0f};
+constexpr float kTiny = 1e-12f;
+constexpr float kRate = 44100;      // the usual file rate: the figures below are near enough at 48 kHz
+constexpr float kSplitHz = 2000;    // the two bands held apart
+constexpr float kFollowMs = 3;      // how fast the output's level follows
+}  // namespace
+
+void GapHold::HighPass::design() {
+    const float w = kTwoPi * kSplitHz / kRate, cosw = std::cos(w), alpha = std::sin(w) / (2 * std::numbers::sqrt2_v<float> / 2);
+    const float a0 = 1 + alpha;
+    b0 = (1 + cosw) / 2 / a0, b1 = -(1 + cosw) / a0, b2 = b0, a1 = -2 * cosw / a0, a2 = (1 - alpha) / a0;
+    clear();
+}
+
+void GapHold::HighPass::clear() {
+    for (int c = 0; c < 2; ++c) x1[c] = x2[c] = y1[c] = y2[c] = 0;
+}
+
+void GapHold::begin(const float* before, int frames) {
+    m_split = 1 - std::exp(-kTwoPi * kSplitHz / kRate);
+    m_follow = 1 - std::exp(-1000 / (kFollowMs * kRate));
+    m_inHigh.design(), m_outHigh.design();
+    m_gain[0] = m_gain[1] = 1;
+    m_level[0] = m_level[1] = 0;
+    // The output goes on from the input: its levels start where the input's were.
+    float high[2];
+    for (int i = 0; i < frames; ++i) {
+        m_level[0] += m_follow * (wholePower(before + 2 * i) - m_level[0]);
+        m_level[1] += m_follow * (m_outHigh.run(before + 2 * i, high) - m_level[1]);
+    }
+    for (int c = 0; c < 2; ++c) m_low[c] = before[2 * (frames - 1) + c];
+}
+
+void GapHold::hold(const float* in, int inFrames, int span, float* out) {
+    // The input's loudest stretch around the place: a chord's beating or a
+    // bass's slow cycle dips only briefly, a gap stays down.
+    float input[2] = {0, 0};
+    float y[2];
+    m_inHigh.clear();
+    for (int i = -kWarm; i < 0; ++i) m_inHigh.run(in + 2 * i, y);
+    for (int from = 0; from < inFrames; from += span) {
+        const int to = std::min(inFrames, from + span);
+        float whole = 0, high = 0;
+        for (int i = from; i < to; ++i) whole += wholePower(in + 2 * i), high += m_inHigh.run(in + 2 * i, y);
+        input[0] = std::max(input[0], whole / float(to - from)), input[1] = std::max(input[1], high / float(to - from));
+    }
+    // The output's level, following it frame by frame.
+    for (int i = 0; i < kBlock; ++i) {
+        m_level[0] += m_follow * (wholePower(out + 2 * i) - m_level[0]);
+        m_level[1] += m_follow * (m_outHigh.run(out + 2 * i, y) - m_level[1]);
+    }
+    float target[2];
+    for (int band = 0; band < 2; ++band)
+        target[band] = std::min(1.0f, std::sqrt((kGapMargin[band] * input[band] + kTiny) / (m_level[band] + kTiny)));
+    // The gains move in a straight line over the block: a step would click.
+    const float step[2] = {(target[0] - m_gain[0]) / kBlock, (target[1] - m_gain[1]) / kBlock};
+    for (int i = 0; i < kBlock; ++i) {
+        const float low = m_gain[0] + step[0] * float(i + 1), bright = m_gain[1] + step[1] * float(i + 1);
+        for (int c = 0; c < 2; ++c) {
+            float& v = out[2 * i + c];
+            m_low[c] += m_split * (v - m_low[c]);
+            v = low * m_low[c] + bright * (v - m_low[c]);
+        }
+    }
+    m_gain[0] = target[0], m_gain[1] = target[1];
 }
 
 }  // namespace velmora::rt

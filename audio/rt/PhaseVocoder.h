@@ -1,4 +1,6 @@
 #pragma once
+#include <fftw3.h>
+
 #include <memory>
 
 namespace velmora {
@@ -8,13 +10,64 @@ class InverseRealFft;
 
 namespace velmora::rt {
 
+// Holds a stretched sound to the gaps of the sound it was made from. A
+// window as long as the vocoder's spreads a gate's closing (a gated synth, a
+// hi-hat's end) across a gap shorter than itself; so each block of output is
+// held no louder (by a margin) than the loudest stretch of the input from a
+// block before the place it stands for to some way past it, the whole sound
+// and its high band apart, so a bass going on under a hi-hat's gap keeps the
+// high band's gap. A chord's beating or a slow decay stays within the margin
+// and is left alone.
+class GapHold {
+public:
+    static constexpr int kBlock = 64;          // output frames held at a time
+    static constexpr int kAhead = 4;           // blocks of input past a block's place looked at,
+    static constexpr int kAheadFrames = 360;   // and at least this many frames (a chord's beats dip this briefly)
+    static constexpr int kWarm = 48;           // input frames before a place the high band's filter runs through first
+    // Starts over: `before` are `frames` input frames before the first output frame.
+    void begin(const float* before, int frames);
+    // Holds `out` (kBlock output frames) to `in` (`inFrames` input frames
+    // around the place they stand for, kWarm frames before them readable),
+    // taken `span` frames at a time.
+    void hold(const float* in, int inFrames, int span, float* out);
+
+private:
+    // A second-order high-pass (about 2 kHz) on both channels: the high band's level.
+    struct HighPass {
+        float b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        float x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};
+        void design();
+        void clear();
+        // The frame's high band (both channels into `y`), and its power.
+        float run(const float* x, float* y) {
+            float sum = 0;
+            for (int c = 0; c < 2; ++c) {
+                y[c] = b0 * x[c] + b1 * x1[c] + b2 * x2[c] - a1 * y1[c] - a2 * y2[c];
+                x2[c] = x1[c], x1[c] = x[c], y2[c] = y1[c], y1[c] = y[c];
+                sum += y[c] * y[c];
+            }
+            return sum;
+        }
+    };
+    static float wholePower(const float* x) { return x[0] * x[0] + x[1] * x[1]; }
+    HighPass m_inHigh, m_outHigh;  // on the input around a place (run afresh), on the output (running on)
+    float m_split = 0;         // the one-pole low-pass that splits the output's bands for their gains
+    float m_low[2] = {};       // its state, per channel
+    float m_follow = 0;        // how fast the output's level follows
+    float m_level[2] = {};     // the output's level, whole and high band
+    float m_gain[2] = {1, 1};  // the gains the last block ended at
+};
+
 // Stretches sound without seams: each output hop is the spectrum of the
 // input where the tempo puts it, every partial's phase carried on from the
 // last hop by the frequency it has there, so partials that never repeat
 // together (a chord, a piano's stretched harmonics, a wavering voice) all run
 // on unbroken. Bins around each spectral peak turn with the peak (phase
-// locking), so a partial keeps its shape instead of smearing; both channels
-// turn alike, so the stereo image stays where it was.
+// locking), so a partial keeps its shape instead of smearing; where a steady
+// partial's window spreads it into a neighbour's bins, that share turns with
+// its own peak, so a chord's notes mix into no tone between them. Both
+// channels turn alike, so the stereo image stays where it was, and the
+// output is held to the input's gaps (GapHold).
 //
 // It starts from a sound playing at its own pace (begin) and goes on from it
 // seamlessly: the frames it overlaps with are that sound itself.
@@ -35,23 +88,49 @@ public:
     // Goes on from the input at its own pace: the next output frame is the one
     // `from` points at (interleaved stereo). Frames from `from` - kHop to
     // `from` + kWindow must be readable.
-    void begin(const float* from);
+    // `pace`: input frames per output frame, so the output's place in the
+    // input is known (the gaps it must keep).
+    void begin(const float* from, double pace);
     // Analyses the frame centred on `centre` (kWindow / 2 + kHop frames before
     // it and kWindow / 2 after must be readable) and writes the next kHop
     // finished output frames to `out`.
-    void next(const float* centre, float* out);
+    // `ahead`: how many frames further on the tempo would have put the frame
+    // (the caller holds it short of an onset): the output stands for the
+    // input there, and keeps its gaps.
+    void next(const float* centre, float* out, double ahead);
 
 private:
     static constexpr int kBins = kWindow / 2 + 1;
     void analyse(const float* start, int channel, RealFft& fft) const;
     void synthesise();
+    void setShape(int i, const float* power);
+    bool shareRatio(int i, int k, float& re, float& im) const;
+    void removeShare(int j, int k, const fftwf_complex* earlier, float* now, float* before) const;
+    void correctLeakage(const fftwf_complex* x, fftwf_complex* y) const;
+    void keepGaps(const float* centre, float* out, double ahead);
+    static constexpr int kReach = 8;            // bins either side of a partial its window's spread is followed
+    static constexpr int kLowestModelled = 4;   // the lowest bin whose partial's spread is followed (below,
+                                                // its mirror image about 0 Hz overlaps it)
+    static constexpr float kShapeTolerance = 0.25f;  // how far a peak's neighbours may stray from the window's shape
 
+    GapHold m_gaps;
+    double m_pace = 1;
     std::unique_ptr<RealFft> m_left, m_right, m_earlier;
     std::unique_ptr<InverseRealFft> m_backLeft, m_backRight;
     float m_window[kWindow];
     float m_lastPhase[kBins];       // each bin's output phase in the last frame
     float m_turn[kBins];            // how far this frame turns each bin
     int m_peaks[kBins];
+    int m_peakCount = 0;
+    int m_owner[kBins];             // the peak each bin turns with (-1: none)
+    float m_frequency[kBins];       // each peak's partial's frequency, in bins
+    float m_rotation[kBins][2];     // each peak's turn as cosine and sine
+    float m_sinOffset[kBins];       // sin(pi d), d its partial's distance from its bin
+    float m_atPeak[kBins];          // the window's shape at d
+    bool m_modelled[kBins];         // its spread is followed
+    float m_delay[2 * kReach + 1][2];  // the phase the window's delay puts between bins that many apart
+    float m_before[kBins];          // scratch: each peak's own phase a hop before
+    fftwf_complex m_average[kBins]; // the channels' average spectrum
     alignas(32) float m_sum[2][kWindow] = {};  // overlap-add of the frames, from the next output frame on
 };
 

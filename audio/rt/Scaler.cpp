@@ -675,7 +675,7 @@ void StretchScaler::makeSegment(FrameSource& src) {
         if (m_next - PhaseVocoder::kHop - half >= m_inBase && m_next + PhaseVocoder::kWindow + half < m_inEnd) {
             // The last segment went on from a fraction of a frame past m_next: so does the vocoder.
             read(m_next - PhaseVocoder::kHop, m_nextFraction, kStart, m_vocoderStart);
-            m_vocoder.begin(m_vocoderStart + 2 * PhaseVocoder::kHop);
+            m_vocoder.begin(m_vocoderStart + 2 * PhaseVocoder::kHop, m_tempo);
             m_vocoding = true;
             m_vocodedIdeal = m_ideal;
             m_vocodedCount = 0;
@@ -844,7 +844,7 @@ void StretchScaler::vocode(FrameSource& src, int64_t nextOnset) {
         if (nextOnset >= 0) centre = std::min(centre, nextOnset - m_lead - kHalf);
         centre = std::max(centre, m_inBase + kHalf + kHop);
         fill(src, centre + kHalf + 1);
-        m_vocoder.next(at(centre), m_vocoded + 2 * m_vocodedCount);
+        m_vocoder.next(at(centre), m_vocoded + 2 * m_vocodedCount, m_vocodedIdeal + m_tempo * kHalf - double(centre));
         m_vocodedCount += kHop;
         m_vocodedIdeal += m_tempo * kHop;
         m_next = centre;  // what the input must keep held

@@ -1,0 +1,218 @@
+// The phase vocoder on its own, driven the way the stretcher drives it (an
+// analysis frame where a steady tempo puts each output hop): at its own pace
+// it gives back the input, a chord stretched at any ratio a DJ uses keeps
+// only its notes, and each channel keeps its own sound.
+#include <gtest/gtest.h>
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "audio/rt/PhaseVocoder.h"
+
+namespace {
+
+using velmora::rt::PhaseVocoder;
+
+constexpr int kRate = 44100;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+// Interleaved stereo: `left` and `right` tones (Hz), each at `level`.
+std::vector<float> tones(const std::vector<double>& left, const std::vector<double>& right, double seconds,
+                         double level = 0.15) {
+    std::vector<float> x(2 * size_t(seconds * kRate));
+    for (size_t i = 0; i < x.size() / 2; ++i) {
+        double l = 0, r = 0;
+        for (const double f : left) l += level * std::sin(kTwoPi * f * double(i) / kRate);
+        for (const double f : right) r += level * std::sin(kTwoPi * f * double(i) / kRate);
+        x[2 * i] = float(l), x[2 * i + 1] = float(r);
+    }
+    return x;
+}
+
+// Noise gated open for `open` seconds of every `period`, with 1 ms edges, over
+// an optional steady bass.
+std::vector<float> gated(double seconds, double period, double open, double bassHz = 0) {
+    std::vector<float> x(2 * size_t(seconds * kRate));
+    uint32_t state = 0x9e3779b9u;
+    for (size_t i = 0; i < x.size() / 2; ++i) {
+        const double t = double(i) / kRate, in = std::fmod(t, period);
+        const double gate = std::clamp(std::min(in, open - in) / 0.001, 0.0, 1.0);
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        const double noise = double(state) / 2147483648.0 - 1.0;
+        const double v = 0.3 * gate * noise + 0.3 * std::sin(kTwoPi * bassHz * t);
+        x[2 * i] = x[2 * i + 1] = float(v);
+    }
+    return x;
+}
+
+// Mean power over output seconds `from`..`to`: of the left channel, or of its
+// second difference (the high band: -23 dB at 500 Hz, -3 dB at 5 kHz).
+double power(const std::vector<float>& stereo, double from, double to, bool high) {
+    double sum = 0;
+    long n = 0;
+    for (long i = std::max(2L, long(from * kRate)); i < std::min(long(stereo.size() / 2), long(to * kRate)); ++i, ++n) {
+        const double v = high ? stereo[2 * i] - 2 * stereo[2 * i - 2] + stereo[2 * i - 4] : stereo[2 * i];
+        sum += v * v;
+    }
+    return n > 0 ? sum / double(n) : 0;
+}
+
+double db(double ratio) { return 10 * std::log10(ratio + 1e-30); }
+
+// The vocoder taking over `in` at frame `start` and going on at `tempo`
+// (input frames per output frame) for as long as the input lasts. As the
+// stretcher does, it never analyses a frame reaching into an onset's attack
+// (`onsets`, input frames in order): short of one, it holds the frame there
+// and tells the vocoder how far on the output stands.
+std::vector<float> vocoded(const std::vector<float>& in, double tempo, long start = PhaseVocoder::kWindow,
+                           const std::vector<long>& onsets = {}) {
+    auto v = std::make_unique<PhaseVocoder>();
+    constexpr int kHalf = PhaseVocoder::kWindow / 2, kHop = PhaseVocoder::kHop, kLead = 66;
+    const long frames = long(in.size() / 2);
+    v->begin(in.data() + 2 * start, tempo);
+    std::vector<float> out;
+    std::vector<float> hop(2 * kHop);
+    auto onset = onsets.begin();
+    for (double ideal = double(start);; ideal += tempo * kHop) {
+        while (onset != onsets.end() && *onset < ideal) ++onset;
+        const double due = ideal + tempo * kHalf;
+        long centre = std::lround(due);
+        if (onset != onsets.end()) centre = std::min(centre, *onset - kLead - kHalf);
+        if (centre + kHalf + 1 >= frames) break;
+        v->next(in.data() + 2 * centre, hop.data(), due - double(centre));
+        out.insert(out.end(), hop.begin(), hop.end());
+    }
+    return out;
+}
+
+// The spectrum of one channel from `from` seconds to `margin` seconds before
+// the end, through a Blackman-Harris window (sidelobes under -92 dB): the
+// magnitude of each bin, `hz` apart.
+std::vector<double> spectrum(const std::vector<float>& stereo, int channel, double from, double margin, double& hz) {
+    const long first = long(from * kRate), last = long(stereo.size() / 2) - long(margin * kRate);
+    const long length = last - first;
+    int size = 1;
+    while (size < 2 * length) size *= 2;
+    std::vector<float> in(size_t(size), 0.0f);
+    std::vector<fftwf_complex> out(size_t(size / 2 + 1));
+    for (long i = 0; i < length; ++i) {
+        const double t = kTwoPi * double(i) / double(length - 1);
+        const double w = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+        in[size_t(i)] = float(w * stereo[size_t(2 * (first + i) + channel)]);
+    }
+    fftwf_plan plan = fftwf_plan_dft_r2c_1d(size, in.data(), out.data(), FFTW_ESTIMATE);
+    fftwf_execute(plan);
+    fftwf_destroy_plan(plan);
+    hz = double(kRate) / size;
+    std::vector<double> magnitude(out.size());
+    for (size_t k = 0; k < out.size(); ++k) magnitude[k] = std::hypot(out[k][0], out[k][1]);
+    return magnitude;
+}
+
+struct Heard {
+    double strongestTone = 0;  // magnitude
+    double strongestOther = 0;  // the strongest bin more than 6 Hz from every tone (40 Hz..16 kHz)
+    double otherHz = 0;
+    double otherDb() const { return 20 * std::log10(strongestOther / strongestTone); }
+};
+
+Heard listen(const std::vector<float>& stereo, int channel, const std::vector<double>& tones) {
+    double hz = 0;
+    const std::vector<double> m = spectrum(stereo, channel, 0.3, 0.3, hz);
+    Heard h;
+    for (size_t k = 1; k < m.size(); ++k) {
+        const double f = double(k) * hz;
+        const bool onTone = std::any_of(tones.begin(), tones.end(), [&](double t) { return std::fabs(f - t) < 6; });
+        if (onTone) h.strongestTone = std::max(h.strongestTone, m[k]);
+        else if (f > 40 && f < 16000 && m[k] > h.strongestOther) h.strongestOther = m[k], h.otherHz = f;
+    }
+    return h;
+}
+
+TEST(PhaseVocoder, AtItsOwnPaceGivesBackTheInputFromWhereItTookOver) {
+    // At the input's own pace every frame comes out as it went in, the first
+    // hop (made partly of the input it took over from) included.
+    const std::vector<float> in = tones({220, 1234.5, 5000}, {330, 2000}, 1.0);
+    const long start = PhaseVocoder::kWindow + 100;
+    const std::vector<float> out = vocoded(in, 1.0, start);
+    ASSERT_GT(out.size(), 2u * kRate / 2);
+    float worst = 0;
+    for (size_t i = 0; i < out.size(); ++i) worst = std::max(worst, std::fabs(out[i] - in[2 * size_t(start) + i]));
+    EXPECT_LT(worst, 1e-3f);
+}
+
+TEST(PhaseVocoder, AChordKeepsOnlyItsNotesAtEveryRatio) {
+    // Each note's window spreads it over bins that turn with its neighbour:
+    // left so, it comes out as a faint tone between the two (474 Hz between
+    // 440 and 554 Hz at -30 %). The second chord's notes lie three bins apart.
+    const std::vector<std::vector<double>> chords = {{440, 554.37, 659.26}, {261.63, 329.63, 392.00, 523.25}};
+    for (const auto& notes : chords) {
+        const std::vector<float> in = tones(notes, notes, 3.0);
+        for (const double percent : {-30.0, -16.0, -8.0, 8.0, 16.0, 30.0}) {
+            SCOPED_TRACE(testing::Message() << notes.front() << " Hz chord at " << percent << " %");
+            const Heard h = listen(vocoded(in, 1 + percent / 100), 0, notes);
+            EXPECT_LT(h.otherDb(), -55) << "at " << h.otherHz << " Hz";
+        }
+    }
+}
+
+TEST(PhaseVocoder, EachChannelKeepsItsOwnSound) {
+    // Both channels turn alike, by the peaks of their average, and the notes
+    // lie close enough for each one's spread to be turned with it: a tone of
+    // one channel must not reach the other, and each keeps its level.
+    const std::vector<float> in = tones({440}, {554.37}, 3.0, 0.4);
+    const Heard heardIn = listen(in, 0, {440});
+    for (const double percent : {-30.0, 16.0}) {
+        SCOPED_TRACE(percent);
+        const std::vector<float> out = vocoded(in, 1 + percent / 100);
+        const Heard left = listen(out, 0, {440}), right = listen(out, 1, {554.37});
+        EXPECT_LT(left.otherDb(), -70) << "at " << left.otherHz << " Hz";
+        EXPECT_LT(right.otherDb(), -70) << "at " << right.otherHz << " Hz";
+        // The spectrum's span is as long as the output: scale back to the input's.
+        const double inSpan = double(in.size() / 2) - 0.6 * kRate, outSpan = double(out.size() / 2) - 0.6 * kRate;
+        EXPECT_NEAR(20 * std::log10(left.strongestTone / heardIn.strongestTone * inSpan / outSpan), 0, 0.3);
+        EXPECT_NEAR(20 * std::log10(right.strongestTone / heardIn.strongestTone * inSpan / outSpan), 0, 0.3);
+    }
+}
+
+TEST(PhaseVocoder, GapsInTheInputStayGaps) {
+    // A window as long as the vocoder's spreads a gate's closing across a
+    // 45 ms gap (each opening is an onset); the output there must fall as the
+    // input's does. A bass going on under the gate keeps its level while the
+    // high band's gap is kept.
+    constexpr double kPeriod = 0.117, kOpen = 0.07;
+    for (const double bass : {0.0, 80.0}) {
+        const std::vector<float> in = gated(4.0, kPeriod, kOpen, bass);
+        for (const double percent : {-30.0, -8.0, 16.0, 30.0}) {
+            SCOPED_TRACE(testing::Message() << percent << " %, bass " << bass << " Hz");
+            const double tempo = 1 + percent / 100;
+            const long start = PhaseVocoder::kWindow;
+            std::vector<long> opens;
+            for (double t = 0; t < 4.0; t += kPeriod) opens.push_back(std::lround(t * kRate));
+            const std::vector<float> out = vocoded(in, tempo, start, opens);
+            // Input time t is heard at output time (t - start) / tempo.
+            auto heard = [&](double t) { return (t - double(start) / kRate) / tempo; };
+            double worstHigh = -1e9, worstBass = 0;
+            for (double open = 0.585; heard(open + kPeriod) < double(out.size() / 2) / kRate - 0.1; open += kPeriod) {
+                const double shut = open + kOpen;
+                const double loud = power(out, heard(open + 0.005), heard(shut - 0.005), true);
+                // The gap's middle: 10 ms past the gate's closing to 5 ms before it opens.
+                const double gap = power(out, heard(shut + 0.010), heard(open + kPeriod - 0.005), true);
+                worstHigh = std::max(worstHigh, db(gap / loud));
+                if (bass > 0) {
+                    const double whole = power(out, heard(shut + 0.010), heard(open + kPeriod - 0.005), false);
+                    worstBass = std::max(worstBass, std::fabs(db(whole / (0.3 * 0.3 / 2))));
+                }
+            }
+            EXPECT_LT(worstHigh, -40) << "dB: the high band goes on into a gap";
+            EXPECT_LT(worstBass, 1.0) << "dB: the bass under the gap changed level";
+        }
+    }
+}
+
+}  // namespace
