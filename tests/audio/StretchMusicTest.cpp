@@ -26,7 +26,7 @@ struct MaterialSource final : rt::FrameSource {
     long next = 0;
     void pull(float* dst, int frames) override {
         for (int i = 0; i < frames; ++i, ++next)
-            for (int c = 0; c < 2; ++c) dst[2 * i + c] = next < m->frames() ? m->stereo[size_t(2 * next + c)] : 0.0f;
+            for (int c = 0; c < 2; ++c) dst[2 * i + c] = next >= 0 && next < m->frames() ? m->stereo[size_t(2 * next + c)] : 0.0f;
     }
 };
 
@@ -79,7 +79,45 @@ TEST(StretchMusic, SoftNotesOverRingingOnesLandOnTheirTime) {
         const long frames = long(out.size() / 2);
         const OnsetTiming t = compareOnsets(input, detectOnsets(out.data(), frames, piano.rate), tempo, double(frames) / piano.rate);
         EXPECT_EQ(t.missing, 0) << "notes lost";
-        EXPECT_LT(percentile(t.errorsMs, 95), 5.0) << "ms off their stretched time";
+        // A soft note found a spectrum hop (2.9 ms) late is heard late.
+        EXPECT_LT(percentile(t.errorsMs, 95), 2.0) << "ms off their stretched time";
+    }
+}
+
+TEST(StretchMusic, AResetLeavesNothingOfTheOldPlaceBehind) {
+    // Every seek and every loop jump in tempo mode resets the stretcher: from
+    // there it must play as a new one would, whatever it played before (an
+    // onset remembered from the first pass of a loop would hide the soft
+    // notes at the same frames of the next), with or without rate conversion.
+    const Material mix = mixedTrack(44100, 10);
+    constexpr long kFrom = 2 * 44100, kPlayed = 5 * 44100, kAfter = 2 * 44100;
+    auto play = [&](rt::StretchScaler& s, long from, long frames) {
+        MaterialSource src;
+        src.m = &mix;
+        src.next = from - s.history();
+        std::vector<float> out(2 * size_t(frames));
+        for (long done = 0; done < frames; done += 441) s.render(src, out.data() + 2 * done, int(std::min(441L, frames - done)));
+        return out;
+    };
+    for (const double fileToMix : {1.0, 48000.0 / 44100}) {
+        for (const double tempo : {0.84, 1.16}) {
+            SCOPED_TRACE(testing::Message() << "tempo " << tempo << ", file to mix " << fileToMix);
+            auto make = [&] {
+                auto s = std::make_unique<rt::StretchScaler>();
+                s->setMixRate(44100);
+                s->configure(fileToMix, tempo);
+                return s;
+            };
+            auto used = make(), fresh = make();
+            used->reset();
+            play(*used, 0, kPlayed);
+            used->reset(0.25);
+            fresh->reset(0.25);
+            const std::vector<float> again = play(*used, kFrom, kAfter), first = play(*fresh, kFrom, kAfter);
+            long differing = 0;
+            for (size_t i = 0; i < first.size(); ++i) differing += again[i] != first[i];
+            EXPECT_EQ(differing, 0) << "samples unlike a new stretcher's after the reset";
+        }
     }
 }
 
