@@ -2,7 +2,9 @@
 //
 // Music-like material (bench/stretch/StretchMaterial: a 128 BPM drum loop with
 // hi-hats inside snare tails and ghost notes, a sung tone with vibrato,
-// piano-like notes, a chord, a sine, and a mix of them) is stretched at
+// piano-like notes, a chord, a sine, a mix of them, a soft bass-heavy ambient
+// passage with soft onsets five a second, a trance-gated synth with hats, and
+// strong hits with flams and fast hats 10-35 ms behind them) is stretched at
 // -30, -16, -8, +8, +16 and +30 % by the engine's stretcher and, when the
 // `rubberband` program is installed, by Rubber Band R3 (`rubberband -3`) as
 // the yardstick, and both renders are judged by one onset detector. Per ratio
@@ -21,11 +23,31 @@
 //   vibrato_cents_m30_ours        RMS pitch-contour error of the vibrato tone
 //   sine_thdn_db_m30_ours, chord_thdn_db_m30_ours
 //   x_realtime_m30_ours           output seconds made per second of CPU (one stream)
+//   clicks_per_min_m30_ours       clicks in the high band (above 2 kHz) per minute of render, every
+//                                 material: 2-ms windows more than 10 dB above the input where the
+//                                 render plays it (aligned within +-15 ms, then every shift within
+//                                 +-1 ms; the input never under its loudest level -70 dB) that rise
+//                                 6 dB over the render's own 10 ms before them (StretchMeasure.h)
+//   loud_clicks_per_min_m30_ours  those not more than 6 dB under the render's next 8 ms: the ones
+//                                 heard on their own, not an onset's attack smeared early
+//   gap_fill_per_min_m30_ours     runs of such windows, 4 ms or longer, that are no transient: the
+//                                 render sounding on where the input is quiet
+//   chord_spurious_db_m30_ours    the strongest spectral peak of a stretched A major triad that is
+//                                 none of its notes, dB under its strongest note
+// A table of the last three per material and ratio follows, ours / r3. Before
+// them, click_measure_check: the click measure on the ambient passage with
+// small steps put in (2.5 ms before onsets and between them), on the input
+// itself played 4 ms late and, at +-30 %, on R3's render: it must find every
+// step and no click without them.
 // VELMORA_R3_CACHE=<folder> keeps R3's renders between runs (they are slow);
 // `--music` skips the click track below; VELMORA_STRETCH_TUNING sets the
 // stretcher's tuning fields ("segmentMs=30,seekPenalty=0.2") to compare settings;
 // VELMORA_STRETCH_EXTRAS=1 lists on stderr where each extra onset is heard and where each missing one belonged;
 // VELMORA_STRETCH_DUMP=<folder> writes our renders there as WAV files to listen to;
+// VELMORA_STRETCH_FILES=<folder> judges the WAV and MP3 recordings in it too
+// (the first VELMORA_STRETCH_SECONDS of each, 60 by default), ours / r3 in a
+// table per file: clicks, loud clicks and gap fill per minute, the strongest
+// quarter of its onsets' p95 (ms) and onsets heard where it has none;
 // VELMORA_STRETCH_PER_MATERIAL=1 the timing figures of each material apart
 // (a steady chord's beating gives the detector onsets that no stretch keeps).
 //
@@ -41,7 +63,9 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -50,6 +74,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mpg123.h>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -57,6 +82,7 @@
 #include "common/Mp3Fixture.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
+#include "audio/engine/Mp3Decoder.h"
 #include "audio/rt/Scaler.h"
 #include "common/ClickTrack.h"
 #include "StretchMaterial.h"
@@ -133,8 +159,9 @@ bool writeWav(const QString& path, const std::vector<float>& stereo, int rate) {
     return f.error() == QFile::NoError;
 }
 
-// Reads a stereo WAV of 16-bit, 24-bit, 32-bit integer or 32-bit float samples.
-std::optional<std::vector<float>> readWav(const QString& path) {
+// Reads a stereo WAV of 16-bit, 24-bit, 32-bit integer or 32-bit float
+// samples; its rate goes to `rate` when given.
+std::optional<std::vector<float>> readWav(const QString& path, int* rate = nullptr) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray all = f.readAll();
@@ -150,6 +177,9 @@ std::optional<std::vector<float>> readWav(const QString& path) {
             std::memcpy(&v, data, 2), format = v;
             std::memcpy(&v, data + 2, 2), channels = v;
             std::memcpy(&v, data + 14, 2), bits = v;
+            uint32_t hz;
+            std::memcpy(&hz, data + 4, 4);
+            if (rate) *rate = int(hz);
             if (format == 0xFFFE) std::memcpy(&v, data + 24, 2), format = v;  // extensible: its sub-format
         } else if (id == "data" && channels == 2) {
             const qsizetype bytes = std::min<qsizetype>(size, all.size() - at - 8);
@@ -195,10 +225,24 @@ std::optional<std::vector<float>> stretchR3(const QString& program, const QStrin
     return readWav(out);
 }
 
+// Clicks and gap fill of one material's render, and the render's length.
+struct HighBand {
+    int clicks = 0, loudClicks = 0, gapFills = 0;
+    double minutes = 0;
+    void add(const HighBand& o) { clicks += o.clicks, loudClicks += o.loudClicks, gapFills += o.gapFills, minutes += o.minutes; }
+    double perMinute(int count) const { return minutes > 0 ? count / minutes : 0; }
+};
+
 struct Figures {
     std::vector<double> errors, strongErrors;
     int replays = 0, rawReplays = 0, missing = 0, drumsMissing = 0, drumsDoubled = 0;
-    double vibrato = 0, sineThdn = 0, chordThdn = 0, xRealtime = 0;
+    double vibrato = 0, sineThdn = 0, chordThdn = 0, xRealtime = 0, chordSpurious = 0;
+    std::vector<HighBand> highBand;  // per material
+    HighBand total() const {
+        HighBand t;
+        for (const HighBand& h : highBand) t.add(h);
+        return t;
+    }
 };
 
 // The strongest flux peak a steady tone's own beating gives the detector
@@ -243,9 +287,12 @@ Figures judge(const std::vector<Material>& materials, const std::vector<std::vec
         f.replays += t.extra;
         if (qEnvironmentVariableIsSet("VELMORA_STRETCH_PER_MATERIAL")) {
             const auto over5 = std::count_if(t.errorsMs.begin(), t.errorsMs.end(), [](double ms) { return ms > 5; });
-            std::fprintf(stderr, "material %s x%.2f %s: %d onsets, %d missing, p50 %.1f ms, p95 %.1f ms, %ld over 5 ms, %d extra\n",
-                         m.name.c_str(), tempo, who, t.expected, t.missing, percentile(t.errorsMs, 50), percentile(t.errorsMs, 95),
-                         long(over5), t.extra);
+            std::vector<double> strong;
+            for (size_t k = 0; k < t.errorsMs.size(); ++k)
+                if (t.strengths[k] >= strongThreshold) strong.push_back(t.errorsMs[k]);
+            std::fprintf(stderr, "material %s x%.2f %s: %d onsets, %d missing, p50 %.1f ms, p95 %.1f ms, %ld over 5 ms, %d extra, "
+                         "%zu strong p95 %.1f ms\n", m.name.c_str(), tempo, who, t.expected, t.missing, percentile(t.errorsMs, 50),
+                         percentile(t.errorsMs, 95), long(over5), t.extra, strong.size(), percentile(strong, 95));
         }
         if (qEnvironmentVariableIsSet("VELMORA_STRETCH_EXTRAS"))
             for (const double at : t.missingTimes)
@@ -267,8 +314,44 @@ Figures judge(const std::vector<Material>& materials, const std::vector<std::vec
         if (m.vibratoHz > 0) f.vibrato = vibratoErrorCents(out.data(), frames, m, tempo);
         if (m.name == "sine") f.sineThdn = thdnDb(out.data(), frames, m);
         if (m.name == "chord") f.chordThdn = thdnDb(out.data(), frames, m);
+        const HighBandFaults h = highBandFaults(m.stereo.data(), m.frames(), out.data(), frames, m.rate, tempo);
+        f.highBand.push_back({h.clicks, h.loudClicks, h.gapFills, h.minutes});
+        if (qEnvironmentVariableIsSet("VELMORA_STRETCH_EXTRAS")) {
+            for (const double at : h.clickTimes)
+                std::fprintf(stderr, "click %s x%.2f %s at %.4f s\n", m.name.c_str(), tempo, who, at);
+            for (const double at : h.gapFillTimes)
+                std::fprintf(stderr, "gap fill %s x%.2f %s at %.4f s\n", m.name.c_str(), tempo, who, at);
+        }
     }
     return f;
+}
+
+// The click measure on renders with small steps put in at known places, where
+// handover clicks sit (2.5 ms before an onset) and half way between onsets:
+// a measure that misses them, or counts clicks where there are none, is not
+// to be trusted.
+struct StepCheck {
+    int inserted = 0, found = 0, without = 0;
+};
+
+StepCheck checkClickMeasure(const Material& m, std::vector<float> render, double tempo, double lateSeconds = 0) {
+    const double seconds = double(render.size() / 2) / m.rate;
+    std::vector<double> at;
+    for (size_t k = 1; k + 1 < m.onsets.size(); k += 2)
+        for (const double t : {m.onsets[k] / tempo - 0.0025 + lateSeconds, (m.onsets[k] + m.onsets[k + 1]) / 2 / tempo + lateSeconds})
+            if (t > 0.15 && t < seconds - 0.15) at.push_back(t);
+    StepCheck c;
+    c.inserted = int(at.size());
+    c.without = highBandFaults(m.stereo.data(), m.frames(), render.data(), long(render.size() / 2), m.rate, tempo).clicks;
+    addSteps(render, m.rate, at);
+    const HighBandFaults h = highBandFaults(m.stereo.data(), m.frames(), render.data(), long(render.size() / 2), m.rate, tempo);
+    for (const double t : at)
+        c.found += std::any_of(h.clickTimes.begin(), h.clickTimes.end(), [&](double click) { return std::fabs(click - t) <= 0.003; });
+    return c;
+}
+
+void printCheck(const char* name, const StepCheck& c) {
+    std::printf("%s: found %d of %d inserted, %d clicks without them\n", name, c.found, c.inserted, c.without);
 }
 
 void print(const char* what, const std::string& ratio, const char* who, double value, const char* format = "%.1f") {
@@ -277,11 +360,149 @@ void print(const char* what, const std::string& ratio, const char* who, double v
     std::printf("\n");
 }
 
+// Decodes an MP3 to interleaved stereo at its own rate, the engine's way.
+std::optional<std::vector<float>> readMp3(const QString& path, int& rate) {
+    mpg123_handle* decoder = newMp3Decoder();
+    if (!decoder) return std::nullopt;
+    std::optional<std::vector<float>> out;
+    long hz = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_open(decoder, QFile::encodeName(path).constData()) == MPG123_OK &&
+        mpg123_getformat(decoder, &hz, &channels, &encoding) == MPG123_OK) {
+        out.emplace();
+        std::vector<float> block(8192);
+        int result = MPG123_OK;
+        while (result == MPG123_OK || result == MPG123_NEW_FORMAT) {
+            size_t bytes = 0;
+            result = mpg123_read(decoder, reinterpret_cast<unsigned char*>(block.data()), block.size() * sizeof(float), &bytes);
+            out->insert(out->end(), block.begin(), block.begin() + long(bytes / sizeof(float)));
+        }
+        if (result != MPG123_DONE || out->empty()) out.reset();
+        rate = int(hz);
+    }
+    deleteMp3Decoder(decoder);
+    return out;
+}
+
+// Recordings from outside (VELMORA_STRETCH_FILES=<folder>, WAV or MP3, the
+// first VELMORA_STRETCH_SECONDS of each, 60 by default) through our stretcher
+// and R3: their truth is unknown, so each is judged against itself, its own
+// onsets as the detector finds them.
+void benchFiles(const QString& folder, const QString& rubberband, const QString& r3Dir) {
+    const double most = qEnvironmentVariableIsSet("VELMORA_STRETCH_SECONDS") ? qEnvironmentVariable("VELMORA_STRETCH_SECONDS").toDouble() : 60;
+    QStringList paths;
+    for (QDirIterator it(folder, {"*.wav", "*.WAV", "*.mp3", "*.MP3"}, QDir::Files); it.hasNext();) paths << it.next();
+    paths.sort();
+    for (const QString& path : paths) {
+        Material m;
+        m.name = QFileInfo(path).completeBaseName().toStdString();
+        const bool mp3 = path.endsWith(".mp3", Qt::CaseInsensitive);
+        auto samples = mp3 ? readMp3(path, m.rate) : readWav(path, &m.rate);
+        if (!samples || m.rate <= 0) {
+            std::printf("file \"%s\": not read (a stereo WAV or an MP3)\n", qPrintable(path));
+            continue;
+        }
+        m.stereo = std::move(*samples);
+        m.stereo.resize(std::min(m.stereo.size(), 2 * size_t(most * m.rate)));
+        const std::vector<Onset> input = detectOnsets(m.stereo.data(), m.frames(), m.rate);
+        std::vector<double> strengths;
+        for (const Onset& o : input) strengths.push_back(o.strength);
+        const double strong = percentile(strengths, 75), weakest = percentile(strengths, 0);
+        struct Row {
+            const char* name;
+            std::vector<std::string> cells;
+        };
+        std::vector<Row> rows = {{"clicks/min", {}}, {"loud clicks/min", {}}, {"gap fill/min", {}}, {"strong p95 ms", {}}, {"replays", {}}};
+        for (const double percent : kPercents) {
+            const double tempo = 1 + percent / 100;
+            double seconds = 0;
+            std::vector<std::vector<float>> renders = {stretchOurs(m, tempo)};
+            if (!rubberband.isEmpty())
+                if (auto r3 = stretchR3(rubberband, r3Dir, m, tempo, seconds)) renders.push_back(std::move(*r3));
+            std::vector<double> figures[5];
+            for (const std::vector<float>& out : renders) {
+                const long frames = long(out.size() / 2);
+                const HighBandFaults h = highBandFaults(m.stereo.data(), m.frames(), out.data(), frames, m.rate, tempo);
+                const OnsetTiming t = compareOnsets(input, detectOnsets(out.data(), frames, m.rate), tempo, double(frames) / m.rate, 30, weakest / 2);
+                std::vector<double> strongErrors;
+                for (size_t k = 0; k < t.errorsMs.size(); ++k)
+                    if (t.strengths[k] >= strong) strongErrors.push_back(t.errorsMs[k]);
+                const double minutes = std::max(h.minutes, 1e-9);
+                figures[0].push_back(h.clicks / minutes), figures[1].push_back(h.loudClicks / minutes);
+                figures[2].push_back(h.gapFills / minutes), figures[3].push_back(percentile(strongErrors, 95));
+                figures[4].push_back(t.extra);
+            }
+            for (size_t r = 0; r < rows.size(); ++r) {
+                char text[32];
+                if (figures[r].size() > 1) std::snprintf(text, sizeof text, "%.1f / %.1f", figures[r][0], figures[r][1]);
+                else std::snprintf(text, sizeof text, "%.1f", figures[r][0]);
+                rows[r].cells.push_back(text);
+            }
+        }
+        std::printf("\nfile \"%s\" (%.1f s at %d Hz, %zu onsets), ours / r3\n%-16s", m.name.c_str(), double(m.frames()) / m.rate, m.rate,
+                    input.size(), "");
+        for (const double percent : kPercents) std::printf("%16s", ratioName(percent).c_str());
+        std::printf("\n");
+        for (const Row& row : rows) {
+            std::printf("%-16s", row.name);
+            for (const std::string& cell : row.cells) std::printf("%16s", cell.c_str());
+            std::printf("\n");
+        }
+        std::fflush(stdout);
+    }
+}
+
+// Clicks, loud clicks and gap fill per minute of each material at each ratio,
+// ours / R3, and the chord's strongest spurious peak.
+void printHighBandTable(const std::vector<Material>& materials, const std::vector<std::pair<Figures, std::optional<Figures>>>& table) {
+    auto cell = [](double ours, std::optional<double> r3) {
+        char text[32];
+        if (r3) std::snprintf(text, sizeof text, "%.1f / %.1f", ours, *r3);
+        else std::snprintf(text, sizeof text, "%.1f", ours);
+        return std::string(text);
+    };
+    using Count = int HighBand::*;
+    const std::pair<const char*, Count> figures[] = {
+        {"clicks per minute", &HighBand::clicks}, {"loud clicks per minute", &HighBand::loudClicks}, {"gap fill per minute", &HighBand::gapFills}};
+    for (const auto& [title, count] : figures) {
+        std::printf("\n%s, ours / r3\n%-10s", title, "");
+        for (const double percent : kPercents) std::printf("%16s", ratioName(percent).c_str());
+        std::printf("\n");
+        for (size_t i = 0; i <= materials.size(); ++i) {
+            std::printf("%-10s", i < materials.size() ? materials[i].name.c_str() : "total");
+            for (const auto& [o, r] : table) {
+                const HighBand a = i < materials.size() ? o.highBand[i] : o.total();
+                std::optional<double> b;
+                if (r) {
+                    const HighBand h = i < materials.size() ? r->highBand[i] : r->total();
+                    b = h.perMinute(h.*count);
+                }
+                std::printf("%16s", cell(a.perMinute(a.*count), b).c_str());
+            }
+            std::printf("\n");
+        }
+    }
+    std::printf("\nchord spurious peak (dB under its strongest note), ours / r3\n%-10s", "triad");
+    for (const auto& [o, r] : table) std::printf("%16s", cell(o.chordSpurious, r ? std::optional(r->chordSpurious) : std::nullopt).c_str());
+    std::printf("\n\n");
+}
+
 // The music-like material through our stretcher and R3, side by side.
 int benchMusic(const QString& tempDir) {
     constexpr int kRate = 44100;
-    const std::vector<Material> materials = {drumLoop(kRate, 15), vibratoTone(kRate, 6), pianoNotes(kRate, 8),
-                                             chord(kRate, 4),      sine(kRate, 4),        mixedTrack(kRate, 15)};
+    const std::vector<Material> materials = {drumLoop(kRate, 15),      vibratoTone(kRate, 6), pianoNotes(kRate, 8),
+                                             chord(kRate, 4),          sine(kRate, 4),        mixedTrack(kRate, 15),
+                                             ambientPassage(kRate, 8), gatedSynth(kRate, 8),  flams(kRate, 8)};
+    // Its spurious peaks: a chord whose notes a stretcher can mix into tones of its own.
+    const Material triad = majorTriad(kRate, 4);
+    const Material& ambient = materials[6];
+    {
+        // The measure first: the ambient passage itself, 4 ms late, with steps put in.
+        const long lateFrames = long(0.004 * kRate);
+        std::vector<float> late(ambient.stereo.size(), 0.0f);
+        std::copy(ambient.stereo.begin(), ambient.stereo.end() - 2 * lateFrames, late.begin() + 2 * lateFrames);
+        printCheck("click_measure_check", checkClickMeasure(ambient, late, 1.0, double(lateFrames) / kRate));
+    }
     std::vector<std::vector<Onset>> inputOnsets;
     std::vector<double> strengths;
     for (const Material& m : materials) {
@@ -309,7 +530,9 @@ int benchMusic(const QString& tempDir) {
     QDir().mkpath(r3Dir);
 
     Figures worst;
-    worst.sineThdn = worst.chordThdn = -1000, worst.xRealtime = 1e30;
+    worst.sineThdn = worst.chordThdn = worst.chordSpurious = -1000, worst.xRealtime = 1e30;
+    double worstClicks = 0, worstLoudClicks = 0, worstGapFill = 0;
+    std::vector<std::pair<Figures, std::optional<Figures>>> table;
     double worstMargin = -1e30;
     int r3Replays = 0;
     for (const double percent : kPercents) {
@@ -327,6 +550,8 @@ int benchMusic(const QString& tempDir) {
         }
         Figures o = judge(materials, inputOnsets, steadyFloors, ours, tempo, strongThreshold, weakest, "ours");
         o.xRealtime = outSeconds / cpu;
+        const std::vector<float> oursTriad = stretchOurs(triad, tempo);
+        o.chordSpurious = spuriousPeakDb(oursTriad.data(), long(oursTriad.size() / 2), triad);
         std::optional<Figures> r;
         if (!rubberband.isEmpty()) {
             std::vector<std::vector<float>> r3;
@@ -337,9 +562,15 @@ int benchMusic(const QString& tempDir) {
                 r3.push_back(std::move(*out));
                 r3Out += double(r3.back().size() / 2) / m.rate;
             }
-            if (r3.size() == materials.size()) {
+            double triadSeconds = 0;
+            const auto r3Triad = r3.size() == materials.size() ? stretchR3(rubberband, r3Dir, triad, tempo, triadSeconds) : std::nullopt;
+            if (r3Triad) {
                 r = judge(materials, inputOnsets, steadyFloors, r3, tempo, strongThreshold, weakest, "r3");
                 r->xRealtime = seconds > 0 ? r3Out / seconds : 0;
+                r->chordSpurious = spuriousPeakDb(r3Triad->data(), long(r3Triad->size() / 2), triad);
+                // The measure on a clean stretch: R3's render of the ambient passage, steps put in.
+                if (std::fabs(percent) == 30)
+                    printCheck(("click_measure_check_r3_" + ratio).c_str(), checkClickMeasure(ambient, r3[6], tempo));
             }
         }
         for (const auto& [who, f] : {std::pair<const char*, const Figures*>{"ours", &o}, {"r3", r ? &*r : nullptr}}) {
@@ -355,6 +586,11 @@ int benchMusic(const QString& tempDir) {
             print("sine_thdn_db", ratio, who, f->sineThdn);
             print("chord_thdn_db", ratio, who, f->chordThdn);
             print("x_realtime", ratio, who, f->xRealtime, "%.0f");
+            const HighBand h = f->total();
+            print("clicks_per_min", ratio, who, h.perMinute(h.clicks));
+            print("loud_clicks_per_min", ratio, who, h.perMinute(h.loudClicks));
+            print("gap_fill_per_min", ratio, who, h.perMinute(h.gapFills));
+            print("chord_spurious_db", ratio, who, f->chordSpurious);
         }
         std::fflush(stdout);
         if (r) worstMargin = std::max(worstMargin, percentile(o.strongErrors, 95) - percentile(r->strongErrors, 95));
@@ -364,7 +600,15 @@ int benchMusic(const QString& tempDir) {
         worst.sineThdn = std::max(worst.sineThdn, o.sineThdn);
         worst.chordThdn = std::max(worst.chordThdn, o.chordThdn);
         worst.xRealtime = std::min(worst.xRealtime, o.xRealtime);
+        worst.chordSpurious = std::max(worst.chordSpurious, o.chordSpurious);
+        const HighBand h = o.total();
+        worstClicks = std::max(worstClicks, h.perMinute(h.clicks));
+        worstLoudClicks = std::max(worstLoudClicks, h.perMinute(h.loudClicks));
+        worstGapFill = std::max(worstGapFill, h.perMinute(h.gapFills));
+        table.emplace_back(std::move(o), std::move(r));
     }
+    printHighBandTable(materials, table);
+    if (const QString files = qEnvironmentVariable("VELMORA_STRETCH_FILES"); !files.isEmpty()) benchFiles(files, rubberband, r3Dir);
     if (worstMargin > -1e29) std::printf("music_strong_p95_over_r3_ms: %.1f\n", worstMargin);
     std::printf("music_replays: %d\n", worst.replays);
     if (worstMargin > -1e29) std::printf("music_replays_r3: %d\n", r3Replays);
@@ -374,6 +618,10 @@ int benchMusic(const QString& tempDir) {
     std::printf("music_sine_thdn_db: %.1f\n", worst.sineThdn);
     std::printf("music_chord_thdn_db: %.1f\n", worst.chordThdn);
     std::printf("music_x_realtime: %.0f\n", worst.xRealtime);
+    std::printf("music_clicks_per_min: %.1f\n", worstClicks);
+    std::printf("music_loud_clicks_per_min: %.1f\n", worstLoudClicks);
+    std::printf("music_gap_fill_per_min: %.1f\n", worstGapFill);
+    std::printf("music_chord_spurious_db: %.1f\n", worst.chordSpurious);
     return 0;
 }
 

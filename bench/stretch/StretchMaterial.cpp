@@ -22,6 +22,16 @@ struct Noise {
     }
 };
 
+// Twice-differenced noise: bright, most of it above 5 kHz.
+struct BrightNoise {
+    float x1 = 0, x2 = 0;
+    float next(Noise& noise) {
+        const float x = noise.next(), y = x - 2 * x1 + x2;
+        x2 = x1, x1 = x;
+        return y;
+    }
+};
+
 // A two-pole band-pass (constant peak gain) at `hz` with quality `q`.
 struct BandPass {
     double b0 = 0, b2 = 0, a1 = 0, a2 = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
@@ -76,13 +86,8 @@ void addSnare(Material& m, double at, double level, Noise& noise) {
 }
 
 void addHat(Material& m, double at, double level, Noise& noise) {
-    float x1 = 0, x2 = 0;
-    add(m, at, 0.12, [&](double t) {
-        // Twice-differenced noise: bright, most of it above 5 kHz.
-        const float x = noise.next(), y = x - 2 * x1 + x2;
-        x2 = x1, x1 = x;
-        return level * 0.5 * std::exp(-t / 0.018) * y;
-    });
+    BrightNoise bright;
+    add(m, at, 0.12, [&](double t) { return level * 0.5 * std::exp(-t / 0.018) * bright.next(noise); });
 }
 
 void addPianoNote(Material& m, double at, double length, int midi, double velocity, Noise& noise) {
@@ -196,6 +201,130 @@ Material mixedTrack(int rate, double seconds) {
     m.onsets.insert(m.onsets.end(), piano.onsets.begin(), piano.onsets.end());
     sortOnsets(m);
     return m;
+}
+
+Material ambientPassage(int rate, double seconds) {
+    Material m = blank("ambient", rate, seconds);
+    Noise noise;
+    // The pad: A1 and E2 with their octaves, swelling slowly.
+    add(m, 0, seconds, [&](double t) {
+        const double swell = 0.75 + 0.25 * std::sin(kTwoPi * 0.23 * t);
+        const double fade = std::min({1.0, t / 0.3, (seconds - t) / 0.3});
+        return fade * swell * (0.09 * std::sin(kTwoPi * 55 * t) + 0.06 * std::sin(kTwoPi * 82.41 * t) + 0.04 * std::sin(kTwoPi * 110 * t + 1) +
+                               0.02 * std::sin(kTwoPi * 164.81 * t + 2));
+    });
+    // Air, 55 dB under the pad.
+    BrightNoise air;
+    add(m, 0, seconds, [&](double) { return 0.0004 * air.next(noise); });
+    // Soft bass notes, 5 to 6 a second, with a faint tick on top.
+    const double gaps[] = {0.21, 0.17, 0.19, 0.23, 0.18, 0.20, 0.16, 0.22};
+    const double hz[] = {55, 65.41, 73.42, 82.41, 61.74, 49, 58.27, 69.3};
+    double t = 0.25;
+    for (int n = 0; t < seconds - 0.4; ++n) {
+        const double f = hz[n % 8], level = 0.10 + 0.04 * ((n * 5) % 3);
+        BandPass tick(3500, 1.2, rate);
+        add(m, t, 0.6, [&](double u) {
+            const double attack = std::min(1.0, u / 0.004);
+            const double body = std::exp(-u / 0.25) * (std::sin(kTwoPi * f * u) + 0.3 * std::sin(kTwoPi * 2 * f * u));
+            const double mallet = u < 0.004 ? 0.015 * (1 - u / 0.004) * tick(noise.next()) : 0.0;
+            return level * attack * body + mallet;
+        });
+        m.onsets.push_back(t);
+        t += gaps[n % 8];
+    }
+    sortOnsets(m);
+    return m;
+}
+
+Material gatedSynth(int rate, double seconds) {
+    Material m = blank("gated", rate, seconds);
+    Noise noise;
+    const double sixteenth = 60.0 / 128 / 4, start = 0.1;
+    const double gapsMs[] = {20, 45, 30, 60, 25, 50, 35, 40};
+    const long steps = long((seconds - start - 0.2) / sixteenth);
+    // The gate's level at time t: open for each sixteenth less its gap, 1-ms edges.
+    auto gate = [&](double t) {
+        const long s = long(std::floor((t - start) / sixteenth));
+        if (t < start || s >= steps) return 0.0;
+        const double u = t - start - double(s) * sixteenth, open = sixteenth - gapsMs[s % 8] / 1000;
+        return std::clamp(std::min(u, open - u) / 0.001, 0.0, 1.0);
+    };
+    // Three detuned sawtooth voices a chord (A3, C#4, E4), partials up to 12 kHz.
+    const double roots[] = {220, 277.18, 329.63};
+    add(m, 0, seconds, [&](double t) {
+        double v = 0;
+        for (const double f0 : roots)
+            for (const double detune : {0.997, 1.003})
+                for (int k = 1; k * f0 * detune < 12000; ++k) v += std::sin(kTwoPi * k * f0 * detune * t + k) / k;
+        return 0.035 * gate(t) * v;
+    });
+    // A quiet bed under the gate, as a mix has: a low drone and a little air.
+    BrightNoise air;
+    add(m, 0, seconds, [&](double t) { return 0.05 * std::sin(kTwoPi * 55 * t) + 0.003 * air.next(noise); });
+    for (long s = 0; s < steps; ++s) {
+        const double t = start + double(s) * sixteenth;
+        m.onsets.push_back(t);
+        // A closed hat on every other sixteenth, some of them in the gate's gap.
+        if (s % 2 == 1) {
+            const double at = s % 4 == 1 ? t : t + sixteenth - gapsMs[s % 8] / 2000;
+            addHat(m, at, 0.5, noise);
+            m.onsets.push_back(at);
+        }
+    }
+    sortOnsets(m);
+    return m;
+}
+
+Material flams(int rate, double seconds) {
+    Material m = blank("flams", rate, seconds);
+    Noise noise;
+    add(m, 0, seconds, [&](double t) { return 0.08 * std::min({1.0, t / 0.2, (seconds - t) / 0.2}) * std::sin(kTwoPi * 55 * t); });
+    const double beat = 60.0 / 120, start = 0.15;
+    const double lagsMs[] = {12, 28, 18, 33, 26, 30, 15, 35};
+    for (int n = 0; start + (n + 1) * beat < seconds - 0.3; ++n) {
+        const double t = start + n * beat, lag = lagsMs[n % 8] / 1000;
+        if (n % 2 == 0) addKick(m, t, noise);
+        else addSnare(m, t, 1.0, noise);
+        m.onsets.push_back(t);
+        // The second stroke: a softer snare (a flam) or a hat close behind.
+        if (n % 4 == 1) addSnare(m, t + lag, 0.5, noise);
+        else addHat(m, t + lag, 0.6, noise);
+        m.onsets.push_back(t + lag);
+        // Fast hats between the strokes, two 30 ms apart.
+        addHat(m, t + beat / 2, 0.35, noise), addHat(m, t + beat / 2 + 0.030, 0.3, noise);
+        m.onsets.push_back(t + beat / 2), m.onsets.push_back(t + beat / 2 + 0.030);
+    }
+    sortOnsets(m);
+    return m;
+}
+
+Material majorTriad(int rate, double seconds) {
+    Material m = blank("triad", rate, seconds);
+    m.tones = {440, 554.37, 659.26};
+    add(m, 0, seconds, [&](double t) {
+        double v = 0;
+        for (const double f : m.tones) v += 0.2 * std::sin(kTwoPi * f * t);
+        return v * std::min({1.0, t / 0.05, (seconds - t) / 0.05});
+    });
+    return m;
+}
+
+void addSteps(std::vector<float>& stereo, int rate, const std::vector<double>& seconds, double height) {
+    const long frames = long(stereo.size() / 2), around = long(0.010 * rate);
+    double sign = 1;
+    for (const double at : seconds) {
+        const long first = std::lround(at * rate);
+        double sum = 0;
+        long n = 0;
+        for (long i = std::max(0L, first - around); i < std::min(frames, first + around); ++i, ++n)
+            sum += 0.5 * (double(stereo[size_t(2 * i)]) * stereo[size_t(2 * i)] + double(stereo[size_t(2 * i + 1)]) * stereo[size_t(2 * i + 1)]);
+        const double step = sign * height * std::sqrt(sum / double(std::max(1L, n)));
+        for (long i = first; i < std::min(frames, first + long(0.1 * rate)); ++i) {
+            const float v = float(step * std::exp(-double(i - first) / (0.020 * rate)));
+            stereo[size_t(2 * i)] += v, stereo[size_t(2 * i + 1)] += v;
+        }
+        sign = -sign;
+    }
 }
 
 }  // namespace velmora::test

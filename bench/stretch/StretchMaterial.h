@@ -35,5 +35,26 @@ Material chord(int rate, double seconds);
 Material sine(int rate, double seconds);
 // Drum loop, vibrato tone, piano and chord summed (onsets: the drums' and the piano's).
 Material mixedTrack(int rate, double seconds);
+// A soft, bass-heavy ambient passage: a low pad, soft bass notes about five a
+// second, each with a faint mallet tick, and a quiet breath of air above
+// 5 kHz. A step in its bass is heard at once: little high band masks it.
+Material ambientPassage(int rate, double seconds);
+// A bright sawtooth chord chopped by a trance gate in sixteenths at 128 BPM,
+// its gaps 20 to 60 ms long (shorter than a 2048-frame window), with short
+// closed hats, some in the gaps, over a quiet bed 40 dB down; onsets: each
+// opening of the gate and each hat.
+Material gatedSynth(int rate, double seconds);
+// Strong hits (kick and snare) each followed 12 to 35 ms later by a flam or a
+// hat, and pairs of fast hats 30 ms apart, over a soft bass line: a second
+// onset inside the first one's stretch at the track's own pace. Those 25 ms
+// or more behind the first are heard apart by the onset detector.
+Material flams(int rate, double seconds);
+// A steady A major triad (440, 554.37, 659.26 Hz) of three sines.
+Material majorTriad(int rate, double seconds);
+
+// Adds to a render a small step at each of `seconds` (render time): a DC
+// offset of `height` times the render's RMS over the 20 ms around, sign
+// alternating, that dies away over 20 ms. A stand-in for a hard splice.
+void addSteps(std::vector<float>& stereo, int rate, const std::vector<double>& seconds, double height = 0.5);
 
 }  // namespace velmora::test

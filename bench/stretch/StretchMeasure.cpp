@@ -249,4 +249,174 @@ double thdnDb(const float* interleavedStereo, long frames, const Material& m) {
     return held > 0 ? 10 * std::log10(std::max(residual, 1e-30) / held) : 0;
 }
 
+namespace {
+
+// The signal above 2 kHz: a fourth-order Butterworth high-pass (two biquads).
+std::vector<float> highBand(const std::vector<float>& x, int rate) {
+    std::vector<float> y(x);
+    for (const double q : {0.54119610, 1.30656296}) {
+        const double w = 2 * std::numbers::pi * 2000 / rate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
+        const double a0 = 1 + alpha, b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (float& v : y) {
+            const double out = b0 * v + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = v, y2 = y1, y1 = out;
+            v = float(out);
+        }
+    }
+    return y;
+}
+
+// Running sums of squares, so the mean square of any stretch is two reads.
+struct Energy {
+    std::vector<double> sum{0.0};
+    explicit Energy(const std::vector<float>& x) {
+        sum.reserve(x.size() + 1);
+        for (const float v : x) sum.push_back(sum.back() + double(v) * v);
+    }
+    long size() const { return long(sum.size()) - 1; }
+    // Mean square of [from, from + length), the part outside the signal as silence.
+    double mean(long from, long length) const {
+        const long a = std::clamp(from, 0L, size()), b = std::clamp(from + length, 0L, size());
+        return (sum[size_t(b)] - sum[size_t(a)]) / double(length);
+    }
+};
+
+}  // namespace
+
+HighBandFaults highBandFaults(const float* inputStereo, long inputFrames, const float* renderStereo, long renderFrames,
+                              int rate, double tempo) {
+    HighBandFaults r;
+    const std::vector<float> inMono = monoOf(inputStereo, inputFrames);
+    const Energy inAll(inMono), in(highBand(inMono, rate)), out(highBand(monoOf(renderStereo, renderFrames), rate));
+    const long window = std::lround(0.002 * rate);
+    const int step = std::max(1, int(std::lround(0.00025 * rate)));  // the envelopes' grid, 0.25 ms
+    const int ms = 4;                                                 // grid steps in a millisecond
+    double loudest = 0;
+    for (long i = 0; i + window <= inputFrames; i += window / 2) loudest = std::max(loudest, inAll.mean(i, window));
+    const double floor = loudest * 1e-7;  // -70 dB
+    // High-band level of a 2-ms window starting at each grid step.
+    auto envelope = [&](const Energy& e) {
+        std::vector<double> env(size_t(e.size() / step + 1));
+        for (size_t k = 0; k < env.size(); ++k) env[k] = e.mean(long(k) * step, window);
+        return env;
+    };
+    const std::vector<double> inEnv = envelope(in), outEnv = envelope(out);
+    auto inAt = [&](long k) { return k >= 0 && k < long(inEnv.size()) ? inEnv[size_t(k)] : 0.0; };
+    std::vector<double> inAmp(inEnv.size()), outAmp(outEnv.size());
+    for (size_t k = 0; k < inEnv.size(); ++k) inAmp[k] = std::sqrt(inEnv[k]);
+    for (size_t k = 0; k < outEnv.size(); ++k) outAmp[k] = std::sqrt(outEnv[k]);
+
+    // The local alignment of the render's window k: the shift (grid steps) of
+    // the input whose high-band envelope over the 20 ms around matches the
+    // render's best. The 2 ms either side of the window are left out of the
+    // match, so a click as loud as the onset beside it cannot pull the input's
+    // onset onto itself.
+    const int reach = 15 * ms, half = 10 * ms, own = 2 * ms;
+    auto alignment = [&](long k) {
+        const long mapped = std::lround(double(k) * tempo);
+        double best = 0;
+        int shift = 0;
+        // Nearest the ideal place first, so an even match (an empty input) keeps it.
+        for (int t = 0; t <= 2 * reach; ++t) {
+            const int s = t % 2 ? (t + 1) / 2 : -t / 2;
+            double dot = 0, norm = 0;
+            for (long j = -half; j <= half; ++j) {
+                const long o = k + j, i = mapped + s + j;
+                if (std::abs(j) <= own || o < 0 || o >= long(outAmp.size()) || i < 0 || i >= long(inAmp.size())) continue;
+                dot += outAmp[size_t(o)] * inAmp[size_t(i)];
+                norm += inEnv[size_t(i)];
+            }
+            const double score = norm > 0 ? dot / std::sqrt(norm) : 0;
+            if (score > best * (1 + 1e-6)) best = score, shift = s;
+        }
+        return mapped + shift;
+    };
+
+    const long edge = 100 * ms, last = long(outEnv.size()) - edge;
+    double lastClick = -1;
+    // The run of gap-fill windows under way (seconds), and where the last counted one ended.
+    double runStart = -1, runEnd = -1, lastFill = -1;
+    auto closeRun = [&] {
+        if (runStart >= 0 && runEnd - runStart >= 0.004) {
+            if (lastFill < 0 || runStart - lastFill > 0.010) r.gapFillTimes.push_back(runStart);
+            lastFill = runEnd;
+        }
+        runStart = runEnd = -1;
+    };
+    for (long k = edge; k < last; k += 2) {
+        const double level = outEnv[size_t(k)];
+        if (level <= 10 * floor) continue;
+        // Quick test first: no shift at all puts the input this low.
+        const long mapped = std::lround(double(k) * tempo);
+        double lowest = 1e30;
+        for (long i = mapped - reach - ms; i <= mapped + reach + ms; ++i) lowest = std::min(lowest, inAt(i));
+        if (level <= 10 * std::max(floor, lowest)) continue;
+        const long aligned = alignment(k);
+        double reference = floor;
+        for (long d = -ms; d <= ms; ++d) reference = std::max(reference, inAt(aligned + d));
+        if (level <= 10 * reference) continue;
+        const long at = k * step;
+        const double seconds = double(at) / rate;
+        // A transient rises 6 dB over the render's own high band of the 10 ms
+        // before it (1 ms apart from it); what follows a click for 10 ms is its own.
+        const bool rising = level > 4 * out.mean(at - 11 * window / 2, 5 * window);
+        if (rising) {
+            if (lastClick < 0 || seconds - lastClick > 0.005) {
+                r.clickTimes.push_back(seconds);
+                double ahead = 0;
+                for (long d = 1; d <= 8 * ms && k + d < long(outEnv.size()); ++d) ahead = std::max(ahead, outEnv[size_t(k + d)]);
+                if (ahead <= 4 * level) r.loudClickTimes.push_back(seconds);
+            }
+            lastClick = seconds;
+        } else if (lastClick < 0 || seconds - lastClick > 0.010) {
+            // Gap fill lasts: a run of windows at most 1 ms apart spanning 4 ms
+            // or more. Shorter ones are a buzzy tone's pulses falling elsewhere
+            // in its period than the input's, which no ear takes for a gap filled.
+            if (runStart >= 0 && seconds - runEnd > 0.001) closeRun();
+            if (runStart < 0) runStart = seconds;
+            runEnd = seconds;
+        }
+    }
+    closeRun();
+    r.clicks = int(r.clickTimes.size());
+    r.loudClicks = int(r.loudClickTimes.size());
+    r.gapFills = int(r.gapFillTimes.size());
+    r.minutes = std::max(0.0, double(last - edge) * step / rate / 60);
+    return r;
+}
+
+double spuriousPeakDb(const float* interleavedStereo, long frames, const Material& m) {
+    const std::vector<float> x = monoOf(interleavedStereo, frames);
+    constexpr int n = 16384;
+    const long from = long(0.3 * m.rate), to = frames - long(0.3 * m.rate);
+    if (to - from < n) return 0;
+    float* in = fftwf_alloc_real(n);
+    fftwf_complex* spectrum = fftwf_alloc_complex(n / 2 + 1);
+    const fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, spectrum, FFTW_ESTIMATE);
+    std::vector<double> power(n / 2 + 1, 0.0);
+    for (long start = from; start + n <= to; start += n / 4) {
+        for (int k = 0; k < n; ++k) {
+            const double p = 2 * std::numbers::pi * k / (n - 1);
+            const double w = 0.35875 - 0.48829 * std::cos(p) + 0.14128 * std::cos(2 * p) - 0.01168 * std::cos(3 * p);
+            in[k] = float(w * x[size_t(start + k)]);
+        }
+        fftwf_execute(plan);
+        for (int b = 0; b <= n / 2; ++b) power[size_t(b)] += double(spectrum[b][0]) * spectrum[b][0] + double(spectrum[b][1]) * spectrum[b][1];
+    }
+    fftwf_destroy_plan(plan);
+    fftwf_free(in);
+    fftwf_free(spectrum);
+    const double binHz = double(m.rate) / n;
+    double tone = 0, spurious = 0;
+    for (int b = 1; b < n / 2; ++b) {
+        const double hz = b * binHz;
+        const bool near = std::any_of(m.tones.begin(), m.tones.end(), [&](double f) { return std::fabs(hz - f) <= 25; });
+        if (near) tone = std::max(tone, power[size_t(b)]);
+        else if (hz >= 30 && power[size_t(b)] >= power[size_t(b - 1)] && power[size_t(b)] >= power[size_t(b + 1)])
+            spurious = std::max(spurious, power[size_t(b)]);
+    }
+    return tone > 0 ? 10 * std::log10(std::max(spurious, tone * 1e-15) / tone) : 0;
+}
+
 }  // namespace velmora::test

@@ -1,8 +1,8 @@
 #pragma once
 // How a time-stretched render compares with its input: one onset detector for
 // every stretcher judged, onset timing against the ideal place, missed and
-// extra (replayed or doubled) onsets, a vibrato's pitch contour, and THD+N of
-// steady tones.
+// extra (replayed or doubled) onsets, a vibrato's pitch contour, THD+N and
+// spurious peaks of steady tones, and clicks and filled gaps in the high band.
 #include <vector>
 
 #include "StretchMaterial.h"
@@ -55,5 +55,40 @@ double vibratoErrorCents(const float* interleavedStereo, long frames, const Mate
 // THD+N (dB) of a render of a steady-tone material: what is left once the
 // material's tones are fitted out, block by block, against what they hold.
 double thdnDb(const float* interleavedStereo, long frames, const Material& m);
+
+// What a render's high band (above 2 kHz) holds that its input does not, in
+// 2-ms windows 0.5 ms apart. Each window is set against the input's high band
+// where the render plays it: the render is aligned to the input locally (the
+// shift within +-15 ms of the ideal place whose high-band envelope best
+// matches the render's over the 20 ms around, the 2 ms either side of the
+// window left out so that the window itself cannot pull the match), and the
+// input is read at every shift within +-1 ms of that. A window stands out when
+// it is more than 10 dB above the input at each of those shifts; the input's
+// level counts as no lower than the track's loudest level -70 dB, so
+// near-silence stands out from nothing. A window that stands out is
+//  - a click when it is also a transient of the render: more than 6 dB above
+//    the render's own high band over the 10 ms before it (1 ms apart);
+//  - gap fill otherwise (the render keeps sounding where the input is quiet),
+//    unless it lies within 10 ms after a click: that is the click's own. Gap
+//    fill lasts: only runs of such windows (at most 1 ms apart) spanning 4 ms
+//    or more count, not a buzzy tone's pulses landing elsewhere in its period.
+// Clicks within 5 ms of each other, and runs of gap fill within 10 ms, count
+// once. The first and last 100 ms of the render are not judged.
+// A click more than 6 dB under the render's high band of the next 8 ms is
+// also an onset's attack smeared early (pre-echo), which the onset masks; the
+// clicks that are not (`loudClicks`) are the ones heard on their own.
+struct HighBandFaults {
+    int clicks = 0, loudClicks = 0, gapFills = 0;
+    std::vector<double> clickTimes, loudClickTimes, gapFillTimes;  // render seconds, where each begins
+    double minutes = 0;                                           // render minutes judged
+};
+HighBandFaults highBandFaults(const float* inputStereo, long inputFrames, const float* renderStereo, long renderFrames,
+                              int rate, double tempo);
+
+// The strongest spectral peak of a steady-tone render that is none of the
+// material's tones, in dB under its strongest tone (averaged spectra of
+// 16384-frame Blackman-Harris windows; 25 Hz either side of each tone and
+// everything under 30 Hz belong to the tones).
+double spuriousPeakDb(const float* interleavedStereo, long frames, const Material& m);
 
 }  // namespace velmora::test
