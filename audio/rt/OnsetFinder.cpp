@@ -11,8 +11,23 @@
 
 namespace velmora::rt {
 
+namespace {
+// Per band (low, middle, high, change from sample to sample), in blocks:
+// the span whose energy is weighed, the gap left out before it and the
+// blocks whose mean it is weighed against, and how much more than the
+// tuning's rise it must be.
+constexpr int kSpan[] = {12, 12, 12, 1};
+constexpr int kGap[] = {2, 2, 2, 0};
+constexpr int kHistory[] = {16, 16, 16, 63};
+constexpr float kRiseScale[] = {2, 1, 1, 2};
+// A close onset's tail before it: these blocks, after skipping the two just before.
+constexpr int kCloseSkip = 2, kCloseBlocks = 8;
+}  // namespace
+
 void OnsetFinder::configure(const StretchTuning& tuning, const StretchSizes& sizes, int rate) {
     m_gap = sizes.gap;
+    m_closeGap = sizes.closeGap;
+    m_closeRise = float(tuning.closeRise);
     m_rise = float(tuning.onsetRise);
     m_floor = float(tuning.onsetFloor);
     m_bandShare = float(tuning.onsetBandShare);
@@ -59,11 +74,6 @@ void OnsetFinder::examine() {
         // left out). The fourth band, the change from sample to sample over
         // one block against the last 46 ms, sees a sharp attack at once,
         // while low tones barely count in it.
-        static constexpr int kSpan[kBands] = {12, 12, 12, 1};
-        static constexpr int kGap[kBands] = {2, 2, 2, 0};
-        static constexpr int kHistory[kBands] = {16, 16, 16, 63};
-        static constexpr float kRiseScale[kBands] = {2, 1, 1, 2};
-        for (int band = 0; band < kBands; ++band) assert(kSpan[band] + kGap[band] + kHistory[band] <= kHistoryRing);
         float before = start > m_input.base() ? x[-1] : x[0];
         for (int k = 0; k < kBlock; ++k) {
             m_lowState += m_lowCoef * (x[k] - m_lowState);
@@ -80,36 +90,65 @@ void OnsetFinder::examine() {
             const int64_t onset = m_flux.push(m_input.monoAt(end - SpectralFlux::kWindow), end);
             if (onset >= 0) queue(placeSpectralOnset(onset), true);
         }
-        auto energy = [&](int band, int blocksBack) { return m_energies[band][(slot - blocksBack) & (kHistoryRing - 1)]; };
         if (m_candidate >= 0) {
             m_candidateEnergy[m_blocksDone - m_candidate] = e[m_candidateBand];
             if (m_blocksDone - m_candidate == kConfirmBlocks - 1) placeOnset();
         } else if (m_blocksDone >= kHistoryRing && start - m_lastFound >= m_gap) {
-            float now[kBands] = {}, total = 0;
-            for (int band = 0; band < kBands; ++band) {
-                for (int h = 0; h < kSpan[band]; ++h) now[band] += energy(band, h);
-                if (band < 3) total += now[band] / float(kSpan[band]);
-            }
-            float best = 0;
-            for (int band = 0; band < kBands; ++band) {
-                float mean = 0;
-                for (int h = kSpan[band] + kGap[band]; h < kSpan[band] + kGap[band] + kHistory[band]; ++h) mean += energy(band, h);
-                mean *= 1.0f / float(kHistory[band]);
-                const float level = now[band] / float(kSpan[band]);
-                // A band that holds little of the sound does not count: its
-                // energy swings widely from block to block.
-                if (level > kFloor && (band == 3 || level > m_bandShare * total) && level > kRiseScale[band] * rise * mean) {
-                    const float ratio = level / (mean + 1e-12f);
-                    if (ratio > best) best = ratio, m_candidateBand = band, m_candidateBackground = mean;
-                }
-            }
-            if (best > 0) {
-                // The rise may have begun anywhere in the band's span.
-                const int span = kSpan[m_candidateBand];
-                m_candidate = m_blocksDone - span + 1;
-                for (int h = 0; h < span; ++h) m_candidateEnergy[span - 1 - h] = energy(m_candidateBand, h);
-            }
+            findApart(slot, kFloor, rise);
+        } else if (m_blocksDone >= kHistoryRing && m_closeGap < m_gap && start - m_lastFound >= m_closeGap) {
+            findClose(slot, kFloor);
         }
+    }
+}
+
+// A rise well above a band's mean over the blocks before: an onset apart from the last.
+void OnsetFinder::findApart(int slot, float quietest, float rise) {
+    auto energy = [&](int band, int blocksBack) { return m_energies[band][(slot - blocksBack) & (kHistoryRing - 1)]; };
+    float now[kBands] = {}, total = 0;
+    for (int band = 0; band < kBands; ++band) {
+        for (int h = 0; h < kSpan[band]; ++h) now[band] += energy(band, h);
+        if (band < 3) total += now[band] / float(kSpan[band]);
+    }
+    float best = 0;
+    for (int band = 0; band < kBands; ++band) {
+        float mean = 0;
+        for (int h = kSpan[band] + kGap[band]; h < kSpan[band] + kGap[band] + kHistory[band]; ++h) mean += energy(band, h);
+        mean *= 1.0f / float(kHistory[band]);
+        const float level = now[band] / float(kSpan[band]);
+        // A band that holds little of the sound does not count: its
+        // energy swings widely from block to block.
+        if (level > quietest && (band == 3 || level > m_bandShare * total) && level > kRiseScale[band] * rise * mean) {
+            const float ratio = level / (mean + 1e-12f);
+            if (ratio > best) best = ratio, m_candidateBand = band, m_candidateBackground = mean;
+        }
+    }
+    if (best > 0) {
+        // The rise may have begun anywhere in the band's span.
+        const int span = kSpan[m_candidateBand];
+        m_candidate = m_blocksDone - span + 1;
+        for (int h = 0; h < span; ++h) m_candidateEnergy[span - 1 - h] = energy(m_candidateBand, h);
+    }
+}
+
+// Within onsetGapMs of the last onset (a flam's second stroke, a hat right
+// behind a kick), a band's mean still holds the last onset: a second attack
+// is a block of the high band, or of the change from sample to sample, far
+// above every block of the last one's decaying tail just before it.
+void OnsetFinder::findClose(int slot, float quietest) {
+    auto energy = [&](int band, int blocksBack) { return m_energies[band][(slot - blocksBack) & (kHistoryRing - 1)]; };
+    float best = 0;
+    for (const int band : {2, 3}) {
+        const float level = 0.5f * (energy(band, 0) + energy(band, 1));
+        float before = 0;
+        for (int h = kCloseSkip; h < kCloseSkip + kCloseBlocks; ++h) before = std::max(before, energy(band, h));
+        if (level > quietest && level > m_closeRise * before) {
+            const float ratio = level / (before + 1e-12f);
+            if (ratio > best) best = ratio, m_candidateBand = band, m_candidateBackground = before;
+        }
+    }
+    if (best > 0) {
+        m_candidate = m_blocksDone - 1;
+        m_candidateEnergy[0] = energy(m_candidateBand, 1), m_candidateEnergy[1] = energy(m_candidateBand, 0);
     }
 }
 
@@ -168,7 +207,7 @@ int64_t OnsetFinder::placeSpectralOnset(int64_t estimate) const {
 void OnsetFinder::queue(int64_t onset, bool soft) {
     for (int i = 0; i < m_count; ++i) {
         const int at = (m_first + i) % kOnsets;
-        if (std::llabs(m_onsets[at] - onset) >= m_gap) continue;
+        if (std::llabs(m_onsets[at] - onset) >= (soft ? m_gap : m_closeGap)) continue;
         if (!soft && m_onsetSoft[at]) m_onsets[at] = onset, m_onsetSoft[at] = false;
         return;
     }

@@ -35,6 +35,8 @@ private:
     static constexpr int kHistoryRing = 64;   // block energies kept per band (a power of two)
     static constexpr int kOnsets = 64;
 
+    void findApart(int slot, float quietest, float rise);
+    void findClose(int slot, float quietest);
     void placeOnset();
     void queue(int64_t onset, bool soft);
     int64_t sharpestStart(int64_t start) const;
@@ -44,6 +46,8 @@ private:
     const StretchInput& m_input;
     // The tuning it uses.
     int m_gap = 0;
+    int m_closeGap = 0;  // frames: the energy finder's onsets closer than this to the last are one
+    float m_closeRise = 0;
     float m_rise = 0, m_floor = 0, m_bandShare = 0, m_attackLevel = 0, m_sharpness = 0, m_spectralRise = 0;
     int m_spectralBefore = 0, m_spectralAfter = 0, m_spectralBackground = 0;
     float m_lowCoef = 0, m_midCoef = 0;

@@ -105,7 +105,24 @@ void PhaseVocoder::next(const float* centre, float* out) {
     }
     for (int k = 0; k < kBins; ++k) m_lastPhase[k] = wrapped(phase[k] + m_turn[k]);
     synthesise();
+    handOut(out);
+}
 
+void PhaseVocoder::nextInPhase(const float* centre, float* out) {
+    const float* start = centre - 2 * (kWindow / 2);
+    analyse(start, 0, *m_left);
+    analyse(start, 1, *m_right);
+    const fftwf_complex* left = m_left->out();
+    const fftwf_complex* right = m_right->out();
+    for (int k = 0; k < kBins; ++k)
+        m_lastPhase[k] = std::atan2(0.5f * (left[k][1] + right[k][1]), 0.5f * (left[k][0] + right[k][0]));
+    std::fill(std::begin(m_turn), std::end(m_turn), 0.0f);
+    synthesise();
+    handOut(out);
+}
+
+// Writes the next kHop finished output frames and moves the overlap-add on.
+void PhaseVocoder::handOut(float* out) {
     for (int i = 0; i < kHop; ++i) out[2 * i] = m_sum[0][i], out[2 * i + 1] = m_sum[1][i];
     for (int c = 0; c < 2; ++c) {
         std::memmove(m_sum[c], m_sum[c] + kHop, sizeof(float) * (kWindow - kHop));

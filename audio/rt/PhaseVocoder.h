@@ -40,11 +40,17 @@ public:
     // it and kWindow / 2 after must be readable) and writes the next kHop
     // finished output frames to `out`.
     void next(const float* centre, float* out);
+    // As next, but the frame keeps the input's own phases (no bin turned):
+    // frames laid so, each where the caller's output runs in step with the
+    // input, add up to the input itself, so the vocoder's output becomes the
+    // input played at its own pace there (a seamless handover to it).
+    void nextInPhase(const float* centre, float* out);
 
 private:
     static constexpr int kBins = kWindow / 2 + 1;
     void analyse(const float* start, int channel, RealFft& fft) const;
     void synthesise();
+    void handOut(float* out);
 
     std::unique_ptr<RealFft> m_left, m_right, m_earlier;
     std::unique_ptr<InverseRealFft> m_backLeft, m_backRight;

@@ -6,45 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/rt/Correlation.h"
 #include "audio/rt/StretchInput.h"
 #include "audio/rt/StretchOutput.h"
 
 namespace velmora::rt {
 
-namespace {
-
-using v8sf = float __attribute__((vector_size(32)));
-
-// The sum of squares of 8 * `vectors` samples.
-float sumOfSquares(const float* x, int vectors) {
-    v8sf acc = {};
-    for (int v = 0; v < vectors; ++v) {
-        v8sf a;
-        __builtin_memcpy(&a, x + 8 * v, sizeof a);
-        acc += a * a;
-    }
-    float sum = 0;
-    for (int k = 0; k < 8; ++k) sum += acc[k];
-    return sum;
-}
-
-// The normalised cross-correlation of 8 * `vectors` samples of `ref` (whose
-// sum of squares is `refNorm`) and `x`.
-float correlation(const float* ref, float refNorm, const float* x, int vectors) {
-    v8sf dot = {}, norm = {};
-    for (int v = 0; v < vectors; ++v) {
-        v8sf a, b;
-        __builtin_memcpy(&a, ref + 8 * v, sizeof a);
-        __builtin_memcpy(&b, x + 8 * v, sizeof b);
-        dot += a * b;
-        norm += b * b;
-    }
-    float d = 0, n = 0;
-    for (int k = 0; k < 8; ++k) d += dot[k], n += norm[k];
-    return d / std::sqrt(n * refNorm + 1e-18f);
-}
-
-}  // namespace
 
 void SegmentMaker::configure(const StretchTuning& tuning, const StretchSizes& sizes) {
     m_tuning = tuning;
@@ -89,10 +56,26 @@ SegmentMaker::Segment SegmentMaker::plan(TrackFeed& feed, const Place& place, co
         p = place.atOnset ? place.onset - m_sizes.lead : int64_t(place.ideal);
         fadeIn = c.next < 0 ? 0 : m_sizes.fade;
     } else {
-        fadeIn = m_sizes.overlap;
-        const double start = seamStart(feed, place, c, nextFade, hop);
+        // A segment fills the time until an onset due sooner than an overlap
+        // from now (a flam's second stroke, slowed down) with a short fade, or
+        // it would outlast that time and the onset would go unplayed.
+        fadeIn = nextAtOnset ? std::min(m_sizes.overlap, std::max(m_sizes.fade, hop - 1)) : m_sizes.overlap;
+        // The sound faded out stops short of the next onset's attack, or the
+        // attack is heard early, under this segment.
+        if (place.nextOnset >= 0) fadeIn = int(std::clamp<int64_t>(place.nextOnset - c.next, 1, fadeIn));
+        const double start = seamStart(feed, place, c, nextFade, fadeIn, hop);
         p = int64_t(std::floor(start));
         fraction = float(start - double(p));
+        // The segment just before an onset's ends where the onset's begins,
+        // so the two join as one stretch of the input: a fade between two
+        // places there, over a millisecond, is a step on a soft bass. Its own
+        // start fades in over an overlap instead, too long to click. (Not
+        // where the last segment already reached the onset: the sound just
+        // before the attack would be heard twice, and the attack with it.)
+        const int64_t joined = place.nextOnset - m_sizes.lead - hop;
+        if (m_tuning.inPhaseHandover > 0 && nextAtOnset && c.next < place.nextOnset - m_sizes.overlap &&
+            joined >= place.lastOnset + m_sizes.lead + m_sizes.overlap && joined - m_sizes.taps / 2 >= m_input.base())
+            p = joined, fraction = 0;
     }
     p = std::max(p, m_input.base());
     if (place.nextOnset >= 0) hop = int(std::min<int64_t>(hop, place.nextOnset - nextFade - p));
@@ -108,9 +91,9 @@ SegmentMaker::Segment SegmentMaker::plan(TrackFeed& feed, const Place& place, co
 
 // Where a segment that goes on from the last by a seam starts, with the
 // fraction of a frame; `hop`, the segment's length, may change with it.
-double SegmentMaker::seamStart(TrackFeed& feed, const Place& place, const Continuation& c, int nextFade, int& hop) const {
+double SegmentMaker::seamStart(TrackFeed& feed, const Place& place, const Continuation& c, int nextFade, int fadeIn,
+                               int& hop) const {
     auto due = [&](int64_t t) { return dueIn(place, t); };
-    const int fadeIn = m_sizes.overlap;
     // In a tone, away from onsets: each seam steps on by a whole number of
     // the tone's periods (one, or as few as make a segment long enough to
     // cross-fade), and a segment lasts as long as the tempo's change takes

@@ -58,6 +58,8 @@ public:
     // The gain that brings a power of `own` down to `wanted`; 1 when it is not
     // louder than that by more than 1 / levelMatch.
     float heldGain(float wanted, float own) const;
+    // How alike two runs of interleaved frames are: 0 unrelated or opposite, 1 the same waveform.
+    static float likeness(const float* a, const float* b, int frames);
 
     static constexpr int kMaxFade = 4096;  // the longest cross-fade, in frames
 
@@ -72,12 +74,11 @@ private:
     // frames before the onset, so that the onset itself lands on its time.
     double dueIn(const Place& place, int64_t t) const { return (double(t) - place.ideal) / m_sizes.tempo - m_sizes.lead; }
     Segment plan(TrackFeed& feed, const Place& place, const Continuation& c) const;
-    double seamStart(TrackFeed& feed, const Place& place, const Continuation& c, int nextFade, int& hop) const;
+    double seamStart(TrackFeed& feed, const Place& place, const Continuation& c, int nextFade, int fadeIn, int& hop) const;
     void join(TrackFeed& feed, const Place& place, const Segment& segment, float* o, Continuation& c);
     // `next`: where the last segment would go on.
     double search(int64_t lo, int64_t hi, int length, int64_t centre, int64_t next) const;
     double tonePeriod(TrackFeed& feed, int64_t next) const;
-    static float likeness(const float* a, const float* b, int frames);
     void matchLevel(int64_t p, int length, int hop, float* o, Continuation& c) const;
     void turnDown(float* x, int frames, float& whole, float& bright, float recover) const;
     void crossFade(const float* from, float* into, int frames, float alike) const;

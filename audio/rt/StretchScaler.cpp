@@ -1,5 +1,7 @@
 #include "audio/rt/StretchScaler.h"
 
+#include "audio/rt/Correlation.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -46,6 +48,7 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
     s.lead = frames(m_tuning.onsetLeadMs);
     s.fade = std::min(frames(m_tuning.onsetFadeMs), s.lead);
     s.gap = frames(m_tuning.onsetGapMs);
+    s.closeGap = m_tuning.closeGapMs > 0 ? std::min(frames(m_tuning.closeGapMs), s.gap) : s.gap;
     s.lowCoef = float(1 - std::exp(-2 * std::numbers::pi * m_tuning.lowBandHz / rate));
     s.brightCoef = float(1 - std::exp(-2 * std::numbers::pi * m_tuning.brightHz / rate));
     // How far past the tempo's place the input must be known: the furthest a
@@ -117,7 +120,7 @@ void StretchScaler::makeSegment(FrameSource& src) {
     auto dropStale = [&] {
         while (m_onsets.pending() > 0) {
             const int64_t t = m_onsets.first();
-            if (t - m_lastOnset >= m_sizes.gap && due(t) >= -now) break;  // kept: still to come
+            if (t - m_lastOnset >= m_sizes.closeGap && due(t) >= -now) break;  // kept: still to come
             m_onsets.dropFirst();
         }
     };
@@ -179,34 +182,123 @@ bool StretchScaler::startVocoding(FrameSource& src) {
     m_vocodedCount = 0;
     m_vocodedDone = 0;
     m_vocodedLow[0] = m_vocoderStart[2 * PhaseVocoder::kHop], m_vocodedLow[1] = m_vocoderStart[2 * PhaseVocoder::kHop + 1];
+    m_inPhaseFrom = -1;
+    m_notInPhase = -1;
+    std::memcpy(m_vocodedLaid, m_vocoderStart, sizeof m_vocodedLaid);  // the sound it goes on from
     return true;
+}
+
+// Keeps the last hop of the vocoder's output laid down (before its gains).
+void StretchScaler::keepLaid(const float* o, int frames) {
+    constexpr int kLaid = PhaseVocoder::kHop;
+    const int kept = std::max(0, kLaid - frames);
+    std::memmove(m_vocodedLaid, m_vocodedLaid + 2 * (kLaid - kept), sizeof(float) * 2 * size_t(kept));
+    const int added = std::min(frames, kLaid);
+    std::memcpy(m_vocodedLaid + 2 * kept, o + 2 * (frames - added), sizeof(float) * 2 * size_t(added));
+}
+
+// Whether the vocoder's next frame, and those after it, are laid in step with
+// the onset's segment (`inputAtNow`: the input frame the segment's pace puts
+// at the next output frame): from there the output is the vocoder's sound
+// fading into the input's, frame by frame. How alike the two are is measured
+// on the last hop the vocoder made, against the input at that pace.
+bool StretchScaler::beginInPhase(int64_t inputAtNow) {
+    constexpr int kLaid = PhaseVocoder::kHop;
+    // The vocoder's last kLaid frames before that frame, and the input they stand against.
+    float before[2 * kLaid];
+    const int pending = std::min(m_vocodedCount, kLaid), laid = kLaid - pending;
+    std::memcpy(before, m_vocodedLaid + 2 * (kLaid - laid), sizeof(float) * 2 * size_t(laid));
+    std::memcpy(before + 2 * laid, m_vocoded + 2 * (m_vocodedCount - pending), sizeof(float) * 2 * size_t(pending));
+    const int64_t from = inputAtNow + m_vocodedCount - kLaid;
+    const int reach = m_sizes.seek;
+    if (from - reach < m_input.base() || from + kLaid + reach > m_input.end()) return false;
+    // A tone matches the input at some shift within a period, however far
+    // its phases have moved; noise (a drum's tail) matches it nowhere, and
+    // laid in step it would fade between two unlike sounds just before the
+    // onset, heard as the hit early: it fades into the segment as it comes.
+    float mono[kLaid];
+    for (int i = 0; i < kLaid; ++i) mono[i] = 0.5f * (before[2 * i] + before[2 * i + 1]);
+    const float norm = sumOfSquares(mono, kLaid / 8);
+    float best = 0;
+    for (int shift = -reach; shift <= reach; shift += 2) best = std::max(best, correlation(mono, norm, m_input.monoAt(from + shift), kLaid / 8));
+    if (best < float(m_tuning.unlikeBelow)) return false;
+    m_inPhaseFrom = m_vocodedDone + m_vocodedCount;
+    m_inPhaseAlike = correlation(mono, norm, m_input.monoAt(from), kLaid / 8);
+    return true;
+}
+
+// Where the frames laid in step with the segment overlap those before them,
+// the two sounds add up by the share of the windows each has: two unlike
+// sounds (a drum's noisy tail) would dip half way and come back like a hit,
+// so the sum is raised by how little they are alike, as a cross-fade is.
+void StretchScaler::holdLevelInPhase(float* o, int frames) const {
+    constexpr int kWindow = PhaseVocoder::kWindow, kHop = PhaseVocoder::kHop;
+    // (Tones out of phase dip too, but raising them there swells like a hit.)
+    const float alike = std::clamp(m_inPhaseAlike, 0.0f, 1.0f);
+    if (alike > float(m_tuning.straightAbove)) return;
+    for (int i = 0; i < frames; ++i) {
+        const int64_t into = m_vocodedDone + i - m_inPhaseFrom;  // frames since the first frame in step began
+        if (into < 0 || into >= kWindow) continue;
+        // The share of the frames before it, each window squared, over the overlap's sum.
+        float before = 0;
+        for (int64_t d = into + kHop; d < kWindow; d += kHop) {
+            const float w = 0.5f - 0.5f * std::cos(2 * std::numbers::pi_v<float> * float(d) / kWindow);
+            before += w * w;
+        }
+        const float a = before / 1.5f, b = 1 - a;
+        const float gain = 1 / std::sqrt(a * a + b * b + 2 * alike * a * b);
+        o[2 * i] *= gain, o[2 * i + 1] *= gain;
+    }
 }
 
 // The next stretch of sound through the phase vocoder: a hop of it, or up to
 // where the next onset's segment is due. Each analysis frame lies where the
 // tempo puts its output, but never reaches into that onset's attack: short of
-// it, the sound before it is held.
+// it, the sound before it is held. The frames that reach the onset's segment
+// are laid in step with it instead, with the input's own phases: where the
+// segment fades in, the vocoder plays the same sound, so the handover is
+// continuous in phase whatever the sound (a bass note's step would click).
 void StretchScaler::vocode(FrameSource& src, int64_t nextOnset) {
     constexpr int kHalf = PhaseVocoder::kWindow / 2, kHop = PhaseVocoder::kHop;
     int hop = kHop;
+    int left = -1;  // output frames until the onset's segment starts, when one is known
     if (nextOnset >= 0) {
         // The onset's segment starts when it is due to the frame: the last hop
         // before it takes in what a whole hop would leave too short to wait for.
-        const int left = std::max(1, int(std::lround((double(nextOnset) - m_ideal) / m_tempo - m_sizes.lead)));
+        left = std::max(1, int(std::lround((double(nextOnset) - m_ideal) / m_tempo - m_sizes.lead)));
         if (left <= kHop + std::max(m_sizes.lead, m_sizes.fade + 1)) hop = left;
     }
     while (m_vocodedCount < hop + m_sizes.fade) {
+        float* made = m_vocoded + 2 * m_vocodedCount;
+        if (m_tuning.inPhaseHandover > 0 && left >= 0 && m_vocodedCount + PhaseVocoder::kWindow > left &&
+            nextOnset != m_notInPhase) {
+            // This frame's window reaches the segment, which plays the input
+            // from nextOnset - lead on, `left` frames from now.
+            const int64_t centre = nextOnset - m_sizes.lead - left + m_vocodedCount + kHalf;
+            fill(src, centre + kHalf + 1);
+            if (centre - kHalf >= m_input.base() && m_inPhaseFrom < 0 && !beginInPhase(nextOnset - m_sizes.lead - left))
+                m_notInPhase = nextOnset;
+            else if (centre - kHalf >= m_input.base()) {
+                m_vocoder.nextInPhase(m_input.at(centre), made);
+                m_vocodedCount += kHop;
+                m_vocodedIdeal += m_tempo * kHop;
+                m_continuation.next = std::min<int64_t>(centre, nextOnset - m_sizes.lead);  // what the input must keep held
+                continue;
+            }
+        }
         int64_t centre = std::llround(m_vocodedIdeal + m_tempo * kHalf);
         if (nextOnset >= 0) centre = std::min(centre, nextOnset - m_sizes.lead - kHalf);
         centre = std::max(centre, m_input.base() + kHalf + kHop);
         fill(src, centre + kHalf + 1);
-        m_vocoder.next(m_input.at(centre), m_vocoded + 2 * m_vocodedCount);
+        m_vocoder.next(m_input.at(centre), made);
         m_vocodedCount += kHop;
         m_vocodedIdeal += m_tempo * kHop;
         m_continuation.next = centre;  // what the input must keep held
     }
     float* o = m_out.room(hop);
     std::memcpy(o, m_vocoded, sizeof(float) * 2 * size_t(hop));
+    keepLaid(o, hop);
+    if (m_inPhaseFrom >= 0) holdLevelInPhase(o, hop);
     // Over its first window the vocoder's output is no louder than the sound
     // it took over would have gone on (a long window smears a fast decay,
     // such as a hi-hat's wash, forward: the tail would swell); from there,

@@ -55,6 +55,9 @@ private:
     void stretch(FrameSource& src, float* out, int frames);
     void makeSegment(FrameSource& src);
     bool startVocoding(FrameSource& src);
+    void keepLaid(const float* o, int frames);
+    bool beginInPhase(int64_t inputAtNow);
+    void holdLevelInPhase(float* o, int frames) const;
     void vocode(FrameSource& src, int64_t nextOnset);
     void holdToTakenOver(const float* o, const float* was, int frames, float& whole, float& bright) const;
     void fill(FrameSource& src, int64_t until);
@@ -81,6 +84,10 @@ private:
     int m_vocodedCount = 0;
     int m_vocodedDone = 0;      // output frames it has made since it took over
     float m_vocodedLow[2] = {};  // the low part of its output so far, as the bright part is split off
+    int64_t m_inPhaseFrom = -1;  // its output frame where frames in step with the next onset's segment begin (-1: none)
+    float m_inPhaseAlike = 1;    // how alike its sound and the input's were there
+    int64_t m_notInPhase = -1;   // the onset whose segment it fades into as it comes (noise before it)
+    float m_vocodedLaid[2 * PhaseVocoder::kHop];  // its last hop laid down
     float m_vocoded[2 * kVocodedCapacity];
     float m_vocoderStart[2 * (PhaseVocoder::kWindow + PhaseVocoder::kHop)];  // the sound it goes on from
     StretchOutput m_out;  // output waiting to be taken

@@ -43,13 +43,20 @@ struct StretchTuning {
     double periodSync = 1;    // in a tone, segments as long as the tempo's change takes to add up to whole
                               // periods, each seam a whole number of periods on (0: segments of toneMs)
     double vocoder = 1;       // between onsets the sound goes on through the phase vocoder (0: by seams)
+    double inPhaseHandover = 1; // its last frames before an onset's segment are laid in step with the segment,
+                                // with the input's own phases: the two are the same sound where the segment
+                                // fades in (0: a fade between unlike phases, heard as a click on a soft bass)
     double stretchAbove = 0.01; // a tempo this close to the track's own is played by seams alone (a seam there
                                 // is the plain continuation, and the vocoder would only colour the sound)
 
     // Onsets.
     double onsetLeadMs = 1.5; // a segment at an onset starts this much before it
     double onsetFadeMs = 1.0; // and fades in over this much
-    double onsetGapMs = 30;   // onsets closer than this to the last are not kept apart
+    double onsetGapMs = 30;   // onsets closer than this to the last are not kept apart, but for
+    double closeGapMs = 10;   // a sharp attack this far or further behind the last (a flam, a hat right behind a
+                              // kick): played inside the last one's segment it would land off its time (0: none)
+    double closeRise = 3;     // such an attack: a block of the high band, or of the change from sample to sample,
+                              // this many times above every block of the last one's tail just before it
     double onsetRise = 8;     // a band's energy over its recent mean that makes an onset (below, a swell of
                               // ringing partials counts; soft onsets are the spectral finder's)
     double onsetFloor = 1e-6; // a block's mean power below which there are no onsets (-60 dB: quiet passages)
@@ -72,6 +79,7 @@ struct StretchTuning {
 struct StretchSizes {
     double tempo = 1;
     int segment = 0, seek = 0, overlap = 0, lead = 0, fade = 0, gap = 0, reach = 0;
+    int closeGap = 0;       // onsets kept apart from the last down to this (at most gap)
     int toneSegment = 0;    // output per segment in a tone
     int noiseFade = 0;      // cross-fade between unlike sounds
     int toneFade = 0;       // and between two places in a tone

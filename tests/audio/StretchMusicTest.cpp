@@ -84,6 +84,59 @@ TEST(StretchMusic, SoftNotesOverRingingOnesLandOnTheirTime) {
     }
 }
 
+TEST(StretchMusic, HandoversToAnOnsetsSegmentDoNotClick) {
+    // A soft, bass-heavy passage with soft onsets five a second. Each
+    // onset's segment fades in over a millisecond from the sound before it:
+    // the phase vocoder's, whose phases are not the input's, or a segment's
+    // from another place in the input. Unless the two are the same sound
+    // there, the fade is a step, heard as a click above the bass.
+    const Material ambient = ambientPassage(44100, 8);
+    auto handoverClicks = [&](double tempo, const rt::StretchScaler::Tuning& tuning) {
+        const std::vector<float> out = stretched(ambient, tempo, tuning);
+        const HighBandFaults f =
+            highBandFaults(ambient.stereo.data(), ambient.frames(), out.data(), long(out.size() / 2), ambient.rate, tempo);
+        int atOnsets = 0;
+        for (const double click : f.clickTimes)
+            for (const double onset : ambient.onsets) atOnsets += std::fabs(onset / tempo - click) < 0.002;
+        return atOnsets;
+    };
+    rt::StretchScaler::Tuning asTheyCome;
+    asTheyCome.inPhaseHandover = 0;
+    int before = 0, now = 0;
+    for (const double tempo : {0.7, 0.84, 1.16, 1.3}) {
+        SCOPED_TRACE(tempo);
+        before += handoverClicks(tempo, asTheyCome);
+        now += handoverClicks(tempo, {});
+    }
+    ASSERT_GE(before, 6) << "the fixture shows clicks where onsets' segments fade in";
+    EXPECT_LE(now, 2) << "clicks where onsets' segments fade in";
+}
+
+TEST(StretchMusic, ASecondStrokeCloseBehindAnOnsetLandsOnItsTime) {
+    // Flams and hats 12-35 ms behind a kick or a snare: played inside the
+    // first one's segment, at the track's pace, a second stroke lands up to
+    // 13 ms off its time at -30 %.
+    const Material strokes = flams(44100, 8);
+    const std::vector<Onset> input = detectOnsets(strokes.stereo.data(), strokes.frames(), strokes.rate);
+    auto secondStrokes = [&](double tempo, const rt::StretchScaler::Tuning& tuning) {
+        const std::vector<float> out = stretched(strokes, tempo, tuning);
+        const long frames = long(out.size() / 2);
+        const OnsetTiming t = compareOnsets(input, detectOnsets(out.data(), frames, strokes.rate), tempo, double(frames) / strokes.rate);
+        std::vector<double> errors;
+        for (size_t k = 1; k < input.size(); ++k)
+            if (input[k].time - input[k - 1].time < 0.040) errors.push_back(t.errorsMs[k]);
+        return errors;
+    };
+    rt::StretchScaler::Tuning merged;
+    merged.closeGapMs = 0;
+    ASSERT_GT(percentile(secondStrokes(0.7, merged), 80), 8.0) << "the fixture shows second strokes off their time";
+    for (const double tempo : {0.7, 0.84, 1.3}) {
+        SCOPED_TRACE(tempo);
+        // A soft hat 30 ms behind another is not told apart from its tail: a few stay off.
+        EXPECT_LT(percentile(secondStrokes(tempo, {}), 80), 2.5) << "ms, second strokes off their time";
+    }
+}
+
 TEST(StretchMusic, AResetLeavesNothingOfTheOldPlaceBehind) {
     // Every seek and every loop jump in tempo mode resets the stretcher: from
     // there it must play as a new one would, whatever it played before (an
