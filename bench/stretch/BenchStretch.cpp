@@ -34,7 +34,8 @@
 //                                 render sounding on where the input is quiet
 //   chord_spurious_db_m30_ours    the strongest spectral peak of a stretched A major triad that is
 //                                 none of its notes, dB under its strongest note
-// A table of the last three per material and ratio follows, ours / r3. Before
+// A table of the last three per material and ratio follows, ours / r3, and
+// one of the strongest quarter's p95 per material (the flams show there). Before
 // them, click_measure_check: the click measure on the ambient passage with
 // small steps put in (2.5 ms before onsets and between them), on the input
 // itself played 4 ms late and, at +-30 %, on R3's render: it must find every
@@ -238,6 +239,7 @@ struct Figures {
     int replays = 0, rawReplays = 0, missing = 0, drumsMissing = 0, drumsDoubled = 0;
     double vibrato = 0, sineThdn = 0, chordThdn = 0, xRealtime = 0, chordSpurious = 0;
     std::vector<HighBand> highBand;  // per material
+    std::vector<double> strongP95;   // per material: its strongest-quarter onsets' p95, ms
     HighBand total() const {
         HighBand t;
         for (const HighBand& h : highBand) t.add(h);
@@ -280,16 +282,15 @@ Figures judge(const std::vector<Material>& materials, const std::vector<std::vec
         const double floor = steady ? std::max(weakest / 2, steadyFloors[i]) : weakest / 2;
         OnsetTiming t = compareOnsets(steady ? std::vector<Onset>{} : inputOnsets[i], heard, tempo, seconds, 30, floor);
         if (!steady) dropMergedOnsets(t, m.onsets, inputOnsets[i], tempo);
+        std::vector<double> strong;
         for (size_t k = 0; k < t.errorsMs.size(); ++k) {
             f.errors.push_back(t.errorsMs[k]);
-            if (t.strengths[k] >= strongThreshold) f.strongErrors.push_back(t.errorsMs[k]);
+            if (t.strengths[k] >= strongThreshold) f.strongErrors.push_back(t.errorsMs[k]), strong.push_back(t.errorsMs[k]);
         }
+        f.strongP95.push_back(strong.empty() ? std::nan("") : percentile(strong, 95));
         f.replays += t.extra;
         if (qEnvironmentVariableIsSet("VELMORA_STRETCH_PER_MATERIAL")) {
             const auto over5 = std::count_if(t.errorsMs.begin(), t.errorsMs.end(), [](double ms) { return ms > 5; });
-            std::vector<double> strong;
-            for (size_t k = 0; k < t.errorsMs.size(); ++k)
-                if (t.strengths[k] >= strongThreshold) strong.push_back(t.errorsMs[k]);
             std::fprintf(stderr, "material %s x%.2f %s: %d onsets, %d missing, p50 %.1f ms, p95 %.1f ms, %ld over 5 ms, %d extra, "
                          "%zu strong p95 %.1f ms\n", m.name.c_str(), tempo, who, t.expected, t.missing, percentile(t.errorsMs, 50),
                          percentile(t.errorsMs, 95), long(over5), t.extra, strong.size(), percentile(strong, 95));
@@ -453,13 +454,14 @@ void benchFiles(const QString& folder, const QString& rubberband, const QString&
 }
 
 // Clicks, loud clicks and gap fill per minute of each material at each ratio,
-// ours / R3, and the chord's strongest spurious peak.
+// ours / R3, each material's strongest onsets' p95, and the chord's strongest
+// spurious peak.
 void printHighBandTable(const std::vector<Material>& materials, const std::vector<std::pair<Figures, std::optional<Figures>>>& table) {
     auto cell = [](double ours, std::optional<double> r3) {
         char text[32];
         if (r3) std::snprintf(text, sizeof text, "%.1f / %.1f", ours, *r3);
         else std::snprintf(text, sizeof text, "%.1f", ours);
-        return std::string(text);
+        return std::isnan(ours) ? std::string("-") : std::string(text);
     };
     using Count = int HighBand::*;
     const std::pair<const char*, Count> figures[] = {
@@ -481,6 +483,13 @@ void printHighBandTable(const std::vector<Material>& materials, const std::vecto
             }
             std::printf("\n");
         }
+    }
+    std::printf("\nstrongest quarter of onsets, p95 (ms), ours / r3\n");
+    for (size_t i = 0; i < materials.size(); ++i) {
+        if (std::isnan(table.front().first.strongP95[i])) continue;  // none of its onsets among the strongest
+        std::printf("%-10s", materials[i].name.c_str());
+        for (const auto& [o, r] : table) std::printf("%16s", cell(o.strongP95[i], r ? std::optional(r->strongP95[i]) : std::nullopt).c_str());
+        std::printf("\n");
     }
     std::printf("\nchord spurious peak (dB under its strongest note), ours / r3\n%-10s", "triad");
     for (const auto& [o, r] : table) std::printf("%16s", cell(o.chordSpurious, r ? std::optional(r->chordSpurious) : std::nullopt).c_str());
