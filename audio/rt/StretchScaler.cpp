@@ -48,6 +48,11 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
     s.lead = frames(m_tuning.onsetLeadMs);
     s.fade = std::min(frames(m_tuning.onsetFadeMs), s.lead);
     s.gap = frames(m_tuning.onsetGapMs);
+    // The frames laid in step with an onset's segment read the input at its
+    // own pace: slowing down, they play again some of what the vocoder played.
+    const double replayFrames = m_tuning.inPhaseReplayMs * rate / 1000;
+    s.inPhaseReach = m_tempo < 1 ? PhaseVocoder::kHop * std::clamp(int(replayFrames / ((1 - m_tempo) * PhaseVocoder::kHop)), 1, 4)
+                                 : PhaseVocoder::kWindow;
     s.closeGap = m_tuning.closeGapMs > 0 ? std::min(frames(m_tuning.closeGapMs), s.gap) : s.gap;
     s.lowCoef = float(1 - std::exp(-2 * std::numbers::pi * m_tuning.lowBandHz / rate));
     s.brightCoef = float(1 - std::exp(-2 * std::numbers::pi * m_tuning.brightHz / rate));
@@ -270,7 +275,7 @@ void StretchScaler::vocode(FrameSource& src, int64_t nextOnset) {
     }
     while (m_vocodedCount < hop + m_sizes.fade) {
         float* made = m_vocoded + 2 * m_vocodedCount;
-        if (m_tuning.inPhaseHandover > 0 && left >= 0 && m_vocodedCount + PhaseVocoder::kWindow > left &&
+        if (m_tuning.inPhaseHandover > 0 && left >= 0 && m_vocodedCount + m_sizes.inPhaseReach > left &&
             nextOnset != m_notInPhase) {
             // This frame's window reaches the segment, which plays the input
             // from nextOnset - lead on, `left` frames from now.

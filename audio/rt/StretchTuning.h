@@ -46,6 +46,9 @@ struct StretchTuning {
     double inPhaseHandover = 1; // its last frames before an onset's segment are laid in step with the segment,
                                 // with the input's own phases: the two are the same sound where the segment
                                 // fades in (0: a fade between unlike phases, heard as a click on a soft bass)
+    double inPhaseReplayMs = 11; // slowing down, those frames (which read the input at its own pace) play again
+                                 // no more than this of what the vocoder played: a drum's tail played again is
+                                 // heard as the hit
     double stretchAbove = 0.01; // a tempo this close to the track's own is played by seams alone (a seam there
                                 // is the plain continuation, and the vocoder would only colour the sound)
 
@@ -80,6 +83,8 @@ struct StretchSizes {
     double tempo = 1;
     int segment = 0, seek = 0, overlap = 0, lead = 0, fade = 0, gap = 0, reach = 0;
     int closeGap = 0;       // onsets kept apart from the last down to this (at most gap)
+    int inPhaseReach = 0;   // output frames before an onset's segment from which the vocoder's frames reaching
+                            // it are laid in step with it (whole hops, at most its window)
     int toneSegment = 0;    // output per segment in a tone
     int noiseFade = 0;      // cross-fade between unlike sounds
     int toneFade = 0;       // and between two places in a tone
