@@ -137,7 +137,27 @@ void PhaseVocoder::next(const float* centre, float* out, double ahead) {
     // A partial's own bin goes on with its own phase.
     for (int i = 0; i < peaks; ++i) m_lastPhase[m_peaks[i]] = wrapped(own[i] + m_turn[m_peaks[i]]);
     synthesise();
+    handOut(centre, out, ahead);
+}
 
+void PhaseVocoder::nextInPhase(const float* centre, float* out) {
+    const float* start = centre - 2 * (kWindow / 2);
+    analyse(start, 0, *m_left);
+    analyse(start, 1, *m_right);
+    const fftwf_complex* left = m_left->out();
+    const fftwf_complex* right = m_right->out();
+    for (int k = 0; k < kBins; ++k)
+        m_lastPhase[k] = std::atan2(0.5f * (left[k][1] + right[k][1]), 0.5f * (left[k][0] + right[k][0]));
+    // No bin turns, so no partial's spread needs turning apart from its owner's.
+    std::fill(std::begin(m_turn), std::end(m_turn), 0.0f);
+    std::fill(std::begin(m_owner), std::end(m_owner), -1);
+    m_peakCount = 0;
+    synthesise();
+    handOut(centre, out, 0);
+}
+
+// Writes the next kHop finished output frames and moves the overlap-add on.
+void PhaseVocoder::handOut(const float* centre, float* out, double ahead) {
     for (int i = 0; i < kHop; ++i) out[2 * i] = m_sum[0][i], out[2 * i + 1] = m_sum[1][i];
     keepGaps(centre, out, ahead);
     for (int c = 0; c < 2; ++c) {

@@ -98,6 +98,11 @@ public:
     // (the caller holds it short of an onset): the output stands for the
     // input there, and keeps its gaps.
     void next(const float* centre, float* out, double ahead);
+    // As next, but the frame keeps the input's own phases (no bin turned):
+    // frames laid so, each where the caller's output runs in step with the
+    // input, add up to the input itself, so the vocoder's output becomes the
+    // input played at its own pace there (a seamless handover to it).
+    void nextInPhase(const float* centre, float* out);
 
 private:
     static constexpr int kBins = kWindow / 2 + 1;
@@ -112,6 +117,7 @@ private:
     static constexpr int kLowestModelled = 4;   // the lowest bin whose partial's spread is followed (below,
                                                 // its mirror image about 0 Hz overlaps it)
     static constexpr float kShapeTolerance = 0.25f;  // how far a peak's neighbours may stray from the window's shape
+    void handOut(const float* centre, float* out, double ahead);
 
     GapHold m_gaps;
     double m_pace = 1;

@@ -26,7 +26,7 @@ struct MaterialSource final : rt::FrameSource {
     long next = 0;
     void pull(float* dst, int frames) override {
         for (int i = 0; i < frames; ++i, ++next)
-            for (int c = 0; c < 2; ++c) dst[2 * i + c] = next < m->frames() ? m->stereo[size_t(2 * next + c)] : 0.0f;
+            for (int c = 0; c < 2; ++c) dst[2 * i + c] = next >= 0 && next < m->frames() ? m->stereo[size_t(2 * next + c)] : 0.0f;
     }
 };
 
@@ -79,7 +79,98 @@ TEST(StretchMusic, SoftNotesOverRingingOnesLandOnTheirTime) {
         const long frames = long(out.size() / 2);
         const OnsetTiming t = compareOnsets(input, detectOnsets(out.data(), frames, piano.rate), tempo, double(frames) / piano.rate);
         EXPECT_EQ(t.missing, 0) << "notes lost";
-        EXPECT_LT(percentile(t.errorsMs, 95), 5.0) << "ms off their stretched time";
+        // A soft note found a spectrum hop (2.9 ms) late is heard late.
+        EXPECT_LT(percentile(t.errorsMs, 95), 2.0) << "ms off their stretched time";
+    }
+}
+
+TEST(StretchMusic, HandoversToAnOnsetsSegmentDoNotClick) {
+    // A soft, bass-heavy passage with soft onsets five a second. Each
+    // onset's segment fades in over a millisecond from the sound before it:
+    // the phase vocoder's, whose phases are not the input's, or a segment's
+    // from another place in the input. Unless the two are the same sound
+    // there, the fade is a step, heard as a click above the bass.
+    const Material ambient = ambientPassage(44100, 8);
+    auto handoverClicks = [&](double tempo, const rt::StretchScaler::Tuning& tuning) {
+        const std::vector<float> out = stretched(ambient, tempo, tuning);
+        const HighBandFaults f =
+            highBandFaults(ambient.stereo.data(), ambient.frames(), out.data(), long(out.size() / 2), ambient.rate, tempo);
+        int atOnsets = 0;
+        for (const double click : f.clickTimes)
+            for (const double onset : ambient.onsets) atOnsets += std::fabs(onset / tempo - click) < 0.002;
+        return atOnsets;
+    };
+    rt::StretchScaler::Tuning asTheyCome;
+    asTheyCome.inPhaseHandover = 0;
+    int before = 0, now = 0;
+    for (const double tempo : {0.7, 0.84, 1.16, 1.3}) {
+        SCOPED_TRACE(tempo);
+        before += handoverClicks(tempo, asTheyCome);
+        now += handoverClicks(tempo, {});
+    }
+    ASSERT_GE(before, 6) << "the fixture shows clicks where onsets' segments fade in";
+    EXPECT_LE(now, 2) << "clicks where onsets' segments fade in";
+}
+
+TEST(StretchMusic, ASecondStrokeCloseBehindAnOnsetLandsOnItsTime) {
+    // Flams and hats 12-35 ms behind a kick or a snare: played inside the
+    // first one's segment, at the track's pace, a second stroke lands up to
+    // 13 ms off its time at -30 %.
+    const Material strokes = flams(44100, 8);
+    const std::vector<Onset> input = detectOnsets(strokes.stereo.data(), strokes.frames(), strokes.rate);
+    auto secondStrokes = [&](double tempo, const rt::StretchScaler::Tuning& tuning) {
+        const std::vector<float> out = stretched(strokes, tempo, tuning);
+        const long frames = long(out.size() / 2);
+        const OnsetTiming t = compareOnsets(input, detectOnsets(out.data(), frames, strokes.rate), tempo, double(frames) / strokes.rate);
+        std::vector<double> errors;
+        for (size_t k = 1; k < input.size(); ++k)
+            if (input[k].time - input[k - 1].time < 0.040) errors.push_back(t.errorsMs[k]);
+        return errors;
+    };
+    rt::StretchScaler::Tuning merged;
+    merged.closeGapMs = 0;
+    ASSERT_GT(percentile(secondStrokes(0.7, merged), 80), 8.0) << "the fixture shows second strokes off their time";
+    for (const double tempo : {0.7, 0.84, 1.3}) {
+        SCOPED_TRACE(tempo);
+        // A soft hat 30 ms behind another is not told apart from its tail: a few stay off.
+        EXPECT_LT(percentile(secondStrokes(tempo, {}), 80), 2.5) << "ms, second strokes off their time";
+    }
+}
+
+TEST(StretchMusic, AResetLeavesNothingOfTheOldPlaceBehind) {
+    // Every seek and every loop jump in tempo mode resets the stretcher: from
+    // there it must play as a new one would, whatever it played before (an
+    // onset remembered from the first pass of a loop would hide the soft
+    // notes at the same frames of the next), with or without rate conversion.
+    const Material mix = mixedTrack(44100, 10);
+    constexpr long kFrom = 2 * 44100, kPlayed = 5 * 44100, kAfter = 2 * 44100;
+    auto play = [&](rt::StretchScaler& s, long from, long frames) {
+        MaterialSource src;
+        src.m = &mix;
+        src.next = from - s.history();
+        std::vector<float> out(2 * size_t(frames));
+        for (long done = 0; done < frames; done += 441) s.render(src, out.data() + 2 * done, int(std::min(441L, frames - done)));
+        return out;
+    };
+    for (const double fileToMix : {1.0, 48000.0 / 44100}) {
+        for (const double tempo : {0.84, 1.16}) {
+            SCOPED_TRACE(testing::Message() << "tempo " << tempo << ", file to mix " << fileToMix);
+            auto make = [&] {
+                auto s = std::make_unique<rt::StretchScaler>();
+                s->setMixRate(44100);
+                s->configure(fileToMix, tempo);
+                return s;
+            };
+            auto used = make(), fresh = make();
+            used->reset();
+            play(*used, 0, kPlayed);
+            used->reset(0.25);
+            fresh->reset(0.25);
+            const std::vector<float> again = play(*used, kFrom, kAfter), first = play(*fresh, kFrom, kAfter);
+            long differing = 0;
+            for (size_t i = 0; i < first.size(); ++i) differing += again[i] != first[i];
+            EXPECT_EQ(differing, 0) << "samples unlike a new stretcher's after the reset";
+        }
     }
 }
 
