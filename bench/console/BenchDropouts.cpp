@@ -10,6 +10,8 @@
 //   latency_ms: N            (PA_Out's latency at the end)
 //   recording_gaps: N        (runs of 2 ms or more of silence in the recording)
 //   longest_gap_ms: N
+// and, as it plays, a line each time PA_Out's buffer length changes:
+//   latency at 12.3 s: 250 ms (longest stall of the last minutes 87 ms)
 // Usage: bench_dropouts [seconds]  (default 300). Run by bench/console/dropouts.sh.
 #include <QApplication>
 #include <QDate>
@@ -169,8 +171,23 @@ int main(int argc, char* argv[]) {
     }
     std::printf("playing for %d s from %s\n", seconds, qPrintable(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
     std::fflush(stdout);
+    // PA_Out's buffer length over the run, each change with its time.
+    QElapsedTimer playing;
+    playing.start();
+    int shownLatency = -1;
+    QTimer latencyWatch;
+    QObject::connect(&latencyWatch, &QTimer::timeout, [&] {
+        const velmora::OutputCounts now = engine->outputCounts(0);
+        if (now.latencyMs == shownLatency) return;
+        shownLatency = now.latencyMs;
+        std::printf("latency at %.1f s: %d ms (longest stall of the last minutes %d ms)\n", playing.elapsed() / 1000.0,
+                    now.latencyMs, now.stallMs);
+        std::fflush(stdout);
+    });
+    latencyWatch.start(100);
     QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
     app.exec();
+    latencyWatch.stop();
 
     const bool bothPlaying = both(velmora::PlayerStatus::Playing);
     const velmora::OutputCounts counts = engine->outputCounts(0);  // the default output, PA_Out
@@ -184,6 +201,7 @@ int main(int argc, char* argv[]) {
     std::printf("underflows: %u\n", counts.underflows);
     std::printf("silent_blocks: %u\n", counts.silentBlocks);
     std::printf("latency_ms: %d\n", counts.latencyMs);
+    std::printf("longest_stall_ms: %d (of the last minutes)\n", counts.stallMs);
     std::printf("recording_gaps: %d\n", gaps.count);
     std::printf("longest_gap_ms: %.1f\n", gaps.longestMs);
     if (!gaps.where.isEmpty()) std::printf("gaps in the recording %s\n", qPrintable(gaps.where.join(QStringLiteral(", "))));
