@@ -12,7 +12,7 @@ int OutputLatency::underflow(int64_t nowNs, int stallMs) {
     m_grown = true;
     m_grownNs = nowNs;
     m_changedNs = nowNs;
-    m_currentMs = std::max(m_currentMs, std::min(kMaxMs, std::max(m_currentMs * 2, stallMs * 4)));
+    m_currentMs = std::max(m_currentMs, std::min(kMaxMs, std::max(m_currentMs * 2, stallMs * kRoomForStall)));
     return m_currentMs;
 }
 

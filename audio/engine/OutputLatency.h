@@ -9,8 +9,8 @@ namespace velmora {
 // toward the configured length after a quiet spell, so one stall does not leave
 // a DJ cueing a quarter of a second late for the rest of the session. Every
 // stall the outputs live through is remembered for ten minutes, the ones the
-// buffer absorbed too, and a step back never goes below a length that holds the
-// longest of them with room to spare: a machine that stalls every few minutes
+// buffer absorbed too, and a step back never goes below the length that
+// holds the longest of them with room to spare (as much as a growth leaves): a machine that stalls every few minutes
 // keeps the buffer that holds its stalls and is heard once, not at each stall.
 // It keeps no clock of its own: the caller says what time it is (monotonic ns),
 // so tests step time by hand.
@@ -25,8 +25,10 @@ public:
     // How long a stall is remembered: a machine calm for this long gets the
     // start length back.
     static constexpr int64_t kMemoryNs = 600'000'000'000;
-    // A step back keeps this many times the longest remembered stall.
-    static constexpr int kRoomForStall = 2;
+    // A growth, and a step back, leave room for this many times a stall: one
+    // twice as long as the longest seen, and the interval the outputs are fed
+    // at, are not heard either.
+    static constexpr int kRoomForStall = 4;
 
     explicit OutputLatency(int startMs);
 
@@ -34,8 +36,8 @@ public:
     int currentMs() const { return m_currentMs; }
 
     // An underflow at `nowNs`, the longest stall since the last report
-    // `stallMs`: the buffer doubles or becomes four times the stall, whichever
-    // is more (room for a stall twice as long as the one heard), up to kMaxMs.
+    // `stallMs`: the buffer doubles or makes room for the stall (kRoomForStall
+    // times it), whichever is more, up to kMaxMs.
     // Answers the new length (the same when already at the most).
     int underflow(int64_t nowNs, int stallMs);
     // The longest stall the outputs lived through since the last report,
@@ -45,7 +47,7 @@ public:
     // not below the start nor below floorMs). Answers the length.
     int tick(int64_t nowNs);
     // The shortest length a step back may reach now: the start, or room for
-    // the longest stall of the last kMemoryNs when that needs more.
+    // the longest stall of the last kMemoryNs when that needs more (up to kMaxMs).
     int floorMs(int64_t nowNs) const;
     // The longest stall of the last kMemoryNs (0 when there was none).
     int longestStallMs(int64_t nowNs) const;

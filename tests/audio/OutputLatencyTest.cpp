@@ -32,20 +32,18 @@ constexpr Kind T = Kind::Tick, U = Kind::Underflow, A = Kind::Absorbed;
 
 TEST(OutputLatency, GrowsAtAnUnderflowAndStepsBackAfterQuietSpells) {
     const Case cases[] = {
-        {"a short stall at 40 ms: back at the start in three steps of 30 s",
+        {"a short stall at 40 ms: one step back to what holds it, the start once it is ten minutes old",
          40,
-         {{10, U, 15, 80}, {39, T, 0, 80}, {40, T, 0, 40}, {100, T, 0, 40}}},
+         {{10, U, 15, 80}, {39, T, 0, 80}, {40, T, 0, 60}, {100, T, 0, 60}, {659, T, 0, 60}, {671, T, 0, 40}}},
         {"doubling when the stall was short; not below the start",
          120,
          {{5, U, 20, 240}, {34, T, 0, 240}, {35, T, 0, 120}, {300, T, 0, 120}}},
-        {"a step back stops where the stall heard still fits twice over, for ten minutes",
+        {"the length a stall called for is held for ten minutes, then stepped back from",
          40,
-         {{10, U, 100, 250}, {40, T, 0, 200}, {70, T, 0, 200}, {659, T, 0, 200}, {671, T, 0, 100}, {700, T, 0, 100},
-          {701, T, 0, 50}, {731, T, 0, 40}}},
+         {{10, U, 40, 160}, {40, T, 0, 160}, {659, T, 0, 160}, {671, T, 0, 80}, {700, T, 0, 80}, {701, T, 0, 40}}},
         {"a stall the buffer absorbed holds the step back as one heard does",
          40,
-         {{0, U, 100, 250}, {20, A, 110, 250}, {30, T, 0, 220}, {300, A, 30, 220}, {600, T, 0, 220},
-          {661, T, 0, 110}, {691, T, 0, 60}, {721, T, 0, 60}, {961, T, 0, 40}}},
+         {{0, U, 10, 80}, {20, A, 15, 80}, {30, T, 0, 60}, {300, A, 5, 60}, {600, T, 0, 60}, {661, T, 0, 40}}},
         {"an underflow before any step back keeps the spell",
          40,
          {{0, U, 10, 80}, {20, U, 10, 160}, {49, T, 0, 160}, {50, T, 0, 80}}},
@@ -110,21 +108,21 @@ TEST(OutputLatency, NeverStepsBackIntoAStallItHasSeen) {
     const std::vector<double> heard = play(40, periodic, 3600, &lengths);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0], 60);
-    for (int s = 61; s < 3600; ++s) ASSERT_GE(lengths[size_t(s)], 180) << "at " << s << " s";
+    for (int s = 61; s < 3600; ++s) ASSERT_GE(lengths[size_t(s)], 200) << "at " << s << " s";
 
     // One stall at start-up, then calm: held for ten minutes, back at the start soon after.
     lengths.clear();
     EXPECT_EQ(play(40, {{5, 120}}, 1200, &lengths).size(), 1u);
-    EXPECT_EQ(lengths[60], 240);
-    EXPECT_EQ(lengths[590], 240);
-    EXPECT_EQ(lengths[720], 40);
+    EXPECT_EQ(lengths[60], 250);
+    EXPECT_EQ(lengths[590], 250);
+    EXPECT_EQ(lengths[750], 40);
 
     // Stalls that grow longer grow the buffer again, each heard once.
     lengths.clear();
-    const std::vector<double> growing = play(40, {{10, 50}, {130, 70}, {250, 120}, {370, 120}, {490, 200}}, 900, &lengths);
+    const std::vector<double> growing = play(40, {{10, 45}, {130, 60}, {250, 190}, {370, 120}, {490, 200}}, 900, &lengths);
     EXPECT_EQ(growing, (std::vector<double>{10, 250}));
-    EXPECT_GT(lengths[250], lengths[249]);
-    for (int s = 250; s < 900; ++s) ASSERT_GE(lengths[size_t(s)], 240) << "at " << s << " s";
+    EXPECT_EQ(lengths[200], 180);
+    for (int s = 250; s < 900; ++s) ASSERT_EQ(lengths[size_t(s)], 250) << "at " << s << " s";
 }
 
 }  // namespace
