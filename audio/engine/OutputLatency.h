@@ -9,9 +9,10 @@ namespace velmora {
 // toward the configured length after a quiet spell, so one stall does not leave
 // a DJ cueing a quarter of a second late for the rest of the session. Every
 // stall the outputs live through is remembered for ten minutes, the ones the
-// buffer absorbed too, and a step back never goes below the length that
-// holds the longest of them with room to spare (as much as a growth leaves): a machine that stalls every few minutes
-// keeps the buffer that holds its stalls and is heard once, not at each stall.
+// buffer absorbed too, and a step back never goes below the length that holds
+// the longest of them with room to spare (as much as a growth leaves): a
+// machine that stalls every few minutes keeps the buffer that holds its stalls
+// and is heard once, not at each stall.
 // It keeps no clock of its own: the caller says what time it is (monotonic ns),
 // so tests step time by hand.
 class OutputLatency {
@@ -37,8 +38,8 @@ public:
 
     // An underflow at `nowNs`, the longest stall since the last report
     // `stallMs`: the buffer doubles or makes room for the stall (kRoomForStall
-    // times it), whichever is more, up to kMaxMs.
-    // Answers the new length (the same when already at the most).
+    // times it), whichever is more, up to kMaxMs. Answers the new length (the
+    // same when already at the most).
     int underflow(int64_t nowNs, int stallMs);
     // The longest stall the outputs lived through since the last report,
     // heard or not (reported now and then, an underflow reports its own).
