@@ -7,12 +7,18 @@ namespace velmora {
 OutputLatency::OutputLatency(int startMs) : m_startMs(startMs), m_currentMs(startMs) {}
 
 int OutputLatency::underflow(int64_t nowNs, int stallMs) {
-    stalled(nowNs, stallMs);
-    if (m_grown && nowNs - m_grownNs < kSameStallNs) return m_currentMs;
+    if (m_grown && nowNs - m_grownNs < kSameStallNs) {
+        stalled(nowNs, stallMs);
+        return m_currentMs;
+    }
+    // The buffer ran dry, so the stall outlasted it, whatever the time between
+    // two feeds said (a stall can begin before a feed comes due).
+    const int heardMs = std::max(stallMs, m_currentMs);
+    stalled(nowNs, heardMs);
     m_grown = true;
     m_grownNs = nowNs;
     m_changedNs = nowNs;
-    m_currentMs = std::max(m_currentMs, std::min(kMaxMs, std::max(m_currentMs * 2, stallMs * kRoomForStall)));
+    m_currentMs = std::max(m_currentMs, std::min(kMaxMs, heardMs * kRoomForStall));
     return m_currentMs;
 }
 

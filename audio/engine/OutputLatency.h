@@ -37,9 +37,9 @@ public:
     int currentMs() const { return m_currentMs; }
 
     // An underflow at `nowNs`, the longest stall since the last report
-    // `stallMs`: the buffer doubles or makes room for the stall (kRoomForStall
-    // times it), whichever is more, up to kMaxMs. Answers the new length (the
-    // same when already at the most).
+    // `stallMs`: the stall counts as at least the buffer's length (it ran the
+    // buffer dry), and the buffer makes room for it (kRoomForStall times it),
+    // up to kMaxMs. Answers the new length (the same when already at the most).
     int underflow(int64_t nowNs, int stallMs);
     // The longest stall the outputs lived through since the last report,
     // heard or not (reported now and then, an underflow reports its own).

@@ -40,7 +40,7 @@ for run in $(seq 1 "$runs"); do
     pids+=($!)
     echo "run $run: $seconds s$hog, load average $(cut -d' ' -f1-3 /proc/loadavg)"
     "$bin" "$seconds" 2>"$work/stderr.log" | grep --line-buffered -E '^(playing|underflows|silent_blocks|latency|longest_stall_ms|recording_gaps|longest_gap_ms|gaps|warning|the |not )' \
-      | sed 's/^/  /'
+      | sed -u 's/^/  /'
     # The engine's log lines, each with its time.
     grep -h -B4 "Dropout on" "$VELMORA_HOME"/Logs/*.log 2>/dev/null | grep -E "DateTime|Dropout" \
       | paste - - | sed 's/^DateTime: /  log: /; s/\tErrorDesc: / /' || true

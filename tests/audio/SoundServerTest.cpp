@@ -111,7 +111,7 @@ TEST(SoundServer, ToneGoesToItsOutputAndFollowsAMove) {
 
 // A stall longer than the outputs' buffer (here the test holds the audio
 // thread, as a stalling system does): the server reports an underflow, every
-// output's buffer doubles, one line in the log says so with the count, and the
+// output's buffer grows, one line in the log says so with the count, and the
 // player goes on where it was. A new engine starts at the configured latency.
 TEST(SoundServer, AnUnderflowGrowsEveryOutputAndIsLogged) {
     if (!soundServerAvailable()) GTEST_SKIP() << "no private sound server (VELMORA_TEST_SOUND_SERVER, PULSE_SERVER)";
