@@ -409,7 +409,7 @@ void PulseBackend::closeSlot(int slot) {
 
 // Real-time thread: the server played silence because this output ran dry.
 // The buffers grow on the outputs loop: a change of buffer attributes
-// allocates, and this thread only counts and signals.
+// allocates, and this thread only notes the stall, counts and signals.
 void PulseBackend::underflow(pa_stream*, void* self) {
     const rt::RealTimeScope scope;
     auto* st = static_cast<Stream*>(self);
