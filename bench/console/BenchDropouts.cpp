@@ -111,12 +111,14 @@ int main(int argc, char* argv[]) {
     // Two tones the recording can tell from silence at every sample run.
     const QString home = QDir(qEnvironmentVariable("VELMORA_HOME")).absolutePath();
     const QString one = home + QStringLiteral("/deck1.mp3"), two = home + QStringLiteral("/deck2.mp3");
-    std::printf("making two %d s tracks...\n", seconds + 30);
+    // Deck 1 plays 6 % fast: the tracks outlast the run at that speed too.
+    const int trackSeconds = seconds * 11 / 10 + 30;
+    std::printf("making two %d s tracks...\n", trackSeconds);
     std::fflush(stdout);
     velmora::test::Mp3Spec spec;
     spec.quality = 9;
-    if (!velmora::test::writeMp3(one, velmora::test::sineSignal(kRate, 440, 0.25, long(seconds + 30) * kRate), spec) ||
-        !velmora::test::writeMp3(two, velmora::test::sineSignal(kRate, 554, 0.25, long(seconds + 30) * kRate), spec)) {
+    if (!velmora::test::writeMp3(one, velmora::test::sineSignal(kRate, 440, 0.25, long(trackSeconds) * kRate), spec) ||
+        !velmora::test::writeMp3(two, velmora::test::sineSignal(kRate, 554, 0.25, long(trackSeconds) * kRate), spec)) {
         std::printf("cannot write the tracks\n");
         return 1;
     }
