@@ -10,6 +10,11 @@ VELMORA_RUNTIME_PACKAGES=(
 VELMORA_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libmp3lame-dev lame pulseaudio rubberband-cli
 )
+# What the console benches need: a virtual display, a pointer to move on it,
+# and stress-ng for the run beside a loaded machine.
+VELMORA_CONSOLE_BENCH_PACKAGES=(
+  xvfb xdotool stress-ng
+)
 # What tools/fuzz needs beyond the runtime list: clang and its libFuzzer runtime.
 VELMORA_FUZZ_PACKAGES=(
   clang libclang-rt-14-dev

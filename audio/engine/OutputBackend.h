@@ -24,6 +24,7 @@ struct OutputInfo {
 struct OutputHealth {
     uint32_t underflows = 0;
     int latencyMs = 0;
+    int stallMs = 0;  // the longest stall the outputs lived through in the last minutes, heard or not
 };
 
 // Where the engine's device mixes go: the sound server, a clocked null output

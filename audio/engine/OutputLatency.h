@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 
 namespace velmora {
@@ -6,46 +7,66 @@ namespace velmora {
 // How long the outputs' buffers are: the configured length at the start, grown
 // at an underflow (the system stalled longer than the buffer), and stepped back
 // toward the configured length after a quiet spell, so one stall does not leave
-// a DJ cueing a quarter of a second late for the rest of the session. It keeps
-// no clock of its own: the caller says what time it is (monotonic ns), so tests
-// step time by hand.
+// a DJ cueing a quarter of a second late for the rest of the session. Every
+// stall the outputs live through is remembered for ten minutes, the ones the
+// buffer absorbed too, and a step back never goes below the length that holds
+// the longest of them with room to spare (as much as a growth leaves): a
+// machine that stalls every few minutes keeps the buffer that holds its stalls
+// and is heard once, not at each stall.
+// It keeps no clock of its own: the caller says what time it is (monotonic ns),
+// so tests step time by hand.
 class OutputLatency {
 public:
     static constexpr int kMaxMs = 250;
     // No underflow for this long since the last change: one step back.
     static constexpr int64_t kQuietSpellNs = 30'000'000'000;
-    // An underflow that follows a step back doubles the spell, up to this: a
-    // system that stalls every few minutes is not stepped back into each of
-    // its stalls, one gap every few minutes.
-    static constexpr int64_t kLongestQuietSpellNs = 480'000'000'000;
     // Underflows this soon after a growth are the same stall heard on another
     // output (each open stream reports its own): the buffer grows once for it.
     static constexpr int64_t kSameStallNs = 1'000'000'000;
-    // This long at the start length with no underflow, and the spell is 30 s again.
-    static constexpr int64_t kCalmNs = 600'000'000'000;
+    // How long a stall is remembered: a machine calm for this long gets the
+    // start length back.
+    static constexpr int64_t kMemoryNs = 600'000'000'000;
+    // A growth, and a step back, leave room for this many times a stall: one
+    // twice as long as the longest seen, and the interval the outputs are fed
+    // at, are not heard either.
+    static constexpr int kRoomForStall = 4;
 
     explicit OutputLatency(int startMs);
 
     int startMs() const { return m_startMs; }
     int currentMs() const { return m_currentMs; }
 
-    // An underflow at `nowNs`, the longest stall since the last one `stallMs`:
-    // the buffer doubles or becomes four times the stall, whichever is more (room
-    // for a stall twice as long as the one heard), up to kMaxMs. Answers the new
-    // length (the same when already at the most).
+    // An underflow at `nowNs`, the longest stall since the last report
+    // `stallMs`: the stall counts as at least the buffer's length (it ran the
+    // buffer dry), and the buffer makes room for it (kRoomForStall times it),
+    // up to kMaxMs. Answers the new length (the same when already at the most).
     int underflow(int64_t nowNs, int stallMs);
+    // The longest stall the outputs lived through since the last report,
+    // heard or not (reported now and then, an underflow reports its own).
+    void stalled(int64_t nowNs, int stallMs);
     // Called now and then: after a quiet spell, one step back (half the length,
-    // not below the start). Answers the length.
+    // not below the start nor below floorMs). Answers the length.
     int tick(int64_t nowNs);
+    // The shortest length a step back may reach now: the start, or room for
+    // the longest stall of the last kMemoryNs when that needs more (up to kMaxMs).
+    int floorMs(int64_t nowNs) const;
+    // The longest stall of the last kMemoryNs (0 when there was none).
+    int longestStallMs(int64_t nowNs) const;
 
 private:
+    // The longest stall of each minute, for the last ten minutes and this one.
+    struct Minute {
+        int64_t index = -1;
+        int longestMs = 0;
+    };
+    static constexpr int64_t kMinuteNs = 60'000'000'000;
+
     int m_startMs;
     int m_currentMs;
     int64_t m_changedNs = 0;  // the last growth or step back
-    int64_t m_quietSpellNs = kQuietSpellNs;
-    bool m_steppedBack = false;  // since the last growth
-    bool m_grown = false;        // and when the last growth was, once there was one
+    bool m_grown = false;     // and when the last growth was, once there was one
     int64_t m_grownNs = 0;
+    std::array<Minute, kMemoryNs / kMinuteNs + 1> m_minutes{};
 };
 
 }  // namespace velmora

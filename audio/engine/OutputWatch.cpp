@@ -12,7 +12,7 @@ namespace velmora {
 OutputCounts OutputWatch::counts(int slot) const {
     if (slot < 0 || slot >= kSlots) return {};
     const OutputHealth h = m_backend.health(slot);
-    return {h.underflows, m_mixer.silentBlocks(slot), h.latencyMs};
+    return {h.underflows, m_mixer.silentBlocks(slot), h.latencyMs, h.stallMs};
 }
 
 void OutputWatch::poll(const std::array<QString, kSlots>& names) {

@@ -19,6 +19,7 @@ struct OutputCounts {
     uint32_t underflows = 0;
     uint32_t silentBlocks = 0;
     int latencyMs = 0;
+    int stallMs = 0;  // see OutputHealth
 };
 
 // Watches the outputs from the UI thread (the audio thread only counts): logs

@@ -340,9 +340,8 @@ QString PulseBackend::defaultOutput() const {
 void PulseBackend::writeRequest(pa_stream* s, size_t bytes, void* self) {
     auto* st = static_cast<Stream*>(self);
     const int64_t now = monotonicNs();
-    PulseBackend& me = *st->owner;
-    if (me.m_lastFeedNs > 0) me.m_longestWaitNs = std::max(me.m_longestWaitNs, now - me.m_lastFeedNs);
-    me.m_lastFeedNs = now;
+    st->owner->noteStall(*st, now);
+    st->lastFeedNs = now;
     while (bytes >= kFrameBytes) {
         void* data = nullptr;
         size_t n = bytes;
@@ -386,6 +385,7 @@ bool PulseBackend::openSlot(int slot, const QString& id) {
     LoopLock lock(*this);  // short: a stream made, set up and connected
     Stream& st = m_streams[size_t(slot)];
     if (st.stream) releaseStream(st.stream, true);
+    st.lastFeedNs = 0;
     pa_stream* s = pa_stream_new(m_context, "Velmora mix", &spec, nullptr);
     if (!s) return false;
     st.stream = s;
@@ -409,32 +409,50 @@ void PulseBackend::closeSlot(int slot) {
 
 // Real-time thread: the server played silence because this output ran dry.
 // The buffers grow on the outputs loop: a change of buffer attributes
-// allocates, and this thread only counts and signals.
+// allocates, and this thread only notes the stall, counts and signals.
 void PulseBackend::underflow(pa_stream*, void* self) {
     const rt::RealTimeScope scope;
     auto* st = static_cast<Stream*>(self);
+    // The stall may not be over yet: what it has lasted so far counts.
+    st->owner->noteStall(*st, monotonicNs());
     st->owner->m_underflows[size_t(st->slot)].fetch_add(1, std::memory_order_relaxed);
     st->owner->m_growWanted.store(true);
     st->owner->kick();
+}
+
+void PulseBackend::noteStall(const Stream& st, int64_t nowNs) {
+    if (st.lastFeedNs <= 0 || !st.stream) return;
+    // The server asks for more each time the buffer has played `minreq`.
+    int64_t intervalNs = 0;
+    if (const pa_buffer_attr* attr = pa_stream_get_buffer_attr(st.stream); attr && attr->minreq != uint32_t(-1))
+        intervalNs = int64_t(attr->minreq / kFrameBytes) * 1'000'000'000 / m_mixer->mixRate();
+    const int64_t stall = nowNs - st.lastFeedNs - intervalNs;
+    int64_t longest = m_longestStallNs.load(std::memory_order_relaxed);
+    while (stall > longest && !m_longestStallNs.compare_exchange_weak(longest, stall, std::memory_order_relaxed)) {
+    }
 }
 
 // Outputs loop: every output grows to the length the stall that ran it dry
 // calls for (see OutputLatency). The positions stay exact: what is heard is
 // read back from each stream's own latency.
 void PulseBackend::grow() {
-    LoopLock lock(*this);  // short: the stall read and, when it grows, one call per stream
-    const int stallMs = int(m_longestWaitNs / 1000000);
-    m_longestWaitNs = 0;
-    const int next = m_latency.underflow(monotonicNs(), stallMs);
-    if (next != m_currentLatencyMs.load()) applyLatency(next);
+    const int64_t now = monotonicNs();
+    follow(now, m_latency.underflow(now, int(m_longestStallNs.exchange(0, std::memory_order_relaxed) / 1000000)));
 }
 
-// Outputs loop: after a quiet spell every output's buffer steps back.
+// Outputs loop, once a second: the stalls lived through since the last tick
+// are remembered, and after a quiet spell every output's buffer steps back.
 void PulseBackend::ticked() {
-    const int next = m_latency.tick(monotonicNs());
-    if (next == m_currentLatencyMs.load()) return;
+    const int64_t now = monotonicNs();
+    m_latency.stalled(now, int(m_longestStallNs.exchange(0, std::memory_order_relaxed) / 1000000));
+    follow(now, m_latency.tick(now));
+}
+
+void PulseBackend::follow(int64_t nowNs, int ms) {
+    m_rememberedStallMs.store(m_latency.longestStallMs(nowNs), std::memory_order_relaxed);
+    if (ms == m_currentLatencyMs.load()) return;
     LoopLock lock(*this);  // short: one call per stream
-    applyLatency(next);
+    applyLatency(ms);
 }
 
 void PulseBackend::applyLatency(int ms) {
@@ -449,7 +467,8 @@ void PulseBackend::applyLatency(int ms) {
 
 OutputHealth PulseBackend::health(int slot) const {
     if (slot < 0 || slot >= int(m_streams.size())) return {};
-    return {m_underflows[size_t(slot)].load(std::memory_order_relaxed), m_currentLatencyMs.load()};
+    return {m_underflows[size_t(slot)].load(std::memory_order_relaxed), m_currentLatencyMs.load(),
+            m_rememberedStallMs.load(std::memory_order_relaxed)};
 }
 
 void PulseBackend::setQuiet(bool quiet) {
@@ -458,8 +477,8 @@ void PulseBackend::setQuiet(bool quiet) {
         LoopLock lock(*this);  // short: a cork or uncork per stream
         if (quiet == m_quiet) return;
         m_quiet = quiet;
-        m_lastFeedNs = 0;  // a rest is no stall
         for (Stream& s : m_streams) {
+            s.lastFeedNs = 0;  // a rest is no stall
             if (!s.stream || pa_stream_get_state(s.stream) != PA_STREAM_READY) continue;
             if (pa_operation* op = pa_stream_cork(s.stream, quiet ? 1 : 0, nullptr, nullptr)) pa_operation_unref(op);
         }

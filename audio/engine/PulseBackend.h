@@ -26,7 +26,9 @@ namespace velmora {
 // underflows (the system stalled longer than its buffer) makes every output's
 // buffer grow (see OutputLatency), so the next stall of that size is not heard
 // and the outputs stay in step; after a quiet spell the buffers step back
-// toward the configured latency, one step at a time.
+// toward the configured latency, one step at a time, never below a length that
+// holds the stalls of the last minutes. A stall is measured on every stream, heard
+// or not: how much later than its usual interval a stream was fed.
 //
 // The streams' callbacks run under the real-time loop's lock, so any other
 // thread that takes it makes the audio thread wait: every such hold (LoopLock)
@@ -59,6 +61,7 @@ private:
         PulseBackend* owner = nullptr;
         pa_stream* stream = nullptr;
         int slot = 0;
+        int64_t lastFeedNs = 0;  // real-time thread, or under its lock: 0 until the first feed
     };
     static void contextState(pa_context* c, void* self);
     static void listContextState(pa_context* c, void* self);
@@ -72,24 +75,28 @@ private:
     static void writeRequest(pa_stream* s, size_t bytes, void* self);
     static void streamState(pa_stream* s, void* self);
     static void underflow(pa_stream* s, void* self);
+    // Real-time thread: how much later than its usual interval `st` is fed at
+    // `nowNs`, kept when it is the longest stall since the outputs loop read it.
+    void noteStall(const Stream& st, int64_t nowNs);
     void grow();  // normal-priority loop
     void ticked();  // normal-priority loop, once a second: the buffers may step back
     // Sets every output's buffer to `ms`; under the real-time loop's lock.
     void applyLatency(int ms);
+    // Outputs loop: publishes what m_latency knows and applies a new length.
+    void follow(int64_t nowNs, int ms);
     void requestRealtime();
     void refresh();  // normal-priority loop: re-reads outputs and the default
     void notifyUi();
 
     std::atomic<int> m_currentLatencyMs;  // what the outputs are fed at now
+    std::atomic<int> m_rememberedStallMs{0};  // OutputLatency::longestStallMs, for health
     OutputLatency m_latency;              // normal-priority loop only
     std::atomic<int64_t> m_longestHoldNs{0};
     std::array<std::atomic<uint32_t>, 8> m_underflows{};
     std::atomic<int> m_loopThread{0};  // the main loop thread's id, once known
     bool m_quiet = false;              // under the main-loop lock
-    // Main-loop thread: when the outputs were last fed, and the longest wait
-    // between two feeds since the last underflow (how long a stall was).
-    int64_t m_lastFeedNs = 0;
-    int64_t m_longestWaitNs = 0;
+    // The longest stall since the outputs loop last read it (see noteStall).
+    std::atomic<int64_t> m_longestStallNs{0};
     rt::RtMixer* m_mixer = nullptr;
     pa_threaded_mainloop* m_loop = nullptr;  // real time: the streams
     pa_context* m_context = nullptr;

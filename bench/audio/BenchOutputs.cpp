@@ -5,8 +5,9 @@
 //                          close and the buffers grow after stalls (the audio
 //                          thread may wait that long: it should stay under 1 ms)
 //   latency_recovery_s     how long after a stall that grew the buffers they
-//                          are back at the start latency (a DJ cueing on the
-//                          monitor should have it back within two minutes)
+//                          are back at the start latency (the stall is held
+//                          for ten minutes, then a DJ cueing on the monitor
+//                          should have it back within a minute or two)
 // Prints one "name: value" line per figure. Arguments: [seconds of changes (20)].
 #include <QApplication>
 #include <QElapsedTimer>
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
     const int peak = engine.outputCounts(pa).latencyMs;
     since.restart();
     int lastLatency = peak;
-    while (engine.outputCounts(pa).latencyMs > kStartLatencyMs && since.elapsed() < 300000) {
+    while (engine.outputCounts(pa).latencyMs > kStartLatencyMs && since.elapsed() < 900000) {
         spin(100);
         const int now = engine.outputCounts(pa).latencyMs;
         if (now != lastLatency) {
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
     }
     std::printf("latency_peak_ms: %d, start %d\n", peak, kStartLatencyMs);
     if (engine.outputCounts(pa).latencyMs > kStartLatencyMs)
-        std::printf("latency_recovery_s: not back within 300 s (%d ms)\n", engine.outputCounts(pa).latencyMs);
+        std::printf("latency_recovery_s: not back within 900 s (%d ms)\n", engine.outputCounts(pa).latencyMs);
     else
         std::printf("latency_recovery_s: %.1f\n", since.elapsed() / 1000.0);
     std::printf("underflows_while_recovering: %u\n", engine.outputCounts(pa).underflows - before);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs bench_outputs against a private sound server with two null outputs:
 # the longest hold of the sound thread's lock and the latency's recovery after
-# a stall (about two minutes). Run by hand:
+# a stall (about eleven minutes: a stall is held for ten). Run by hand:
 #   bench/audio/outputs.sh [seconds of changes (20)]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)

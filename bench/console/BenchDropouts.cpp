@@ -10,6 +10,8 @@
 //   latency_ms: N            (PA_Out's latency at the end)
 //   recording_gaps: N        (runs of 2 ms or more of silence in the recording)
 //   longest_gap_ms: N
+// and, as it plays, a line each time PA_Out's buffer length changes:
+//   latency at 12.3 s: 250 ms (longest stall of the last minutes 87 ms)
 // Usage: bench_dropouts [seconds]  (default 300). Run by bench/console/dropouts.sh.
 #include <QApplication>
 #include <QDate>
@@ -109,12 +111,14 @@ int main(int argc, char* argv[]) {
     // Two tones the recording can tell from silence at every sample run.
     const QString home = QDir(qEnvironmentVariable("VELMORA_HOME")).absolutePath();
     const QString one = home + QStringLiteral("/deck1.mp3"), two = home + QStringLiteral("/deck2.mp3");
-    std::printf("making two %d s tracks...\n", seconds + 30);
+    // Deck 1 plays 6 % fast: the tracks outlast the run at that speed too.
+    const int trackSeconds = seconds * 11 / 10 + 30;
+    std::printf("making two %d s tracks...\n", trackSeconds);
     std::fflush(stdout);
     velmora::test::Mp3Spec spec;
     spec.quality = 9;
-    if (!velmora::test::writeMp3(one, velmora::test::sineSignal(kRate, 440, 0.25, long(seconds + 30) * kRate), spec) ||
-        !velmora::test::writeMp3(two, velmora::test::sineSignal(kRate, 554, 0.25, long(seconds + 30) * kRate), spec)) {
+    if (!velmora::test::writeMp3(one, velmora::test::sineSignal(kRate, 440, 0.25, long(trackSeconds) * kRate), spec) ||
+        !velmora::test::writeMp3(two, velmora::test::sineSignal(kRate, 554, 0.25, long(trackSeconds) * kRate), spec)) {
         std::printf("cannot write the tracks\n");
         return 1;
     }
@@ -169,8 +173,23 @@ int main(int argc, char* argv[]) {
     }
     std::printf("playing for %d s from %s\n", seconds, qPrintable(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
     std::fflush(stdout);
+    // PA_Out's buffer length over the run, each change with its time.
+    QElapsedTimer playing;
+    playing.start();
+    int shownLatency = -1;
+    QTimer latencyWatch;
+    QObject::connect(&latencyWatch, &QTimer::timeout, [&] {
+        const velmora::OutputCounts now = engine->outputCounts(0);
+        if (now.latencyMs == shownLatency) return;
+        shownLatency = now.latencyMs;
+        std::printf("latency at %.1f s: %d ms (longest stall of the last minutes %d ms)\n", playing.elapsed() / 1000.0,
+                    now.latencyMs, now.stallMs);
+        std::fflush(stdout);
+    });
+    latencyWatch.start(100);
     QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
     app.exec();
+    latencyWatch.stop();
 
     const bool bothPlaying = both(velmora::PlayerStatus::Playing);
     const velmora::OutputCounts counts = engine->outputCounts(0);  // the default output, PA_Out
@@ -184,6 +203,7 @@ int main(int argc, char* argv[]) {
     std::printf("underflows: %u\n", counts.underflows);
     std::printf("silent_blocks: %u\n", counts.silentBlocks);
     std::printf("latency_ms: %d\n", counts.latencyMs);
+    std::printf("longest_stall_ms: %d (of the last minutes)\n", counts.stallMs);
     std::printf("recording_gaps: %d\n", gaps.count);
     std::printf("longest_gap_ms: %.1f\n", gaps.longestMs);
     if (!gaps.where.isEmpty()) std::printf("gaps in the recording %s\n", qPrintable(gaps.where.join(QStringLiteral(", "))));

@@ -24,6 +24,8 @@ TEST(CommandQueue, APassAppliesABoundedShare) {
         {"stops (each may render a tail)", [](CommandSender& s) { return s.stop(0, 1); }, 100,
          rt::RtMixer::kMaxTailsPerPass},
         {"seeks", [](CommandSender& s) { return s.seek(0, 1000); }, 100, rt::RtMixer::kMaxTailsPerPass},
+        {"ranges (cue plays)", [](CommandSender& s) { return s.range(0, 1, 0, 1000); }, 100,
+         rt::RtMixer::kMaxTailsPerPass},
         {"a few gains: all at once", [](CommandSender& s) { return s.gain(0, 0.5); }, 10, 10},
     };
     for (const Case& c : cases) {

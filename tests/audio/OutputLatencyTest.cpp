@@ -11,9 +11,14 @@ namespace {
 
 constexpr int64_t kSecond = 1'000'000'000;
 
+int64_t at(double seconds) { return int64_t(seconds * double(kSecond)); }
+
+enum class Kind { Tick, Underflow, Absorbed };
+
 struct Step {
     double atS;      // seconds since the start
-    int stallMs;     // > 0: an underflow after a stall this long; 0: a tick
+    Kind kind;
+    int stallMs;     // the stall an underflow or an absorbed stall reports
     int expectMs;    // the length after it
 };
 
@@ -23,46 +28,96 @@ struct Case {
     std::vector<Step> steps;
 };
 
+constexpr Kind T = Kind::Tick, U = Kind::Underflow, A = Kind::Absorbed;
+
 TEST(OutputLatency, GrowsAtAnUnderflowAndStepsBackAfterQuietSpells) {
     const Case cases[] = {
-        {"one stall at 40 ms: back at the start in three steps of 30 s",
+        {"a stall that ran the buffer dry counts as at least its length: room for four times it, for ten minutes,"
+         " then a step back every 30 s",
          40,
-         {{10, 100, 250}, {39, 0, 250}, {40, 0, 125}, {69, 0, 125}, {70, 0, 62}, {100, 0, 40}, {200, 0, 40}}},
-        {"doubling when the stall was short; not below the start",
+         {{10, U, 15, 160}, {40, T, 0, 160}, {659, T, 0, 160}, {671, T, 0, 80}, {700, T, 0, 80}, {701, T, 0, 40}}},
+        {"at most the most; not below the start",
          120,
-         {{5, 20, 240}, {34, 0, 240}, {35, 0, 120}, {300, 0, 120}}},
-        {"an underflow while stepping back grows again, and the steps from there wait twice as long",
+         {{5, U, 20, 250}, {35, T, 0, 250}, {666, T, 0, 125}, {696, T, 0, 120}, {900, T, 0, 120}}},
+        {"a stall the buffer absorbed holds the step back as one heard does",
          40,
-         {{0, 100, 250}, {30, 0, 125}, {45, 30, 250}, {104, 0, 250}, {105, 0, 125}, {164, 0, 125}, {165, 0, 62}}},
-        {"an underflow before any step back keeps the spell",
-         40,
-         {{0, 100, 250}, {20, 100, 250}, {49, 0, 250}, {50, 0, 125}}},
-        {"a machine that stalls every two minutes: the spell doubles at each stall a step back ran into",
-         40,
-         {{20, 50, 200}, {50, 0, 100}, {80, 0, 50}, {110, 0, 40}, {140, 50, 200}, {200, 0, 100},
-          {260, 0, 50}, {320, 0, 40}, {380, 50, 200}, {499, 0, 200}, {500, 0, 100}}},
-        {"ten calm minutes at the start length: the spell is 30 s again",
-         40,
-         {{0, 100, 250}, {30, 0, 125}, {40, 30, 250}, {100, 0, 125}, {160, 0, 62}, {220, 0, 40},
-          {819, 0, 40}, {820, 0, 40}, {900, 100, 250}, {930, 0, 125}}},
+         {{0, U, 60, 240}, {300, A, 45, 240}, {661, T, 0, 180}, {691, T, 0, 180}, {959, T, 0, 180}, {961, T, 0, 90}}},
         {"one stall heard on two outputs grows the buffer once; a stall a second later grows it again",
          40,
-         {{10, 20, 80}, {10.02, 5, 80}, {11.5, 20, 160}}},
+         {{10, U, 5, 160}, {10.02, U, 5, 160}, {11.5, U, 5, 250}}},
+        {"an underflow ignored as the same stall does not restart its second",
+         40,
+         {{0, U, 5, 160}, {0.6, U, 5, 160}, {1.2, U, 5, 250}}},
         {"at the most it stays there; a tick before any underflow changes nothing",
          100,
-         {{1, 0, 100}, {2, 200, 250}, {3, 200, 250}, {33, 0, 125}}},
+         {{1, T, 0, 100}, {2, U, 200, 250}, {3, U, 200, 250}, {33, T, 0, 250}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OutputLatency latency(c.startMs);
         EXPECT_EQ(latency.currentMs(), c.startMs);
         for (const Step& s : c.steps) {
-            const auto now = int64_t(s.atS * double(kSecond));
-            const int got = s.stallMs > 0 ? latency.underflow(now, s.stallMs) : latency.tick(now);
+            const int64_t now = at(s.atS);
+            if (s.kind == A) latency.stalled(now, s.stallMs);
+            const int got = s.kind == U ? latency.underflow(now, s.stallMs) : latency.tick(now);
             EXPECT_EQ(got, s.expectMs) << "at " << s.atS << " s";
             EXPECT_EQ(latency.currentMs(), s.expectMs);
         }
     }
+}
+
+struct Stall {
+    double atS;
+    int ms;
+};
+
+// A machine that stalls at the given times: the outputs are ticked once a
+// second, and a stall longer than the buffer is heard (an underflow), a
+// shorter one absorbed. Answers the times of the gaps heard; `lengthAt` gets
+// the length at each whole second.
+std::vector<double> play(int startMs, const std::vector<Stall>& stalls, int seconds, std::vector<int>* lengthAt) {
+    OutputLatency latency(startMs);
+    std::vector<double> heard;
+    size_t next = 0;
+    for (int s = 0; s < seconds; ++s) {
+        for (; next < stalls.size() && stalls[next].atS < s + 1; ++next) {
+            const Stall& st = stalls[next];
+            if (st.ms > latency.currentMs()) {
+                heard.push_back(st.atS);
+                latency.underflow(at(st.atS), st.ms);
+            } else {
+                latency.stalled(at(st.atS), st.ms);
+            }
+        }
+        latency.tick(at(s + 1));
+        if (lengthAt) lengthAt->push_back(latency.currentMs());
+    }
+    return heard;
+}
+
+TEST(OutputLatency, NeverStepsBackIntoAStallItHasSeen) {
+    // 90 ms every two minutes for an hour: heard once, then held.
+    std::vector<Stall> periodic;
+    for (int t = 60; t < 3600; t += 120) periodic.push_back({double(t), 90});
+    std::vector<int> lengths;
+    const std::vector<double> heard = play(40, periodic, 3600, &lengths);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], 60);
+    for (int s = 61; s < 3600; ++s) ASSERT_GE(lengths[size_t(s)], 200) << "at " << s << " s";
+
+    // One stall at start-up, then calm: held for ten minutes, back at the start soon after.
+    lengths.clear();
+    EXPECT_EQ(play(40, {{5, 120}}, 1200, &lengths).size(), 1u);
+    EXPECT_EQ(lengths[60], 250);
+    EXPECT_EQ(lengths[590], 250);
+    EXPECT_EQ(lengths[750], 40);
+
+    // Stalls that grow longer grow the buffer again, each heard once.
+    lengths.clear();
+    const std::vector<double> growing = play(40, {{10, 45}, {130, 60}, {250, 190}, {370, 120}, {490, 200}}, 900, &lengths);
+    EXPECT_EQ(growing, (std::vector<double>{10, 250}));
+    EXPECT_EQ(lengths[200], 180);
+    for (int s = 250; s < 900; ++s) ASSERT_EQ(lengths[size_t(s)], 250) << "at " << s << " s";
 }
 
 }  // namespace

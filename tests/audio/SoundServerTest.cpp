@@ -14,6 +14,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/engine/PulseBackend.h"
 #include "common/Mp3Fixture.h"
+#include "common/PlayingOnPaOut.h"
 #include "common/SignalMeasure.h"
 #include "common/SoundServerRecording.h"
 #include "common/TestEnv.h"
@@ -110,7 +111,7 @@ TEST(SoundServer, ToneGoesToItsOutputAndFollowsAMove) {
 
 // A stall longer than the outputs' buffer (here the test holds the audio
 // thread, as a stalling system does): the server reports an underflow, every
-// output's buffer doubles, one line in the log says so with the count, and the
+// output's buffer grows, one line in the log says so with the count, and the
 // player goes on where it was. A new engine starts at the configured latency.
 TEST(SoundServer, AnUnderflowGrowsEveryOutputAndIsLogged) {
     if (!soundServerAvailable()) GTEST_SKIP() << "no private sound server (VELMORA_TEST_SOUND_SERVER, PULSE_SERVER)";
@@ -139,6 +140,8 @@ TEST(SoundServer, AnUnderflowGrowsEveryOutputAndIsLogged) {
     EXPECT_GE(engine.outputCounts(pa).latencyMs, 2 * kLatency);
     EXPECT_LE(engine.outputCounts(pa).latencyMs, PulseBackend::kMaxLatencyMs);
     EXPECT_EQ(engine.outputCounts(mon).latencyMs, engine.outputCounts(pa).latencyMs) << "outputs stay in step";
+    EXPECT_TRUE(waitUntil([&] { return engine.outputCounts(pa).stallMs >= 3 * kLatency; }))
+        << "the stall is measured: " << engine.outputCounts(pa).stallMs << " ms";
     // Both outputs ran dry; the monitor's line can come first and the PA's a
     // second later (one line a second at most).
     ASSERT_TRUE(waitUntil([&] {
@@ -153,6 +156,18 @@ TEST(SoundServer, AnUnderflowGrowsEveryOutputAndIsLogged) {
     ASSERT_EQ(again.InitPlayers(4, 0, pa, mon, pa, mon), 4);
     EXPECT_EQ(again.outputCounts(pa).latencyMs, kLatency) << "a new run starts at the configured latency";
     EXPECT_EQ(again.outputCounts(pa).underflows, 0u);
+}
+
+// A stall shorter than the buffer is heard by no one, but it is measured all
+// the same: the buffers never step back below what holds it.
+TEST(SoundServer, AStallTheBufferAbsorbsIsMeasured) {
+    if (!soundServerAvailable()) GTEST_SKIP() << "no private sound server (VELMORA_TEST_SOUND_SERVER, PULSE_SERVER)";
+    TempHome home;
+    const PlayingOnPaOut playing = playOnPaOut(toneFile(home, 60), PulseBackend::kMaxLatencyMs, 500);
+    ASSERT_TRUE(playing.engine);
+    playing.pulse->stallForTesting(120);
+    EXPECT_TRUE(waitUntil([&] { return playing.engine->outputCounts(playing.pa).stallMs >= 80; }))
+        << "measured: " << playing.engine->outputCounts(playing.pa).stallMs << " ms";
 }
 
 // With nothing playing or paused the outputs rest; the next play wakes them

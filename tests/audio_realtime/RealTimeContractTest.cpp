@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "common/Mp3Fixture.h"
+#include "common/PlayingOnPaOut.h"
 #include "RealTimeCounter.h"
 #include "audio/AudioEngine.h"
 #include "audio/engine/NullBackends.h"
@@ -260,22 +261,15 @@ TEST(SoundServerRealTimeContract, AnUnderflowGrowsTheBuffersOffTheStreamThread) 
     const QString path = home.file(QStringLiteral("tone.mp3"));
     ASSERT_TRUE(writeMp3(path, sineSignal(44100, 440, 0.5, 30L * 44100), {}));
     constexpr int kLatency = 100;
-    auto backend = std::make_unique<PulseBackend>(kLatency);
-    PulseBackend* pulse = backend.get();
-    AudioEngine engine(std::move(backend));
-    ASSERT_TRUE(engine.connectOutput());
-    const int pa = deviceNamed(engine, "PA_Out");
-    ASSERT_GT(pa, 0);
-    ASSERT_EQ(engine.InitPlayers(4, 0, pa, pa, pa, pa), 4);
-    ASSERT_TRUE(engine.LoadSound(0, path));
-    engine.PlaySound(0);
-    ASSERT_TRUE(waitUntil([&] { return engine.GetPosition(0) > 300; }));
-    const OutputCounts before = engine.outputCounts(pa);
+    const PlayingOnPaOut playing = playOnPaOut(path, kLatency, 300);
+    ASSERT_TRUE(playing.engine);
+    AudioEngine& engine = *playing.engine;
+    const OutputCounts before = engine.outputCounts(playing.pa);
 
     resetRealTimeCounts();
-    pulse->stallForTesting(4 * kLatency);
-    ASSERT_TRUE(waitUntil([&] { return engine.outputCounts(pa).underflows > before.underflows; }));
-    ASSERT_TRUE(waitUntil([&] { return engine.outputCounts(pa).latencyMs > kLatency; })) << "the buffers grew";
+    playing.pulse->stallForTesting(4 * kLatency);
+    ASSERT_TRUE(waitUntil([&] { return engine.outputCounts(playing.pa).underflows > before.underflows; }));
+    ASSERT_TRUE(waitUntil([&] { return engine.outputCounts(playing.pa).latencyMs > kLatency; })) << "the buffers grew";
     const RealTimeCounts n = realTimeCounts();
     EXPECT_EQ(n.allocations, 0);
     EXPECT_EQ(n.frees, 0);
