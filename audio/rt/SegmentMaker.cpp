@@ -31,6 +31,8 @@ int SegmentMaker::lay(TrackFeed& feed, const Place& place, Continuation& c, Stre
     out.commit(segment.length);
     c.next = segment.start + segment.length;
     c.fraction = segment.fraction;
+    c.joinsEarly = segment.early > 0 ? place.nextOnset : -1;
+    c.early = segment.early;
     return segment.length;
 }
 
@@ -53,8 +55,8 @@ SegmentMaker::Segment SegmentMaker::plan(TrackFeed& feed, const Place& place, co
     float fraction = 0;
     int fadeIn;
     if (c.next < 0 || place.atOnset) {
-        p = place.atOnset ? place.onset - m_sizes.lead : int64_t(place.ideal);
-        fadeIn = c.next < 0 ? 0 : m_sizes.fade;
+        p = place.atOnset ? place.onset - m_sizes.lead - place.early : int64_t(place.ideal);
+        fadeIn = c.next < 0 ? 0 : m_sizes.fade + place.early;
     } else {
         // A segment fills the time until an onset due sooner than an overlap
         // from now (a flam's second stroke, slowed down) with a short fade, or
@@ -86,7 +88,17 @@ SegmentMaker::Segment SegmentMaker::plan(TrackFeed& feed, const Place& place, co
     // The filter's taps reach half its length either side; where they cannot
     // (the very first frames held), a whole frame is read.
     if (!m_input.readable(p, hop)) fraction = 0;
-    return {p, fraction, hop, fadeIn};
+    // Speeding up, a segment that ends when the next onset's is due, short of
+    // where that one starts (the input between is skipped), ends sooner, and
+    // the onset's segment fades in over the difference from earlier in the
+    // input: a fade of a millisecond from one place in a soft bass to another
+    // is a click, and what this one plays on with as it fades out still ends
+    // short of the attack.
+    int early = 0;
+    if (nextAtOnset && m_sizes.onsetJoin > 0 && m_sizes.tempo > 1 && std::abs(hop - std::lround(due(place.nextOnset))) <= 1 &&
+        place.nextOnset - m_sizes.lead - (p + hop) >= m_sizes.fade)
+        early = std::clamp(std::min(m_sizes.onsetJoin, hop - fadeIn - 1 - int(place.now)), 0, hop - 1);
+    return {p, fraction, hop - early, fadeIn, early};
 }
 
 // Where a segment that goes on from the last by a seam starts, with the

@@ -17,6 +17,8 @@ struct Continuation {
     bool tonal = false;     // the last seam was in a tone
     float carry = 1;        // the gain the last segment ended at, below 1 while a matched level comes back
     float carryBright = 1;  // and the gain of its bright part on top of that
+    int64_t joinsEarly = -1; // the onset whose segment it ended short of, to fade in from sooner (-1: none)
+    int early = 0;          // by this many output frames
 };
 
 // Pulls the track into the stretcher's input until a frame is held (and finds
@@ -46,6 +48,7 @@ public:
         int64_t nextOnset = -1;    // the next onset still to come (-1: none known)
         int64_t lastOnset = 0;     // the last onset a segment started at
         double now = 0;            // output frames within which an onset is due now
+        int early = 0;             // output frames before the onset is due that its segment starts, fading in
         const float* vocoded = nullptr;  // the vocoder's output not yet laid down, when it was playing
         int vocodedCount = 0;
     };
@@ -69,6 +72,7 @@ private:
         float fraction = 0;  // of a frame past it
         int length = 0;      // output frames it plays
         int fadeIn = 0;      // of which it fades in over this many (at least)
+        int early = 0;       // it ends this many frames before the next onset's segment is due, which fades in over them
     };
     // Output frames until a segment at onset `t` is due: it starts the lead's
     // frames before the onset, so that the onset itself lands on its time.

@@ -48,6 +48,7 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
     s.lead = frames(m_tuning.onsetLeadMs);
     s.fade = std::min(frames(m_tuning.onsetFadeMs), s.lead);
     s.gap = frames(m_tuning.onsetGapMs);
+    s.onsetJoin = m_tuning.onsetJoinMs > 0 ? std::min(frames(m_tuning.onsetJoinMs), SegmentMaker::kMaxFade - s.fade) : 0;
     // The frames laid in step with an onset's segment read the input at its
     // own pace: slowing down, they play again some of what the vocoder played.
     const double replayFrames = m_tuning.inPhaseReplayMs * rate / 1000;
@@ -132,7 +133,11 @@ void StretchScaler::makeSegment(FrameSource& src) {
     dropStale();
     bool atOnset = false;
     int64_t onset = 0;
-    if (m_onsets.pending() > 0 && due(m_onsets.first()) < now) {
+    // A segment may have ended short of the onset's on purpose, for it to fade in over the rest.
+    int early = 0;
+    if (m_onsets.pending() > 0 && m_continuation.joinsEarly == m_onsets.first() && due(m_onsets.first()) >= now)
+        early = std::clamp(int(std::lround(due(m_onsets.first()))), 0, m_continuation.early);
+    if (m_onsets.pending() > 0 && due(m_onsets.first()) < now + early) {
         atOnset = true;
         onset = m_onsets.first();
         m_lastOnset = onset;
@@ -162,6 +167,7 @@ void StretchScaler::makeSegment(FrameSource& src) {
     place.nextOnset = nextOnset;
     place.lastOnset = m_lastOnset;
     place.now = now;
+    place.early = atOnset ? early : 0;
     if (m_vocoding) place.vocoded = m_vocoded, place.vocodedCount = m_vocodedCount;
     Feed feed;
     feed.owner = this, feed.src = &src;

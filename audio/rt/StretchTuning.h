@@ -55,6 +55,11 @@ struct StretchTuning {
     // Onsets.
     double onsetLeadMs = 1.5; // a segment at an onset starts this much before it
     double onsetFadeMs = 1.0; // and fades in over this much
+    double onsetJoinMs = 4;   // but where the segment before it jumps on to it (speeding up), that one ends this much
+                              // sooner and the onset's fades in over it too, before its attack: a fade of a
+                              // millisecond between two places in a soft bass is a click (0: none); longer, both
+                              // sides of the fade reach back into the last onset's attack when the two are close,
+                              // and it is heard twice
     double onsetGapMs = 30;   // onsets closer than this to the last are not kept apart, but for
     double closeGapMs = 10;   // a sharp attack this far or further behind the last (a flam, a hat right behind a
                               // kick): played inside the last one's segment it would land off its time (0: none)
@@ -83,6 +88,7 @@ struct StretchSizes {
     double tempo = 1;
     int segment = 0, seek = 0, overlap = 0, lead = 0, fade = 0, gap = 0, reach = 0;
     int closeGap = 0;       // onsets kept apart from the last down to this (at most gap)
+    int onsetJoin = 0;      // output frames an onset's segment fades in before it is due, after a jump on to it
     int inPhaseReach = 0;   // output frames before an onset's segment from which the vocoder's frames reaching
                             // it are laid in step with it (whole hops, at most its window)
     int toneSegment = 0;    // output per segment in a tone

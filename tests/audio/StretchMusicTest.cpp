@@ -112,6 +112,27 @@ TEST(StretchMusic, HandoversToAnOnsetsSegmentDoNotClick) {
     EXPECT_LE(now, 2) << "clicks where onsets' segments fade in";
 }
 
+TEST(StretchMusic, SpeedingUpAJumpOnToAnOnsetsSegmentDoesNotClick) {
+    // Speeding up, the segment before an onset's (often another onset's,
+    // 10-45 ms before: a soft bass's second finding, a flam) ends short of
+    // where the onset's starts, and the input between is skipped. Faded over
+    // a millisecond, that step between two places in a bass is a click.
+    const Material materials[] = {ambientPassage(44100, 8), flams(44100, 8)};
+    auto clicks = [&](const rt::StretchScaler::Tuning& tuning) {
+        int count = 0;
+        for (const Material& m : materials)
+            for (const double tempo : {1.08, 1.16, 1.3}) {
+                const std::vector<float> out = stretched(m, tempo, tuning);
+                count += highBandFaults(m.stereo.data(), m.frames(), out.data(), long(out.size() / 2), m.rate, tempo).clicks;
+            }
+        return count;
+    };
+    rt::StretchScaler::Tuning quick;
+    quick.onsetJoinMs = 0;
+    ASSERT_GE(clicks(quick), 8) << "the fixture shows clicks where a jump fades into an onset's segment";
+    EXPECT_LE(clicks({}), 3);
+}
+
 TEST(StretchMusic, ASecondStrokeCloseBehindAnOnsetLandsOnItsTime) {
     // Flams and hats 12-35 ms behind a kick or a snare: played inside the
     // first one's segment, at the track's pace, a second stroke lands up to
