@@ -438,6 +438,8 @@ void PulseBackend::noteStall(const Stream& st, int64_t nowNs) {
 void PulseBackend::grow() {
     const int64_t now = monotonicNs();
     follow(now, m_latency.underflow(now, int(m_longestStallNs.exchange(0, std::memory_order_relaxed) / 1000000)));
+    for (size_t s = 0; s < m_underflows.size(); ++s)
+        m_underflowsHandled[s].store(m_underflows[s].load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 // Outputs loop, once a second: the stalls lived through since the last tick
@@ -467,7 +469,7 @@ void PulseBackend::applyLatency(int ms) {
 
 OutputHealth PulseBackend::health(int slot) const {
     if (slot < 0 || slot >= int(m_streams.size())) return {};
-    return {m_underflows[size_t(slot)].load(std::memory_order_relaxed), m_currentLatencyMs.load(),
+    return {m_underflowsHandled[size_t(slot)].load(std::memory_order_relaxed), m_currentLatencyMs.load(),
             m_rememberedStallMs.load(std::memory_order_relaxed)};
 }
 

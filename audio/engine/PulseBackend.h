@@ -92,7 +92,10 @@ private:
     std::atomic<int> m_rememberedStallMs{0};  // OutputLatency::longestStallMs, for health
     OutputLatency m_latency;              // normal-priority loop only
     std::atomic<int64_t> m_longestHoldNs{0};
-    std::array<std::atomic<uint32_t>, 8> m_underflows{};
+    std::array<std::atomic<uint32_t>, 8> m_underflows{};  // counted on the real-time thread
+    // The underflows the buffers have grown for (copied after each growth), so
+    // health never pairs a new underflow with the length from before it.
+    std::array<std::atomic<uint32_t>, 8> m_underflowsHandled{};
     std::atomic<int> m_loopThread{0};  // the main loop thread's id, once known
     bool m_quiet = false;              // under the main-loop lock
     // The longest stall since the outputs loop last read it (see noteStall).

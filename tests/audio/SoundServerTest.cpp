@@ -135,9 +135,10 @@ TEST(SoundServer, AnUnderflowGrowsEveryOutputAndIsLogged) {
 
     pulse->stallForTesting(4 * kLatency);
     ASSERT_TRUE(waitUntil([&] { return engine.outputCounts(pa).underflows > first.underflows; }));
+    // The count is seen with the length grown for it, as the log line pairs them.
+    EXPECT_GE(engine.outputCounts(pa).latencyMs, 2 * kLatency);
     const qint32 after = engine.GetPosition(0);
     EXPECT_TRUE(waitUntil([&] { return engine.GetPosition(0) > after + 300; })) << "plays on";
-    EXPECT_GE(engine.outputCounts(pa).latencyMs, 2 * kLatency);
     EXPECT_LE(engine.outputCounts(pa).latencyMs, PulseBackend::kMaxLatencyMs);
     EXPECT_EQ(engine.outputCounts(mon).latencyMs, engine.outputCounts(pa).latencyMs) << "outputs stay in step";
     EXPECT_TRUE(waitUntil([&] { return engine.outputCounts(pa).stallMs >= 3 * kLatency; }))
@@ -150,6 +151,7 @@ TEST(SoundServer, AnUnderflowGrowsEveryOutputAndIsLogged) {
     }));
     const QByteArray log = readBytes(home.file("Logs/ErrLog.log"));
     EXPECT_TRUE(log.contains("PA_Out")) << log.toStdString();
+    EXPECT_FALSE(log.contains("latency now 100 ms")) << log.toStdString();
     EXPECT_EQ(engine.GetPlayerStatus(0), PlayerStatus::Playing);
 
     AudioEngine again(std::make_unique<PulseBackend>(kLatency));
