@@ -43,8 +43,14 @@ int OutputLatency::floorMs(int64_t nowNs) const {
 }
 
 int OutputLatency::tick(int64_t nowNs) {
+    const int floor = floorMs(nowNs);
+    if (floor > m_currentMs) {
+        m_changedNs = nowNs;
+        m_currentMs = floor;
+        return m_currentMs;
+    }
     if (m_currentMs <= m_startMs || nowNs - m_changedNs < kQuietSpellNs) return m_currentMs;
-    const int next = std::max(floorMs(nowNs), m_currentMs / 2);
+    const int next = std::max(floor, m_currentMs / 2);
     if (next >= m_currentMs) return m_currentMs;
     m_changedNs = nowNs;
     m_currentMs = next;

@@ -7,17 +7,24 @@ namespace velmora {
 // How long the outputs' buffers are: the configured length at the start, grown
 // at an underflow (the system stalled longer than the buffer), and stepped back
 // toward the configured length after a quiet spell, so one stall does not leave
-// a DJ cueing a quarter of a second late for the rest of the session. Every
-// stall the outputs live through is remembered for ten minutes, the ones the
-// buffer absorbed too, and a step back never goes below the length that holds
-// the longest of them with room to spare (as much as a growth leaves): a
-// machine that stalls every few minutes keeps the buffer that holds its stalls
-// and is heard once, not at each stall.
+// a DJ cueing half a second late for the rest of the session. Every stall the
+// outputs live through is remembered for ten minutes, the ones the buffer
+// absorbed too, and the length always holds the longest of them with room to
+// spare (as much as a growth leaves): a stall that comes close grows the buffer
+// before one is heard, a step back never goes below that length, and a machine
+// that stalls every few minutes keeps the buffer that holds its stalls and is
+// heard once, not at each stall.
+// The length is what the sound server is asked for; it keeps about half of it
+// in the output's own buffer, and only the rest, the stream's buffer, carries
+// the output through a stall of the whole machine. So room for four times a
+// stall holds one twice as long.
 // It keeps no clock of its own: the caller says what time it is (monotonic ns),
 // so tests step time by hand.
 class OutputLatency {
 public:
-    static constexpr int kMaxMs = 250;
+    // Holds a stall of about a quarter of a second (see above): these machines
+    // and loaded desktops stall that long now and then.
+    static constexpr int kMaxMs = 500;
     // No underflow for this long since the last change: one step back.
     static constexpr int64_t kQuietSpellNs = 30'000'000'000;
     // Underflows this soon after a growth are the same stall heard on another
@@ -44,11 +51,14 @@ public:
     // The longest stall the outputs lived through since the last report,
     // heard or not (reported now and then, an underflow reports its own).
     void stalled(int64_t nowNs, int stallMs);
-    // Called now and then: after a quiet spell, one step back (half the length,
-    // not below the start nor below floorMs). Answers the length.
+    // Called now and then: a stall remembered since the last call that needs
+    // more room than the length leaves grows it to floorMs at once (an
+    // underflow reports the stall as far as it has lasted, the next feed its
+    // whole length); otherwise, after a quiet spell, one step back (half the
+    // length, not below the start nor below floorMs). Answers the length.
     int tick(int64_t nowNs);
-    // The shortest length a step back may reach now: the start, or room for
-    // the longest stall of the last kMemoryNs when that needs more (up to kMaxMs).
+    // The length that holds the stalls of the last kMemoryNs: the start, or
+    // room for the longest of them when that needs more (up to kMaxMs).
     int floorMs(int64_t nowNs) const;
     // The longest stall of the last kMemoryNs (0 when there was none).
     int longestStallMs(int64_t nowNs) const;

@@ -37,20 +37,26 @@ TEST(OutputLatency, GrowsAtAnUnderflowAndStepsBackAfterQuietSpells) {
          40,
          {{10, U, 15, 160}, {40, T, 0, 160}, {659, T, 0, 160}, {671, T, 0, 80}, {700, T, 0, 80}, {701, T, 0, 40}}},
         {"at most the most; not below the start",
-         120,
-         {{5, U, 20, 250}, {35, T, 0, 250}, {666, T, 0, 125}, {696, T, 0, 120}, {900, T, 0, 120}}},
+         150,
+         {{5, U, 20, 500}, {35, T, 0, 500}, {666, T, 0, 250}, {696, T, 0, 150}, {900, T, 0, 150}}},
         {"a stall the buffer absorbed holds the step back as one heard does",
          40,
          {{0, U, 60, 240}, {300, A, 45, 240}, {661, T, 0, 180}, {691, T, 0, 180}, {959, T, 0, 180}, {961, T, 0, 90}}},
         {"one stall heard on two outputs grows the buffer once; a stall a second later grows it again",
          40,
-         {{10, U, 5, 160}, {10.02, U, 5, 160}, {11.5, U, 5, 250}}},
+         {{10, U, 5, 160}, {10.02, U, 5, 160}, {11.5, U, 5, 500}}},
         {"an underflow ignored as the same stall does not restart its second",
          40,
-         {{0, U, 5, 160}, {0.6, U, 5, 160}, {1.2, U, 5, 250}}},
+         {{0, U, 5, 160}, {0.6, U, 5, 160}, {1.2, U, 5, 500}}},
         {"at the most it stays there; a tick before any underflow changes nothing",
          100,
-         {{1, T, 0, 100}, {2, U, 200, 250}, {3, U, 200, 250}, {33, T, 0, 250}}},
+         {{1, T, 0, 100}, {2, U, 200, 500}, {3, U, 200, 500}, {33, T, 0, 500}}},
+        {"a stall that comes close grows the buffer at the next tick, before one is heard",
+         40,
+         {{10, U, 20, 160}, {100, A, 60, 240}, {101, T, 0, 240}, {400, A, 30, 240}}},
+        {"an underflow measured short (the stall was not over) grows on when its whole length is fed",
+         40,
+         {{10, U, 30, 160}, {10.2, A, 75, 300}, {11, T, 0, 300}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,8 +78,8 @@ struct Stall {
 };
 
 // A machine that stalls at the given times: the outputs are ticked once a
-// second, and a stall longer than the buffer is heard (an underflow), a
-// shorter one absorbed. Answers the times of the gaps heard; `lengthAt` gets
+// second, and a stall longer than the stream's half of the buffer is heard (an
+// underflow), a shorter one absorbed. Answers the times of the gaps heard; `lengthAt` gets
 // the length at each whole second.
 std::vector<double> play(int startMs, const std::vector<Stall>& stalls, int seconds, std::vector<int>* lengthAt) {
     OutputLatency latency(startMs);
@@ -82,7 +88,7 @@ std::vector<double> play(int startMs, const std::vector<Stall>& stalls, int seco
     for (int s = 0; s < seconds; ++s) {
         for (; next < stalls.size() && stalls[next].atS < s + 1; ++next) {
             const Stall& st = stalls[next];
-            if (st.ms > latency.currentMs()) {
+            if (st.ms > latency.currentMs() / 2) {
                 heard.push_back(st.atS);
                 latency.underflow(at(st.atS), st.ms);
             } else {
@@ -108,16 +114,20 @@ TEST(OutputLatency, NeverStepsBackIntoAStallItHasSeen) {
     // One stall at start-up, then calm: held for ten minutes, back at the start soon after.
     lengths.clear();
     EXPECT_EQ(play(40, {{5, 120}}, 1200, &lengths).size(), 1u);
-    EXPECT_EQ(lengths[60], 250);
-    EXPECT_EQ(lengths[590], 250);
-    EXPECT_EQ(lengths[750], 40);
+    EXPECT_EQ(lengths[60], 480);
+    EXPECT_EQ(lengths[590], 480);
+    EXPECT_EQ(lengths[780], 40);
 
-    // Stalls that grow longer grow the buffer again, each heard once.
+    // Stalls that grow longer grow the buffer again: heard when they outgrow
+    // it at once, not when they creep up.
     lengths.clear();
-    const std::vector<double> growing = play(40, {{10, 45}, {130, 60}, {250, 190}, {370, 120}, {490, 200}}, 900, &lengths);
+    const std::vector<double> growing =
+        play(40, {{10, 45}, {130, 60}, {200, 80}, {250, 190}, {370, 120}, {490, 240}}, 900, &lengths);
     EXPECT_EQ(growing, (std::vector<double>{10, 250}));
-    EXPECT_EQ(lengths[200], 180);
-    for (int s = 250; s < 900; ++s) ASSERT_EQ(lengths[size_t(s)], 250) << "at " << s << " s";
+    EXPECT_EQ(lengths[100], 180);
+    EXPECT_EQ(lengths[150], 240);
+    EXPECT_EQ(lengths[220], 320);
+    for (int s = 250; s < 900; ++s) ASSERT_EQ(lengths[size_t(s)], 500) << "at " << s << " s";
 }
 
 }  // namespace
