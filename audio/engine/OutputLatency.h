@@ -22,8 +22,8 @@ namespace velmora {
 // so tests step time by hand.
 class OutputLatency {
 public:
-    // Holds a stall of about a quarter of a second (see above): these machines
-    // and loaded desktops stall that long now and then.
+    // Holds a stall of about a quarter of a second (see above): virtual
+    // machines and loaded desktops stall that long now and then.
     static constexpr int kMaxMs = 500;
     // No underflow for this long since the last change: one step back.
     static constexpr int64_t kQuietSpellNs = 30'000'000'000;
