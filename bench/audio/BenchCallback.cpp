@@ -9,8 +9,13 @@
 // (which a busy machine stretches), the longest and the 99.9th percentile
 // against the block's duration; then, for each kind of action, the longest
 // callback within 30 ms after one (the calls that applied it and the next),
-// and the ten longest callbacks with the action sent just before each:
+// and the ten longest callbacks with the action sent just before each.
+// A watcher thread sleeps half a millisecond at a time beside the callback and
+// notes each time it woke more than 2 ms late: a stall of the machine. A call
+// that overlaps one says so, and the longest call that overlaps none is printed
+// apart, since time a virtual machine's host takes can count as CPU time:
 //   callback_cpu_longest_ms: 0.91 (9.1 % of a 10 ms block)
+//   callback_cpu_longest_without_machine_stall_ms: 0.85 (8.5 %)
 //   after seek: cpu longest 0.62 ms, p99.9 0.60 ms (86 of them)
 // Usage: bench_callback [seconds (60)]
 #include <pthread.h>
@@ -113,6 +118,47 @@ private:
     std::thread m_thread;
 };
 
+// Notes the machine's stalls: each time a half-millisecond sleep wakes more
+// than 2 ms late, the span it slept through.
+class StallWatch {
+public:
+    struct Span {
+        int64_t fromNs = 0, toNs = 0;
+    };
+    explicit StallWatch(size_t most) {
+        m_spans.resize(most);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~StallWatch() { stop(); }
+    void stop() {
+        m_stop.store(true);
+        if (m_thread.joinable()) m_thread.join();
+    }
+    // After stop: the longest stall that overlaps [fromNs, toNs), 0 when none.
+    int64_t overlapping(int64_t fromNs, int64_t toNs) const {
+        int64_t longest = 0;
+        for (size_t i = 0; i < m_count; ++i)
+            if (m_spans[i].fromNs < toNs && m_spans[i].toNs > fromNs)
+                longest = std::max(longest, m_spans[i].toNs - m_spans[i].fromNs);
+        return longest;
+    }
+
+private:
+    void run() {
+        constexpr int64_t kSleepNs = 500'000, kLateNs = 2'000'000;
+        while (!m_stop.load()) {
+            const int64_t before = nowNs();
+            std::this_thread::sleep_for(std::chrono::nanoseconds(kSleepNs));
+            const int64_t after = nowNs();
+            if (after - before - kSleepNs > kLateNs && m_count < m_spans.size()) m_spans[m_count++] = {before, after};
+        }
+    }
+    std::vector<Span> m_spans;
+    size_t m_count = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 // What the DJ did, and when.
 struct Action {
     int64_t atNs = 0;
@@ -154,6 +200,7 @@ int main(int argc, char** argv) {
     writeMp3(path("b.mp3"), pianoNotes(kRate, 40).stereo, spec);
     writeMp3(path("jingle.mp3"), drumLoop(kRate, 4).stereo, spec);
 
+    StallWatch machine(100'000);
     auto backend = std::make_unique<TimedBackend>(size_t(seconds + 10) * 100 * 2);
     TimedBackend* timed = backend.get();
     AudioEngine e(std::move(backend));
@@ -236,12 +283,18 @@ int main(int argc, char** argv) {
     busy.stop();
     eq.stop();
     timed->stop();
+    machine.stop();
 
     const std::vector<Call> calls = timed->calls();
     std::vector<int64_t> cpu, wall;
     for (const Call& c : calls) cpu.push_back(c.cpuNs), wall.push_back(c.wallNs);
     std::printf("callbacks: %zu in %d s (%zu actions)\n", calls.size(), seconds, actions.size());
     report("cpu", cpu);
+    int64_t calm = 0;
+    for (const Call& c : calls)
+        if (machine.overlapping(c.startNs, c.startNs + c.wallNs) == 0) calm = std::max(calm, c.cpuNs);
+    std::printf("callback_cpu_longest_without_machine_stall_ms: %.3f (%.1f %%)\n", double(calm) / 1e6,
+                100 * double(calm) / 1e6 / kBlockMs);
     report("wall", wall);
     std::printf("callback_thread_latest_wakeup_ms: %.1f (how late the machine woke the callback thread at worst)\n",
                 double(timed->lateNs()) / 1e6);
@@ -282,8 +335,11 @@ int main(int argc, char** argv) {
                                        [](int64_t t, const Action& a) { return t < a.atNs; });
         const char* what = before == actions.begin() ? "nothing yet" : (before - 1)->what;
         const double ago = before == actions.begin() ? 0 : double(c.startNs - (before - 1)->atNs) / 1e6;
-        std::printf("  at %.2f s: cpu %.3f ms, wall %.3f ms, %.0f ms after %s\n", double(c.startNs - t0) / 1e9,
+        const int64_t stall = machine.overlapping(c.startNs, c.startNs + c.wallNs);
+        std::printf("  at %.2f s: cpu %.3f ms, wall %.3f ms, %.0f ms after %s", double(c.startNs - t0) / 1e9,
                     double(c.cpuNs) / 1e6, double(c.wallNs) / 1e6, ago, what);
+        if (stall > 0) std::printf("; the machine stalled %.1f ms meanwhile", double(stall) / 1e6);
+        std::printf("\n");
     }
     return 0;
 }
