@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "ConsoleFixture.h"
+#include "catalogue/wizard/AddTracksWizard.h"
 #include "catalogue/wizard/CatalogueCheckWindow.h"
 #include "common/MenuItem.h"
 #include "common/Mouse.h"
@@ -59,6 +60,31 @@ protected:
             release(menuItem(*menu, QStringLiteral("lblMP3Menu"), index));
     }
     AboutBox* aboutBox() const { return window->findChild<AboutBox*>(); }
+    // A folder where the catalogue belongs: reading it fails, for root too.
+    static void blockCatalogue() {
+        ASSERT_TRUE(QFile::rename(catalogueFile(), catalogueFile() + QStringLiteral(".aside")));
+        ASSERT_TRUE(QDir().mkpath(catalogueFile()));
+    }
+    static void unblockCatalogue() {
+        ASSERT_TRUE(QDir(catalogueFile()).removeRecursively());
+        ASSERT_TRUE(QFile::rename(catalogueFile() + QStringLiteral(".aside"), catalogueFile()));
+    }
+    // Runs `act` once on the window named `name` as soon as it shows (inside a
+    // modal window's own event loop).
+    static void whenShown(const QString& name, const std::function<void(QWidget*)>& act) {
+        auto* poll = new QTimer(qApp);
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, name, act] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != name || !w->isVisible()) continue;
+                poll->stop();
+                poll->deleteLater();
+                act(w);
+                return;
+            }
+        });
+        poll->start();
+    }
 
     // The console is up, deck 1 plays on through 200 ms more of output, no box
     // waits and every menu window has gone.
@@ -143,18 +169,28 @@ TEST_F(MenuBoxesTest, EveryBoxFromAMenuAnsweredFromTheKeyboardLeavesTheConsolePl
          [&] { EXPECT_EQ(playlist().currentName(), todays); }},
         {"Test MP3s, declined with Escape", [] {}, [&] { releaseMp3Item(1); }, {{Qt::Key_Escape, {}}},
          {checkQuestion}, [&] { EXPECT_EQ(window->findChild<CatalogueCheckWindow*>(), nullptr); }},
-        {"Test MP3s, a folder at the catalogue's file",
-         [] {
-             ASSERT_TRUE(QFile::rename(catalogueFile(), catalogueFile() + QStringLiteral(".aside")));
-             ASSERT_TRUE(QDir().mkpath(catalogueFile()));
-         },
-         [&] { releaseMp3Item(1); },
+        {"Test MP3s, a folder at the catalogue's file", [] { blockCatalogue(); }, [&] { releaseMp3Item(1); },
          {{Qt::Key_Return, {}}, {Qt::Key_Return, {}, QStringLiteral("checkFailureBox")}, {Qt::Key_Escape, {}, QStringLiteral("frmTestMP3")}},
          {checkQuestion, QStringLiteral("^The check could not read the catalogue: "), QStringLiteral("^$")},
          [&] {
              EXPECT_TRUE(runUntil([&] { return window->findChild<CatalogueCheckWindow*>() == nullptr; }));
-             ASSERT_TRUE(QDir(catalogueFile()).removeRecursively());
-             ASSERT_TRUE(QFile::rename(catalogueFile() + QStringLiteral(".aside"), catalogueFile()));
+             unblockCatalogue();
+         }},
+        {"Add MP3s, Begin Scan with a folder at the catalogue's file", [] { blockCatalogue(); },
+         [&] {
+             whenShown(QStringLiteral("frmAddNewTracks"), [](QWidget* w) {
+                 auto* wizard = qobject_cast<AddTracksWizard*>(w);
+                 ASSERT_TRUE(wizard);
+                 click(wizard->lblAddBy(0));  // "Scan drives"
+                 click(wizard->lblScan(0));   // "Begin Scan"
+             });
+             releaseMp3Item(0);
+         },
+         {{Qt::Key_Return, {}, QStringLiteral("scanFailureBox")}, {Qt::Key_Escape, {}, QStringLiteral("frmAddNewTracks")}},
+         {QStringLiteral("^The scan could not read the catalogue: "), QStringLiteral("^")},
+         [&] {
+             EXPECT_TRUE(runUntil([&] { return window->findChild<AddTracksWizard*>() == nullptr; }));
+             unblockCatalogue();
          }},
     };
     for (const Case& c : cases) {
