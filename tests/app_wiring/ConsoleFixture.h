@@ -160,6 +160,7 @@ protected:
     // and the box's object name when it is not the next modal one (a notice that
     // lets the window under it go on working).
     struct KeyAnswer {
+        KeyAnswer(Qt::Key k, QString t = {}, QString b = {}) : key(k), typed(std::move(t)), box(std::move(b)) {}
         Qt::Key key;
         QString typed;
         QString box;
