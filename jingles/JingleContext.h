@@ -24,7 +24,8 @@ inline constexpr int kJinglePlayer = 2;
 struct JingleHooks {
     // The input box: 1 OK (the text trimmed into the first argument), 2 Cancel.
     std::function<int(QString& inputVal, const QString& caption, const QString& defaultText)> GetInput;
-    // Tells the user why a request was refused (a set name, a track the editor cannot cut).
+    // Tells the user why a request was refused (a set name, a track the editor
+    // cannot cut). The console's box opens once the running handler has returned.
     std::function<void(const QString& message)> Notice;
     // Moves the keyboard focus to the search box.
     std::function<void()> FocusSearch;

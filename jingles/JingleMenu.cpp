@@ -1,9 +1,7 @@
 #include "jingles/JingleMenu.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-
 #include "controls/LabelButton.h"
+#include "core/AfterHandler.h"
 #include "core/Trap.h"
 #include "jingles/JingleSetFile.h"
 #include "jingles/JingleSlots.h"
@@ -76,19 +74,26 @@ void JingleMenu::lblJingleMenu_MouseMove(int index) {
 void JingleMenu::lblJingleMenu_MouseUp(int index) {
     trapped(kModule, QStringLiteral("lblJingleMenu_MouseUp"), [&] {
         if (index == 0 || !m_slotBoxes) return;  // item 0's list opens by hovering
-        if (m_window) m_window->hide();
-        const QString current = m_slotBoxes->currentSetName();
-        QPointer<JingleSlots> slotBoxes(m_slotBoxes);
-        if (index == 1 && !current.trimmed().isEmpty() && current.trimmed() != kEmptyJinglePath) {
-            slotBoxes->SaveJingle(current);
-            return;
+        if (m_window) {
+            m_window->hide();
+            m_window->close();
         }
-        // The question runs once this release has returned, so nothing touches the menu window after it.
-        const JingleHooks hooks = m_hooks;
-        QTimer::singleShot(0, qApp, [slotBoxes, hooks] {
-            QString name;
-            if (!hooks.GetInput || hooks.GetInput(name, QString(), QString()) == 2) return;
-            if (slotBoxes) slotBoxes->SaveJingleAs(name.trimmed());
+        // "Save Jingle Set" saves under the current name; without one it asks, as "Save Jingle Set As".
+        const QString current = m_slotBoxes->currentSetName();
+        const bool underCurrent =
+            index == 1 && !current.trimmed().isEmpty() && current.trimmed() != kEmptyJinglePath;
+        // The save, its question and any box it shows run once this release has
+        // returned: the menu window goes while a box waits, and this menu with it.
+        afterHandler(m_slotBoxes, [slotBoxes = m_slotBoxes, hooks = m_hooks, underCurrent, current] {
+            trapped(kModule, QStringLiteral("lblJingleMenu_MouseUp"), [&] {
+                if (underCurrent) {
+                    slotBoxes->SaveJingle(current);
+                    return;
+                }
+                QString name;
+                if (!hooks.GetInput || hooks.GetInput(name, QString(), QString()) == 2) return;
+                if (slotBoxes) slotBoxes->SaveJingleAs(name.trimmed());
+            });
         });
     });
 }

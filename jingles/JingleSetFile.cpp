@@ -89,8 +89,8 @@ void writeJingleSetFile(const QString& name, const JingleSet& table) {
     if (!problem.isEmpty()) raise(ErrInvalidArgument, problem);
     const QString path = jingleSetFilePath(name);
     QString error;
-    if (!writeTextFileAtomic(path, formatJingleSet(table), &error))
-        raise(ErrPathFileAccess, QStringLiteral("Cannot write %1: %2").arg(path, error));
+    // The file layer's message already names the file and says why.
+    if (!writeTextFileAtomic(path, formatJingleSet(table), &error)) raise(ErrPathFileAccess, error);
 }
 
 JingleSetReading readJingleSetFile(const QString& name) {

@@ -9,6 +9,7 @@
 #include "shell/InputBox.h"
 #include "catalogue/ui/TrackRecordMime.h"
 #include "controls/ImageButton.h"
+#include "core/AfterHandler.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "jingles/JingleEdit.h"
@@ -182,9 +183,11 @@ void Jingles::imgJingleSelSet_MouseUp() {
 std::unique_ptr<Jingles> installJingles(ConsolePanels& window, AudioEngineInterface& engine, JingleHooks hooks) {
     QPointer<QWidget> owner(&window.consoleWidget());
     if (!hooks.GetInput) hooks.GetInput = InputBox::inputHook(owner.data());
+    // The notice is a modal box: it opens once the running handler has returned
+    // (a menu's release, a drop on the editor), never inside it.
     if (!hooks.Notice)
         hooks.Notice = [owner](const QString& message) {
-            QMessageBox::warning(owner.data(), QStringLiteral("Velmora"), message);
+            afterHandler(owner, [owner, message] { QMessageBox::warning(owner.data(), QStringLiteral("Velmora"), message); });
         };
     return std::make_unique<Jingles>(window, engine, std::move(hooks));
 }

@@ -1,9 +1,9 @@
 #include <QPointer>
 #include <QScrollBar>
-#include <QTimer>
 
 #include "controls/PaintedPanel.h"
 #include "controls/LabelButton.h"
+#include "core/AfterHandler.h"
 #include "core/SettingsRecords.h"
 #include "core/Trap.h"
 #include "playlists/PlaylistModel.h"
@@ -90,10 +90,10 @@ private:
                 m_area->TogglePlayedShown();
                 break;
             case 1:
-                QTimer::singleShot(0, m_area.data(), [area = m_area.data()] { area->askClearPlaylist(); });
+                afterHandler(m_area, [area = m_area.data()] { area->askClearPlaylist(); });
                 break;
             case 3:
-                QTimer::singleShot(0, m_area.data(), [area = m_area.data()] { area->askPlaylistName(); });
+                afterHandler(m_area, [area = m_area.data()] { area->askPlaylistName(); });
                 break;
             default:
                 break;  // "Load Playlist >" only closes the menu

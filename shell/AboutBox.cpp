@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "core/AfterHandler.h"
 #include "core/ErrorLog.h"
 #include "core/Trap.h"
 #include "core/Units.h"
@@ -130,7 +131,10 @@ AboutBox::AboutBox(QWidget* owner)
             b->setFont(f);
         }
         connect(m_ok, &QPushButton::clicked, this, [this] { close(); });
-        connect(m_sysInfo, &QPushButton::clicked, this, [this] { StartSysInfo(m_notice); });
+        // Its notice, a modal box, waits for the click to return; it takes its own
+        // copy of the notice, as the About box may close while the notice shows.
+        connect(m_sysInfo, &QPushButton::clicked, this,
+                [this] { afterHandler(this, [notice = m_notice] { StartSysInfo(notice); }); });
     });
 }
 

@@ -32,3 +32,6 @@
 //   for every press; the area builds its items on the window's panel and hangs
 //   its actions on them (shell/PopUpMenuWindow.h and shell/ConsolePanels.h are the
 //   only other shell headers an area includes). A list beside a menu is a MenuList.
+// - A modal box or prompt that a handler of a menu or a dialog leads to opens
+//   through afterHandler (core/AfterHandler.h), once the handler has returned,
+//   and what it touches after the box has answered, it guards with a QPointer.

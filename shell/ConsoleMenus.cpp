@@ -1,8 +1,6 @@
 #include "shell/ConsoleMenus.h"
 
-#include <QPointer>
-#include <QTimer>
-
+#include "core/AfterHandler.h"
 #include "core/Trap.h"
 #include "shell/AboutBox.h"
 #include "shell/PopUpMenuWindow.h"
@@ -21,22 +19,25 @@ constexpr double kItemPoints = 9.75;
 // for the event loop, so a console that goes takes no menu down mid-handler.
 void lblFileMenItem_MouseUp(PopUpMenuWindow& menu, LabelButton& quit) {
     quit.setItalic(false);
-    QPointer<QWidget> console = menu.parentWidget();
+    QWidget* console = menu.parentWidget();
     menu.close();
-    if (console) QTimer::singleShot(0, console, [console] { if (console) console->close(); });
+    afterHandler(console, [console] { console->close(); });
 }
 
 // "Help" opens the help page, "About" the About box over the console; either
-// closes the menu.
+// closes the menu. The About box opens once the click has returned, so its
+// notices never run inside the handler of a menu that is going.
 void lblHelp_Click(PopUpMenuWindow& menu, int index) {
     if (index == 0) {
         menu.close();
         OpenHelpPage();
     } else if (index == 1) {
+        QWidget* console = menu.parentWidget();
         menu.hide();
-        auto* about = new AboutBox(menu.parentWidget());
-        about->show();
         menu.close();
+        afterHandler(console, [console] {
+            trapped(kModule, QStringLiteral("lblHelp_Click"), [&] { (new AboutBox(console))->show(); });
+        });
     }
 }
 

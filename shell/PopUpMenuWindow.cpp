@@ -150,9 +150,10 @@ void PopUpMenuWindow::shadePanels() {
 }
 
 bool PopUpMenuWindow::event(QEvent* e) {
-    // Any click outside the window takes its activation away: the menu closes.
-    // An item that opens a dialog hides the window first; the dialog then takes
-    // the activation and the hidden window goes the same way.
+    // Any click outside the window takes its activation away: the menu closes,
+    // and is deleted. So an item that leads to a box or a dialog closes the
+    // window and opens the box once its handler has returned (afterHandler),
+    // never inside the handler of a window that goes while the box waits.
     if (e->type() == QEvent::WindowDeactivate) {
         const bool handled = QWidget::event(e);
         close();

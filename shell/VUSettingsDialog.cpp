@@ -4,11 +4,12 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
+#include <QPointer>
 #include <cmath>
 
 #include "controls/VEQFader.h"
 #include "controls/VUMeter.h"
+#include "core/AfterHandler.h"
 #include "core/Trap.h"
 #include "core/Units.h"
 #include "shell/PlaceTwips.h"
@@ -101,14 +102,14 @@ VUSettingsDialog::VUSettingsDialog(VUSettingsHooks hooks, QWidget* owner)
     placeTwips(m_preview, 2700, 360, kPreviewWidth, kPreviewHeight);
 }
 
-VUSettings* VUSettingsDialog::record() const {
-    if (m_whichVU == VolumeMeters) return &gVUVolSettings;
-    if (m_whichVU == WaveLevelMeters) return &gVUMeterSettings;
+VUSettings* VUSettingsDialog::recordOf(VUFamily family) {
+    if (family == VolumeMeters) return &gVUVolSettings;
+    if (family == WaveLevelMeters) return &gVUMeterSettings;
     return nullptr;
 }
 
-QVector<VUMeter*> VUSettingsDialog::familyMeters() const {
-    QVector<VUMeter*> meters = m_hooks.meters ? m_hooks.meters(m_whichVU) : QVector<VUMeter*>();
+QVector<VUMeter*> VUSettingsDialog::familyMeters(VUFamily family) const {
+    QVector<VUMeter*> meters = m_hooks.meters ? m_hooks.meters(family) : QVector<VUMeter*>();
     meters.removeAll(nullptr);
     return meters;
 }
@@ -156,18 +157,26 @@ void VUSettingsDialog::ColorSagPLeBox() {
 }
 
 void VUSettingsDialog::cmdColor_Click(int index) {
+    afterHandler(this, [this, index, family = m_whichVU] { chooseColourFor(index, family); });
+}
+
+void VUSettingsDialog::chooseColourFor(int index, VUFamily family) {
     trapped(kModule, QStringLiteral("cmdColor_Click"), [&] {
-        const auto redraw = qScopeGuard([this] { ColorSagPLeBox(); });
-        VUSettings* settings = record();
-        if (!settings || index < 0 || index > 3) return;
-        qint32* fields[4] = {&settings->BackColor, &settings->LowColor, &settings->MidColor, &settings->HighColor};
-        // A cancelled chooser changes nothing.
-        const std::optional<qint32> colour = m_hooks.chooseColour(*fields[index]);
-        if (!colour) return;
-        *fields[index] = *colour;
-        // The level colours reach the meters at their next level update; the background now.
-        if (index == 0)
-            for (VUMeter* m : familyMeters()) m->SetMeterBackgroundColor(settings->BackColor);
+        const QPointer<VUSettingsDialog> self(this);
+        VUSettings* settings = recordOf(family);
+        if (settings && index >= 0 && index <= 3) {
+            qint32* fields[4] = {&settings->BackColor, &settings->LowColor, &settings->MidColor, &settings->HighColor};
+            // Held apart from the dialog, which may close while the chooser waits.
+            const auto choose = m_hooks.chooseColour;
+            const std::optional<qint32> colour = choose(*fields[index]);
+            // A cancelled chooser changes nothing.
+            if (colour) *fields[index] = *colour;
+            if (!self) return;
+            // The level colours reach the meters at their next level update; the background now.
+            if (colour && index == 0)
+                for (VUMeter* m : familyMeters(family)) m->SetMeterBackgroundColor(settings->BackColor);
+        }
+        ColorSagPLeBox();
     });
 }
 
@@ -176,7 +185,7 @@ void VUSettingsDialog::LEDPitch_EQBandChanged() {
         VUSettings* settings = record();
         if (!settings) return;
         settings->LEDPitch = ledPitchFromGain(m_ledPitch->CurrGain());
-        for (VUMeter* m : familyMeters()) m->SetLEDPitch(settings->LEDPitch);
+        for (VUMeter* m : familyMeters(m_whichVU)) m->SetLEDPitch(settings->LEDPitch);
     });
 }
 
@@ -185,7 +194,7 @@ void VUSettingsDialog::LEDSize_EQBandChanged() {
         VUSettings* settings = record();
         if (!settings) return;
         settings->LEDSize = ledSizeFromGain(m_ledSize->CurrGain(), m_whichVU);
-        for (VUMeter* m : familyMeters()) m->SetLEDSize(settings->LEDSize);
+        for (VUMeter* m : familyMeters(m_whichVU)) m->SetLEDSize(settings->LEDSize);
     });
 }
 

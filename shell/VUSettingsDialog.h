@@ -51,16 +51,20 @@ public:
     PaintedPanel* preview() const { return m_preview; }
 
     // A colour button: asks for a colour and, unless cancelled, stores it in the
-    // family's record ("Back" repaints the family's meters at once).
+    // family's record ("Back" repaints the family's meters at once). The chooser
+    // is a modal box: it opens once the click has returned to the event loop.
     void cmdColor_Click(int index);
 
 protected:
     bool event(QEvent* e) override;
 
 private:
-    // The family's record; null for a family number that names none.
-    VUSettings* record() const;
-    QVector<VUMeter*> familyMeters() const;
+    // A family's record; null for a family number that names none.
+    static VUSettings* recordOf(VUFamily family);
+    VUSettings* record() const { return recordOf(m_whichVU); }
+    QVector<VUMeter*> familyMeters(VUFamily family) const;
+    // The chooser of colour `index` for the family shown when its button was clicked.
+    void chooseColourFor(int index, VUFamily family);
     void ColorSagPLeBox();
     void LEDPitch_EQBandChanged();
     void LEDSize_EQBandChanged();

@@ -4,11 +4,11 @@
 // the shell already.
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <memory>
 
 #include "catalogue/wizard/CatalogueTools.h"
 #include "controls/LabelButton.h"
+#include "core/AfterHandler.h"
 #include "core/Trap.h"
 #include "shell/ConsolePanels.h"
 #include "shell/PopUpMenuWindow.h"
@@ -36,7 +36,7 @@ inline std::unique_ptr<QObject> installCatalogueTools(ConsolePanels& console, Ca
                                              if (menu) menu->close();
                                              // The menu window goes when it closes: the modal
                                              // window runs after its handler has ended.
-                                             QTimer::singleShot(0, tools, [owner, hooks, index] {
+                                             afterHandler(tools, [owner, hooks, index] {
                                                  if (owner) mp3MenuAction(index, owner, hooks);
                                              });
                                          });

@@ -1,12 +1,16 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
+#include <memory>
 #include <vector>
 
 #include "app/Program.h"
@@ -152,6 +156,53 @@ protected:
         poll->start();
     }
 
+    // A key that answers a box, what is typed into an input box's field first,
+    // and the box's object name when it is not the next modal one (a notice that
+    // lets the window under it go on working).
+    struct KeyAnswer {
+        KeyAnswer(Qt::Key k, QString t = {}, QString b = {}) : key(k), typed(std::move(t)), box(std::move(b)) {}
+        Qt::Key key;
+        QString typed;
+        QString box;
+    };
+    // Answers the next boxes the console opens (message boxes, the input box, a
+    // modal dialog), one answer each in turn, from the keyboard as a DJ does:
+    // the text typed, then the key pressed and released where the box's focus
+    // is. Records each box's text (an input box's caption, a dialog's title) in
+    // `boxTexts`; `answersLeft` counts down to 0.
+    void answerBoxesWithKeys(const QList<KeyAnswer>& answers) {
+        answersLeft = int(answers.size());
+        if (answers.isEmpty()) return;
+        auto* poll = new QTimer(qApp);
+        poll->setInterval(10);
+        // A box already open (a dialog the boxes open over) waits for its turn.
+        auto answered = std::make_shared<QPointer<QWidget>>(QApplication::activeModalWidget());
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, answers, answered] {
+            const KeyAnswer& a = answers[answers.size() - answersLeft];
+            QWidget* box = a.box.isEmpty() ? QApplication::activeModalWidget() : nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (!a.box.isEmpty() && w->objectName() == a.box && w->isVisible()) box = w;
+            if (!box || !box->isVisible() || box == answered->data()) return;
+            *answered = box;
+            QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+            if (auto* message = qobject_cast<QMessageBox*>(box)) {
+                boxTexts << message->text();
+            } else if (auto* input = qobject_cast<InputBox*>(box)) {
+                boxTexts << input->captionLabel()->text();
+                target = input->textEntry();
+                QTest::keyClicks(target, a.typed);
+            } else {
+                boxTexts << box->windowTitle();
+            }
+            if (--answersLeft == 0) {
+                poll->stop();
+                poll->deleteLater();
+            }
+            QTest::keyClick(target, a.key);
+        });
+        poll->start();
+    }
+
     // The console's current playlist.
     PlaylistModel& playlist() const { return surface->playlists()->model(); }
 
@@ -201,8 +252,9 @@ protected:
     }
 
     TempHome home;
-    QStringList catalogueLines, dialogs, promptCaptions;
+    QStringList catalogueLines, dialogs, promptCaptions, boxTexts;
     QList<int> exits;
+    int answersLeft = 0;  // boxes answerBoxesWithKeys still waits for
     bool answerYes = true;  // the answer to the program's Yes/No questions
     std::unique_ptr<Program> program;
     ShellConsoleSurface* surface = nullptr;

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "ConsoleFixture.h"
+#include "common/MenuItem.h"
 #include "common/Mouse.h"
 #include "decks/DeckControls.h"
 #include "decks/Decks.h"
@@ -15,13 +16,6 @@ namespace {
 
 class MenuScreenshots : public ConsoleTest {
 protected:
-    // The menu window on show (the last one opened when an older one still closes).
-    static QWidget* shownMenu() {
-        QWidget* found = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("frmPopUpMenus") && w->isVisible()) found = w;
-        return found;
-    }
     static LabelButton* item(QWidget* menu, const char* array, int index) {
         for (LabelButton* label : menu->findChildren<LabelButton*>())
             if (label->arrayName() == QLatin1String(array) && label->index() == index) return label;

@@ -157,6 +157,23 @@ TEST(JingleSetFile, ListHoldsDotNamesSortedWithoutRegardToCase) {
     EXPECT_EQ(jingleSetNames(), QStringList({".early", "Alpha", "beta", "Delta", "twice.jgl"}));
 }
 
+// A set that cannot be written (a folder stands at its file) is a failure that
+// names the file and its cause once, and leaves the folder as it was.
+TEST(JingleSetFile, AWriteThatFailsNamesTheFileAndItsCauseOnce) {
+    TempHome home;
+    ASSERT_TRUE(QDir().mkpath(setFile(QStringLiteral("Blocked")) + QStringLiteral("/keep")));
+    try {
+        writeJingleSetFile(QStringLiteral("Blocked"), oneSlotSet());
+        ADD_FAILURE() << "the write went through";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), ErrPathFileAccess);
+        EXPECT_TRUE(f.description().startsWith(QStringLiteral("Cannot write %1: ").arg(setFile(QStringLiteral("Blocked")))))
+            << f.description().toStdString();
+        EXPECT_EQ(f.description().count(setFile(QStringLiteral("Blocked"))), 1) << f.description().toStdString();
+    }
+    EXPECT_TRUE(QDir(setFile(QStringLiteral("Blocked")) + QStringLiteral("/keep")).exists());
+}
+
 TEST(JingleSetFile, MissingFolderOrFileIsAFailure) {
     TempHome home(false);
     EXPECT_THROW(jingleSetNames(), Failure);

@@ -176,7 +176,10 @@ TEST_F(JingleSetMenuTest, SaveUsesTheLoadedSetsNameWithoutAsking) {
     writeSet(QStringLiteral("Morning"), {slotLine(QStringLiteral("/m/a.mp3"), 0, 100, 50)});
     jingles->slotBoxes().BuildJingleSet(QStringLiteral("Morning"));
     jingles->pad().picJingleVol_MouseDown(0, 1, 90);
+    const QByteArray before = readBytes(setPath(QStringLiteral("Morning")));
     release(menuItem(*openMenu(), QStringLiteral("lblJingleMenu"), 1));
+    EXPECT_EQ(readBytes(setPath(QStringLiteral("Morning"))), before) << "the save waits for the release to return";
+    EXPECT_TRUE(waitUntil([&] { return readBytes(setPath(QStringLiteral("Morning"))) != before; }));
     EXPECT_TRUE(readBytes(setPath(QStringLiteral("Morning"))).startsWith("/m/a.mp3\xC2\xA6\xC2\xB2\xC2\xA6" "0\xC2\xA6\xC2\xB2\xC2\xA6" "100\xC2\xA6\xC2\xB2\xC2\xA6" "90\r\n"));
     EXPECT_TRUE(answers.isEmpty());
 }
@@ -200,7 +203,7 @@ TEST_F(JingleSetMenuTest, SaveAfterSaveAsWritesTheNewSet) {
 
     jingles->pad().picJingleVol_MouseDown(0, 1, 90);
     release(menuItem(*openMenu(), QStringLiteral("lblJingleMenu"), 1));
-    EXPECT_TRUE(readBytes(setPath(QStringLiteral("B"))).contains("\xC2\xA6" "90\r\n"));
+    EXPECT_TRUE(waitUntil([&] { return readBytes(setPath(QStringLiteral("B"))).contains("\xC2\xA6" "90\r\n"); }));
     EXPECT_EQ(readBytes(setPath(QStringLiteral("A"))), setA);
     EXPECT_TRUE(answers.isEmpty());
 }

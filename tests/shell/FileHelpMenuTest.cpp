@@ -10,6 +10,7 @@
 
 #include "common/MenuItem.h"
 #include "common/Mouse.h"
+#include "common/ScopedEnv.h"
 #include "controls/LabelButton.h"
 #include "common/TestEnv.h"
 #include "core/files/DataFolder.h"
@@ -22,13 +23,8 @@ namespace t = velmora::test;
 
 namespace {
 // PATH set for one test.
-class ScopedPath {
-public:
-    explicit ScopedPath(const QString& path) : m_old(qgetenv("PATH")) { qputenv("PATH", path.toUtf8()); }
-    ~ScopedPath() { qputenv("PATH", m_old); }
-
-private:
-    QByteArray m_old;
+struct ScopedPath : t::ScopedEnv {
+    explicit ScopedPath(const QString& path) : t::ScopedEnv("PATH", path.toUtf8()) {}
 };
 
 PopUpMenuWindow* openMenu(ConsoleWindow& w, LabelButton* (ConsoleWindow::*label)() const) {
@@ -58,8 +54,9 @@ TEST(HelpMenu, AboutOpensTheAboutBoxAndClosesTheMenu) {
     QPointer<PopUpMenuWindow> menu = openMenu(w, &ConsoleWindow::helpMenuLabel);
     ASSERT_TRUE(menu);
     t::click(test::menuItem(*menu, QStringLiteral("lblHelp"), 1));
+    EXPECT_EQ(w.findChild<AboutBox*>(), nullptr) << "the box opens once the menu's click has returned";
+    ASSERT_TRUE(t::waitUntil([&] { return w.findChild<AboutBox*>() != nullptr; }));
     AboutBox* about = w.findChild<AboutBox*>();
-    ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
     EXPECT_EQ(about->windowModality(), Qt::ApplicationModal);
     EXPECT_TRUE(t::waitUntil([&] { return menu.isNull(); }));
@@ -95,6 +92,8 @@ TEST(AboutBox, SystemInfoWithNoProgramOnThePathShowsTheMessage) {
     QStringList notices;
     about.setNotice([&](const QString& text) { notices << text; });
     t::click(about.sysInfoButton());
+    EXPECT_TRUE(notices.isEmpty()) << "the notice waits for the click to return";
+    ASSERT_TRUE(t::waitUntil([&] { return !notices.isEmpty(); }));
     EXPECT_EQ(notices, QStringList{QStringLiteral("System Information Is Unavailable At This Time")});
 }
 

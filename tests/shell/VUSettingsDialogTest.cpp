@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QHash>
+#include <QPointer>
 #include <QPushButton>
+#include <functional>
 #include <algorithm>
 
 #include "common/Mouse.h"
@@ -57,7 +59,11 @@ protected:
             else list = {&meters[2], &meters[3]};
             return list;
         };
-        hooks.chooseColour = [this](qint32) { return nextColour; };
+        hooks.chooseColour = [this](qint32) {
+            ++asked;
+            if (whileAsking) whileAsking();
+            return nextColour;
+        };
         dialog = std::make_unique<VUSettingsDialog>(hooks);
     }
     void TearDown() override { resetSettingsRecords(); }
@@ -77,9 +83,18 @@ protected:
         slider->setCurrGain(gain);
         emit slider->EQBandChanged();
     }
+    // A colour button clicked, and the chooser it opens (once the click has returned) answered.
+    void pickColour(QPushButton* button) {
+        const int before = asked;
+        t::click(button);
+        EXPECT_EQ(asked, before) << "the chooser waits for the click to return";
+        EXPECT_TRUE(t::waitUntil([&] { return asked == before + 1; }));
+    }
     t::TempHome home;
     VUMeter meters[4];
     std::optional<qint32> nextColour;
+    int asked = 0;                        // choosers opened
+    std::function<void()> whileAsking;    // what happens while the chooser waits
     std::unique_ptr<VUSettingsDialog> dialog;
 };
 }  // namespace
@@ -103,7 +118,7 @@ TEST_F(VUSettingsFixture, EveryChangeReachesTheFamilysMetersAtOnceAndStays) {
     const QVector<int> waveWidths = meters[3].separatorWidths();
     const QRgb waveBack = backgroundOf(meters[2]);
     nextColour = 0x0000C0;
-    t::click(dialog->colourButton(0));
+    pickColour(dialog->colourButton(0));
     EXPECT_EQ(gVUVolSettings.BackColor, 0x0000C0);
     EXPECT_EQ(previewAt(150), colorFromBgr(0x0000C0).rgb());
     for (int i : {0, 1}) EXPECT_EQ(backgroundOf(meters[i]), colorFromBgr(0x0000C0).rgb()) << "volume meter " << i;
@@ -164,7 +179,7 @@ TEST_F(VUSettingsFixture, EachColourButtonEditsItsOwnColour) {
             ASSERT_NE(button, nullptr);
             const VUSettings before = edited;
             nextColour = ++colour;
-            t::click(button);
+            pickColour(button);
             VUSettings expected = before;
             expected.*c.field = colour;
             EXPECT_EQ(text(edited), text(expected)) << "only its own colour changes";
@@ -178,7 +193,7 @@ TEST_F(VUSettingsFixture, ACancelledColourChangesNothing) {
     const VUSettings before = gVUMeterSettings;
     const QRgb back = backgroundOf(meters[2]);
     nextColour.reset();
-    for (int i = 0; i < 4; ++i) t::click(dialog->colourButton(i));
+    for (int i = 0; i < 4; ++i) pickColour(dialog->colourButton(i));
     EXPECT_EQ(text(gVUMeterSettings), text(before));
     EXPECT_EQ(backgroundOf(meters[2]), back);
     EXPECT_EQ(previewAt(150), colorFromBgr(0x000010).rgb());
@@ -191,4 +206,17 @@ TEST_F(VUSettingsFixture, ThePreviewSeparatorsStayOneHundredTwipsApart) {
     dialog->DisplayVUSettings(WaveLevelMeters);
     for (int y = 700; y < 1400; y += 100) EXPECT_EQ(previewAt(y), QColor(Qt::black).rgb()) << y;
     EXPECT_EQ(previewAt(750), colorFromBgr(0x00FF00).rgb());
+}
+
+// The dialog closed and deleted while its colour chooser waits (the console
+// going): the chosen colour is still kept, and nothing of the dialog is touched.
+TEST_F(VUSettingsFixture, ADialogDeletedWhileTheChooserWaitsIsNotTouched) {
+    dialog->DisplayVUSettings(WaveLevelMeters);
+    QPointer<VUSettingsDialog> alive = dialog.get();
+    whileAsking = [this] { dialog.reset(); };
+    nextColour = 0x00C0C0;
+    t::click(alive->colourButton(3));
+    EXPECT_TRUE(t::waitUntil([&] { return asked == 1; }));
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(gVUMeterSettings.HighColor, 0x00C0C0);
 }
