@@ -95,6 +95,11 @@ public:
     // time captions (lblTime, lblTimeRem), whose state the decks keep.
     virtual QList<QWidget*> ControlsKeepingTheirState() { return {}; }
 
+    // --- shut-down ---
+    // A file whose last write failed (the current playlist's) is written one
+    // last time; a failure then is logged with what is lost.
+    virtual void SaveUnsavedFiles() {}
+
     // --- per activation ---
     // lblTitle's caption ("Executing from: ..." under the SP switch); a console
     // without a title keeps no caption.

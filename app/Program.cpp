@@ -307,6 +307,7 @@ void Program::formUnload() {
         if (m_engine)
             for (int player = 0; player < kPlayerCount; ++player) m_engine->StopSound(player);
     });
+    if (m_console) trapped(kFrmMain, QStringLiteral("Form_Unload"), [&] { m_console->SaveUnsavedFiles(); });
     // Settings go to the store only when they were loaded: a run that ended
     // before the first activation must not overwrite them with zeros.
     if (settingsLoaded() && trapped(kFrmMain, QStringLiteral("Form_Unload"), [] { SetGlobalParameters(); }))

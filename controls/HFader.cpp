@@ -1,6 +1,7 @@
 #include "controls/HFader.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,9 +18,10 @@ namespace {
 
 const QString kModule = QStringLiteral("HFader");
 constexpr double kKnobUnits = 10.0;    // the knob's own scale, both ways
-constexpr double kRightStop = 85.0;    // knob Left at value 90
-constexpr double kLeftStop = -95.0;    // knob Left at value -90
-constexpr double kValueLimit = 90.0;
+constexpr double kRightStop = 85.0;    // knob Left at the highest value
+constexpr double kLeftStop = -95.0;    // knob Left at the lowest value
+constexpr double kCentreLeft = -5.0;   // knob Left at value 0
+constexpr double kHalfTravel = 90.0;   // from the middle to either end
 constexpr int kHeightTwips = 285;
 constexpr int kDefaultWidthTwips = 5175;
 
@@ -52,11 +54,31 @@ void HFader::resizeEvent(QResizeEvent*) {
     trapped(kModule, QStringLiteral("UserControl_Resize"), [&] { update(); });
 }
 
+double HFader::knobLeftFor(double value) const {
+    return kCentreLeft + value * kHalfTravel / (value < 0 ? -double(m_lowest) : double(m_highest));
+}
+
+double HFader::valueAtKnobLeft(double left) const {
+    const double fromCentre = left - kCentreLeft;
+    return fromCentre * (fromCentre < 0 ? -double(m_lowest) : double(m_highest)) / kHalfTravel;
+}
+
+void HFader::setValueRange(float lowest, float highest) {
+    trapped(kModule, QStringLiteral("setValueRange"), [&] {
+        if (!(lowest < 0 && highest > 0))
+            velmora::raise(ErrInvalidArgument,
+                  QStringLiteral("A fader's range must hold 0 inside it: %1 to %2 refused").arg(lowest).arg(highest));
+        m_lowest = lowest;
+        m_highest = highest;
+        setCurrPitch(m_currentValue);
+    });
+}
+
 void HFader::setCurrPitch(float vNewValue) {
     trapped(kModule, QStringLiteral("CurrPitch"), [&] {
         // The value is kept as given; the knob stops at the ends of its track,
-        // as a drag does, so a value beyond ±90 never draws it off the track.
-        m_knobLeft = std::clamp(double(vNewValue) - kKnobUnits / 2, kLeftStop, kRightStop);
+        // as a drag does, so a value beyond the range never draws it off the track.
+        m_knobLeft = std::clamp(knobLeftFor(vNewValue), kLeftStop, kRightStop);
         m_mark.reset();
         m_currentValue = vNewValue;
         if (m_highlight) paintMark(true);
@@ -84,7 +106,8 @@ void HFader::mousePressEvent(QMouseEvent* e) {
     trapped(kModule, QStringLiteral("picKnob_MouseDown"), [&] {
         if (m_capture.press(knobRect().contains(e->position()) ? 0 : -1) < 0) return;
         m_dragging = true;
-        m_grabX = qint16(vbRound(toKnobUnits(e->position()).x()));
+        // Kept exact: a rounded grab point would make the knob jump at the first move.
+        m_grabX = float(toKnobUnits(e->position()).x());
     });
 }
 
@@ -111,41 +134,32 @@ void HFader::knobMouseMove(qint16 button, qint16 shift, float x, float y) {
     trapped(kModule, QStringLiteral("picKnob_MouseMove"), [&] {
         QPointer<HFader> self(this);
         emit MouseMove(button, shift, x, y);
-        if (!self || !m_dragging) return;
+        if (!self || !m_dragging || button != 1) return;  // only the left button alone drags
 
-        // End stops: pushing outwards past an end pins the knob there and ends the drag.
-        const int roundedLeft = vbRound(m_knobLeft);
-        if (roundedLeft > kRightStop && x > m_lastX) {
-            m_knobLeft = kRightStop;
+        // The knob goes where it keeps the grabbed point under the pointer, however
+        // far the pointer went since the last move, so a fast drag lands where it ends.
+        const double knobWidthUnits = width() > 0 ? knobRect().width() * kScaleWidth / width() : 0.0;
+        double wanted = m_knobLeft + (double(x) - m_grabX) * knobWidthUnits / kKnobUnits;
+        // End stops: pushing past an end pins the knob there and ends the drag.
+        // The pointer moves by whole pixels, so within a pixel of an end is at it.
+        const double pixel = width() > 0 ? kScaleWidth / width() : 0.0;
+        if (wanted > kRightStop || wanted < kLeftStop) {
+            wanted = std::clamp(wanted, kLeftStop, kRightStop);
             m_dragging = false;
-            update();
-            return;
+        } else if (wanted > kRightStop - pixel) {
+            wanted = kRightStop;
+        } else if (wanted < kLeftStop + pixel) {
+            wanted = kLeftStop;
         }
-        if (roundedLeft < kLeftStop && x < m_lastX) {
-            m_knobLeft = kLeftStop;
-            m_dragging = false;
-            update();
-            return;
-        }
+        if (std::abs(wanted - m_knobLeft) < 1e-6) return;  // the knob did not move: the value stays
 
-        // Only a move of at least a tenth of a knob unit with the left button alone drags.
-        if (rd1(x) == rd1(m_lastX) || button != 1) return;
-
-        // The knob follows on every second qualifying step.
-        if (m_moveToggle) {
-            m_knobLeft = rd1(m_knobLeft) + rd1(x) - m_grabX;
-            update();
-        }
-        const float value = float(rd1(m_knobLeft) + kKnobUnits / 2);
-        if (value != m_lastValue) {
-            m_currentValue = float(std::clamp(double(value), -kValueLimit, kValueLimit));
-            const float raised = m_currentValue;
-            m_lastValue = raised;
-            emit PitchChanged(raised);
-            if (!self) return;
-        }
-        m_lastX = x;
-        m_moveToggle = !m_moveToggle;
+        // The value has one decimal; the knob stands exactly where that value is.
+        const float value = float(std::clamp(rd1(valueAtKnobLeft(wanted)), double(m_lowest), double(m_highest)));
+        m_knobLeft = std::clamp(knobLeftFor(value), kLeftStop, kRightStop);
+        update();
+        if (value == m_currentValue) return;
+        m_currentValue = value;
+        emit PitchChanged(value);
     });
 }
 

@@ -7,11 +7,14 @@
 
 namespace velmora {
 
-// A horizontal knob fader with a value from -90 to 90. Its own x scale runs from
-// -98 at the left edge over 205 units; the knob's Left (in those units) plus 5 is
-// the value. The knob has its own 10 x 10 unit scale, and all mouse input of the
-// fader comes from the knob: a press on it starts a drag, and every later move
-// until the release is measured from the knob's moving left edge.
+// A horizontal knob fader with a value from -90 to 90, or the range its owner
+// gives it. Its own x scale runs from -98 at the left edge over 205 units; the
+// knob's Left (in those units) travels from -95 to 85: the left end stands for the
+// lowest value, the middle (-5) for 0 and the right end for the highest, each half
+// of the track evenly spread, so with the default range Left plus 5 is the value.
+// The knob has its own 10 x 10 unit scale, and all mouse input of the fader comes
+// from the knob: a press on it starts a drag, during which the knob stays under
+// the pointer where it was grabbed.
 class HFader : public QWidget {
     Q_OBJECT
 public:
@@ -19,8 +22,18 @@ public:
 
     float CurrPitch() const { return m_currentValue; }
     // Stores the value, unclamped, and moves the knob to it, no further than the
-    // ends of its track (values -90 and 90); raises no event.
+    // ends of its track; raises no event.
     void setCurrPitch(float vNewValue);
+    // The values the two ends of the track stand for (-90 and 90 unless set);
+    // `lowest` below 0 and `highest` above it, 0 staying in the middle. The knob
+    // moves to the current value on the new scale; nothing is raised.
+    void setValueRange(float lowest, float highest);
+    float lowestValue() const { return m_lowest; }
+    float highestValue() const { return m_highest; }
+    // Where the knob stands for `value` (its Left, unclamped) and the value a
+    // knob at `left` stands for, on this fader's scale.
+    double knobLeftFor(double value) const;
+    double valueAtKnobLeft(double left) const;
     void RefreshControl();
     // Paints the knob's mark red (on) or light grey (off) and remembers the switch.
     void Highlight(bool SwitchOn);
@@ -57,13 +70,11 @@ private:
     float m_currentValue = 0.0f;
     bool m_dragging = false;
     skin::KnobCapture m_capture;
-    qint16 m_grabX = 0;
+    float m_grabX = 0.0f;  // where the knob was grabbed, in knob units, as the moves see it
     bool m_highlight = false;
     std::optional<QColor> m_mark;
-    // Kept from move to move for the life of the control.
-    float m_lastX = 0.0f;
-    float m_lastValue = 0.0f;
-    bool m_moveToggle = false;
+    float m_lowest = -90.0f;
+    float m_highest = 90.0f;
 };
 
 }  // namespace velmora

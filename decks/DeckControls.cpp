@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPalette>
 
+#include "audio/AudioEngineInterface.h"
 #include "controls/DualHFader.h"
 #include "controls/HFader.h"
 #include "controls/VEQFader.h"
@@ -78,6 +79,9 @@ void buildFaders(QWidget& surface, QWidget& eqPanel, DeckControls& c) {
         DeckControlSet& s = c.deck[size_t(d)];
         s.pitch = new HFader(&surface);
         s.pitch->setObjectName(QStringLiteral("Pitch_%1").arg(d));
+        // The track's ends are the pitches the engine plays at most, so the knob
+        // stands where its pitch is all the way to either end.
+        s.pitch->setValueRange(kMinSpeedPercent, kMaxSpeedPercent);
         place(s.pitch, d == 0 ? 660 : 5880, d == 0 ? 6570 : 6575, 5175, 285);
 
         s.volume = new VFader(&surface);

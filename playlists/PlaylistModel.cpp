@@ -142,10 +142,10 @@ void PlaylistModel::StoreConfirmedEntryDetail(qint32 playListIndex, const QStrin
 
 QString playlistFilePath(const QString& name) { return resolveUnder(playlistsFolder(), name + kExtension); }
 
-QString SavePL(const QString& playlistName, const QStringList& trackIds) {
+QString SavePL(const QString& playlistName, const QStringList& trackIds, const QString& loggedBefore) {
     const QString proc = QStringLiteral("SavePL");
     QString failure;
-    const bool saved = trapped(QStringLiteral("modGeneral"), proc, [&] {
+    const bool ended = trapped(QStringLiteral("modGeneral"), proc, [&] {
         try {
             // The name comes from the user; it must stay a plain file in the playlist folder.
             if (playlistName.contains(QLatin1Char('/')) || playlistName.contains(QChar(0)))
@@ -168,10 +168,10 @@ QString SavePL(const QString& playlistName, const QStringList& trackIds) {
                 raise(ErrPathFileAccess, error);
         } catch (const Failure& f) {
             failure = f.description();
-            throw;
+            if (failure.isEmpty() || failure != loggedBefore) throw;
         }
     });
-    if (!saved && failure.isEmpty()) failure = QStringLiteral("the file could not be written");
+    if (!ended && failure.isEmpty()) failure = QStringLiteral("the file could not be written");
     return failure;
 }
 

@@ -110,8 +110,10 @@ QString playlistFilePath(const QString& name);
 // Writes `trackIds`, one a line in the order given, as the whole file of the
 // playlist `playlistName`, atomically. Logs its failures (a name that would
 // leave the playlist folder, no playlist folder, a refused write) and returns
-// why it failed, "" once the file is written.
-QString SavePL(const QString& playlistName, const QStringList& trackIds);
+// why it failed, "" once the file is written. A failure that reads exactly as
+// `loggedBefore` is not logged again: a write tried again while the same
+// obstacle stands adds nothing to the log.
+QString SavePL(const QString& playlistName, const QStringList& trackIds, const QString& loggedBefore = QString());
 
 // Why a name cannot be a playlist file name ("" when it can): empty, "." or
 // "..", a control character or one of / \ : * ? " < > |.

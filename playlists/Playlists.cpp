@@ -24,6 +24,8 @@ const QString kStartup = QStringLiteral("StartupProcs");
 Playlists::Playlists(ConsolePanels& console, PlaylistHooks hooks)
     : m_views(new PlaylistViews(console, *this)), m_hooks(std::move(hooks)) {
     setObjectName(QStringLiteral("Playlists"));
+    m_saveRetry.setInterval(kSaveRetryMs);
+    connect(&m_saveRetry, &QTimer::timeout, this, &Playlists::RetryUnsavedPlaylist);
     QPointer<QWidget> owner(&console.consoleWidget());
     if (!m_hooks.GetInput)
         m_hooks.GetInput = [owner](QString& value, const QString& caption, const QString& defaultText) {
@@ -70,21 +72,69 @@ void Playlists::loadRow(int deck, int row) {
 }
 
 void Playlists::AddTrackToPlayList(const QString& trackDetail) {
-    trapped(kFrmMain, QStringLiteral("AddTrackToPlayList"), [&] {
-        // An unplayed entry of the same track is already queued: nothing to do.
-        if (!m_model.AppendPlaylistTrack(trackDetail)) return;
+    const QString proc = QStringLiteral("AddTrackToPlayList");
+    bool added = false;
+    trapped(kFrmMain, proc, [&] { added = m_model.AppendPlaylistTrack(trackDetail); });
+    // An unplayed entry of the same track is already queued: nothing to do, unless
+    // the list still waits for a write.
+    if (!added && !m_unsaved) return;
+    trapped(kFrmMain, proc, [&] {
         // The entry stays either way; a failed write is logged and told.
-        const QString failure = SavePL(m_model.currentName(), m_model.PlaylistTrackIds());
-        redrawBoth();
-        if (failure.isEmpty() || failure == m_toldSaveFailure) {
-            if (failure.isEmpty()) m_toldSaveFailure.clear();
-            return;
-        }
-        m_toldSaveFailure = failure;
-        if (m_hooks.TellSaveFailure)
-            m_hooks.TellSaveFailure(QStringLiteral("The playlist \"%1\" could not be saved: %2\nThe list is kept only "
-                                                   "until Velmora closes.")
-                                        .arg(m_model.currentName(), failure));
+        savePlaylist(!added);
+        if (added) redrawBoth();
+    });
+}
+
+QString Playlists::savePlaylist(bool retry, bool tellNewFailure) {
+    const QString failure =
+        SavePL(m_model.currentName(), m_model.PlaylistTrackIds(), retry ? m_toldSaveFailure : QString());
+    if (failure.isEmpty()) {
+        m_unsaved = false;
+        m_saveRetry.stop();
+        m_toldSaveFailure.clear();
+        return failure;
+    }
+    m_unsaved = true;
+    if (!m_saveRetry.isActive()) m_saveRetry.start();
+    if (failure == m_toldSaveFailure || !tellNewFailure) return failure;
+    m_toldSaveFailure = failure;
+    if (m_hooks.TellSaveFailure)
+        m_hooks.TellSaveFailure(QStringLiteral("The playlist \"%1\" could not be saved: %2\nVelmora keeps the list "
+                                               "and saves it as soon as it can; until then it lives only in memory.")
+                                    .arg(m_model.currentName(), failure));
+    return failure;
+}
+
+void Playlists::RetryUnsavedPlaylist() {
+    trapped(kFrmMain, QStringLiteral("RetryUnsavedPlaylist"), [&] {
+        if (m_unsaved) savePlaylist(true);
+        else m_saveRetry.stop();
+    });
+}
+
+void Playlists::writeListBeforeItGoes() {
+    if (m_unsaved) savePlaylist(true);
+}
+
+void Playlists::forgetUnsavedList() {
+    m_unsaved = false;
+    m_saveRetry.stop();
+}
+
+void Playlists::SaveUnsavedPlaylistAtClose() {
+    trapped(kFrmMain, QStringLiteral("SaveUnsavedPlaylistAtClose"), [&] {
+        if (!m_unsaved) return;
+        // No box while the console closes: the log says it.
+        const QString failure = savePlaylist(true, false);
+        m_saveRetry.stop();
+        if (failure.isEmpty()) return;
+        const QStringList ids = m_model.PlaylistTrackIds();
+        raise(ErrPathFileAccess,
+              QStringLiteral("The playlist \"%1\" could not be saved as Velmora closed: %2. Its file keeps what it "
+                             "held before; the list of this run is lost, %3 entries: %4")
+                  .arg(m_model.currentName(), failure)
+                  .arg(ids.size())
+                  .arg(ids.join(QLatin1Char(' '))));
     });
 }
 
@@ -137,9 +187,12 @@ QString Playlists::PlaylistRowTag(int deck, int row) const {
 
 void Playlists::BuildPlaylist(const QString& playlistName) {
     trapped(kMenuModule, QStringLiteral("BuildPlaylist"), [&] {
+        // The list about to go reaches its file first, so loading its own name reads it.
+        writeListBeforeItGoes();
         int missing = 0;
         std::vector<PlayListEntry> entries = ReadPlaylistFile(playlistName, &missing);
         m_model.ReplacePlaylistEntries(std::move(entries));
+        forgetUnsavedList();
         redrawBoth();
         m_model.setCurrentName(playlistName);
         if (missing > 0)
@@ -169,7 +222,10 @@ void Playlists::TogglePlayedShown() {
 void Playlists::ClearPlaylist() {
     // The file and the playlist name stay; the decks keep their tracks but no longer
     // name an entry, so their later edits cannot land on another track's entry.
+    // A list that still waits for a write reaches its file before it goes.
+    trapped(kFrmMain, QStringLiteral("ClearPlaylist"), [&] { writeListBeforeItGoes(); });
     m_model.ClearPlaylistEntries();
+    forgetUnsavedList();
     redrawBoth();
 }
 

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -27,7 +28,7 @@ struct PlaylistHooks {
     // empty, the focus stays where it is.
     std::function<void()> FocusSearchBox;
     // Tells the user that the playlist file could not be written: the list
-    // then lives only in memory and is gone at the next start. While empty, a
+    // then lives only in memory until a later write succeeds. While empty, a
     // box that does not hold up the mixing says so.
     std::function<void(const QString& message)> TellSaveFailure;
 };
@@ -50,7 +51,23 @@ public:
 
     // Queues a track from the result list (its whole catalogue line; "" for an empty
     // row) unless an unplayed entry of the track is queued; saves the playlist file at once.
+    // A list left unsaved by an earlier failure is written at every add, even one
+    // that queues nothing.
     void AddTrackToPlayList(const QString& trackDetail);
+
+    // Whether the list in memory is newer than its file: a write failed and no
+    // later one has succeeded yet.
+    bool hasUnsavedList() const { return m_unsaved; }
+    // Runs while the list is unsaved and writes it again at each tick, so the
+    // list reaches its file as soon as the folder can be written again.
+    QTimer& saveRetryTimer() { return m_saveRetry; }
+    static constexpr int kSaveRetryMs = 5000;
+    // The retry timer's tick: writes an unsaved list; nothing once it is saved.
+    void RetryUnsavedPlaylist();
+    // The shut-down: an unsaved list is written one last time. When that fails
+    // too, the log names the playlist, the reason and every id of the list, and
+    // the file stays as it was.
+    void SaveUnsavedPlaylistAtClose();
     // Sets both views' scroll maximum from the number of visible entries.
     void EstablishPLQTY();
     // Redraw view 1 and view 2 from the list.
@@ -96,12 +113,26 @@ public:
 
 private:
     void redrawBoth();
+    // Writes the list to the current playlist's file. A failure leaves the list
+    // unsaved with the retry running and is told unless it is the one already
+    // told; a success ends both and lets the next failure be told again.
+    // `retry` marks a write of a list that is already unsaved: its failure is
+    // logged only when it differs from the one already logged. Without
+    // `tellNewFailure` nothing is told. Returns the failure.
+    QString savePlaylist(bool retry, bool tellNewFailure = true);
+    // Before the list is cleared or replaced: an unsaved list gets one more write.
+    void writeListBeforeItGoes();
+    // The list was cleared or replaced: nothing is left to retry, whether the write
+    // before succeeded or not (the new list is written at its first add).
+    void forgetUnsavedList();
 
     PlaylistModel m_model;
     bool m_playedShown = false;
     QPointer<PlaylistViews> m_views;
     PlaylistHooks m_hooks;
     QString m_toldSaveFailure;  // the last failure told, until a save succeeds: told once, not at every add
+    bool m_unsaved = false;
+    QTimer m_saveRetry;
 };
 
 // Builds both views into the console's "picPlayList1" and "picPlayList2" panels

@@ -75,6 +75,10 @@ ShellConsoleSurface::~ShellConsoleSurface() {
 
 QWidget* ShellConsoleSurface::window() { return m_window.get(); }
 
+void ShellConsoleSurface::SaveUnsavedFiles() {
+    if (m_playlists) m_playlists->SaveUnsavedPlaylistAtClose();
+}
+
 void ShellConsoleSurface::EngineCreated(AudioEngineInterface& engine) {
     DeckHooks hooks;
     if (Playlists* playlists = m_playlists.get()) {

@@ -74,6 +74,7 @@ public:
     void ShowChannelVolumeOnMeter(int deck, qint16 faderLevel) override;
     void ResetTapTempo() override;
     QList<QWidget*> ControlsKeepingTheirState() override;
+    void SaveUnsavedFiles() override;
     void SetTitleCaption(const QString& text) override;
     QString TitleCaption() const override;
 

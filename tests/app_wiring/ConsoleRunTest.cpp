@@ -66,9 +66,10 @@ TEST_F(ConsoleTest, TheCountOfAHundredThousandResultsShowsWhole) {
 }
 
 // Today's playlist file cannot be written (a folder stands at its name): the
-// track is queued all the same, and the user reads once that the list will not
-// outlive this run, not again at every add; nothing stored is touched.
-TEST_F(ConsoleTest, APlaylistThatCannotBeSavedIsToldOnScreenOnce) {
+// track is queued all the same, and the user reads once that the list waits in
+// memory, not again at every add; nothing stored is touched. Once the folder
+// is gone, closing the console writes the list.
+TEST_F(ConsoleTest, APlaylistThatCannotBeSavedIsToldOnScreenOnceAndWrittenAtClose) {
     addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann Artist"), 440);
     addTrack(QStringLiteral("TRKID2"), QStringLiteral("Beta Sine"), QStringLiteral("Bob Band"), 660);
     ASSERT_TRUE(QDir().mkpath(todaysPlaylist() + QStringLiteral("/keep")));
@@ -89,7 +90,8 @@ TEST_F(ConsoleTest, APlaylistThatCannotBeSavedIsToldOnScreenOnce) {
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].startsWith(QStringLiteral("The playlist \"%1\" could not be saved: ").arg(kToday)))
         << told[0].toStdString();
-    EXPECT_TRUE(told[0].endsWith(QStringLiteral("The list is kept only until Velmora closes."))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].endsWith(QStringLiteral("saves it as soon as it can; until then it lives only in memory.")))
+        << told[0].toStdString();
 
     // The user closes the box and adds another track: the same failure is not told again.
     for (QMessageBox* box : window->findChildren<QMessageBox*>(QStringLiteral("playlistSaveFailureBox"))) box->close();
@@ -98,6 +100,11 @@ TEST_F(ConsoleTest, APlaylistThatCannotBeSavedIsToldOnScreenOnce) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(notices().isEmpty()) << "the same failure is told once";
     EXPECT_TRUE(QDir(todaysPlaylist() + QStringLiteral("/keep")).exists());
+
+    ASSERT_TRUE(QDir(todaysPlaylist()).removeRecursively());
+    program->requestClose();
+    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_EQ(readBytes(todaysPlaylist()), QByteArray("TRKID1\r\nTRKID2\r\n"));
 }
 
 TEST_F(ConsoleTest, SearchAddLoadPlayAndRenameThroughTheConsole) {

@@ -1,6 +1,7 @@
 // Pitch and tempo, the BPM label, detected and tapped BPMs, BPM sync and the
 // pitch-reset glide, on the recording engine with every timer stepped by hand.
 #include <QRegularExpression>
+#include <QTest>
 
 #include "DecksFixture.h"
 #include "common/ConsoleControls.h"
@@ -546,3 +547,42 @@ TEST_F(Glide, AStoppedDeckEndsTheGlide) {
 }
 
 }  // namespace
+
+// The pitch knob's track spans what the engine plays: a quick drag to either end
+// plays that end's pitch, and a press on the knob where the "+" button left it at
+// the top, pushed against the end, changes nothing.
+TEST_F(Tempo, ThePitchKnobsEndsAreThePitchesTheEnginePlays) {
+    loadWithBpm(0, QStringLiteral("120"));
+    window->show();
+    HFader* f = fader(0);
+    EXPECT_EQ(f->lowestValue(), kMinSpeedPercent);
+    EXPECT_EQ(f->highestValue(), kMaxSpeedPercent);
+    const struct {
+        bool up;
+        float pitch;
+        const char* caption;
+    } ends[] = {{true, 100.0f, "BPM: 240"}, {false, -90.0f, "BPM: 12"}};
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.caption);
+        const QPoint grab = f->knobRect().center().toPoint();
+        const QPoint beyond(end.up ? f->width() + 300 : -300, grab.y());
+        QTest::mousePress(f, Qt::LeftButton, Qt::NoModifier, grab);
+        QTest::mouseMove(f, beyond);
+        QTest::mouseRelease(f, Qt::LeftButton, Qt::NoModifier, beyond);
+        EXPECT_EQ(engine.player(0).pitch, end.pitch);
+        EXPECT_EQ(st(0).pitch, end.pitch);
+        EXPECT_EQ(label(0)->text(), end.caption);
+    }
+
+    holdSpeed(0, true, 600000);
+    ASSERT_EQ(st(0).pitch, 100.0f);
+    ASSERT_DOUBLE_EQ(f->knobLeft(), 85.0);
+    engine.clearCalls();
+    const QPoint top = f->knobRect().center().toPoint();
+    QTest::mousePress(f, Qt::LeftButton, Qt::NoModifier, top);
+    QTest::mouseMove(f, top + QPoint(3, 0));
+    QTest::mouseRelease(f, Qt::LeftButton, Qt::NoModifier, top + QPoint(3, 0));
+    EXPECT_EQ(engine.calls.filter(QStringLiteral("SetPitch")), QStringList());
+    EXPECT_EQ(st(0).pitch, 100.0f);
+    EXPECT_EQ(label(0)->text(), "BPM: 240");
+}
