@@ -108,10 +108,37 @@ private:
     qint64 m_count = 0;
 };
 
+// Track ids that do not read as a 32-bit number, met by one read of the
+// catalogue: passed over when the next id is counted (no new id can be one of
+// them), and logged once for the read.
+class PassedOverIds {
+public:
+    void add(qint64 lineNumber, const QString& id) {
+        if (m_shown.size() < 10) m_shown << QStringLiteral("line %1 %2").arg(lineNumber).arg(quotedInput(id.left(40)));
+        ++m_count;
+    }
+    void log(const QString& path) const {
+        if (m_count == 0) return;
+        QString text = QStringLiteral("%1: %2 track id(s) are not numbers from %3 to %4 and were passed over when "
+                                      "the next track id was counted: %5")
+                           .arg(path)
+                           .arg(m_count)
+                           .arg(std::numeric_limits<qint32>::min())
+                           .arg(std::numeric_limits<qint32>::max())
+                           .arg(m_shown.join(QStringLiteral(", ")));
+        if (m_count > m_shown.size()) text += QStringLiteral(", ...");
+        LogError(kCatalogClass, QStringLiteral("AddMP3DoDB"), ErrTypeMismatch, text);
+    }
+
+private:
+    QStringList m_shown;
+    qint64 m_count = 0;
+};
+
 // The highest track number in the catalogue's bytes. A line with a separator
-// whose id does not read as a 32-bit number stops the scan with a failure,
-// because a number handed out past it could repeat an id.
-qint64 highestTrackNumber(const QByteArray& bytes) {
+// whose id does not read as a 32-bit number is noted in `passedOver` and
+// otherwise left out.
+qint64 highestTrackNumber(const QByteArray& bytes, PassedOverIds& passedOver) {
     qint64 highest = 0;
     catscan::forEachLine(bytes, [&](qint64 lineNumber, std::string_view line) {
         std::string_view idField;
@@ -136,13 +163,8 @@ qint64 highestTrackNumber(const QByteArray& bytes) {
         }
         qint64 number = 0;
         const QString id = catscan::toQString(idField);
-        if (!trackNumberOf(id, &number))
-            raise(ErrTypeMismatch,
-                  QStringLiteral("Catalogue line %1: track id %2 is not a number").arg(lineNumber).arg(quotedInput(id)));
-        if (number > std::numeric_limits<qint32>::max() || number < std::numeric_limits<qint32>::min())
-            raise(ErrOverflow,
-                  QStringLiteral("Catalogue line %1: track id %2 is outside 32 bits").arg(lineNumber).arg(quotedInput(id)));
-        highest = std::max(highest, number);
+        if (trackNumberInRange(id, &number)) highest = std::max(highest, number);
+        else passedOver.add(lineNumber, id);
         return true;
     });
     return highest;
@@ -453,10 +475,18 @@ CatalogClass::CatalogueEnd CatalogClass::wholeFile(const QString& path) {
     // A line kept because it reads in neither encoding still holds a track's
     // id, which a new track must not be given: one with UTF-8 separators counts
     // in the bytes as they are, one with Windows-1252 separators once decoded.
-    qint64 highest = highestTrackNumber(bytes);
-    if (converted) highest = std::max(highest, highestTrackNumber(decodeMixedLines(bytes)));
-    // Ids of tracks deleted since they were given count too.
-    m_markedTrackNumber = readTrackIdMark(path, kCatalogClass, QStringLiteral("AddMP3DoDB"));
+    PassedOverIds passedOver;
+    qint64 highest = highestTrackNumber(bytes, passedOver);
+    if (converted) {
+        // Every line once more, decoded: the list of this pass is the whole one.
+        PassedOverIds all;
+        highest = std::max(highest, highestTrackNumber(decodeMixedLines(bytes), all));
+        passedOver = all;
+    }
+    passedOver.log(path);
+    // Ids of tracks deleted since they were given count too. A catalogue that
+    // holds ids has had them given, so its mark is missed when it is gone.
+    m_markedTrackNumber = readTrackIdMark(path, kCatalogClass, QStringLiteral("AddMP3DoDB"), highest > 0);
     highest = std::max(highest, m_markedTrackNumber);
     return {highest, bytes.isEmpty() || bytes.endsWith('\n')};
 }
@@ -480,7 +510,9 @@ bool CatalogClass::sinceLastAppend(const QString& path, CatalogueEnd* end) {
     const QByteArray since = tail.mid(m_lastLine.size());
     // Another writer's Windows-1252 line needs the whole file's conversion first.
     if (!catscan::isWellFormedUtf8(since.constData(), since.size())) return false;
-    *end = {std::max(m_highestTrackNumber, highestTrackNumber(since)), since.endsWith('\n')};
+    PassedOverIds passedOver;
+    *end = {std::max(m_highestTrackNumber, highestTrackNumber(since, passedOver)), since.endsWith('\n')};
+    passedOver.log(path);
     return true;
 }
 

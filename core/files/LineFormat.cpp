@@ -1,6 +1,7 @@
 #include "core/files/LineFormat.h"
 
 #include <QStringDecoder>
+#include <limits>
 
 namespace velmora {
 
@@ -47,6 +48,14 @@ bool trackNumberOf(const QString& trackId, qint64* number) {
     const qint64 n = digits.trimmed().toLongLong(&ok);
     if (ok && number) *number = n;
     return ok;
+}
+
+bool trackNumberInRange(const QString& trackId, qint64* number) {
+    qint64 n = 0;
+    if (!trackNumberOf(trackId, &n) || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+        return false;
+    if (number) *number = n;
+    return true;
 }
 
 QString makeNewTrackLine(qint64 trackNumber, const QString& songName, const QString& artistName,

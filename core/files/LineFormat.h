@@ -51,6 +51,9 @@ QString trackIdOfLine(const QString& line);
 
 // The number of a track id ("TRKID12" -> 12); false when the rest is not a number.
 bool trackNumberOf(const QString& trackId, qint64* number);
+// The same, and false too for a number outside the 32 bits a track number has:
+// no new id can ever reach such a number, so it never blocks one.
+bool trackNumberInRange(const QString& trackId, qint64* number);
 
 // Builds a new catalogue line (without its line end) from the given values; the
 // values but the path are sanitised first, and `sanitized` reports whether any
