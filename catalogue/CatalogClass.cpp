@@ -424,11 +424,13 @@ void CatalogClass::appendLine(const QString& path, const QByteArray& bytes) {
         }
     }
     const int fd = m_appendFile->handle();
-    // One write for the whole line; whatever part of it reached the file when the
-    // write fails is taken back, so no half line stays.
-    const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
-    if (written != ssize_t(bytes.size())) {
-        QString why = QString::fromLocal8Bit(std::strerror(written < 0 ? errno : EFBIG));
+    // The whole line, or none of it: whatever part of it reached the file when a
+    // write fails is taken back, so no half line stays. A write cut short is
+    // tried on, so the reason told is the system's own (no space, file too large).
+    qint64 written = 0;
+    const int failure = writeWhole(fd, bytes.constData(), bytes.size(), &written);
+    if (failure != 0) {
+        QString why = QString::fromLocal8Bit(std::strerror(failure));
         const FileStamp now = fileStampOf(*m_appendFile);
         if (written > 0 && (!now.valid() || ::ftruncate(fd, now.size - written) != 0))
             why += QStringLiteral("; the part of the line written could not be taken back");

@@ -8,11 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringDecoder>
 #include <QTimer>
 
 #include "CatalogueTestUtil.h"
+#include "common/FullDisc.h"
+#include "core/files/CatalogueLock.h"
 #include "common/Cp1252Table.h"
 #include "catalogue/CatalogClass.h"
 #include "catalogue/CatalogueScan.h"
@@ -188,6 +191,51 @@ TEST_F(Catalogue, TheLastTrackNumberTakenAppendsNothing) {
     EXPECT_FALSE(cat.AddMP3DoDB("/new.mp3", "s", "a", "c", ""));
     EXPECT_EQ(catalogueBytes(), bytes);
     EXPECT_TRUE(errorLog().contains(QStringLiteral("Overflow: no track number after 2147483647")));
+}
+
+// On a full disc the mark beside the catalogue is never left empty or cut
+// short, and what is logged is the real cause. Here the line still fits into
+// the catalogue's last page but the mark's new copy finds no room; then no room
+// is left even for the lock; twice, with room given back between.
+TEST_F(Catalogue, AnAddOnAFullDiscKeepsTheMarkWholeAndLogsNoSpace) {
+    const QString folder = QFileInfo(catalogueFile()).absolutePath();
+    SmallFileSystem disc(folder, 16);
+    if (!disc.mounted()) GTEST_SKIP() << disc.whyNot().toStdString();
+    const QString mark = catalogueFile() + QStringLiteral(".lastid");
+    const QString reserve = folder + QStringLiteral("/reserve");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(errorLogFile());
+        writeCatalogue(crlfJoined({catLine(1, "a", "b", "c")}));
+        writeBytes(mark, "TRKID1\r\n");
+        writeBytes(reserve, "r");
+        disc.fill();
+        QFile::remove(reserve);  // one page free: the lock takes it
+        {
+            CatalogClass cat;
+            EXPECT_TRUE(cat.AddMP3DoDB("/two.mp3", "s", "a", "c", "")) << errorLog().toStdString();
+        }
+        EXPECT_EQ(readBytes(mark), QByteArray("TRKID1\r\n"));
+        EXPECT_TRUE(errorLog().contains(mark + QStringLiteral(": No space left on device"))) << errorLog().toStdString();
+        EXPECT_EQ(splitLines(QString::fromUtf8(catalogueBytes())).size(), 2);
+
+        disc.fill();  // the page the lock gave back
+        const QByteArray before = catalogueBytes();
+        {
+            CatalogClass cat;
+            EXPECT_FALSE(cat.AddMP3DoDB("/three.mp3", "s", "a", "c", ""));
+        }
+        EXPECT_EQ(catalogueBytes(), before);
+        EXPECT_EQ(readBytes(mark), QByteArray("TRKID1\r\n"));
+        EXPECT_TRUE(errorLog().contains(QStringLiteral("Cannot write the catalogue lock %1: No space left on device")
+                                            .arg(CatalogueLock::lockPathFor(catalogueFile()))))
+            << errorLog().toStdString();
+
+        disc.freeSpace();
+        CatalogClass cat;
+        ASSERT_TRUE(cat.AddMP3DoDB("/three.mp3", "s", "a", "c", ""));
+        EXPECT_EQ(readBytes(mark), QByteArray("TRKID3\r\n"));
+    }
 }
 
 TEST_F(Catalogue, LinesWithoutSeparatorAreSkippedByTheIdScan) {
