@@ -41,6 +41,14 @@ QString trackIdOfLine(const QString& line) {
     return end < 0 ? line.mid(from) : line.mid(from, end - from);
 }
 
+bool sameTrackLine(const QString& a, const QString& b) {
+    if (a == b) return true;
+    if (!a.startsWith(kFieldSeparator) || !b.startsWith(kFieldSeparator)) return false;
+    const QStringList x = splitRecord(a);
+    const QStringList y = splitRecord(b);
+    return x.value(FieldTrackID) == y.value(FieldTrackID) && x.value(FieldFilePath) == y.value(FieldFilePath);
+}
+
 bool trackNumberOf(const QString& trackId, qint64* number) {
     QString digits = trackId;
     digits.remove(kTrackIdPrefix);
