@@ -274,17 +274,41 @@ bool CatalogClass::FindTrack(qint32 searchField, const QString& criteria) {
 
 QString CatalogClass::CurrentLine(const QString& line) {
     QString current = line;
-    trapped(kCatalogClass, QStringLiteral("CurrentLine"), [&] {
+    const QString proc = QStringLiteral("CurrentLine");
+    trapped(kCatalogClass, proc, [&] {
         const QString id = trackIdOfLine(line);
         if (id.isEmpty()) return;
         const QByteArray start = (kFieldSeparator + id + kFieldSeparator).toUtf8();
         const std::string_view prefix(start.constData(), size_t(start.size()));
         const QByteArray bytes = catscan::loadCatalogue(catalogueFile());
-        catscan::forEachLine(bytes, [&](qint64, std::string_view l) {
+        // The line itself when it still stands; else the line of the same id and
+        // file (changed since it was read); else the first of the id.
+        QStringList lines;
+        QList<qint64> lineNumbers;
+        catscan::forEachLine(bytes, [&](qint64 lineNumber, std::string_view l) {
             if (l.substr(0, prefix.size()) != prefix) return true;
-            current = catscan::toQString(l);
-            return false;
+            lines << catscan::toQString(l);
+            lineNumbers << lineNumber;
+            return true;
         });
+        if (lines.isEmpty()) return;
+        if (lines.size() > 1) {
+            QStringList numbers;
+            for (qint64 n : lineNumbers) numbers << QString::number(n);
+            LogError(kCatalogClass, proc, ErrInvalidArgument,
+                     QStringLiteral("Track id %1 stands on %2 lines of %3 (lines %4); the line picked is the one used")
+                         .arg(quotedInput(id))
+                         .arg(lines.size())
+                         .arg(catalogueFile(), numbers.join(QStringLiteral(", "))));
+        }
+        if (lines.contains(line)) return;
+        for (const QString& l : lines) {
+            if (sameTrackLine(l, line)) {
+                current = l;
+                return;
+            }
+        }
+        current = lines.first();
     });
     return current;
 }
