@@ -1,6 +1,5 @@
 #include "catalogue/TrackIdMark.h"
 
-#include <QFileInfo>
 #include <limits>
 
 #include "catalogue/CatalogueScan.h"
