@@ -108,10 +108,37 @@ private:
     qint64 m_count = 0;
 };
 
+// Track ids that do not read as a 32-bit number, met by one read of the
+// catalogue: passed over when the next id is counted (no new id can be one of
+// them), and logged once for the read.
+class PassedOverIds {
+public:
+    void add(qint64 lineNumber, const QString& id) {
+        if (m_shown.size() < 10) m_shown << QStringLiteral("line %1 %2").arg(lineNumber).arg(quotedInput(id.left(40)));
+        ++m_count;
+    }
+    void log(const QString& path) const {
+        if (m_count == 0) return;
+        QString text = QStringLiteral("%1: %2 track id(s) are not numbers from %3 to %4 and were passed over when "
+                                      "the next track id was counted: %5")
+                           .arg(path)
+                           .arg(m_count)
+                           .arg(std::numeric_limits<qint32>::min())
+                           .arg(std::numeric_limits<qint32>::max())
+                           .arg(m_shown.join(QStringLiteral(", ")));
+        if (m_count > m_shown.size()) text += QStringLiteral(", ...");
+        LogError(kCatalogClass, QStringLiteral("AddMP3DoDB"), ErrTypeMismatch, text);
+    }
+
+private:
+    QStringList m_shown;
+    qint64 m_count = 0;
+};
+
 // The highest track number in the catalogue's bytes. A line with a separator
-// whose id does not read as a 32-bit number stops the scan with a failure,
-// because a number handed out past it could repeat an id.
-qint64 highestTrackNumber(const QByteArray& bytes) {
+// whose id does not read as a 32-bit number is noted in `passedOver` and
+// otherwise left out.
+qint64 highestTrackNumber(const QByteArray& bytes, PassedOverIds& passedOver) {
     qint64 highest = 0;
     catscan::forEachLine(bytes, [&](qint64 lineNumber, std::string_view line) {
         std::string_view idField;
@@ -136,13 +163,8 @@ qint64 highestTrackNumber(const QByteArray& bytes) {
         }
         qint64 number = 0;
         const QString id = catscan::toQString(idField);
-        if (!trackNumberOf(id, &number))
-            raise(ErrTypeMismatch,
-                  QStringLiteral("Catalogue line %1: track id %2 is not a number").arg(lineNumber).arg(quotedInput(id)));
-        if (number > std::numeric_limits<qint32>::max() || number < std::numeric_limits<qint32>::min())
-            raise(ErrOverflow,
-                  QStringLiteral("Catalogue line %1: track id %2 is outside 32 bits").arg(lineNumber).arg(quotedInput(id)));
-        highest = std::max(highest, number);
+        if (trackNumberInRange(id, &number)) highest = std::max(highest, number);
+        else passedOver.add(lineNumber, id);
         return true;
     });
     return highest;
@@ -252,17 +274,41 @@ bool CatalogClass::FindTrack(qint32 searchField, const QString& criteria) {
 
 QString CatalogClass::CurrentLine(const QString& line) {
     QString current = line;
-    trapped(kCatalogClass, QStringLiteral("CurrentLine"), [&] {
+    const QString proc = QStringLiteral("CurrentLine");
+    trapped(kCatalogClass, proc, [&] {
         const QString id = trackIdOfLine(line);
         if (id.isEmpty()) return;
         const QByteArray start = (kFieldSeparator + id + kFieldSeparator).toUtf8();
         const std::string_view prefix(start.constData(), size_t(start.size()));
         const QByteArray bytes = catscan::loadCatalogue(catalogueFile());
-        catscan::forEachLine(bytes, [&](qint64, std::string_view l) {
+        // The line itself when it still stands; else the line of the same id and
+        // file (changed since it was read); else the first of the id.
+        QStringList lines;
+        QList<qint64> lineNumbers;
+        catscan::forEachLine(bytes, [&](qint64 lineNumber, std::string_view l) {
             if (l.substr(0, prefix.size()) != prefix) return true;
-            current = catscan::toQString(l);
-            return false;
+            lines << catscan::toQString(l);
+            lineNumbers << lineNumber;
+            return true;
         });
+        if (lines.isEmpty()) return;
+        if (lines.size() > 1) {
+            QStringList numbers;
+            for (qint64 n : lineNumbers) numbers << QString::number(n);
+            LogError(kCatalogClass, proc, ErrInvalidArgument,
+                     QStringLiteral("Track id %1 stands on %2 lines of %3 (lines %4); the line picked is the one used")
+                         .arg(quotedInput(id))
+                         .arg(lines.size())
+                         .arg(catalogueFile(), numbers.join(QStringLiteral(", "))));
+        }
+        if (lines.contains(line)) return;
+        for (const QString& l : lines) {
+            if (sameTrackLine(l, line)) {
+                current = l;
+                return;
+            }
+        }
+        current = lines.first();
     });
     return current;
 }
@@ -402,11 +448,13 @@ void CatalogClass::appendLine(const QString& path, const QByteArray& bytes) {
         }
     }
     const int fd = m_appendFile->handle();
-    // One write for the whole line; whatever part of it reached the file when the
-    // write fails is taken back, so no half line stays.
-    const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
-    if (written != ssize_t(bytes.size())) {
-        QString why = QString::fromLocal8Bit(std::strerror(written < 0 ? errno : EFBIG));
+    // The whole line, or none of it: whatever part of it reached the file when a
+    // write fails is taken back, so no half line stays. A write cut short is
+    // tried on, so the reason told is the system's own (no space, file too large).
+    qint64 written = 0;
+    const int failure = writeWhole(fd, bytes.constData(), bytes.size(), &written);
+    if (failure != 0) {
+        QString why = QString::fromLocal8Bit(std::strerror(failure));
         const FileStamp now = fileStampOf(*m_appendFile);
         if (written > 0 && (!now.valid() || ::ftruncate(fd, now.size - written) != 0))
             why += QStringLiteral("; the part of the line written could not be taken back");
@@ -453,10 +501,18 @@ CatalogClass::CatalogueEnd CatalogClass::wholeFile(const QString& path) {
     // A line kept because it reads in neither encoding still holds a track's
     // id, which a new track must not be given: one with UTF-8 separators counts
     // in the bytes as they are, one with Windows-1252 separators once decoded.
-    qint64 highest = highestTrackNumber(bytes);
-    if (converted) highest = std::max(highest, highestTrackNumber(decodeMixedLines(bytes)));
-    // Ids of tracks deleted since they were given count too.
-    m_markedTrackNumber = readTrackIdMark(path, kCatalogClass, QStringLiteral("AddMP3DoDB"));
+    PassedOverIds passedOver;
+    qint64 highest = highestTrackNumber(bytes, passedOver);
+    if (converted) {
+        // Every line once more, decoded: the list of this pass is the whole one.
+        PassedOverIds all;
+        highest = std::max(highest, highestTrackNumber(decodeMixedLines(bytes), all));
+        passedOver = all;
+    }
+    passedOver.log(path);
+    // Ids of tracks deleted since they were given count too. A catalogue that
+    // holds ids has had them given, so its mark is missed when it is gone.
+    m_markedTrackNumber = readTrackIdMark(path, kCatalogClass, QStringLiteral("AddMP3DoDB"), highest > 0);
     highest = std::max(highest, m_markedTrackNumber);
     return {highest, bytes.isEmpty() || bytes.endsWith('\n')};
 }
@@ -480,7 +536,9 @@ bool CatalogClass::sinceLastAppend(const QString& path, CatalogueEnd* end) {
     const QByteArray since = tail.mid(m_lastLine.size());
     // Another writer's Windows-1252 line needs the whole file's conversion first.
     if (!catscan::isWellFormedUtf8(since.constData(), since.size())) return false;
-    *end = {std::max(m_highestTrackNumber, highestTrackNumber(since)), since.endsWith('\n')};
+    PassedOverIds passedOver;
+    *end = {std::max(m_highestTrackNumber, highestTrackNumber(since, passedOver)), since.endsWith('\n')};
+    passedOver.log(path);
     return true;
 }
 

@@ -28,9 +28,11 @@ public:
     // failure, whose text SearchFailure then gives.
     bool FindTrack(qint32 searchField, const QString& criteria);
     QString SearchFailure() const { return m_searchFailure; }
-    // The catalogue's line now of the track that `line` names by its id: `line`
-    // itself when the catalogue holds no such track, or after a logged failure
-    // to read it.
+    // The catalogue's line now of the track that `line` names: `line` itself
+    // while it stands in the catalogue, else the line of the same id and file,
+    // else the first line of the id; `line` itself when the catalogue holds no
+    // such id, or after a logged failure to read it. An id that stands on
+    // several lines is logged.
     QString CurrentLine(const QString& line);
     void BackupCat();
     QStringList GetCategories();

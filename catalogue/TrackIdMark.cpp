@@ -1,6 +1,6 @@
 #include "catalogue/TrackIdMark.h"
 
-#include <QFileInfo>
+#include <limits>
 
 #include "catalogue/CatalogueScan.h"
 #include "core/Trap.h"
@@ -13,20 +13,40 @@ namespace velmora {
 
 QString trackIdMarkFile(const QString& catalogueFile) { return catalogueFile + QStringLiteral(".lastid"); }
 
-qint64 readTrackIdMark(const QString& catalogueFile, const QString& module, const QString& proc) {
+namespace {
+
+// The number a mark's text holds: "TRKID" and a number from 0 up to the
+// highest track number; false for anything else.
+bool markNumberOf(const QByteArray& bytes, qint64* number) {
+    const QString id = QString::fromUtf8(bytes).trimmed();
+    return id.startsWith(kTrackIdPrefix) && trackNumberInRange(id, number) && *number >= 0;
+}
+
+}  // namespace
+
+qint64 readTrackIdMark(const QString& catalogueFile, const QString& module, const QString& proc, bool expected) {
     const QString path = trackIdMarkFile(catalogueFile);
-    if (!QFileInfo::exists(path)) return 0;
+    if (pathKind(path) == PathKind::Missing) {
+        if (expected)
+            LogError(module, proc, ErrFileNotFound,
+                     QStringLiteral("%1 is missing: the highest track id given is unknown, and new ids count on from "
+                                    "the catalogue's highest")
+                         .arg(path));
+        return 0;
+    }
     QByteArray bytes;
     QString error;
     if (!readRegularFile(path, &bytes, &error)) {
         LogError(module, proc, ErrPathFileAccess, QStringLiteral("The highest track id given is unknown: %1").arg(error));
         return 0;
     }
-    const QString id = QString::fromUtf8(bytes).trimmed();
     qint64 number = 0;
-    if (!id.startsWith(QLatin1String("TRKID")) || !trackNumberOf(id, &number) || number < 0) {
+    if (!markNumberOf(bytes, &number)) {
         LogError(module, proc, ErrTypeMismatch,
-                 QStringLiteral("%1 does not hold a track id: %2").arg(path, quotedInput(id.left(40))));
+                 QStringLiteral("%1 does not hold a track id from TRKID0 to TRKID%2: %3")
+                     .arg(path)
+                     .arg(std::numeric_limits<qint32>::max())
+                     .arg(quotedInput(QString::fromUtf8(bytes).trimmed().left(40))));
         return 0;
     }
     return number;
@@ -38,11 +58,10 @@ bool raiseTrackIdMark(const QString& catalogueFile, qint64 highest, QString* err
     // An unreadable mark is replaced: the caller's number already counts it as 0.
     QByteArray bytes;
     qint64 stored = 0;
-    if (QFileInfo::exists(path) && readRegularFile(path, &bytes)) {
-        const QString id = QString::fromUtf8(bytes).trimmed();
-        if (!id.startsWith(QLatin1String("TRKID")) || !trackNumberOf(id, &stored)) stored = 0;
-    }
+    if (pathKind(path) == PathKind::Regular && readRegularFile(path, &bytes) && !markNumberOf(bytes, &stored))
+        stored = 0;
     if (stored >= highest) return true;
+    // Written beside the mark and renamed over it: the mark is never empty or cut short.
     return writeFileAtomic(path, QStringLiteral("TRKID%1\r\n").arg(highest).toUtf8(), error);
 }
 
@@ -52,7 +71,7 @@ qint64 highestNumberAmong(const QList<QByteArray>& lines) {
         std::string_view id;
         if (!catscan::fieldOf(std::string_view(line.constData(), size_t(line.size())), FieldTrackID, &id)) continue;
         qint64 number = 0;
-        if (trackNumberOf(catscan::toQString(id), &number)) highest = std::max(highest, number);
+        if (trackNumberInRange(catscan::toQString(id), &number)) highest = std::max(highest, number);
     }
     return highest;
 }

@@ -56,7 +56,9 @@ void Catalog::SaveCatalog(qint32 playListIndex, const QString& trackId, const QS
         return;
     }
     auto same = std::find_if(m_pending.begin(), m_pending.end(),
-                             [&](const SaveRequest& r) { return r.trackId == trackId; });
+                             [&](const SaveRequest& r) {
+                                 return r.trackId == trackId && sameTrackLine(r.detail, newDetail);
+                             });
     if (same != m_pending.end()) *same = std::move(request);
     else m_pending.push_back(std::move(request));
     if (!m_timer.isActive()) m_timer.start();

@@ -9,8 +9,8 @@
 
 namespace velmora::pellwick {
 
-// Pellwick's one class: keeps the console's save requests, one per track id (a
-// newer request for the same track replaces the older), and applies all of them
+// Pellwick's one class: keeps the console's save requests, one per track (its
+// id and file; a newer request for the same track replaces the older), and applies all of them
 // in one locked, atomic rewrite of the catalogue a short delay after the first
 // of them arrived. Each request that is applied or refused is answered by exactly
 // one of its two signals; one replaced by a newer request for the same track gets
@@ -57,7 +57,7 @@ private:
     std::vector<Outcome> applyBatch(std::vector<SaveRequest> batch, bool* lockBusy);
 
     QString m_catalogFile;
-    std::vector<SaveRequest> m_pending;  // in order of arrival, one per track id
+    std::vector<SaveRequest> m_pending;  // in order of arrival, one per track
     QTimer m_timer;
     int m_lockWaitMs;
     int m_busyDeadlineMs;

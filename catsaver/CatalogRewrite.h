@@ -17,8 +17,9 @@ struct LineReplacement {
 };
 
 // Rewrites a UTF-8 catalogue text: for each replacement, the old line is the
-// first line whose id field (right after the leading separator) is the track id;
-// every whole line identical to it becomes the new line. An old line holding a
+// first line whose id field (right after the leading separator) is the track id
+// and whose file is the new line's, else the first line of that id; every whole
+// line identical to it becomes the new line. An old line holding a
 // bare CR is left as it is. A leading byte-order
 // mark is dropped and every line, the last included, ends with CR LF.
 QByteArray rewriteCatalogueText(QByteArrayView text, std::vector<LineReplacement>& replacements);

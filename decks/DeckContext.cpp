@@ -54,9 +54,11 @@ void storeField(DeckContext& ctx, int d, TrackField field, const QVariant& value
     if (sanitized)
         LogError(QStringLiteral("frmMain"), QStringLiteral("SetMP3Parameters"), ErrInvalidArgument,
                  QStringLiteral("CR, LF or \"\u00A6\" in the value for field %1 of %2 became a space").arg(field).arg(id));
-    // Both decks may hold the track; each keeps every edit of it.
+    // Both decks may hold the track; each keeps every edit of it. A track that
+    // only shares the id (a catalogue edited by hand) has a file of its own.
+    const QString before = ctx.deck(d).loadedRecord;
     for (int other = 0; other < kDeckCount; ++other) {
-        if (!ctx.holdsTrack(other) || ctx.loadedField(other, FieldTrackID) != id) continue;
+        if (!ctx.holdsTrack(other) || !sameTrackLine(ctx.deck(other).loadedRecord, before)) continue;
         const std::optional<int> link = ctx.linkedEntry(other);
         DeckState& st = ctx.deck(other);
         st.loadedRecord = other == d ? changed : SetRecordField(st.loadedRecord, field, value);

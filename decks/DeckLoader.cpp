@@ -108,7 +108,7 @@ void DeckLoader::loadRecord(int deck, const QString& record) {
         else if (gSpeedMethod == SpeedStretch)
             dj.SetTempo(deck, pitchNow);
 
-        const int entry = m_ctx.playlist().MarkTrackPlayed(fieldOf(fields, FieldTrackID));
+        const int entry = m_ctx.playlist().MarkTrackPlayed(fieldOf(fields, FieldTrackID), record);
         st.loadedEntry = entry > 0 ? std::optional<int>(entry) : std::nullopt;
         st.loadedEntryGeneration = m_ctx.playlist().PlaylistGeneration();
 

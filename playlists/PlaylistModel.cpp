@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include "catalogue/CatalogClass.h"
 #include "core/Trap.h"
@@ -17,12 +18,15 @@ namespace {
 
 const QString kExtension = QStringLiteral(".plt");
 
-// The first line of each track id in the catalogue text, keyed by the id field.
-QHash<QString, QString> catalogueLinesById(const QString& catalogueText) {
+// The first line of each track id in the catalogue text, keyed by the id
+// field; ids that stand on more than one line go into `doubled`.
+QHash<QString, QString> catalogueLinesById(const QString& catalogueText, QSet<QString>* doubled) {
     QHash<QString, QString> lines;
     for (const QString& line : splitLines(catalogueText)) {
         const QString id = trackIdOfLine(line);
-        if (!id.isEmpty() && !lines.contains(id)) lines.insert(id, line);
+        if (id.isEmpty()) continue;
+        if (!lines.contains(id)) lines.insert(id, line);
+        else doubled->insert(id);
     }
     return lines;
 }
@@ -70,7 +74,8 @@ bool PlaylistModel::AppendPlaylistTrack(const QString& trackDetail) {
     if (n >= kMaxPlaylistEntries)
         raise(ErrOverflow, QStringLiteral("Overflow: the playlist already holds %1 entries").arg(n));
     for (const PlayListEntry& e : m_entries)
-        if (e.TrackID == trackId && !e.Played && HasCatalogueLine(e)) return false;
+        if (e.TrackID == trackId && !e.Played && HasCatalogueLine(e) && sameTrackLine(e.Detail, trackDetail))
+            return false;
     AppendPlaylistEntry(PlayListEntry{trackId, trackDetail, false});
     return true;
 }
@@ -79,17 +84,28 @@ void PlaylistModel::AppendPlaylistEntry(PlayListEntry entry) { m_entries.push_ba
 
 void PlaylistModel::SetPlaylistEntry(int index, PlayListEntry entry) { entryAt(index) = std::move(entry); }
 
-int PlaylistModel::MarkTrackPlayed(const QString& trackId) {
-    int last = 0;
+int PlaylistModel::MarkTrackPlayed(const QString& trackId, const QString& line) {
+    // The entries of the loaded line's track; when none holds it (the line
+    // came from elsewhere), every entry of the id, as a playlist file names it.
     const int n = PlaylistEntryCount();
+    auto holds = [&](const PlayListEntry& e, bool sameFile) {
+        return e.TrackID == trackId && HasCatalogueLine(e) && (!sameFile || sameTrackLine(e.Detail, line));
+    };
+    bool sameFile = false;
+    if (!line.isEmpty())
+        for (const PlayListEntry& e : m_entries)
+            if (holds(e, true)) sameFile = true;
+    int last = 0;
+    int lastExact = 0;
     for (int i = 1; i <= n; ++i) {
         PlayListEntry& e = m_entries[size_t(i) - 1];
-        if (e.TrackID == trackId && HasCatalogueLine(e)) {
-            e.Played = true;
-            last = i;
-        }
+        if (!holds(e, sameFile)) continue;
+        e.Played = true;
+        last = i;
+        if (e.Detail == line) lastExact = i;
     }
-    return last;
+    // The entry that holds the very line loaded is the deck's own.
+    return lastExact > 0 ? lastExact : last;
 }
 
 void PlaylistModel::ClearPlaylistEntries() {
@@ -204,7 +220,7 @@ QString idOfPlaylistLine(const QString& line) {
 
 }  // namespace
 
-std::vector<PlayListEntry> ReadPlaylistFile(const QString& name, int* missing) {
+std::vector<PlayListEntry> ReadPlaylistFile(const QString& name, int* missing, QStringList* doubledIds) {
     // Only a name that would leave the playlist folder is refused here: a file made
     // elsewhere may carry characters that a new name may not.
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
@@ -217,7 +233,8 @@ std::vector<PlayListEntry> ReadPlaylistFile(const QString& name, int* missing) {
     if (!catalogue.ok)
         raise(catalogue.exists ? ErrPathFileAccess : ErrFileNotFound,
               QStringLiteral("Cannot read the catalogue %1: %2").arg(catalogueFile(), catalogue.error));
-    const QHash<QString, QString> lines = catalogueLinesById(catalogue.text);
+    QSet<QString> doubled;
+    const QHash<QString, QString> lines = catalogueLinesById(catalogue.text, &doubled);
 
     std::vector<PlayListEntry> read;
     int notFound = 0;
@@ -230,6 +247,9 @@ std::vector<PlayListEntry> ReadPlaylistFile(const QString& name, int* missing) {
         // An id the catalogue does not hold keeps its place, so the next write of the file keeps it.
         const auto it = lines.constFind(id);
         if (it == lines.constEnd()) ++notFound;
+        // The file names the track by its id alone: an id on several catalogue
+        // lines can only be given the first of them.
+        if (doubledIds && doubled.contains(id) && !doubledIds->contains(id)) *doubledIds << id;
         read.push_back(PlayListEntry{id, it == lines.constEnd() ? QString() : it.value(), false});
     }
     if (missing) *missing = notFound;

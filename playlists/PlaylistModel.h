@@ -45,7 +45,7 @@ public:
     int VisiblePlaylistCount(bool showPlayed) const;
 
     // Appends an unplayed entry for a catalogue line unless an unplayed entry of the
-    // same track with a catalogue line exists (returns false then, changing nothing). Raises a Failure for a
+    // same track (id and file) with a catalogue line exists (returns false then, changing nothing). Raises a Failure for a
     // line without a track id or a full list.
     bool AppendPlaylistTrack(const QString& trackDetail);
     // Appends an entry as it stands and replaces entry `index` (1 to
@@ -56,8 +56,10 @@ public:
 
     // Marks every entry of the track that has a catalogue line played; returns the
     // index of the last one, 0 for none. A deck that loads the track names that
-    // entry as its own.
-    int MarkTrackPlayed(const QString& trackId);
+    // entry as its own. Given the loaded `line`, the track is that line's (its id
+    // and file: a catalogue edited by hand may give two tracks one id), and the
+    // entry returned is the last that holds the line itself, when one does.
+    int MarkTrackPlayed(const QString& trackId, const QString& line = {});
     // A number that changes each time the whole list is emptied or replaced: an entry
     // index taken under one number names no entry under the next, so a deck that
     // holds a track from an earlier list edits none of the new list's entries.
@@ -121,10 +123,12 @@ QString playlistNameProblem(const QString& name);
 
 // Reads a playlist file and looks every id up in the catalogue by its id field.
 // Blank lines are skipped; ids not in the catalogue get an entry with an empty
-// Detail and are counted in `missing`. Raises a Failure when the name is empty or would leave the
+// Detail and are counted in `missing`. An id that stands on several catalogue
+// lines gets the first of them, and is listed once in `doubledIds`. Raises a Failure when the name is empty or would leave the
 // playlist folder, the file cannot be read or the catalogue cannot be read. The
 // entries come in the file's order.
-std::vector<PlayListEntry> ReadPlaylistFile(const QString& name, int* missing = nullptr);
+std::vector<PlayListEntry> ReadPlaylistFile(const QString& name, int* missing = nullptr,
+                                           QStringList* doubledIds = nullptr);
 
 // Names of the saved playlists (files ending in ".plt", exact case), in the
 // order of the hidden sorted list: ascending, without regard to case.

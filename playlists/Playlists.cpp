@@ -190,7 +190,8 @@ void Playlists::BuildPlaylist(const QString& playlistName) {
         // The list about to go reaches its file first, so loading its own name reads it.
         writeListBeforeItGoes();
         int missing = 0;
-        std::vector<PlayListEntry> entries = ReadPlaylistFile(playlistName, &missing);
+        QStringList doubled;
+        std::vector<PlayListEntry> entries = ReadPlaylistFile(playlistName, &missing, &doubled);
         m_model.ReplacePlaylistEntries(std::move(entries));
         forgetUnsavedList();
         redrawBoth();
@@ -202,6 +203,11 @@ void Playlists::BuildPlaylist(const QString& playlistName) {
                                     "playlist file is unchanged")
                          .arg(missing)
                          .arg(playlistName));
+        if (!doubled.isEmpty())
+            LogError(kMenuModule, QStringLiteral("BuildPlaylist"), ErrInvalidArgument,
+                     QStringLiteral("Track id(s) %1 of playlist \"%2\" stand on more than one catalogue line; the "
+                                    "playlist names a track by its id alone, so its entries take the first line of each")
+                         .arg(doubled.join(QStringLiteral(", ")), playlistName));
     });
 }
 

@@ -356,14 +356,14 @@ void SearchArea::showFoundSoFar() {
 void SearchArea::CatalogLineSaved(const QString& detail) {
     const QString procName = QStringLiteral("CatalogLineSaved");
     trapped(kModule, procName, [&] {
-        const QString id = trackIdOfLine(detail);
-        if (id.isEmpty()) return;
-        const QString start = kFieldSeparator + id + kFieldSeparator;
+        if (trackIdOfLine(detail).isEmpty()) return;
+        // Only the lines of that track: another line that carries the same id
+        // (a catalogue edited by hand) names another file and keeps its own.
         for (qsizetype i = 1; i < m_results.size(); ++i)
-            if (m_results.at(i).startsWith(start) && m_results.at(i) != detail) m_results[i] = detail;
+            if (m_results.at(i) != detail && sameTrackLine(m_results.at(i), detail)) m_results[i] = detail;
         for (int r = 1; r <= ResultGrid::kRows; ++r) {
             const ResultCell* cell = m_grid.cell(ResultGrid::ColSong, r);
-            if (cell && cell->tag().startsWith(start) && cell->tag() != detail) fillRowLogged(r, detail, procName);
+            if (cell && cell->tag() != detail && sameTrackLine(cell->tag(), detail)) fillRowLogged(r, detail, procName);
         }
     });
 }

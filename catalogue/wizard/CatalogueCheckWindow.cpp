@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
@@ -11,6 +12,7 @@
 #include "catalogue/CatalogueScan.h"
 #include "catalogue/mp3files/CatalogueCheck.h"
 #include "catalogue/wizard/CatalogueReadNotice.h"
+#include "controls/NoticeBox.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "core/ModuleState.h"
 #include "core/Trap.h"
@@ -215,12 +217,15 @@ void CatalogueCheckWindow::PopulateList() {
 
 void CatalogueCheckWindow::lblButton_Click(int index) {
     if (index == 0) {
+        QString failure;
         trapped(kModule, QStringLiteral("lblButton_Click"), [&] {
             if (m_checkRunning || m_missing.isEmpty()) return;
             int removed = 0;
             QString error;
-            if (!deleteListedLines(catalogueFile(), m_missing, &removed, &error))
+            if (!deleteListedLines(catalogueFile(), m_missing, &removed, &error)) {
+                failure = error.isEmpty() ? QStringLiteral("the catalogue could not be written") : error;
                 velmora::raise(ErrPathFileAccess, error);
+            }
             if (removed < m_missing.size())
                 LogError(kModule, QStringLiteral("lblButton_Click"), ErrPathFileAccess,
                          QStringLiteral("%1 of %2 missing lines had changed since the check and were kept")
@@ -228,6 +233,12 @@ void CatalogueCheckWindow::lblButton_Click(int index) {
                              .arg(m_missing.size()));
             accept();
         });
+        // Each refused click is told, in a box that opens once the click's
+        // handler has returned; the list stays for another try.
+        if (!failure.isEmpty())
+            QTimer::singleShot(0, this, [self = QPointer<CatalogueCheckWindow>(this), failure] {
+                if (self) self->tellDeleteFailure(failure);
+            });
         return;
     }
     trapped(kModule, QStringLiteral("lblButton_MouseUp"), [&] {
@@ -243,6 +254,13 @@ void CatalogueCheckWindow::lblButton_Click(int index) {
             activateWindow();
         }
     });
+}
+
+void CatalogueCheckWindow::tellDeleteFailure(const QString& reason) {
+    // The box of an earlier refusal gives way to this one.
+    if (m_deleteNotice) m_deleteNotice->close();
+    m_deleteNotice = showNotice(this, QStringLiteral("checkDeleteFailureBox"),
+                                QStringLiteral("Nothing was deleted from the catalogue: %1").arg(reason));
 }
 
 bool CatalogueCheckWindow::eventFilter(QObject* watched, QEvent* e) {

@@ -2,12 +2,14 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 
 #include "catalogue/wizard/AddTracksWizard.h"
 
 class QLabel;
+class QMessageBox;
 class QScrollBar;
 
 namespace velmora {
@@ -17,7 +19,8 @@ class ResultGrid;
 // frmTestMP3: the catalogue check. 250 ms after it opens it walks the catalogue
 // and lists the lines whose MP3 file has gone (eight rows, scrolled by the bar
 // beside them); when any are missing it offers "Delete from Catalog", which
-// removes exactly those lines under the catalogue lock. "Cancel" during the walk
+// removes exactly those lines under the catalogue lock (a refusal is told in a
+// box, and the list stays for another try). "Cancel" during the walk
 // asks first; on Yes the walk stops, and then the window closes.
 class CatalogueCheckWindow : public QDialog {
     Q_OBJECT
@@ -52,6 +55,7 @@ protected:
 private:
     void PopulateList();
     void hover(int button);  // -1: the background
+    void tellDeleteFailure(const QString& reason);
 
     CatalogueQuestion m_ask;
     QTimer m_tmrStart;
@@ -62,6 +66,7 @@ private:
     std::unique_ptr<ResultGrid> m_grid;
     QWidget* m_backgroundPanel = nullptr;
     QList<QByteArray> m_missing;
+    QPointer<QMessageBox> m_deleteNotice;
     bool m_cancelRequested = false;
     bool m_checkRunning = false;
     int m_yieldEveryMs = 15;

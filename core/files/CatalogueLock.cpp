@@ -2,14 +2,20 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
+
+#include "core/files/RegularFile.h"
 
 namespace velmora {
 
@@ -45,6 +51,30 @@ bool removeAbandonedEmptyLock(const QString& lockPath) {
     return removed;
 }
 
+// Why a lock file cannot be written in `folder`, found by doing what QLockFile
+// does (create a file, write a line into it) with an unnamed file there; "" when
+// that works now. QLockFile itself tells a full disc only as an unknown error.
+QString whyNoFileCanBeWritten(const QString& folder) {
+    const QByteArray dir = QFile::encodeName(folder);
+    int fd = ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int openErrno = errno;
+        // A file system without unnamed files: its free space tells a full disc.
+        if (openErrno == EOPNOTSUPP || openErrno == EISDIR || openErrno == EINVAL) {
+            struct statvfs fs {};
+            if (::statvfs(dir.constData(), &fs) == 0 && (fs.f_bavail == 0 || fs.f_favail == 0))
+                return QString::fromLocal8Bit(std::strerror(ENOSPC));
+            return {};
+        }
+        return QString::fromLocal8Bit(std::strerror(openErrno));
+    }
+    // About as long as the lock's own contents (pid, program name, host name).
+    const QByteArray line(128, 'x');
+    const int failure = writeWhole(fd, line.constData(), line.size());
+    ::close(fd);
+    return failure == 0 ? QString() : QString::fromLocal8Bit(std::strerror(failure));
+}
+
 }  // namespace
 
 CatalogueLock::CatalogueLock(const QString& catalogueFile, int timeoutMs) : m_lock(lockPathFor(catalogueFile)) {
@@ -59,6 +89,10 @@ CatalogueLock::CatalogueLock(const QString& catalogueFile, int timeoutMs) : m_lo
     QDeadlineTimer deadline(timeoutMs);
     const QString lockPath = lockPathFor(catalogueFile);
     while (!m_lock.tryLock(0)) {
+        if (m_lock.error() == QLockFile::UnknownError) {
+            m_cause = whyNoFileCanBeWritten(QFileInfo(lockPath).absolutePath());
+            m_lockPath = lockPath;
+        }
         if (m_lock.error() != QLockFile::LockFailedError) return;
         if (removeAbandonedEmptyLock(lockPath)) continue;
         if (deadline.hasExpired()) return;
@@ -73,7 +107,10 @@ QString CatalogueLock::error() const {
     case QLockFile::NoError: return {};
     case QLockFile::LockFailedError: return QStringLiteral("The catalogue is locked by another writer");
     case QLockFile::PermissionError: return QStringLiteral("No permission to lock the catalogue");
-    default: return QStringLiteral("The catalogue lock could not be taken");
+    default:
+        // A full disc, a missing folder: the cause is what the user can act on.
+        if (!m_cause.isEmpty()) return QStringLiteral("Cannot write the catalogue lock %1: %2").arg(m_lockPath, m_cause);
+        return QStringLiteral("The catalogue lock could not be taken");
     }
 }
 

@@ -22,6 +22,9 @@ public:
 
 private:
     QLockFile m_lock;
+    QString m_lockPath;
+    QString m_cause;  // why the lock file could not be written, when QLockFile does not say
+
 };
 
 }  // namespace velmora

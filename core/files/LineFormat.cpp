@@ -1,6 +1,7 @@
 #include "core/files/LineFormat.h"
 
 #include <QStringDecoder>
+#include <limits>
 
 namespace velmora {
 
@@ -40,6 +41,14 @@ QString trackIdOfLine(const QString& line) {
     return end < 0 ? line.mid(from) : line.mid(from, end - from);
 }
 
+bool sameTrackLine(const QString& a, const QString& b) {
+    if (a == b) return true;
+    if (!a.startsWith(kFieldSeparator) || !b.startsWith(kFieldSeparator)) return false;
+    const QStringList x = splitRecord(a);
+    const QStringList y = splitRecord(b);
+    return x.value(FieldTrackID) == y.value(FieldTrackID) && x.value(FieldFilePath) == y.value(FieldFilePath);
+}
+
 bool trackNumberOf(const QString& trackId, qint64* number) {
     QString digits = trackId;
     digits.remove(kTrackIdPrefix);
@@ -47,6 +56,14 @@ bool trackNumberOf(const QString& trackId, qint64* number) {
     const qint64 n = digits.trimmed().toLongLong(&ok);
     if (ok && number) *number = n;
     return ok;
+}
+
+bool trackNumberInRange(const QString& trackId, qint64* number) {
+    qint64 n = 0;
+    if (!trackNumberOf(trackId, &n) || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+        return false;
+    if (number) *number = n;
+    return true;
 }
 
 QString makeNewTrackLine(qint64 trackNumber, const QString& songName, const QString& artistName,

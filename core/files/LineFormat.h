@@ -49,8 +49,16 @@ QString pathLineProblem(QByteArrayView nativePath);
 // The track id of a line: field 1 when the line starts with the separator, else "".
 QString trackIdOfLine(const QString& line);
 
+// Whether two lines are the same track: the same id and the same file. Ids are
+// meant to be unique, but a catalogue edited by hand may give two tracks one id;
+// the file tells them apart, and no edit of a track ever changes its file.
+bool sameTrackLine(const QString& a, const QString& b);
+
 // The number of a track id ("TRKID12" -> 12); false when the rest is not a number.
 bool trackNumberOf(const QString& trackId, qint64* number);
+// The same, and false too for a number outside the 32 bits a track number has:
+// no new id can ever reach such a number, so it never blocks one.
+bool trackNumberInRange(const QString& trackId, qint64* number);
 
 // Builds a new catalogue line (without its line end) from the given values; the
 // values but the path are sanitised first, and `sanitized` reports whether any

@@ -81,6 +81,22 @@ bool openRegularForAppend(QFile& file, const QString& path, QString* error) {
     return openChecked(file, path, O_RDWR | O_APPEND | O_CREAT, QIODevice::ReadWrite | QIODevice::Append, error);
 }
 
+int writeWhole(int fd, const char* data, qint64 size, qint64* written) {
+    qint64 done = 0;
+    int failure = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failure = n < 0 ? errno : EIO;
+            break;
+        }
+        done += n;
+    }
+    if (written) *written = done;
+    return failure;
+}
+
 bool readRegularFile(const QString& path, QByteArray* bytes, QString* error) {
     QFile file;
     if (!openRegularForRead(file, path, error)) return false;

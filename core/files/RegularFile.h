@@ -25,6 +25,12 @@ bool openRegularForAppend(QFile& file, const QString& path, QString* error = nul
 // regular file or unreadable.
 bool readRegularFile(const QString& path, QByteArray* bytes, QString* error = nullptr);
 
+// Writes all `size` bytes to the open file `fd`, trying on after a write cut
+// short, so a failure comes with the system's own reason: 0 when all went in,
+// else the error number (ENOSPC for a full disc, EFBIG past a size limit).
+// `written` says how many bytes did go in.
+int writeWhole(int fd, const char* data, qint64 size, qint64* written = nullptr);
+
 // Which file stands at a path and how far it has been written: a writer that
 // remembers the stamp after its own write can tell whether anyone else wrote
 // since (an append grows the file; an atomic rewrite gives a new inode).

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 #include "core/files/RegularFile.h"
 #include "core/files/TextCodec.h"
@@ -15,6 +18,8 @@ namespace {
 void setError(QString* error, const QString& text) {
     if (error) *error = text;
 }
+
+QString systemError(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
 
 // The name QSaveFile gives its temporary: the target's name, a dot and six
 // random letters. A user's own file beside it ("MP3Tracks.clg.backup") must not
@@ -102,19 +107,23 @@ int removeStaleTemporaries(const QString& path, qint64 minAgeSeconds) {
 bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error) {
     removeStaleTemporaries(path);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    auto fail = [&](const QString& why) {
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, why));
         return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+    // QSaveFile keeps a short text in its buffer and renames its temporary over
+    // the target even when writing that buffer out fails, and a write cut short
+    // comes back as an unknown error: a full disc would leave the file empty or
+    // cut short. So the text goes straight into the temporary and onto the disc,
+    // each step checked with the system's own reason, before the rename.
+    int failure = writeWhole(file.handle(), bytes.constData(), bytes.size());
+    if (failure == 0 && ::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS) failure = errno;
+    if (failure != 0) {
         file.cancelWriting();
-        return false;
+        return fail(systemError(failure));
     }
-    if (!file.commit()) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-        return false;
-    }
+    if (!file.commit()) return fail(file.errorString());
     return true;
 }
 

@@ -8,11 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringDecoder>
 #include <QTimer>
 
 #include "CatalogueTestUtil.h"
+#include "common/FullDisc.h"
+#include "core/files/CatalogueLock.h"
 #include "common/Cp1252Table.h"
 #include "catalogue/CatalogClass.h"
 #include "catalogue/CatalogueScan.h"
@@ -84,7 +87,9 @@ TEST_F(Catalogue, TrackIdsFollowTheHighestInTheFile) {
 
 // New ids count on from the higher of the file's top id and the highest id
 // ever given, kept beside the catalogue; each add raises that mark, a run of
-// adds once at its end. A mark that does not read is logged and counts as none.
+// adds once at its end. A mark that does not read, or holds a number past the
+// range of track numbers, is logged and counts as none; so is a missing mark
+// once the catalogue holds ids (a fresh catalogue has none, and logs nothing).
 TEST_F(Catalogue, NewIdsCountOnFromTheHighestEverGiven) {
     struct Case {
         const char* what;
@@ -92,10 +97,13 @@ TEST_F(Catalogue, NewIdsCountOnFromTheHighestEverGiven) {
         const char* newId;
         int logRecords;
     } cases[] = {
-        {"no mark yet", {}, "TRKID10", 0},
+        {"no mark beside a catalogue with ids", {}, "TRKID10", 1},
         {"a mark above the file's top id", "TRKID20\r\n", "TRKID21", 0},
         {"a mark below it", "TRKID4\r\n", "TRKID10", 0},
         {"a garbled mark", "TRKIDx", "TRKID10", 1},
+        {"a mark past the 32-bit range", "TRKID2147483648\r\n", "TRKID10", 1},
+        {"a mark too large for any number", "TRKID99999999999999999999\r\n", "TRKID10", 1},
+        {"an empty mark", "\r\n", "TRKID10", 1},
     };
     const QString mark = catalogueFile() + QStringLiteral(".lastid");
     for (const Case& c : cases) {
@@ -108,6 +116,12 @@ TEST_F(Catalogue, NewIdsCountOnFromTheHighestEverGiven) {
         ASSERT_TRUE(cat.AddMP3DoDB("/n.mp3", "s", "a", "c", ""));
         EXPECT_EQ(idOf(splitLines(QString::fromUtf8(catalogueBytes())).last()), QString::fromLatin1(c.newId));
         EXPECT_EQ(readBytes(mark), QByteArray(c.newId) + "\r\n");
+        EXPECT_EQ(logRecordsFor(QStringLiteral("AddMP3DoDB")), c.logRecords);
+        if (c.logRecords > 0) {
+            EXPECT_TRUE(errorLog().contains(mark)) << "the record names the mark";
+        }
+        // A second add reads no mark (the object keeps its number): nothing more is logged.
+        ASSERT_TRUE(cat.AddMP3DoDB("/m.mp3", "s", "a", "c", ""));
         EXPECT_EQ(logRecordsFor(QStringLiteral("AddMP3DoDB")), c.logRecords);
     }
     // A run raises the mark at its end.
@@ -125,6 +139,7 @@ TEST_F(Catalogue, NewIdsCountOnFromTheHighestEverGiven) {
 TEST_F(Catalogue, ByteOrderMarkDoesNotHideTheFirstId) {
     const QByteArray stored = "\xEF\xBB\xBF" + crlfJoined({catLine(12, "a", "b", "c"), catLine(4, "a", "b", "c")});
     writeCatalogue(stored);
+    writeBytes(catalogueFile() + QStringLiteral(".lastid"), "TRKID12\r\n");
     CatalogClass cat;
     cat.AddMP3DoDB("/1.mp3", "s", "a", "c", "");
     const QByteArray bytes = catalogueBytes();
@@ -133,22 +148,94 @@ TEST_F(Catalogue, ByteOrderMarkDoesNotHideTheFirstId) {
     EXPECT_EQ(logRecordsFor(QStringLiteral("AddMP3DoDB")), 0);
 }
 
-TEST_F(Catalogue, UnreadableIdOrFullRangeAppendsNothing) {
-    const QList<QByteArray> catalogues = {
-        crlfJoined({catLine(1, "a", "b", "c"), kSepUtf8 + "TRKIDx" + kSepUtf8 + "bad"}),
-        crlfJoined({kSepUtf8}),  // an empty id field
-        crlfJoined({catLine(2147483647, "a", "b", "c")}),
-        crlfJoined({kSepUtf8 + "TRKID2147483648" + kSepUtf8}),
+// An id that is no 32-bit number can never be given to a new track, so it
+// blocks no add: it is passed over when the next id is counted, and logged
+// with the line and the file once per read of the catalogue.
+TEST_F(Catalogue, IdsThatAreNoTrackNumbersArePassedOverAndLogged) {
+    struct Case {
+        const char* what;
+        QByteArray badId;
+    } cases[] = {
+        {"too large for any number", "TRKID99999999999999999999"},
+        {"past the 32-bit range", "TRKID2147483648"},
+        {"below it", "TRKID-2147483649"},
+        {"not a number", "TRKIDx"},
+        {"empty", ""},
     };
-    int expectedRecords = 0;
-    for (const QByteArray& bytes : catalogues) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(errorLogFile());
+        QFile::remove(catalogueFile() + QStringLiteral(".lastid"));
+        const QByteArray bytes = crlfJoined({catLine(7, "a", "b", "c"), kSepUtf8 + c.badId + kSepUtf8 + "bad"});
         writeCatalogue(bytes);
+        writeBytes(catalogueFile() + QStringLiteral(".lastid"), "TRKID7\r\n");
         CatalogClass cat;
-        cat.AddMP3DoDB("/new.mp3", "s", "a", "c", "");
-        EXPECT_EQ(catalogueBytes(), bytes);
-        EXPECT_EQ(logRecordsFor(QStringLiteral("AddMP3DoDB")), ++expectedRecords);
+        ASSERT_TRUE(cat.AddMP3DoDB("/new.mp3", "s", "a", "c", ""));
+        ASSERT_TRUE(cat.AddMP3DoDB("/next.mp3", "s", "a", "c", ""));
+        const QStringList lines = splitLines(QString::fromUtf8(catalogueBytes()));
+        ASSERT_EQ(lines.size(), 4);
+        EXPECT_EQ(idOf(lines[2]), QStringLiteral("TRKID8"));
+        EXPECT_EQ(idOf(lines[3]), QStringLiteral("TRKID9"));
+        EXPECT_EQ(logRecordsFor(QStringLiteral("AddMP3DoDB")), 1) << errorLog().toStdString();
+        EXPECT_TRUE(errorLog().contains(QStringLiteral("line 2 \"%1\"").arg(QString::fromLatin1(c.badId))))
+            << errorLog().toStdString();
+        EXPECT_TRUE(errorLog().contains(catalogueFile()));
     }
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("Module: CatalogClass\r\nProcedureName: AddMP3DoDB")));
+}
+
+// The highest track number taken: no number is left, and nothing is appended.
+TEST_F(Catalogue, TheLastTrackNumberTakenAppendsNothing) {
+    const QByteArray bytes = crlfJoined({catLine(2147483647, "a", "b", "c")});
+    writeCatalogue(bytes);
+    CatalogClass cat;
+    EXPECT_FALSE(cat.AddMP3DoDB("/new.mp3", "s", "a", "c", ""));
+    EXPECT_EQ(catalogueBytes(), bytes);
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("Overflow: no track number after 2147483647")));
+}
+
+// On a full disc the mark beside the catalogue is never left empty or cut
+// short, and what is logged is the real cause. Here the line still fits into
+// the catalogue's last page but the mark's new copy finds no room; then no room
+// is left even for the lock; twice, with room given back between.
+TEST_F(Catalogue, AnAddOnAFullDiscKeepsTheMarkWholeAndLogsNoSpace) {
+    const QString folder = QFileInfo(catalogueFile()).absolutePath();
+    SmallFileSystem disc(folder, 16);
+    if (!disc.mounted()) GTEST_SKIP() << disc.whyNot().toStdString();
+    const QString mark = catalogueFile() + QStringLiteral(".lastid");
+    const QString reserve = folder + QStringLiteral("/reserve");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(errorLogFile());
+        writeCatalogue(crlfJoined({catLine(1, "a", "b", "c")}));
+        writeBytes(mark, "TRKID1\r\n");
+        writeBytes(reserve, "r");
+        disc.fill();
+        QFile::remove(reserve);  // one page free: the lock takes it
+        {
+            CatalogClass cat;
+            EXPECT_TRUE(cat.AddMP3DoDB("/two.mp3", "s", "a", "c", "")) << errorLog().toStdString();
+        }
+        EXPECT_EQ(readBytes(mark), QByteArray("TRKID1\r\n"));
+        EXPECT_TRUE(errorLog().contains(mark + QStringLiteral(": No space left on device"))) << errorLog().toStdString();
+        EXPECT_EQ(splitLines(QString::fromUtf8(catalogueBytes())).size(), 2);
+
+        disc.fill();  // the page the lock gave back
+        const QByteArray before = catalogueBytes();
+        {
+            CatalogClass cat;
+            EXPECT_FALSE(cat.AddMP3DoDB("/three.mp3", "s", "a", "c", ""));
+        }
+        EXPECT_EQ(catalogueBytes(), before);
+        EXPECT_EQ(readBytes(mark), QByteArray("TRKID1\r\n"));
+        EXPECT_TRUE(errorLog().contains(QStringLiteral("Cannot write the catalogue lock %1: No space left on device")
+                                            .arg(CatalogueLock::lockPathFor(catalogueFile()))))
+            << errorLog().toStdString();
+
+        disc.freeSpace();
+        CatalogClass cat;
+        ASSERT_TRUE(cat.AddMP3DoDB("/three.mp3", "s", "a", "c", ""));
+        EXPECT_EQ(readBytes(mark), QByteArray("TRKID3\r\n"));
+    }
 }
 
 TEST_F(Catalogue, LinesWithoutSeparatorAreSkippedByTheIdScan) {

@@ -186,6 +186,23 @@ TEST(CatalogueCheckDelete, KeepsTheDeletedTracksHighestIdAsGiven) {
         EXPECT_EQ(readBytes(mark), c.markAfter);
         EXPECT_EQ(readBytes(catalogueFile()), kept + "\r\n");
     }
+    {
+        // A deleted id past the range of track numbers is no id a new track could
+        // get: the mark keeps the highest that is one, so adds go on.
+        TempHome home;
+        const QByteArray kept = lineFor(2, "/here/b.mp3");
+        const QByteArray huge = test::cataloguedTrack(1, "/gone/h.mp3").id("TRKID99999999999999999999").line().toUtf8();
+        const QByteArray past = test::cataloguedTrack(1, "/gone/p.mp3").id("TRKID2147483648").line().toUtf8();
+        writeBytes(catalogueFile(), kept + "\r\n" + huge + "\r\n" + lineFor(7, "/gone/g.mp3") + "\r\n" + past + "\r\n");
+        CatalogueCheckWalk walk(readBytes(catalogueFile()));
+        walk.setExists(fakeExists);
+        walk.step();
+        int removed = 0;
+        QString error;
+        ASSERT_TRUE(deleteListedLines(catalogueFile(), walk.missing(), &removed, &error)) << error.toStdString();
+        EXPECT_EQ(removed, 3);
+        EXPECT_EQ(readBytes(catalogueFile() + QStringLiteral(".lastid")), QByteArray("TRKID7\r\n"));
+    }
     // A folder where the mark belongs: the lines stay, and the caller hears why.
     TempHome home;
     const QByteArray stored = lineFor(2, "/gone/b.mp3") + "\r\n";

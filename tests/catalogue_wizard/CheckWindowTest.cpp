@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -10,6 +15,7 @@
 #include "catalogue/ui/ResultGrid.h"
 #include "catalogue/wizard/CatalogueCheckWindow.h"
 #include "common/CatalogueLine.h"
+#include "common/FullDisc.h"
 #include "common/Mouse.h"
 #include "common/TestEnv.h"
 #include "core/ModuleState.h"
@@ -202,6 +208,83 @@ TEST(CheckWindow, ACatalogueThatCannotBeReadIsToldOnScreen) {
     EXPECT_TRUE(box->text().startsWith(QStringLiteral("The check could not read the catalogue: "))) << box->text().toStdString();
     EXPECT_FALSE(w.lblProgress(1)->text().contains(QStringLiteral("Done"))) << w.lblProgress(1)->text().toStdString();
     EXPECT_FALSE(w.lblButton(0)->isVisible());
+}
+
+// The box "Delete from Catalog" opens when the catalogue cannot be written:
+// null until the click's handler has returned, then shown.
+QMessageBox* deleteFailureBox(CatalogueCheckWindow& w) {
+    const QMessageBox* early = w.findChild<QMessageBox*>(QStringLiteral("checkDeleteFailureBox"));
+    EXPECT_TRUE(!early || !early->isVisible()) << "the box opens only once the click's handler has returned";
+    QMessageBox* box = nullptr;
+    test::waitUntil([&] {
+        box = w.findChild<QMessageBox*>(QStringLiteral("checkDeleteFailureBox"));
+        return box && box->isVisible();
+    });
+    return box;
+}
+
+// A check window over a catalogue whose track 3 is gone, walked.
+struct WalkedCheck {
+    explicit WalkedCheck(const TempHome& home) : lines(writeCatalogue(home, 3, 3)) {
+        w.show();
+        w.tmrStart().stop();
+        w.CheckMP3FileExistense();
+    }
+    QList<QByteArray> lines;
+    CatalogueCheckWindow w;
+};
+
+// A delete the catalogue refuses (a folder where the id mark goes stops root
+// too) is told on screen at each click, answered by Enter or by the mouse; the
+// list stays, and once the catalogue can be written the delete goes through.
+TEST(CheckWindow, ADeleteTheCatalogueRefusesIsToldEachTime) {
+    TempHome home;
+    const QString markFolder = catalogueFile() + QStringLiteral(".lastid");
+    for (const bool byKeyboard : {true, false}) {
+        SCOPED_TRACE(byKeyboard ? "answered by Enter" : "answered by the mouse");
+        WalkedCheck check(home);
+        CatalogueCheckWindow& w = check.w;
+        const QByteArray stored = readBytes(catalogueFile());
+        QFile::remove(markFolder);  // the mark the first round's delete wrote
+        ASSERT_TRUE(QDir().mkpath(markFolder + QStringLiteral("/keep")));
+        for (int click = 0; click < 2; ++click) {
+            test::click(w.lblButton(0), Qt::LeftButton);
+            QMessageBox* box = deleteFailureBox(w);
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(box->text().startsWith(QStringLiteral("Nothing was deleted from the catalogue: ")))
+                << box->text().toStdString();
+            EXPECT_TRUE(box->text().contains(markFolder)) << box->text().toStdString();
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(readBytes(catalogueFile()), stored);
+            QPointer<QMessageBox> answered(box);
+            if (byKeyboard) QTest::keyClick(box, Qt::Key_Return);
+            else test::click(box->button(QMessageBox::Ok), Qt::LeftButton);
+            EXPECT_TRUE(test::waitUntil([&] { return !answered; })) << "the answer closes the box";
+        }
+        ASSERT_TRUE(QDir(markFolder).removeRecursively());
+        test::click(w.lblButton(0), Qt::LeftButton);
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(readBytes(catalogueFile()), check.lines[0] + "\r\n" + check.lines[1] + "\r\n");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.findChild<QMessageBox*>(QStringLiteral("checkDeleteFailureBox")), nullptr);
+    }
+}
+
+// On a full disc the box says so, where the lock could not be written.
+TEST(CheckWindow, ADeleteOnAFullDiscSaysThereIsNoSpace) {
+    TempHome home;
+    test::SmallFileSystem disc(QFileInfo(catalogueFile()).absolutePath(), 16);
+    if (!disc.mounted()) GTEST_SKIP() << disc.whyNot().toStdString();
+    WalkedCheck check(home);
+    disc.fill();
+    test::click(check.w.lblButton(0), Qt::LeftButton);
+    QMessageBox* box = deleteFailureBox(check.w);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().endsWith(QStringLiteral(": No space left on device"))) << box->text().toStdString();
+    QTest::keyClick(box, Qt::Key_Return);
+    disc.freeSpace();
+    test::click(check.w.lblButton(0), Qt::LeftButton);
+    EXPECT_EQ(check.w.result(), QDialog::Accepted);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "common/FullDisc.h"
 #include "common/TestEnv.h"
 #include "core/files/CatalogueLock.h"
 
@@ -63,3 +64,33 @@ TEST(CatalogueLockTest, AnEmptyLockWithNoHolderIsTakenOverOnceItIsNoLongerFresh)
 }
 
 }  // namespace
+
+// A lock file that cannot be written (a full disc, a file-size limit) is told
+// by its cause, not as an unknown failure; once there is room it is taken.
+TEST(CatalogueLockTest, ALockThatCannotBeWrittenSaysWhy) {
+    test::TempHome home;
+    const QString catalogue = home.file(QStringLiteral("Catalogs/MP3Tracks.clg"));
+    writeBytes(catalogue, "");
+    {
+        test::FileSizeLimit limit(4);
+        CatalogueLock lock(catalogue, 0);
+        EXPECT_FALSE(lock.isLocked());
+        EXPECT_FALSE(lock.busy());
+        EXPECT_TRUE(lock.error().contains(QStringLiteral("File too large"))) << lock.error().toStdString();
+        EXPECT_TRUE(lock.error().contains(CatalogueLock::lockPathFor(catalogue))) << lock.error().toStdString();
+    }
+    EXPECT_TRUE(CatalogueLock(catalogue, 0).isLocked());
+
+    test::SmallFileSystem disc(home.file(QStringLiteral("small")), 8);
+    if (!disc.mounted()) GTEST_SKIP() << disc.whyNot().toStdString();
+    const QString onDisc = home.file(QStringLiteral("small/MP3Tracks.clg"));
+    writeBytes(onDisc, "");
+    disc.fill();
+    {
+        CatalogueLock lock(onDisc, 0);
+        EXPECT_FALSE(lock.isLocked());
+        EXPECT_TRUE(lock.error().contains(QStringLiteral("No space left on device"))) << lock.error().toStdString();
+    }
+    disc.freeSpace();
+    EXPECT_TRUE(CatalogueLock(onDisc, 0).isLocked());
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/CatalogueLine.h"
+#include "common/FullDisc.h"
 #include "common/TestEnv.h"
 #include "core/Clock.h"
 #include "core/ErrorLog.h"
@@ -355,4 +356,46 @@ TEST(QuotedInputTest, LongInputIsCutTo200CharactersAndSaysItsLength) {
     EXPECT_EQ(quotedInput(QString(200, QLatin1Char('x'))), QLatin1Char('"') + QString(200, QLatin1Char('x')) + QLatin1Char('"'));
     EXPECT_EQ(quotedInput(QString(201, QLatin1Char('x'))),
               QLatin1Char('"') + QString(200, QLatin1Char('x')) + QStringLiteral("\"... (201 characters in all)"));
+}
+
+namespace {
+
+// Writes `bytes` to `path` atomically, expecting failure with `reason` and the
+// file as it was; then (room given back) the write that follows succeeds.
+void expectRefusedWhole(const QString& path, const QByteArray& old, const QString& reason) {
+    QString error;
+    EXPECT_FALSE(writeFileAtomic(path, "TRKID1234567890\r\n", &error));
+    EXPECT_TRUE(error.contains(reason)) << error.toStdString();
+    EXPECT_EQ(readBytes(path), old) << "the file is neither emptied nor cut short";
+}
+
+}  // namespace
+
+// A short text that does not fit is refused, never committed empty or torn (the
+// temporary's buffer is written out and checked before the rename), and the
+// reason is the system's own; twice, and the write after room comes back works.
+TEST(TextFiles, AnAtomicWriteOutOfRoomKeepsTheOldFileAndSaysWhy) {
+    test::TempHome home;
+    const QString path = home.file(QStringLiteral("Catalogs/MP3Tracks.clg.lastid"));
+    writeBytes(path, "TRKID5\r\n");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        {
+            test::FileSizeLimit limit(4);
+            expectRefusedWhole(path, "TRKID5\r\n", QStringLiteral("File too large"));
+        }
+        EXPECT_TRUE(writeFileAtomic(path, "TRKID5\r\n"));
+    }
+
+    test::SmallFileSystem disc(home.file(QStringLiteral("small")), 8);
+    if (!disc.mounted()) GTEST_SKIP() << disc.whyNot().toStdString();
+    const QString onDisc = home.file(QStringLiteral("small/MP3Tracks.clg.lastid"));
+    writeBytes(onDisc, "TRKID5\r\n");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        disc.fill();
+        expectRefusedWhole(onDisc, "TRKID5\r\n", QStringLiteral("No space left on device"));
+        disc.freeSpace();
+        EXPECT_TRUE(writeFileAtomic(onDisc, "TRKID5\r\n"));
+    }
 }

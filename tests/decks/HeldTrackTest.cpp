@@ -143,4 +143,19 @@ TEST_F(HeldTrack, AnEditReachesTheOtherDeckHoldingTheSameTrackAndItsEntry) {
     EXPECT_EQ(saved.value(FieldVolume), "33");
 }
 
+// A track that only shares the id (a catalogue edited by hand gave two tracks
+// one) names another file: the edit stays with the deck's own track and entry.
+TEST_F(HeldTrack, AnEditDoesNotReachATrackThatOnlySharesItsId) {
+    const QString twin = deckTrackLine("TRKID1", "Twin", "Artist T", "Pop", "3", home.file("twin.mp3"), "40");
+    playlist.AppendPlaylistEntry({"TRKID1", twin, false});
+    decks->transport().imgStopButt_Click(1);
+    decks->loadRecord(1, twin);
+    saves.clear();
+    decks->editors().lblCurrSongName_DblClick(0);
+    EXPECT_EQ(splitRecord(playlist.PlaylistEntryAt(1).Detail).value(FieldSongName), "Alpha (edit)");
+    EXPECT_EQ(decks->context().decks[1].loadedRecord, twin);
+    EXPECT_EQ(playlist.PlaylistEntryAt(3).Detail, twin);
+    EXPECT_EQ(saves, QStringList({"1|TRKID1|" + playlist.PlaylistEntryAt(1).Detail}));
+}
+
 }  // namespace
