@@ -327,4 +327,44 @@ void addSteps(std::vector<float>& stereo, int rate, const std::vector<double>& s
     }
 }
 
+std::vector<float> resampled(const Material& m, double tempo) {
+    const long frames = long(double(m.frames()) / tempo);
+    std::vector<float> out(2 * size_t(std::max(0L, frames)), 0.0f);
+    for (long j = 0; j < frames; ++j) {
+        const double at = double(j) * tempo;
+        const long i = long(at);
+        const float f = float(at - double(i));
+        for (int c = 0; c < 2; ++c) {
+            const float a = m.stereo[size_t(2 * i + c)], b = i + 1 < m.frames() ? m.stereo[size_t(2 * i + 2 + c)] : 0.0f;
+            out[size_t(2 * j + c)] = a + f * (b - a);
+        }
+    }
+    return out;
+}
+
+void cutHoles(std::vector<float>& stereo, int rate, const std::vector<double>& seconds, double lengthMs, double depthDb) {
+    const long frames = long(stereo.size() / 2), ramp = long(0.001 * rate), length = std::lround(lengthMs / 1000 * rate);
+    const double low = std::pow(10.0, -depthDb / 20);
+    for (const double at : seconds) {
+        const long first = std::lround(at * rate);
+        for (long i = std::max(0L, first - ramp); i < std::min(frames, first + length + ramp); ++i) {
+            const long into = std::min(i - (first - ramp), first + length + ramp - i);  // frames from the dip's nearer end
+            const double gain = into >= ramp ? low : 1 + (low - 1) * double(into) / double(ramp);
+            stereo[size_t(2 * i)] *= float(gain), stereo[size_t(2 * i + 1)] *= float(gain);
+        }
+    }
+}
+
+std::vector<double> holeCutTimes(const Material& m, double tempo) {
+    std::vector<double> at;
+    const double seconds = double(m.frames()) / m.rate / tempo;
+    for (double t = 0.3; t < seconds - 0.3; t += 0.005) {
+        const bool nearOnset = std::any_of(m.onsets.begin(), m.onsets.end(), [&](double o) {
+            return o / tempo > t - 0.020 && o / tempo < t + 0.040;
+        });
+        if (!nearOnset) at.push_back(t), t += 0.3;
+    }
+    return at;
+}
+
 }  // namespace velmora::test
