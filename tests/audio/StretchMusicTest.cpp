@@ -13,6 +13,7 @@
 
 #include "audio/rt/Scaler.h"
 #include "bench/stretch/StretchMaterial.h"
+#include "common/MaterialSource.h"
 #include "common/ClickTrack.h"
 #include "bench/stretch/StretchMeasure.h"
 
@@ -20,15 +21,6 @@ namespace {
 
 using namespace velmora;
 using namespace velmora::test;
-
-struct MaterialSource final : rt::FrameSource {
-    const Material* m = nullptr;
-    long next = 0;
-    void pull(float* dst, int frames) override {
-        for (int i = 0; i < frames; ++i, ++next)
-            for (int c = 0; c < 2; ++c) dst[2 * i + c] = next >= 0 && next < m->frames() ? m->stereo[size_t(2 * next + c)] : 0.0f;
-    }
-};
 
 std::vector<float> stretched(const Material& m, double tempo, const rt::StretchScaler::Tuning& tuning = {}) {
     auto s = std::make_unique<rt::StretchScaler>(tuning);
