@@ -99,19 +99,11 @@ void add(Material& m, double at, double length, F&& f) {
     }
 }
 
-Material silence(int rate, double seconds) {
-    Material m;
-    m.rate = rate;
-    m.stereo.assign(2 * size_t(seconds * rate), 0.0f);
-    return m;
-}
-
 // A kick or a tom each followed `lagMs` later by a closed hi-hat, over a
 // soft bass, a strong stroke every 300 ms: the second onset plays inside the
 // first one's tail.
 Material strokesWithHats(int rate, const std::vector<double>& lagsMs) {
-    Material m = silence(rate, 0.3 * double(lagsMs.size()) + 0.6);
-    m.name = "strokes";
+    Material m = silence("strokes", rate, 0.3 * double(lagsMs.size()) + 0.6);
     Noise noise;
     add(m, 0, double(m.frames()) / rate, [](double t) { return 0.05 * std::sin(kTwoPi * 55 * t); });
     for (size_t n = 0; n < lagsMs.size(); ++n) {
@@ -141,8 +133,7 @@ Material strokesWithHats(int rate, const std::vector<double>& lagsMs) {
 
 // A tone that never starts anew: held, wavering in pitch or in level, or gliding.
 Material steadyTone(int rate, double seconds, double vibratoCents, double tremoloDb, double glideOctaves) {
-    Material m = silence(rate, seconds);
-    m.name = "tone";
+    Material m = silence("tone", rate, seconds);
     double phase = 0;
     add(m, 0, seconds, [&](double t) {
         const double hz = 220 * std::pow(2.0, glideOctaves * t / seconds + vibratoCents / 1200 * std::sin(kTwoPi * 5.5 * t));

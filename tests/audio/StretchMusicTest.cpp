@@ -170,9 +170,15 @@ TEST(StretchMusic, SlowingDownTheFramesLaidInStepWithAnOnsetReplayNoMoreThanThei
             EXPECT_GE(hops, 1);
             EXPECT_LE(hops, 4);
             const double replayedMs = (1 - tempo) * reach * 1000 / rate, oneMoreMs = (1 - tempo) * (reach + kHop) * 1000 / rate;
-            if (hops > 1) EXPECT_LE(replayedMs, tuning.inPhaseReplayMs);
-            if (hops < 4) EXPECT_GT(oneMoreMs, tuning.inPhaseReplayMs) << "a hop more would have kept within it";
-            if (rate == 44100 && tempo == 0.7) EXPECT_EQ(hops, 3);
+            if (hops > 1) {
+                EXPECT_LE(replayedMs, tuning.inPhaseReplayMs);
+            }
+            if (hops < 4) {
+                EXPECT_GT(oneMoreMs, tuning.inPhaseReplayMs) << "a hop more would have kept within it";
+            }
+            if (rate == 44100 && tempo == 0.7) {
+                EXPECT_EQ(hops, 3);
+            }
         }
     }
 }
