@@ -32,23 +32,35 @@
 //                                 heard on their own, not an onset's attack smeared early
 //   gap_fill_per_min_m30_ours     runs of such windows, 4 ms or longer, that are no transient: the
 //                                 render sounding on where the input is quiet
+//   holes_per_min_m30_ours        holes per minute of render, every material: runs of 12.5 ms or more
+//                                 where the render's level (10-ms RMS windows every 2.5 ms, its constant
+//                                 offset taken off) is 8 dB or more under the input's quietest window
+//                                 within +-10 ms of its place, where that is within 35 dB of the input's
+//                                 loudest (StretchMeasure.h)
 //   chord_spurious_db_m30_ours    the strongest spectral peak of a stretched A major triad that is
 //                                 none of its notes, dB under its strongest note
-// A table of the last three per material and ratio follows, ours / r3, and
+// A table of the last four per material and ratio follows, ours / r3, and
 // one of the strongest quarter's p95 per material (the flams show there). Before
 // them, click_measure_check: the click measure on the ambient passage with
 // small steps put in (2.5 ms before onsets and between them), on the input
 // itself played 4 ms late and, at +-30 %, on R3's render: it must find every
-// step and no click without them.
+// step and no click without them. And hole_measure_check_m30: the hole
+// measure on plain resamplings of the mix with dips cut in (15 dB, 25 ms): it
+// must find each where it was cut and none without them, or the bench stops.
 // VELMORA_R3_CACHE=<folder> keeps R3's renders between runs (they are slow);
 // `--music` skips the click track below; VELMORA_STRETCH_TUNING sets the
 // stretcher's tuning fields ("segmentMs=30,seekPenalty=0.2") to compare settings;
-// VELMORA_STRETCH_EXTRAS=1 lists on stderr where each extra onset is heard and where each missing one belonged;
+// VELMORA_STRETCH_EXTRAS=1 lists on stderr where each extra onset is heard and where each missing one belonged,
+// and where each click, gap fill and hole lies (a hole with its depth under the input and its length);
 // VELMORA_STRETCH_DUMP=<folder> writes our renders there as WAV files to listen to;
 // VELMORA_STRETCH_FILES=<folder> judges the WAV and MP3 recordings in it too
 // (the first VELMORA_STRETCH_SECONDS of each, 60 by default), ours / r3 in a
-// table per file: clicks, loud clicks and gap fill per minute, the strongest
+// table per file: clicks, loud clicks, gap fill and holes per minute, the strongest
 // quarter of its onsets' p95 (ms) and onsets heard where it has none;
+// bench/stretch/recordings.sh [folder] fetches and converts the real recordings
+// the stretcher is judged on (five game soundtracks from Debian packages, into
+// build/recordings by default; never commit them), then
+// VELMORA_STRETCH_FILES=build/recordings VELMORA_STRETCH_SECONDS=400 judges them whole;
 // VELMORA_STRETCH_PER_MATERIAL=1 the timing figures of each material apart
 // (a steady chord's beating gives the detector onsets that no stretch keeps).
 //
@@ -226,11 +238,13 @@ std::optional<std::vector<float>> stretchR3(const QString& program, const QStrin
     return readWav(out);
 }
 
-// Clicks and gap fill of one material's render, and the render's length.
+// Clicks, gap fill and holes of one material's render, and the render's length.
 struct HighBand {
-    int clicks = 0, loudClicks = 0, gapFills = 0;
+    int clicks = 0, loudClicks = 0, gapFills = 0, holes = 0;
     double minutes = 0;
-    void add(const HighBand& o) { clicks += o.clicks, loudClicks += o.loudClicks, gapFills += o.gapFills, minutes += o.minutes; }
+    void add(const HighBand& o) {
+        clicks += o.clicks, loudClicks += o.loudClicks, gapFills += o.gapFills, holes += o.holes, minutes += o.minutes;
+    }
     double perMinute(int count) const { return minutes > 0 ? count / minutes : 0; }
 };
 
@@ -261,6 +275,16 @@ double steadyFloor(const Material& m, const std::vector<Onset>& input) {
     else return floor;
     for (const Onset& o : detectOnsets(held.stereo.data(), held.frames(), held.rate)) floor = std::max(floor, o.strength);
     return floor;
+}
+
+// With VELMORA_STRETCH_EXTRAS set, where each click, gap fill and hole of a render lies, on stderr.
+void listFaults(const std::string& name, double tempo, const char* who, const HighBandFaults& h, const Holes& holes) {
+    if (!qEnvironmentVariableIsSet("VELMORA_STRETCH_EXTRAS")) return;
+    for (const double at : h.clickTimes) std::fprintf(stderr, "click %s x%.2f %s at %.4f s\n", name.c_str(), tempo, who, at);
+    for (const double at : h.gapFillTimes) std::fprintf(stderr, "gap fill %s x%.2f %s at %.4f s\n", name.c_str(), tempo, who, at);
+    for (size_t k = 0; k < holes.times.size(); ++k)
+        std::fprintf(stderr, "hole %s x%.2f %s at %.4f s, %.1f dB under the input, %.1f ms (render offset %.1f ms)\n", name.c_str(), tempo,
+                     who, holes.times[k], holes.depthsDb[k], holes.lengthsMs[k], holes.offset * 1000);
 }
 
 Figures judge(const std::vector<Material>& materials, const std::vector<std::vector<Onset>>& inputOnsets,
@@ -316,13 +340,9 @@ Figures judge(const std::vector<Material>& materials, const std::vector<std::vec
         if (m.name == "sine") f.sineThdn = thdnDb(out.data(), frames, m);
         if (m.name == "chord") f.chordThdn = thdnDb(out.data(), frames, m);
         const HighBandFaults h = highBandFaults(m.stereo.data(), m.frames(), out.data(), frames, m.rate, tempo);
-        f.highBand.push_back({h.clicks, h.loudClicks, h.gapFills, h.minutes});
-        if (qEnvironmentVariableIsSet("VELMORA_STRETCH_EXTRAS")) {
-            for (const double at : h.clickTimes)
-                std::fprintf(stderr, "click %s x%.2f %s at %.4f s\n", m.name.c_str(), tempo, who, at);
-            for (const double at : h.gapFillTimes)
-                std::fprintf(stderr, "gap fill %s x%.2f %s at %.4f s\n", m.name.c_str(), tempo, who, at);
-        }
+        const Holes holes = findHoles(m.stereo.data(), m.frames(), out.data(), frames, m.rate, tempo);
+        f.highBand.push_back({h.clicks, h.loudClicks, h.gapFills, holes.holes, h.minutes});
+        listFaults(m.name, tempo, who, h, holes);
     }
     return f;
 }
@@ -349,6 +369,27 @@ StepCheck checkClickMeasure(const Material& m, std::vector<float> render, double
     for (const double t : at)
         c.found += std::any_of(h.clickTimes.begin(), h.clickTimes.end(), [&](double click) { return std::fabs(click - t) <= 0.003; });
     return c;
+}
+
+// The hole measure on plain resamplings of the mix, with dips of 15 dB and
+// 25 ms cut in at known places: it must find each there and nothing else.
+bool checkHoleMeasure(const Material& m) {
+    bool good = true;
+    for (const double percent : kPercents) {
+        const double tempo = 1 + percent / 100;
+        std::vector<float> render = resampled(m, tempo);
+        const Holes without = findHoles(m.stereo.data(), m.frames(), render.data(), long(render.size() / 2), m.rate, tempo);
+        const std::vector<double> cuts = holeCutTimes(m, tempo);
+        cutHoles(render, m.rate, cuts);
+        const Holes h = findHoles(m.stereo.data(), m.frames(), render.data(), long(render.size() / 2), m.rate, tempo);
+        int found = 0;
+        for (const double t : cuts)
+            found += std::any_of(h.times.begin(), h.times.end(), [&](double at) { return std::fabs(at - t) <= 0.010; });
+        std::printf("hole_measure_check_%s: found %d of %d cut, %d holes in all, %d without them\n", ratioName(percent).c_str(), found,
+                    int(cuts.size()), h.holes, without.holes);
+        good = good && found == int(cuts.size()) && h.holes == found && without.holes == 0;
+    }
+    return good;
 }
 
 void printCheck(const char* name, const StepCheck& c) {
@@ -413,25 +454,28 @@ void benchFiles(const QString& folder, const QString& rubberband, const QString&
             const char* name;
             std::vector<std::string> cells;
         };
-        std::vector<Row> rows = {{"clicks/min", {}}, {"loud clicks/min", {}}, {"gap fill/min", {}}, {"strong p95 ms", {}}, {"replays", {}}};
+        std::vector<Row> rows = {{"clicks/min", {}}, {"loud clicks/min", {}}, {"gap fill/min", {}}, {"holes/min", {}},
+                                 {"strong p95 ms", {}}, {"replays", {}}};
         for (const double percent : kPercents) {
             const double tempo = 1 + percent / 100;
             double seconds = 0;
             std::vector<std::vector<float>> renders = {stretchOurs(m, tempo)};
             if (!rubberband.isEmpty())
                 if (auto r3 = stretchR3(rubberband, r3Dir, m, tempo, seconds)) renders.push_back(std::move(*r3));
-            std::vector<double> figures[5];
+            std::vector<double> figures[6];
             for (const std::vector<float>& out : renders) {
                 const long frames = long(out.size() / 2);
                 const HighBandFaults h = highBandFaults(m.stereo.data(), m.frames(), out.data(), frames, m.rate, tempo);
+                const Holes holes = findHoles(m.stereo.data(), m.frames(), out.data(), frames, m.rate, tempo);
+                listFaults(m.name, tempo, &out == &renders.front() ? "ours" : "r3", h, holes);
                 const OnsetTiming t = compareOnsets(input, detectOnsets(out.data(), frames, m.rate), tempo, double(frames) / m.rate, 30, weakest / 2);
                 std::vector<double> strongErrors;
                 for (size_t k = 0; k < t.errorsMs.size(); ++k)
                     if (t.strengths[k] >= strong) strongErrors.push_back(t.errorsMs[k]);
                 const double minutes = std::max(h.minutes, 1e-9);
                 figures[0].push_back(h.clicks / minutes), figures[1].push_back(h.loudClicks / minutes);
-                figures[2].push_back(h.gapFills / minutes), figures[3].push_back(percentile(strongErrors, 95));
-                figures[4].push_back(t.extra);
+                figures[2].push_back(h.gapFills / minutes), figures[3].push_back(holes.holes / std::max(holes.minutes, 1e-9));
+                figures[4].push_back(percentile(strongErrors, 95)), figures[5].push_back(t.extra);
             }
             for (size_t r = 0; r < rows.size(); ++r) {
                 char text[32];
@@ -453,7 +497,7 @@ void benchFiles(const QString& folder, const QString& rubberband, const QString&
     }
 }
 
-// Clicks, loud clicks and gap fill per minute of each material at each ratio,
+// Clicks, loud clicks, gap fill and holes per minute of each material at each ratio,
 // ours / R3, each material's strongest onsets' p95, and the chord's strongest
 // spurious peak.
 void printHighBandTable(const std::vector<Material>& materials, const std::vector<std::pair<Figures, std::optional<Figures>>>& table) {
@@ -465,7 +509,8 @@ void printHighBandTable(const std::vector<Material>& materials, const std::vecto
     };
     using Count = int HighBand::*;
     const std::pair<const char*, Count> figures[] = {
-        {"clicks per minute", &HighBand::clicks}, {"loud clicks per minute", &HighBand::loudClicks}, {"gap fill per minute", &HighBand::gapFills}};
+        {"clicks per minute", &HighBand::clicks}, {"loud clicks per minute", &HighBand::loudClicks}, {"gap fill per minute", &HighBand::gapFills},
+        {"holes per minute", &HighBand::holes}};
     for (const auto& [title, count] : figures) {
         std::printf("\n%s, ours / r3\n%-10s", title, "");
         for (const double percent : kPercents) std::printf("%16s", ratioName(percent).c_str());
@@ -512,6 +557,10 @@ int benchMusic(const QString& tempDir) {
         std::copy(ambient.stereo.begin(), ambient.stereo.end() - 2 * lateFrames, late.begin() + 2 * lateFrames);
         printCheck("click_measure_check", checkClickMeasure(ambient, late, 1.0, double(lateFrames) / kRate));
     }
+    if (!checkHoleMeasure(materials[5])) {
+        std::fprintf(stderr, "the hole measure misses holes cut on purpose, or finds some in a plain resampling: its figures are not to be trusted\n");
+        return 1;
+    }
     std::vector<std::vector<Onset>> inputOnsets;
     std::vector<double> strengths;
     for (const Material& m : materials) {
@@ -540,7 +589,7 @@ int benchMusic(const QString& tempDir) {
 
     Figures worst;
     worst.sineThdn = worst.chordThdn = worst.chordSpurious = -1000, worst.xRealtime = 1e30;
-    double worstClicks = 0, worstLoudClicks = 0, worstGapFill = 0;
+    double worstClicks = 0, worstLoudClicks = 0, worstGapFill = 0, worstHoles = 0;
     std::vector<std::pair<Figures, std::optional<Figures>>> table;
     double worstMargin = -1e30;
     int r3Replays = 0;
@@ -599,6 +648,7 @@ int benchMusic(const QString& tempDir) {
             print("clicks_per_min", ratio, who, h.perMinute(h.clicks));
             print("loud_clicks_per_min", ratio, who, h.perMinute(h.loudClicks));
             print("gap_fill_per_min", ratio, who, h.perMinute(h.gapFills));
+            print("holes_per_min", ratio, who, h.perMinute(h.holes));
             print("chord_spurious_db", ratio, who, f->chordSpurious);
         }
         std::fflush(stdout);
@@ -614,6 +664,7 @@ int benchMusic(const QString& tempDir) {
         worstClicks = std::max(worstClicks, h.perMinute(h.clicks));
         worstLoudClicks = std::max(worstLoudClicks, h.perMinute(h.loudClicks));
         worstGapFill = std::max(worstGapFill, h.perMinute(h.gapFills));
+        worstHoles = std::max(worstHoles, h.perMinute(h.holes));
         table.emplace_back(std::move(o), std::move(r));
     }
     printHighBandTable(materials, table);
@@ -630,6 +681,7 @@ int benchMusic(const QString& tempDir) {
     std::printf("music_clicks_per_min: %.1f\n", worstClicks);
     std::printf("music_loud_clicks_per_min: %.1f\n", worstLoudClicks);
     std::printf("music_gap_fill_per_min: %.1f\n", worstGapFill);
+    std::printf("music_holes_per_min: %.1f\n", worstHoles);
     std::printf("music_chord_spurious_db: %.1f\n", worst.chordSpurious);
     return 0;
 }

@@ -20,6 +20,9 @@ struct Material {
     long frames() const { return long(stereo.size() / 2); }
 };
 
+// `seconds` of silence at `rate`, for a material to be written into.
+Material silence(const char* name, int rate, double seconds);
+
 // 128 BPM, sixteenth hi-hats (one right after each snare, inside its tail),
 // kick with a 200 ms decay, snare noise with a long tail, ghost snares 12 dB
 // down between two hi-hats.
@@ -56,5 +59,21 @@ Material majorTriad(int rate, double seconds);
 // offset of `height` times the render's RMS over the 20 ms around, sign
 // alternating, that dies away over 20 ms. A stand-in for a hard splice.
 void addSteps(std::vector<float>& stereo, int rate, const std::vector<double>& seconds, double height = 0.5);
+
+// The material played at `tempo` times its speed, pitch and all (linear
+// interpolation): a "stretch" whose level follows the input exactly.
+std::vector<float> resampled(const Material& m, double tempo);
+
+// Cuts a dip into a render at each of `seconds` (render time): its level
+// falls by `depthDb` over 1 ms, stays there for `lengthMs` and comes back
+// over 1 ms. A stand-in for a hole where the render should follow its input.
+void cutHoles(std::vector<float>& stereo, int rate, const std::vector<double>& seconds, double lengthMs = 25,
+              double depthDb = 15);
+// Where to cut such dips into a render of `m` at `tempo` to check a measure of
+// holes (render seconds): about 0.3 s apart, none where an onset of the
+// material falls from 20 ms before the dip to 20 ms after it (the quiet
+// sound just before an attack is the input's quietest near it, and a render
+// dipping under a loud attack stays above that), nor in the first or last 0.3 s.
+std::vector<double> holeCutTimes(const Material& m, double tempo);
 
 }  // namespace velmora::test

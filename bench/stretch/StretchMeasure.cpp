@@ -386,6 +386,126 @@ HighBandFaults highBandFaults(const float* inputStereo, long inputFrames, const 
     return r;
 }
 
+namespace {
+
+// The power of both channels summed over blocks of `block` frames.
+std::vector<double> blockPower(const float* stereo, long frames, long block) {
+    std::vector<double> out(size_t(std::max(0L, frames / block)));
+    for (size_t b = 0; b < out.size(); ++b) {
+        double sum = 0;
+        for (const float* s = stereo + 2 * long(b) * block; s < stereo + 2 * (long(b) + 1) * block; ++s) sum += double(*s) * *s;
+        out[b] = sum;
+    }
+    return out;
+}
+
+// Mean square of windows `length` blocks long, one starting at every block.
+std::vector<double> windowLevels(const std::vector<double>& blocks, long length, long block) {
+    std::vector<double> out;
+    double sum = 0;
+    for (long b = 0; b < long(blocks.size()); ++b) {
+        sum += blocks[size_t(b)];
+        if (b >= length) sum -= blocks[size_t(b - length)];
+        if (b >= length - 1) out.push_back(std::max(0.0, sum) / double(2 * length * block));
+    }
+    return out;
+}
+
+// The render's constant offset (seconds): the shift within +-50 ms, a block
+// apart, whose input level envelope (dB, floored 60 dB under the loudest)
+// correlates best with the render's read at the ideal place. The input's
+// windows (`in`) span as much of the track as the render's (`out`) do, so a
+// plain resampling reads as no offset whatever its tempo; both start at every
+// block, their centres `inCentre` and `outCentre` seconds in.
+double constantOffset(const std::vector<double>& in, const std::vector<double>& out, double blockSeconds, double inCentre,
+                      double outCentre, double tempo, double loudest) {
+    const double floor = loudest * 1e-6;
+    auto db = [&](double v) { return 10 * std::log10(std::max(v, floor)); };
+    std::vector<double> inDb(in.size()), outDb;
+    for (size_t k = 0; k < in.size(); ++k) inDb[k] = db(in[k]);
+    const long stride = 5;  // render windows 2.5 ms apart are enough to follow the envelope
+    for (size_t k = 0; k < out.size(); k += stride) outDb.push_back(db(out[k]));
+    const int reach = int(std::lround(0.050 / blockSeconds));
+    double best = -2, offset = 0;
+    for (int t = 0; t <= 2 * reach; ++t) {
+        const int s = t % 2 ? (t + 1) / 2 : -t / 2;  // nearest none first, so a tie keeps it
+        double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+        long n = 0;
+        for (size_t j = 0; j < outDb.size(); ++j) {
+            // Window j's centre, less the shift, at the tempo; the input window centred there.
+            const double place = ((double(j * stride) - s) * blockSeconds + outCentre) * tempo;
+            const long i = std::lround((place - inCentre) / blockSeconds);
+            if (i < 0 || i >= long(inDb.size())) continue;
+            const double x = outDb[j], y = inDb[size_t(i)];
+            sx += x, sy += y, sxx += x * x, syy += y * y, sxy += x * y, ++n;
+        }
+        if (n < 2) continue;
+        const double cov = sxy - sx * sy / double(n), vx = sxx - sx * sx / double(n), vy = syy - sy * sy / double(n);
+        const double r = vx > 0 && vy > 0 ? cov / std::sqrt(vx * vy) : 0;
+        if (r > best + 1e-9) best = r, offset = s * blockSeconds;
+    }
+    return offset;
+}
+
+}  // namespace
+
+Holes findHoles(const float* inputStereo, long inputFrames, const float* renderStereo, long renderFrames, int rate,
+                double tempo) {
+    Holes h;
+    // Blocks of 0.5 ms; windows of 20 of them (10 ms), judged 5 apart (2.5 ms).
+    const long block = std::max(1L, std::lround(0.0005 * rate)), length = 20, step = 5;
+    const double blockSeconds = double(block) / rate, stepSeconds = step * blockSeconds;
+    const std::vector<double> inBlocks = blockPower(inputStereo, inputFrames, block);
+    const std::vector<double> in = windowLevels(inBlocks, length, block);
+    const std::vector<double> out = windowLevels(blockPower(renderStereo, renderFrames, block), length, block);
+    if (in.empty() || out.empty()) return h;
+    const double loudest = *std::max_element(in.begin(), in.end());
+    if (loudest <= 0) return h;
+    const double centre = length * blockSeconds / 2;
+    {
+        const long spanned = std::max(1L, std::lround(double(length) * tempo));
+        h.offset = constantOffset(windowLevels(inBlocks, spanned, block), out, blockSeconds, spanned * blockSeconds / 2, centre,
+                                  tempo, loudest);
+    }
+    const double judged = loudest * std::pow(10.0, -3.5), under = std::pow(10.0, -0.8);  // 35 dB, 8 dB
+    const long edge = std::lround(0.100 / stepSeconds);
+    const long count = (long(out.size()) + step - 1) / step;
+    int run = 0;
+    double runStart = 0, runDepth = 0;
+    auto close = [&] {
+        if (run >= 5) {
+            h.times.push_back(runStart);
+            h.depthsDb.push_back(runDepth);
+            h.lengthsMs.push_back(run * stepSeconds * 1000);
+        }
+        run = 0, runDepth = 0;
+    };
+    for (long k = edge; k < count - edge; ++k) {
+        const double level = out[size_t(step * k)];
+        const double at = double(k) * stepSeconds + centre;
+        // The input's quietest window (2.5 ms apart) within 10 ms of the place.
+        const long nearest = std::lround(((at - h.offset) * tempo - centre) / stepSeconds) * step;
+        double quietest = -1;
+        bool inside = true;
+        for (long d = -4; d <= 4 && inside; ++d) {
+            const long i = nearest + step * d;
+            inside = i >= 0 && i < long(in.size());
+            if (inside) quietest = quietest < 0 ? in[size_t(i)] : std::min(quietest, in[size_t(i)]);
+        }
+        if (!inside || quietest < judged || level > quietest * under) {
+            close();
+            continue;
+        }
+        if (run == 0) runStart = at;
+        ++run;
+        runDepth = std::max(runDepth, 10 * std::log10(quietest / std::max(level, quietest * 1e-12)));
+    }
+    close();
+    h.holes = int(h.times.size());
+    h.minutes = std::max(0.0, double(count - 2 * edge) * stepSeconds / 60);
+    return h;
+}
+
 double spuriousPeakDb(const float* interleavedStereo, long frames, const Material& m) {
     const std::vector<float> x = monoOf(interleavedStereo, frames);
     constexpr int n = 16384;

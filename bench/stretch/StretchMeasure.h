@@ -2,7 +2,8 @@
 // How a time-stretched render compares with its input: one onset detector for
 // every stretcher judged, onset timing against the ideal place, missed and
 // extra (replayed or doubled) onsets, a vibrato's pitch contour, THD+N and
-// spurious peaks of steady tones, and clicks and filled gaps in the high band.
+// spurious peaks of steady tones, clicks and filled gaps in the high band, and
+// holes where the render falls far under its input.
 #include <vector>
 
 #include "StretchMaterial.h"
@@ -84,6 +85,27 @@ struct HighBandFaults {
 };
 HighBandFaults highBandFaults(const float* inputStereo, long inputFrames, const float* renderStereo, long renderFrames,
                               int rate, double tempo);
+
+// Holes: where a render falls far under its input. Both are read as the
+// RMS of both channels over 10-ms windows every 2.5 ms. The render's constant
+// offset (its delay, the shift within +-50 ms whose level envelope follows the
+// input's best) is taken off first; then each render window is set against
+// the input's quietest window within +-10 ms of its place (input time =
+// render time x tempo), so a decay or a gate's dip followed a little early or
+// late is no hole. A window is under when it is 8 dB or more below that, and
+// is judged only where that input level is within 35 dB of the input's
+// loudest window. A hole is a run of 5 or more windows under (12.5 ms). The
+// first and last 100 ms of the render are not judged.
+struct Holes {
+    int holes = 0;
+    std::vector<double> times;     // render seconds, the centre of each hole's first window
+    std::vector<double> depthsDb;  // how far each falls under the input at its deepest
+    std::vector<double> lengthsMs; // how long each lasts (its windows x 2.5 ms)
+    double offset = 0;             // the render's constant offset found, seconds (positive: late)
+    double minutes = 0;            // render minutes judged
+};
+Holes findHoles(const float* inputStereo, long inputFrames, const float* renderStereo, long renderFrames, int rate,
+                double tempo);
 
 // The strongest spectral peak of a steady-tone render that is none of the
 // material's tones, in dB under its strongest tone (averaged spectra of

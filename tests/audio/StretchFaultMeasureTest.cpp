@@ -1,11 +1,12 @@
-// The measures bench_stretch judges a stretcher's high band and steady chords
-// by: renders with faults put in at known places must read as those faults,
+// The measures bench_stretch judges a stretcher's high band, its level and
+// steady chords by: renders with faults put in at known places must read as those faults,
 // and clean ones as none.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "bench/stretch/StretchMaterial.h"
@@ -79,6 +80,48 @@ TEST(StretchFaultMeasure, SoundKeptThroughAGateGapIsGapFillNotAClick) {
     const HighBandFaults h = judged(gated, render);
     EXPECT_EQ(h.gapFills, filled);
     EXPECT_EQ(h.clicks, 0);
+}
+
+TEST(StretchFaultMeasure, HolesCutIntoAResamplingAreFoundWhereTheyWereCutAndNoneElse) {
+    // A plain resampling follows its input's level exactly, decays and gates
+    // and all: no hole at any ratio, on any material.
+    const double seconds = 4;
+    const std::vector<Material> materials = {drumLoop(44100, seconds), mixedTrack(44100, seconds), ambientPassage(44100, seconds),
+                                             gatedSynth(44100, seconds), flams(44100, seconds), chord(44100, 3)};
+    for (const double percent : {-30.0, -16.0, -8.0, 8.0, 16.0, 30.0}) {
+        const double tempo = 1 + percent / 100;
+        for (const Material& m : materials) {
+            SCOPED_TRACE(m.name + " at " + std::to_string(percent) + " %");
+            const std::vector<float> plain = resampled(m, tempo);
+            const Holes h = findHoles(m.stereo.data(), m.frames(), plain.data(), long(plain.size() / 2), m.rate, tempo);
+            EXPECT_EQ(h.holes, 0) << "first at " << (h.times.empty() ? 0.0 : h.times.front()) << " s";
+            EXPECT_NEAR(h.offset, 0.0, 0.0011);
+        }
+        // Dips of 15 dB and 25 ms cut into the mix and the chord played 4 ms
+        // late: each is one hole where it was cut, nothing else is. (The mix's
+        // quietest level near a dip lies up to 5 dB under its level there, so
+        // a dip reads 10 to 15 dB deep, and a chord beats.)
+        for (const Material& m : {materials[1], materials[5]}) {
+            SCOPED_TRACE(m.name + " with holes at " + std::to_string(percent) + " %");
+            std::vector<float> render = resampled(m, tempo);
+            const long shift = 2 * long(0.004 * m.rate);
+            std::copy_backward(render.begin(), render.end() - shift, render.end());
+            std::fill(render.begin(), render.begin() + shift, 0.0f);
+            std::vector<double> cuts = holeCutTimes(m, tempo);
+            for (double& t : cuts) t += 0.004;
+            ASSERT_GE(cuts.size(), 5u);
+            cutHoles(render, m.rate, cuts);
+            const Holes h = findHoles(m.stereo.data(), m.frames(), render.data(), long(render.size() / 2), m.rate, tempo);
+            EXPECT_NEAR(h.offset, 0.004, 0.0011) << "the render's delay is taken off";
+            ASSERT_EQ(h.holes, int(cuts.size())) << ::testing::PrintToString(h.times) << " cut at " << ::testing::PrintToString(cuts);
+            for (size_t k = 0; k < cuts.size(); ++k) {
+                EXPECT_NEAR(h.times[k], cuts[k], 0.010) << "hole " << k;
+                EXPECT_GE(h.depthsDb[k], 9.0) << "hole " << k;
+                EXPECT_LE(h.depthsDb[k], 18.0) << "hole " << k;
+                EXPECT_GE(h.lengthsMs[k], 12.4) << "hole " << k;
+            }
+        }
+    }
 }
 
 TEST(StretchFaultMeasure, ASpuriousToneUnderAChordReadsItsLevel) {
