@@ -69,8 +69,10 @@ TEST_F(SaveFailureTest, ARefusedSaveLeavesTheStoredTitleOnScreen) {
     // The next edit starts from the stored line.
     renameOnDeck1(QStringLiteral("Alpha"));
     EXPECT_EQ(promptCaptions.value(1), "New Song Name|Alpha Sine");
-    ASSERT_TRUE(runUntil([&] { return deck1Title() == "Alpha Sine"; }));
-    EXPECT_EQ(dialogs.size(), 1) << "one box per reason";
+    ASSERT_TRUE(runUntil([&] { return dialogs.size() == 2; }));
+    EXPECT_EQ(dialogs.value(1), "Velmora|The change to Alpha " + QStringLiteral("could not be saved: Disk full"))
+        << "each refused change is told, the same reason again too";
+    EXPECT_EQ(deck1Title(), "Alpha Sine");
 }
 
 // A saver that stops answering (here stopped with SIGSTOP) is ended and

@@ -409,30 +409,56 @@ TEST_F(RuskelCatTest, AServerThatCannotStartOrNeverSaysReadyIsLoggedAndRetried) 
     }
 }
 
-// Each change the server cannot store is told, once per reason; a track that is
-// no longer in the catalogue is not.
-TEST_F(RuskelCatTest, AChangeThatCannotBeStoredIsToldOncePerReason) {
+// Each change the server cannot store is told, every time, the same reason
+// again too; changes refused while a box is open are told together once it
+// closes, never in a box inside the box. A track that is no longer in the
+// catalogue is not told.
+TEST_F(RuskelCatTest, EveryChangeThatCannotBeStoredIsTold) {
     const QString folderInstead = home.file("Catalogs/folder.clg");
     QDir().mkpath(folderInstead);
     RuskelCat cat(nullptr, pellwickPath());
-    QStringList told;
-    connectChangeNotSavedNotice(cat, [&](const QString& text) { told << text; });
     QSignalSpy failed(&cat, &RuskelCat::CatalogSaveFailure);
+    QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
+    QStringList told;
+    int open = 0, mostOpen = 0;
+    connectChangeNotSavedNotice(cat, [&](const QString& text) {
+        mostOpen = std::max(mostOpen, ++open);
+        told << text;
+        // While the first box is open, two more changes are refused.
+        if (told.size() == 1) {
+            cat.SaveCatalog(2, "TRKID2", catalogueLine("TRKID2", {"Two (edit)"}));
+            cat.SaveCatalog(3, "TRKID3", catalogueLine("TRKID3", {"Three (edit)"}));
+            EXPECT_TRUE(test::waitUntil([&] { return failed.size() == 3; }));
+            // The box stays open until what the event loop had queued by then has run.
+            bool queuedRan = false;
+            QTimer::singleShot(0, [&] { queuedRan = true; });
+            EXPECT_TRUE(test::waitUntil([&] { return queuedRan; }));
+        }
+        --open;
+    });
+    const QString why = "could not be saved: Catalogue is not a file: " + folderInstead;
     ASSERT_TRUE(cat.InitializeRuskel(folderInstead));
     cat.SaveCatalog(1, "TRKID1", catalogueLine("TRKID1", {"One (edit)"}));
-    ASSERT_TRUE(failed.wait(kGenerousWaitMs));
-    cat.SaveCatalog(2, "TRKID2", catalogueLine("TRKID2", {"Two (edit)"}));
-    ASSERT_TRUE(test::waitUntil([&] { return failed.size() == 2; }));
-    ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(told, QStringList{"The change to One (edit) could not be saved: Catalogue is not a file: " + folderInstead});
+    ASSERT_TRUE(test::waitUntil([&] { return told.size() == 2; }));
+    EXPECT_EQ(mostOpen, 1);
+    EXPECT_EQ(told.value(0), "The change to One (edit) " + why);
+    EXPECT_EQ(told.value(1), "The change to Two (edit) " + why + "\nThe change to Three (edit) " + why);
+
+    // The catalogue comes back, a save lands, and the same failure again is told again.
+    cat.InitializeRuskel(catalogue);
+    cat.SaveCatalog(1, "TRKID1", catalogueLine("TRKID1", {"One (edit)"}));
+    ASSERT_TRUE(saved.wait(kGenerousWaitMs));
+    cat.InitializeRuskel(folderInstead);
+    cat.SaveCatalog(2, "TRKID2", catalogueLine("TRKID2", {"Two (again)"}));
+    ASSERT_TRUE(test::waitUntil([&] { return told.size() == 3; }));
+    EXPECT_EQ(told.value(2), "The change to Two (again) " + why);
 
     cat.InitializeRuskel(catalogue);
     cat.SaveCatalog(7, "TRKID9", catalogueLine("TRKID9", {"gone"}));
-    ASSERT_TRUE(test::waitUntil([&] { return failed.size() == 3; }));
+    ASSERT_TRUE(test::waitUntil([&] { return failed.size() == 5; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(failed.at(2).at(0).toString(), QStringLiteral("Entry Not Found"));
-    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(failed.at(4).at(0).toString(), QStringLiteral("Entry Not Found"));
+    EXPECT_EQ(told.size(), 3);
     cat.Release();
 }
 
