@@ -1,11 +1,14 @@
 // A title edit whose save goes wrong, as the DJ meets it on the console: the
 // saver refuses it, or it stops answering.
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <csignal>
+#include <sys/stat.h>
 
 #include "ConsoleFixture.h"
 #include "common/PellwickHarness.h"
+#include "core/files/TextFile.h"
 #include "decks/DeckDisplay.h"
 #include "decks/Decks.h"
 #include "playlists/PlaylistModel.h"
@@ -40,16 +43,18 @@ protected:
         QTest::mouseDClick(surface->decks()->display(0).lblCurrSongName(), Qt::LeftButton);
     }
     QString deck1Title() const { return surface->decks()->display(0).lblCurrSongName()->text(); }
+    // The catalogue's first line.
+    QString catalogueLine1() const { return splitLines(QString::fromUtf8(readBytes(catalogueFile()))).value(0); }
 };
 
 // The saver refuses the change: the box says so, and the deck, the playlist
 // view and the entry show the title the catalogue still holds.
 TEST_F(SaveFailureTest, ARefusedSaveLeavesTheStoredTitleOnScreen) {
-    const QString script = home.file("refusing-pellwick.sh");
-    writeBytes(script, "#!/bin/sh\necho '{\"ev\":\"ready\"}'\n"
-                       "while IFS= read -r line; do case \"$line\" in *'\"op\":\"save\"'*)\n"
-                       "  echo '{\"ev\":\"failure\",\"index\":1,\"trackId\":\"TRKID1\",\"reason\":\"Disk full\"}';; esac; done\n");
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString script = writeStandInSaver(
+        home.file("refusing-pellwick.sh"),
+        "echo '{\"ev\":\"ready\"}'\n"
+        "while IFS= read -r line; do case \"$line\" in *'\"op\":\"save\"'*)\n"
+        "  echo '{\"ev\":\"failure\",\"index\":1,\"trackId\":\"TRKID1\",\"reason\":\"Disk full\"}';; esac; done\n");
     SaverProgram saver(script);
     const QString stored = addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann"), 440);
     const QByteArray catalogue = readBytes(catalogueFile());
@@ -73,6 +78,101 @@ TEST_F(SaveFailureTest, ARefusedSaveLeavesTheStoredTitleOnScreen) {
     EXPECT_EQ(dialogs.value(1), "Velmora|The change to Alpha " + QStringLiteral("could not be saved: Disk full"))
         << "each refused change is told, the same reason again too";
     EXPECT_EQ(deck1Title(), "Alpha Sine");
+}
+
+// The catalogue cannot be written (a folder stands in its place, which stops
+// root too): the change is told in the program's own box, answered with Enter
+// and then with the mouse, and the screen goes back to the line it held
+// before, kept in memory, since the catalogue cannot be read either. Once the
+// catalogue is back, the next edit stores only itself: the change told as not
+// saved is never written later.
+TEST_F(SaveFailureTest, AChangeToldAsNotSavedLeavesTheScreenAndIsNeverWrittenLater) {
+    realMessageBoxes = true;
+    addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann"), 440);
+    start();
+    ASSERT_TRUE(loadFirstHit(QStringLiteral("Sine"), QStringLiteral("Alpha Sine")));
+    const QString file = catalogueFile();
+    const QString away = file + QStringLiteral(".away");
+    struct Round {
+        bool withEnter;
+        QString title, artist;
+    };
+    for (const Round& r : {Round{true, "Alpha Sine (Live)", "Bob"}, Round{false, "Alpha Sine (Radio)", "Cy"}}) {
+        SCOPED_TRACE(r.withEnter ? "answered with Enter" : "answered with the mouse");
+        ASSERT_TRUE(QFile::rename(file, away));
+        ASSERT_TRUE(QDir().mkdir(file));
+        const int told = int(dialogs.size());
+        answerNextMessageBox(r.withEnter);
+        renameOnDeck1(r.title);
+        ASSERT_TRUE(runUntil([&] { return dialogs.size() == told + 1; })) << errorLog().toStdString();
+        EXPECT_EQ(dialogs.last(),
+                  "Velmora|The change to " + r.title + " could not be saved: Catalogue is not a file: " + file);
+        ASSERT_TRUE(runUntil([&] { return !QApplication::activeModalWidget(); })) << "the box was closed";
+        EXPECT_EQ(deck1Title(), "Alpha Sine");
+        EXPECT_EQ(splitRecord(playlist().PlaylistEntryAt(1).Detail).value(FieldSongName), "Alpha Sine");
+        EXPECT_EQ(surface->playlists()->views()->songCell(0, 0)->text(), "Alpha Sine");
+
+        ASSERT_TRUE(QDir(file).removeRecursively());
+        ASSERT_TRUE(QFile::rename(away, file));
+        answerNextInputBox(r.artist);
+        QTest::mouseDClick(surface->decks()->display(0).lblCurrArtistName(), Qt::LeftButton);
+        ASSERT_TRUE(runUntil([&] { return splitRecord(catalogueLine1()).value(FieldArtistName) == r.artist; }))
+            << errorLog().toStdString();
+        EXPECT_EQ(splitRecord(catalogueLine1()).value(FieldSongName), "Alpha Sine");
+        EXPECT_EQ(deck1Title(), "Alpha Sine");
+    }
+    EXPECT_EQ(dialogs.size(), 2);
+}
+
+// The same track on both decks, loaded from two entries of the playlist. A
+// title edit shows at once on both decks and in the playlist views; refused,
+// it goes back on both decks, in both entries and in the views.
+TEST_F(SaveFailureTest, ARefusedChangeGoesBackOnBothDecksAndInEveryEntry) {
+    const QString gate = home.file("gate");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+    const QString script = writeStandInSaver(
+        home.file("held-refusing-pellwick.sh"),
+        QStringLiteral("echo '{\"ev\":\"ready\"}'\n"
+                       "while IFS= read -r line; do case \"$line\" in *'\"op\":\"save\"'*)\n"
+                       "  index=$(printf '%s\\n' \"$line\" | sed 's/.*\"index\":\\([0-9]*\\).*/\\1/')\n"
+                       "  read go < '%1'\n"
+                       "  printf '{\"ev\":\"failure\",\"index\":%s,\"trackId\":\"TRKID1\",\"reason\":\"Disk full\"}\\n' "
+                       "\"$index\";; esac; done\n")
+            .arg(gate));
+    SaverProgram saver(script);
+    const QString stored = addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann"), 440);
+    start();
+    ASSERT_TRUE(loadFirstHit(QStringLiteral("Sine"), QStringLiteral("Alpha Sine")));
+    // Played on deck 1, the track can be queued again, and deck 2 takes it from there.
+    PlaylistViews* views = addResultRow(1, QStringLiteral("Alpha Sine"));
+    ASSERT_TRUE(views);
+    ASSERT_TRUE(runUntil([&] { return playlist().PlaylistEntryCount() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return views->songCell(1, 1)->text() == "Alpha Sine"; }));
+    QTest::mouseClick(views->songCell(1, 1), Qt::LeftButton);
+    Decks* decks = surface->decks();
+    ASSERT_TRUE(runUntil([&] { return decks->display(1).lblCurrSongName()->text() == "Alpha Sine"; }));
+    ASSERT_EQ(decks->context().decks[0].loadedEntry, std::optional<int>(1));
+    ASSERT_EQ(decks->context().decks[1].loadedEntry, std::optional<int>(2));
+    auto onScreen = [&] {
+        QStringList titles;
+        for (int d = 0; d < kDeckCount; ++d)
+            titles << decks->display(d).lblCurrSongName()->text()
+                   << splitRecord(decks->context().decks[size_t(d)].loadedRecord).value(FieldSongName);
+        for (int n = 1; n <= 2; ++n) titles << splitRecord(playlist().PlaylistEntryAt(n).Detail).value(FieldSongName);
+        for (int view = 0; view < 2; ++view)
+            for (int row = 0; row < 2; ++row) titles << views->songCell(view, row)->text();
+        return titles.join(QLatin1String(" | "));
+    };
+    auto all = [](const QString& title) { return QStringList(10, title).join(QLatin1String(" | ")); };
+
+    renameOnDeck1(QStringLiteral("Alpha Sine (Live)"));
+    ASSERT_TRUE(runUntil([&] { return deck1Title() == "Alpha Sine (Live)"; }));
+    EXPECT_EQ(onScreen().toStdString(), all("Alpha Sine (Live)").toStdString()) << "the edit shows everywhere at once";
+    ASSERT_TRUE(openGate(gate)) << "the saver got the change";
+    ASSERT_TRUE(runUntil([&] { return !dialogs.isEmpty(); }));
+    EXPECT_EQ(dialogs, QStringList{"Velmora|The change to Alpha Sine (Live) could not be saved: Disk full"});
+    EXPECT_EQ(onScreen().toStdString(), all("Alpha Sine").toStdString());
+    EXPECT_EQ(playlist().PlaylistEntryAt(2).Detail, stored);
 }
 
 // A saver that stops answering (here stopped with SIGSTOP) is ended and

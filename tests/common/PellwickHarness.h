@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -50,6 +51,18 @@ inline QString writeStandInSaver(const QString& path, const QString& body) {
     writeBytes(path, (QStringLiteral("#!/bin/sh\n") + body).toUtf8());
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
+}
+
+// Writes a line into the named pipe `fifo` once a stand-in waits on it; false
+// when none came to read it within the generous wait.
+inline bool openGate(const QString& fifo) {
+    int fd = -1;
+    // Not blocking: a pipe opened for writing with no reader would hold the test.
+    if (!waitUntil([&] { return (fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK)) >= 0; }))
+        return false;
+    const bool written = ::write(fd, "go\n", 3) == 3;
+    ::close(fd);
+    return written;
 }
 
 inline QByteArray utf8Lines(const QStringList& lines, bool lastLineEnd = true) {
