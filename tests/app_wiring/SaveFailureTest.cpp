@@ -5,8 +5,13 @@
 #include <QTest>
 #include <csignal>
 #include <sys/stat.h>
+#include <functional>
+#include <set>
 
 #include "ConsoleFixture.h"
+#include "app/SaveServerLink.h"
+#include "catsaver/RuskelCat.h"
+#include "common/EventLoopStall.h"
 #include "common/PellwickHarness.h"
 #include "core/files/TextFile.h"
 #include "decks/DeckDisplay.h"
@@ -35,6 +40,34 @@ private:
     QByteArray m_old;
 };
 
+// Stops every save server the console starts with SIGSTOP, once `when()`
+// holds for it (at once, or once the console has its "ready"); kills those
+// still there when it goes.
+class SaverStopper {
+public:
+    explicit SaverStopper(std::function<bool()> when) : m_when(std::move(when)) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { stopNew(); });
+        m_poll.start(1);
+        stopNew();
+    }
+    ~SaverStopper() {
+        for (pid_t pid : m_stopped) ::kill(pid, SIGKILL);
+    }
+    int stopped() const { return int(m_stopped.size()); }
+
+private:
+    void stopNew() {
+        for (pid_t pid : runningChildren("pellwick"))
+            if (!m_stopped.count(pid) && m_when()) {
+                m_stopped.insert(pid);
+                ::kill(pid, SIGSTOP);
+            }
+    }
+    std::function<bool()> m_when;
+    QTimer m_poll;
+    std::set<pid_t> m_stopped;
+};
+
 class SaveFailureTest : public ConsoleTest {
 protected:
     // Renames deck 1's track through its title's input box.
@@ -43,6 +76,7 @@ protected:
         QTest::mouseDClick(surface->decks()->display(0).lblCurrSongName(), Qt::LeftButton);
     }
     QString deck1Title() const { return surface->decks()->display(0).lblCurrSongName()->text(); }
+    RuskelCat& ruskelCat() const { return *surface->saveServer()->ruskelCat(); }
     // The catalogue's first line.
     QString catalogueLine1() const { return splitLines(QString::fromUtf8(readBytes(catalogueFile()))).value(0); }
 };
@@ -197,6 +231,67 @@ TEST_F(SaveFailureTest, AnEditReachesTheCatalogueWhileTheSaverIsStopped) {
     ASSERT_TRUE(runUntil([&] { return runningChildren("pellwick").size() == 1; }));
     EXPECT_NE(runningChildren("pellwick").front(), stopped) << "the stopped saver was ended";
     EXPECT_EQ(deck1Title(), "Alpha Sine (Live)");
+}
+
+// A saver stopped each time it starts (before its "ready", or after it) is
+// ended, started again and given up on while the console keeps its window
+// alive: no call on the UI thread waits for the stopped process.
+TEST_F(SaveFailureTest, AStoppedSaverNeverHoldsTheWindow) {
+    // The real saver behind a stand-in of the same name that stops itself
+    // before it starts the saver while the flag file is there.
+    const QString flag = home.file("stop-at-start");
+    QDir().mkpath(home.file("stand-in"));
+    const QString script =
+        writeStandInSaver(home.file("stand-in/pellwick"),
+                          QStringLiteral("if [ -e '%1' ]; then kill -STOP $$; fi\nexec '%2'\n").arg(flag, pellwickPath()));
+    SaverProgram saver(script);
+    addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann"), 440);
+    start();
+    ASSERT_TRUE(loadFirstHit(QStringLiteral("Sine"), QStringLiteral("Alpha Sine")));
+    constexpr int kPatienceMs = 1000;
+    ruskelCat().setAnswerTimeoutMs(kPatienceMs);
+    ruskelCat().setReadyTimeoutMs(kPatienceMs);
+    struct Case {
+        const char* when;
+        bool stopsItself;
+        std::function<bool()> stopWhen;
+        const char* logged;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"before its ready", true, [] { return true; }, "did not report ready within 1000 ms", "did not start"},
+        {"after its ready", false, [&] { return ruskelCat().isRunning(); },
+         "answered none of 1 request(s) within 1000 ms; the changes are given up", "did not answer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        dialogs.clear();
+        if (c.stopsItself) writeBytes(flag, "");
+        else QFile::remove(flag);
+        ASSERT_TRUE(runUntil([&] { return ruskelCat().isRunning() && runningChildren("pellwick").size() == 1; }));
+        const int loggedBefore = int(errorLog().count(QLatin1String(c.logged)));
+        EventLoopStall stall;
+        SaverStopper stopper(c.stopWhen);
+        ASSERT_EQ(stopper.stopped(), 1);
+        renameOnDeck1(QStringLiteral("Alpha Sine (%1)").arg(QLatin1String(c.when)));
+        ASSERT_TRUE(EventLoopStall::runUntil([&] { return !dialogs.isEmpty(); }, kGenerousWaitMs))
+            << errorLog().toStdString();
+        EXPECT_EQ(dialogs.join(QLatin1Char('\n')),
+                  QStringLiteral("Velmora|The change to Alpha Sine (%1) could not be saved: the save server (Pellwick) %2")
+                      .arg(QLatin1String(c.when), QLatin1String(c.reason)));
+        EXPECT_EQ(errorLog().count(QLatin1String(c.logged)), loggedBefore + 1) << errorLog().toStdString();
+        EXPECT_EQ(stopper.stopped(), 2) << "the stopped saver was started again once";
+        ASSERT_TRUE(EventLoopStall::runUntil([&] { return runningChildren("pellwick").empty(); }, kGenerousWaitMs))
+            << "both stopped savers were ended";
+        std::printf("[ measured ] saver stopped %s: longest UI-thread stall while it was stopped, restarted and "
+                    "given up on: %lld ms (%d heartbeats)\n",
+                    c.when, static_cast<long long>(stall.longestMs()), stall.beats());
+        EXPECT_LT(stall.longestMs(), kPatienceMs) << "a call on the UI thread waited for the stopped saver";
+        EXPECT_EQ(deck1Title(), "Alpha Sine") << "the change told as not saved left the screen";
+        // The next edit starts a saver that works.
+        QFile::remove(flag);
+        renameOnDeck1(QStringLiteral("Alpha Sine"));
+    }
 }
 
 }  // namespace
