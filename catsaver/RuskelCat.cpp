@@ -346,8 +346,9 @@ void RuskelCat::onFinished(QProcess* process, int exitCode, QProcess::ExitStatus
     // save starts a new one as after any end.
     if (status == QProcess::NormalExit && exitCode == 0 && (m_unanswered.empty() || m_shuttingDown)) return;
     // Changes that wait would otherwise stay unsaved until the next save: a new
-    // Pellwick gets them at once. Only once, so one that cannot work does not
-    // start over and over; the next change tries again.
+    // Pellwick gets them at once. Only once until it answers, so one that cannot
+    // work does not start over and over; once they are given up, the next change
+    // tries again.
     const bool restart = !m_shuttingDown && !m_unanswered.empty() && !m_restartUsed;
     const QString then = restart ? QStringLiteral("it is restarted now") : QStringLiteral("it is restarted on the next save");
     LogError(kModule, QStringLiteral("RuskelCat_Finished"), ErrSaveServer,

@@ -73,7 +73,8 @@ private:
     void awaitAnswers();
     void onAnswerTimeout();
     // Pellwick let the waiting changes down (it ended, or went silent): a new one
-    // gets them once per new change; else they are given up and told.
+    // gets them, unless the one restart was used and no answer came since; then
+    // they are given up and told.
     void restartOrGiveUp(const QString& reason);
     void onStartFailed(const QString& why);
     // Release only: waits (blocking) until the starting Pellwick is ready.
