@@ -293,6 +293,9 @@ void RuskelCat::handleEvent(const pellwick::Event& event) {
         // though: the newer one is given its full time.
         if (it == m_unanswered.end()) {
             awaitAnswers();
+            if (std::any_of(m_unanswered.begin(), m_unanswered.end(),
+                            [&](const pellwick::SaveRequest& r) { return r.trackId == trackId; }))
+                emit ReplacedChangeSaved(event.detail);
             break;
         }
         m_unanswered.erase(it);

@@ -57,6 +57,10 @@ public:
 
 signals:
     void CatalogSaved(qint32 playListIndex, const QString& newDetail);
+    // Pellwick stored `detail`, an older change of a track whose newer change
+    // still waits: the catalogue holds it now, though it is no longer the line
+    // the console shows.
+    void ReplacedChangeSaved(const QString& detail);
     void CatalogSaveFailure(const QString& reason);
     // A change the user made is not stored, and is no longer tried: Pellwick
     // refused or failed it (a track missing from the catalogue aside), or

@@ -171,8 +171,9 @@ struct DeckContext {
     // The playlist the decks use while the hooks name none: empty, and it stays so.
     mutable PlaylistModel noPlaylist;
     // Per track id: the line the deck held before the first of the track's saves
-    // that the save server has not confirmed yet. A change the server gives up
-    // goes back to it: the catalogue may not even be readable then.
+    // that the save server has not confirmed yet, or the older of them that it
+    // stored since. A change the server gives up goes back to it: the catalogue
+    // may not even be readable then.
     std::map<QString, QString> lineBeforeUnconfirmedSave;
 
     AudioEngineInterface& dj() const;

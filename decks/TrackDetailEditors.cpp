@@ -111,6 +111,13 @@ void TrackDetailEditors::ChangeSaved(const QString& saved) {
     trapped(kModule, QStringLiteral("ChangeSaved"), [&] { m_ctx.lineBeforeUnconfirmedSave.erase(trackIdOfLine(saved).trimmed()); });
 }
 
+void TrackDetailEditors::EarlierChangeSaved(const QString& stored) {
+    trapped(kModule, QStringLiteral("EarlierChangeSaved"), [&] {
+        const auto kept = m_ctx.lineBeforeUnconfirmedSave.find(trackIdOfLine(stored).trimmed());
+        if (kept != m_ctx.lineBeforeUnconfirmedSave.end()) kept->second = stored;
+    });
+}
+
 void TrackDetailEditors::ChangeNotSaved(const QString& unsaved) {
     trapped(kModule, QStringLiteral("ChangeNotSaved"), [&] {
         const QString id = trackIdOfLine(unsaved).trimmed();

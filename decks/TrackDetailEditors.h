@@ -33,6 +33,10 @@ public:
     // The save server stored `saved`, the newest change of its track: nothing of
     // the track waits any more.
     void ChangeSaved(const QString& saved);
+    // The save server stored `stored`, an older change of a track whose newer
+    // change still waits: should that one be given up, the screen goes back to
+    // this line, which the catalogue holds.
+    void EarlierChangeSaved(const QString& stored);
     // The change to `unsaved` could not be stored and is given up: every field
     // it changed goes back to what the deck held before the track's first
     // unconfirmed save, on each deck holding the track and in each of its

@@ -36,6 +36,11 @@ void connectChangeNotSavedToScreen(RuskelCat& ruskelCat, ChangeNotSavedShowBefor
         Qt::QueuedConnection);
 }
 
+void connectReplacedChangeSaved(RuskelCat& ruskelCat, ReplacedChangeSavedStore stored) {
+    if (!stored) return;
+    QObject::connect(&ruskelCat, &RuskelCat::ReplacedChangeSaved, &ruskelCat, std::move(stored));
+}
+
 QString changeNotSavedText(const QString& detail, const QString& reason) {
     QString title = splitRecord(detail).value(FieldSongName).trimmed();
     if (title.isEmpty()) title = trackIdOfLine(detail).trimmed();

@@ -31,6 +31,12 @@ void connectSavedLineToResults(RuskelCat& ruskelCat, CatalogSavedShow show);
 using ChangeNotSavedShowBefore = std::function<void(const QString& unsavedDetail)>;
 void connectChangeNotSavedToScreen(RuskelCat& ruskelCat, ChangeNotSavedShowBefore showBefore);
 
+// Hands `stored` each older change the save server stored while a newer change
+// of the same track waited: what the catalogue holds now, should the newer one
+// be given up. An empty handler leaves the signal unconnected.
+using ReplacedChangeSavedStore = std::function<void(const QString& detail)>;
+void connectReplacedChangeSaved(RuskelCat& ruskelCat, ReplacedChangeSavedStore stored);
+
 // Shows the user a text in a message box.
 using ChangeNotSavedNotice = std::function<void(const QString& text)>;
 

@@ -136,6 +136,9 @@ void ShellConsoleSurface::SaveServerCreated(SaveServerLink& link) {
         connectCatalogSavedHandler(*cat, [decks = QPointer<Decks>(m_decks.get())](qint32, const QString& detail) {
             if (decks) decks->editors().ChangeSaved(detail);
         });
+        connectReplacedChangeSaved(*cat, [decks = QPointer<Decks>(m_decks.get())](const QString& detail) {
+            if (decks) decks->editors().EarlierChangeSaved(detail);
+        });
         connectChangeNotSavedToScreen(*cat, [decks = QPointer<Decks>(m_decks.get())](const QString& unsaved) {
             if (decks) decks->editors().ChangeNotSaved(unsaved);
         });

@@ -233,6 +233,31 @@ TEST_F(SaveFailureTest, AnEditReachesTheCatalogueWhileTheSaverIsStopped) {
     EXPECT_EQ(deck1Title(), "Alpha Sine (Live)");
 }
 
+// Two quick edits of one track: the saver stores the first, which the second
+// had replaced, then refuses the second. The screen goes back to what the
+// catalogue holds: the first edit stays, the second goes.
+TEST_F(SaveFailureTest, ARefusedChangeGoesBackToAnOlderChangeStoredMeanwhile) {
+    const QString script = writeStandInSaver(
+        home.file("answering-pellwick.sh"),
+        "echo '{\"ev\":\"ready\"}'\nIFS= read -r init; IFS= read -r one; IFS= read -r two\n"
+        "printf '%s\\n' \"$one\" | sed 's/\"op\":\"save\"/\"ev\":\"saved\"/'\n"
+        "printf '%s\\n' \"$two\" | sed 's/\"op\":\"save\"/\"ev\":\"failure\",\"reason\":\"Disk full\"/'\n"
+        "exec cat >/dev/null\n");
+    SaverProgram saver(script);
+    addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann"), 440);
+    start();
+    ASSERT_TRUE(loadFirstHit(QStringLiteral("Sine"), QStringLiteral("Alpha Sine")));
+    renameOnDeck1(QStringLiteral("Alpha Sine (Live)"));
+    ASSERT_TRUE(runUntil([&] { return deck1Title() == "Alpha Sine (Live)"; }));
+    answerNextInputBox(QStringLiteral("Bob"));
+    QTest::mouseDClick(surface->decks()->display(0).lblCurrArtistName(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return !dialogs.isEmpty(); }));
+    EXPECT_EQ(dialogs, QStringList{"Velmora|The change to Alpha Sine (Live) could not be saved: Disk full"});
+    EXPECT_EQ(surface->decks()->display(0).lblCurrArtistName()->text(), "Ann");
+    EXPECT_EQ(deck1Title(), "Alpha Sine (Live)") << "the catalogue holds the first edit";
+    EXPECT_EQ(splitRecord(playlist().PlaylistEntryAt(1).Detail).value(FieldSongName), "Alpha Sine (Live)");
+}
+
 // A saver stopped each time it starts (before its "ready", or after it) is
 // ended, started again and given up on while the console keeps its window
 // alive: no call on the UI thread waits for the stopped process.
