@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
 
 #include "catsaver/CatalogRewrite.h"
 #include "core/files/CatalogueLock.h"
@@ -111,10 +112,17 @@ std::vector<Catalog::Outcome> Catalog::applyBatch(std::vector<SaveRequest> batch
     if (!info.exists()) return failAll(QStringLiteral("Catalogue not found: %1").arg(m_catalogFile));
     if (!info.isFile()) return failAll(QStringLiteral("Catalogue is not a file: %1").arg(m_catalogFile));
 
-    CatalogueLock lock(m_catalogFile, m_lockWaitMs);
-    if (!lock.isLocked()) {
-        *lockBusy = lock.busy();
-        return failAll(lock.error());
+    std::optional<CatalogueLock> lock(std::in_place, m_catalogFile, 0);
+    if (lock->busy()) {
+        // Said before the wait, which holds this program's loop: whoever waits
+        // for the answers knows the silence to come is no hang.
+        emit CatalogLockWait(m_lockWaitMs);
+        lock.reset();
+        lock.emplace(m_catalogFile, m_lockWaitMs);
+    }
+    if (!lock->isLocked()) {
+        *lockBusy = lock->busy();
+        return failAll(lock->error());
     }
 
     QByteArray original;

@@ -47,6 +47,9 @@ signals:
     // Another writer held the lock for a whole wait: `waiting` requests are kept
     // for the next try. Once per run of busy tries.
     void CatalogLockBusy(int waiting);
+    // Another writer holds the lock: a wait of up to `ms` for it begins now, and
+    // nothing is answered meanwhile. Before each such wait.
+    void CatalogLockWait(int ms);
 
 private:
     void processPending(bool lastTry);

@@ -48,6 +48,11 @@ PellwickServer::PellwickServer(int inputFd, int outputFd, Catalog& catalog, QObj
             [this](qint32 index, const QString& detail) { send(savedEventLine(index, detail)); });
     connect(&m_catalog, &Catalog::CatalogSaveFailure, this,
             [this](const QString& reason, const SaveRequest& request) { send(failureEventLine(reason, request)); });
+    // The console hears of each lock wait before it begins, so it does not take
+    // the silence for a hang.
+    connect(&m_catalog, &Catalog::CatalogLockWait, this, [this](int ms) {
+        send(waitingEventLine(ms, QStringLiteral("the catalogue is locked by another writer")));
+    });
     // Not an answer to a request (those come when the wait ends): a note for
     // whoever reads the console's diagnostics.
     connect(&m_catalog, &Catalog::CatalogLockBusy, this, [](int waiting) {

@@ -106,6 +106,9 @@ Event parseEvent(QByteArrayView line) {
         event.kind = Event::Saved;
     } else if (ev == QLatin1String("failure")) {
         event.kind = Event::Failure;
+    } else if (ev == QLatin1String("waiting") && readInt32(object.value(QLatin1String("ms")), &event.waitMs) &&
+               event.waitMs >= 0) {
+        event.kind = Event::Waiting;
     } else {
         event.reason = QStringLiteral("Unknown event: %1").arg(QString::fromUtf8(line));
     }
@@ -148,6 +151,12 @@ QByteArray failureEventLine(const QString& reason, const Command& partial) {
     if (partial.hasIndex) object.insert(QStringLiteral("index"), partial.request.index);
     if (partial.hasTrackId) object.insert(QStringLiteral("trackId"), partial.request.trackId);
     return lineOf(object);
+}
+
+QByteArray waitingEventLine(qint32 ms, const QString& reason) {
+    return lineOf(QJsonObject{{QStringLiteral("ev"), QStringLiteral("waiting")},
+                              {QStringLiteral("ms"), ms},
+                              {QStringLiteral("reason"), reason}});
 }
 
 }  // namespace velmora::pellwick

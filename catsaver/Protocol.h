@@ -30,10 +30,11 @@ struct Command {
 };
 
 struct Event {
-    enum Kind { Ready, Saved, Failure, Invalid };
+    enum Kind { Ready, Saved, Failure, Waiting, Invalid };
     Kind kind = Invalid;
     qint32 index = 0;
     bool hasIndex = false;
+    qint32 waitMs = 0;    // Waiting: how long Pellwick may now be silent (a lock wait)
     QString trackId;      // Failure about a request
     QString detail;       // Saved; Failure about a request (to tell it from a newer one of the same track)
     bool hasDetail = false;
@@ -52,5 +53,8 @@ QByteArray failureEventLine(const QString& reason);
 QByteArray failureEventLine(const QString& reason, const SaveRequest& request);
 // A failure about a request of which only some fields were readable.
 QByteArray failureEventLine(const QString& reason, const Command& partial);
+// Pellwick waits up to `ms` for the catalogue lock, which another writer holds:
+// it may say nothing for that long, and the waiting requests are still its own.
+QByteArray waitingEventLine(qint32 ms, const QString& reason);
 
 }  // namespace velmora::pellwick

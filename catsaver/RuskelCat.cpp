@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "core/ErrorLog.h"
@@ -59,8 +60,8 @@ void RuskelCat::SaveCatalog(qint32 playListIndex, const QString& trackId, const 
                              [&](const pellwick::SaveRequest& r) { return r.trackId == trackId; });
     if (same != m_unanswered.end()) *same = request;
     else m_unanswered.push_back(request);
-    // A new change allows one more restart should Pellwick fail it while it waits.
-    m_restartUsed = false;
+    // A new change does not give a failing Pellwick another restart: with edits
+    // every few seconds, a saver that keeps hanging would never be given up.
 
     if (isRunning()) {
         send(pellwick::saveCommandLine(request));
@@ -175,8 +176,10 @@ bool RuskelCat::waitForReady() {
 
 void RuskelCat::waitingChangesNotSaved(const QString& reason) {
     // Told as not saved, a change is not written later behind the user's back:
-    // the screen goes back to the stored line, and what it shows stays true.
+    // the screen goes back to the line it held before, and what it shows stays true.
     const std::vector<pellwick::SaveRequest> givenUp = std::exchange(m_unanswered, {});
+    // The next change starts a new Pellwick, with a restart of its own.
+    m_restartUsed = false;
     for (const pellwick::SaveRequest& r : givenUp) emit ChangeNotSaved(r.detail, reason);
 }
 
@@ -257,8 +260,28 @@ void RuskelCat::readEvents(QProcess* process) {
 }
 
 void RuskelCat::handleEvent(const pellwick::Event& event) {
+    // Any answer shows a Pellwick at work: should it fail later, it is restarted
+    // once more.
+    if (event.kind == pellwick::Event::Saved || event.kind == pellwick::Event::Failure ||
+        event.kind == pellwick::Event::Waiting)
+        m_restartUsed = false;
+    if (event.kind == pellwick::Event::Saved || event.kind == pellwick::Event::Failure) m_waitLogged = false;
     switch (event.kind) {
     case pellwick::Event::Ready: onReady(); break;
+    case pellwick::Event::Waiting:
+        // Pellwick waits for the catalogue lock and answers nothing meanwhile:
+        // its silence for that long is no hang, so it is not ended as one.
+        if (!m_waitLogged) {
+            m_waitLogged = true;
+            LogError(kModule, QStringLiteral("RuskelCat_Waiting"), ErrSaveServer,
+                     QStringLiteral("Pellwick waits up to %1 ms for the catalogue lock (%2); %3 change(s) wait")
+                         .arg(event.waitMs)
+                         .arg(event.reason)
+                         .arg(m_unanswered.size()));
+        }
+        if (!m_unanswered.empty() && m_ready && !m_releasing)
+            m_answerTimer.start(int(std::min<qint64>(qint64(m_answerTimeoutMs) + event.waitMs, INT_MAX)));
+        break;
     case pellwick::Event::Saved: {
         const QString trackId = trackIdOfLine(event.detail);
         auto it = std::find_if(m_unanswered.begin(), m_unanswered.end(), [&](const pellwick::SaveRequest& r) {
@@ -266,8 +289,15 @@ void RuskelCat::handleEvent(const pellwick::Event& event) {
         });
         // Only the newest request of a track is confirmed to the console: the
         // answer to one that a newer change replaced meanwhile would put the
-        // older line back in memory over the newer edit.
-        if (it == m_unanswered.end()) break;
+        // older line back in memory over the newer edit. Pellwick is at work,
+        // though: the newer one is given its full time.
+        if (it == m_unanswered.end()) {
+            awaitAnswers();
+            if (std::any_of(m_unanswered.begin(), m_unanswered.end(),
+                            [&](const pellwick::SaveRequest& r) { return r.trackId == trackId; }))
+                emit ReplacedChangeSaved(event.detail);
+            break;
+        }
         m_unanswered.erase(it);
         awaitAnswers();
         emit CatalogSaved(event.index, event.detail);
@@ -319,8 +349,9 @@ void RuskelCat::onFinished(QProcess* process, int exitCode, QProcess::ExitStatus
     // save starts a new one as after any end.
     if (status == QProcess::NormalExit && exitCode == 0 && (m_unanswered.empty() || m_shuttingDown)) return;
     // Changes that wait would otherwise stay unsaved until the next save: a new
-    // Pellwick gets them at once. Only once, so one that cannot work does not
-    // start over and over; the next change tries again.
+    // Pellwick gets them at once. Only once until it answers, so one that cannot
+    // work does not start over and over; once they are given up, the next change
+    // tries again.
     const bool restart = !m_shuttingDown && !m_unanswered.empty() && !m_restartUsed;
     const QString then = restart ? QStringLiteral("it is restarted now") : QStringLiteral("it is restarted on the next save");
     LogError(kModule, QStringLiteral("RuskelCat_Finished"), ErrSaveServer,

@@ -17,11 +17,13 @@ namespace velmora {
 // while Pellwick starts wait here and are sent once it reports "ready" (within
 // 5 s, else it is stopped and logged). Requests stay on record until Pellwick
 // answers them: a Pellwick that ends while some wait, or answers none of them
-// within 5 s (stopped, or hung), is ended, started again at once and gets them
-// again. That happens once per new change; when that Pellwick fails too, each
-// waiting change is given up and told (ChangeNotSaved), and the next request
-// starts a new one. Failures are logged under "frmMain"; only the release
-// waits, for "ready" and for the exit (2 s).
+// within 5 s of its last answer (stopped, or hung), is ended, started again at
+// once and gets them again. A Pellwick that says it waits for the catalogue
+// lock is given that long on top. Only one restart is allowed until Pellwick
+// answers again: when the restarted one fails too, each waiting change is given
+// up and told (ChangeNotSaved), and the next request starts a new one. Failures
+// are logged under "frmMain"; nothing here waits on the UI thread but the
+// release, for "ready" and for the exit (2 s).
 class RuskelCat : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +57,10 @@ public:
 
 signals:
     void CatalogSaved(qint32 playListIndex, const QString& newDetail);
+    // Pellwick stored `detail`, an older change of a track whose newer change
+    // still waits: the catalogue holds it now, though it is no longer the line
+    // the console shows.
+    void ReplacedChangeSaved(const QString& detail);
     void CatalogSaveFailure(const QString& reason);
     // A change the user made is not stored, and is no longer tried: Pellwick
     // refused or failed it (a track missing from the catalogue aside), or
@@ -71,7 +77,8 @@ private:
     void awaitAnswers();
     void onAnswerTimeout();
     // Pellwick let the waiting changes down (it ended, or went silent): a new one
-    // gets them once per new change; else they are given up and told.
+    // gets them, unless the one restart was used and no answer came since; then
+    // they are given up and told.
     void restartOrGiveUp(const QString& reason);
     void onStartFailed(const QString& why);
     // Release only: waits (blocking) until the starting Pellwick is ready.
@@ -95,7 +102,10 @@ private:
     std::vector<std::unique_ptr<QProcess>> m_ended;  // let go, deleted once they have ended
     QTimer m_readyTimer;
     QTimer m_answerTimer;
-    bool m_restartUsed = false;  // the one restart for the waiting changes was used; the next request allows another
+    // The one restart for the waiting changes was used; an answer from Pellwick,
+    // or giving the changes up, allows another.
+    bool m_restartUsed = false;
+    bool m_waitLogged = false;  // Pellwick's wait for the lock was logged; again after its next answer
     QByteArray m_buffer;
     bool m_ready = false;
     bool m_releasing = false;

@@ -69,20 +69,23 @@ void storeField(DeckContext& ctx, int d, TrackField field, const QVariant& value
     }
 }
 
-void saveLine(DeckContext& ctx, int d) {
+void saveLine(DeckContext& ctx, int d, const QString& lineBefore) {
     const QString trackId = ctx.loadedField(d, FieldTrackID).trimmed();
     if (trackId.isEmpty()) raise(ErrInvalidArgument, QStringLiteral("Deck %1 holds no track; nothing saved").arg(d + 1));
     if (!ctx.hooks.SaveCatalog) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: the save server"));
     ctx.hooks.SaveCatalog(ctx.linkedEntry(d).value_or(0), trackId, ctx.deck(d).loadedRecord);
+    // An earlier unconfirmed save of the track keeps the line from before it.
+    ctx.lineBeforeUnconfirmedSave.try_emplace(trackId, lineBefore);
 }
 
 }  // namespace
 
 void DeckContext::editLoadedTrack(int d, TrackField field, const QVariant& value, SaveEdit save,
                                   const std::function<void()>& redraw) {
+    const QString lineBefore = deck(d).loadedRecord;
     storeField(*this, d, field, value);
     if (redraw) redraw();
-    if (save == SaveEdit::Yes) saveLine(*this, d);
+    if (save == SaveEdit::Yes) saveLine(*this, d, lineBefore);
 }
 
 void DeckContext::redrawPlaylists() {

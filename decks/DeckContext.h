@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -169,6 +170,11 @@ struct DeckContext {
 
     // The playlist the decks use while the hooks name none: empty, and it stays so.
     mutable PlaylistModel noPlaylist;
+    // Per track id: the line the deck held before the first of the track's saves
+    // that the save server has not confirmed yet, or the older of them that it
+    // stored since. A change the server gives up goes back to it: the catalogue
+    // may not even be readable then.
+    std::map<QString, QString> lineBeforeUnconfirmedSave;
 
     AudioEngineInterface& dj() const;
     // The playlist the hooks name, or the decks' own empty one.
@@ -189,7 +195,9 @@ struct DeckContext {
     // same track and in the playlist entry each of them was loaded from. Redraw:
     // `redraw` shows the change. Save, when `save` says so: the deck's line goes
     // to the save server under its track id, with its playlist index (0 when
-    // none, so the confirmation changes no entry). Raises, for the caller's trap,
+    // none, so the confirmation changes no entry), and the line from before the
+    // edit is kept until the server confirms or gives up the track's changes.
+    // Raises, for the caller's trap,
     // when the deck holds no track or its line lacks the field (nothing changed),
     // or when a save is asked and there is no save call (stored and shown).
     void editLoadedTrack(int d, TrackField field, const QVariant& value, SaveEdit save,

@@ -15,6 +15,15 @@ constexpr int kOK = 1;
 
 bool isAcceptableRating(const QString& text) { return readFiniteNumber(text).has_value(); }
 
+QString withRefusedChangeUndone(const QString& line, const QString& refused, const QString& before) {
+    if (line == refused) return before;
+    QStringList fields = splitRecord(line);
+    const QStringList r = splitRecord(refused), b = splitRecord(before);
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (i < r.size() && r[i] != b.value(i) && fields[i] == r[i]) fields[i] = b.value(i);
+    return joinRecord(fields);
+}
+
 int TrackDetailEditors::askInput(QString& text, const QString& caption, const QString& defaultText) const {
     if (!m_ctx.hooks.GetInput) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: the input box"));
     return m_ctx.hooks.GetInput(text, caption, defaultText);
@@ -23,8 +32,22 @@ int TrackDetailEditors::askInput(QString& text, const QString& caption, const QS
 QString TrackDetailEditors::store(int deck, TrackField field, const QString& text) {
     // Without a track on the deck this raises, and nothing changes.
     // The label shows the value only once it is saved: a failed save keeps the old text.
-    m_ctx.editLoadedTrack(deck, field, text, SaveEdit::Yes);
+    // The playlist views show the entries' titles and artists too.
+    m_ctx.editLoadedTrack(deck, field, text, SaveEdit::Yes, [this, deck] {
+        m_ctx.redrawPlaylists();
+        // The other deck, when it holds the same track, shows the edit too.
+        const QString id = m_ctx.loadedField(deck, FieldTrackID);
+        for (int other = 0; other < kDeckCount; ++other)
+            if (other != deck && m_ctx.holdsTrack(other) && m_ctx.loadedField(other, FieldTrackID) == id)
+                showDetails(other);
+    });
     return m_ctx.loadedField(deck, field);
+}
+
+void TrackDetailEditors::showDetails(int deck) {
+    const QStringList fields = splitRecord(m_ctx.deck(deck).loadedRecord);
+    m_ctx.show(deck).showTrackDetails(fields.value(FieldSongName), fields.value(FieldArtistName),
+                                      fields.value(FieldRating), fields.value(FieldCategory));
 }
 
 void TrackDetailEditors::editName(int deck, const QString& procName, TrackField field,
@@ -84,29 +107,46 @@ void TrackDetailEditors::lblCurrTrkRating_DblClick(int deck) {
     });
 }
 
-void TrackDetailEditors::ChangeNotSaved(const QString& unsaved, const QString& stored) {
+void TrackDetailEditors::ChangeSaved(const QString& saved) {
+    trapped(kModule, QStringLiteral("ChangeSaved"), [&] { m_ctx.lineBeforeUnconfirmedSave.erase(trackIdOfLine(saved).trimmed()); });
+}
+
+void TrackDetailEditors::EarlierChangeSaved(const QString& stored) {
+    trapped(kModule, QStringLiteral("EarlierChangeSaved"), [&] {
+        const auto kept = m_ctx.lineBeforeUnconfirmedSave.find(trackIdOfLine(stored).trimmed());
+        if (kept != m_ctx.lineBeforeUnconfirmedSave.end()) kept->second = stored;
+    });
+}
+
+void TrackDetailEditors::ChangeNotSaved(const QString& unsaved) {
     trapped(kModule, QStringLiteral("ChangeNotSaved"), [&] {
-        if (stored == unsaved) return;
-        bool shown = false;
+        const QString id = trackIdOfLine(unsaved).trimmed();
+        const auto kept = m_ctx.lineBeforeUnconfirmedSave.find(id);
+        if (kept == m_ctx.lineBeforeUnconfirmedSave.end()) return;  // not a change of the decks
+        const QString before = kept->second;
+        m_ctx.lineBeforeUnconfirmedSave.erase(kept);
+        bool changed = false;
         for (int d = 0; d < kDeckCount; ++d) {
             DeckState& st = m_ctx.deck(d);
-            // A deck edited again since holds a newer line, with its own save.
-            if (st.loadedRecord != unsaved) continue;
-            if (const std::optional<int> link = m_ctx.linkedEntry(d)) {
-                PlayListEntry entry = m_ctx.playlist().PlaylistEntryAt(*link);
-                if (entry.Detail == unsaved) {
-                    entry.Detail = stored;
-                    m_ctx.playlist().SetPlaylistEntry(*link, entry);
-                }
-            }
-            st.loadedRecord = stored;
-            const QStringList fields = splitRecord(stored);
-            m_ctx.show(d).showTrackDetails(fields.value(FieldSongName), fields.value(FieldArtistName),
-                                           fields.value(FieldRating), fields.value(FieldCategory));
-            shown = true;
+            if (!m_ctx.holdsTrack(d) || m_ctx.loadedField(d, FieldTrackID).trimmed() != id) continue;
+            const QString back = withRefusedChangeUndone(st.loadedRecord, unsaved, before);
+            if (back == st.loadedRecord) continue;
+            st.loadedRecord = back;
+            showDetails(d);
+            changed = true;
         }
-        // The playlist views show the entries' titles too.
-        if (shown) m_ctx.redrawPlaylists();
+        // Every entry of the track, a deck's or not, that holds the refused values.
+        PlaylistModel& playlist = m_ctx.playlist();
+        for (int n = 1; n <= playlist.PlaylistEntryCount(); ++n) {
+            PlayListEntry entry = playlist.PlaylistEntryAt(n);
+            if (entry.TrackID.trimmed() != id) continue;
+            const QString back = withRefusedChangeUndone(entry.Detail, unsaved, before);
+            if (back == entry.Detail) continue;
+            entry.Detail = back;
+            playlist.SetPlaylistEntry(n, entry);
+            changed = true;
+        }
+        if (changed) m_ctx.redrawPlaylists();
     });
 }
 

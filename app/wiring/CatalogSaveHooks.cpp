@@ -1,8 +1,10 @@
 #include "app/wiring/CatalogSaveHooks.h"
 
-#include <QSet>
+#include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "catsaver/RuskelCat.h"
 #include "core/Trap.h"
@@ -26,12 +28,17 @@ void connectSavedLineToResults(RuskelCat& ruskelCat, CatalogSavedShow show) {
                      [show = std::move(show)](qint32, const QString& detail) { show(detail); });
 }
 
-void connectChangeNotSavedToScreen(RuskelCat& ruskelCat, ChangeNotSavedShowStored showStored) {
-    if (!showStored) return;
+void connectChangeNotSavedToScreen(RuskelCat& ruskelCat, ChangeNotSavedShowBefore showBefore) {
+    if (!showBefore) return;
     QObject::connect(
         &ruskelCat, &RuskelCat::ChangeNotSaved, &ruskelCat,
-        [showStored = std::move(showStored)](const QString& detail, const QString&) { showStored(detail); },
+        [showBefore = std::move(showBefore)](const QString& detail, const QString&) { showBefore(detail); },
         Qt::QueuedConnection);
+}
+
+void connectReplacedChangeSaved(RuskelCat& ruskelCat, ReplacedChangeSavedStore stored) {
+    if (!stored) return;
+    QObject::connect(&ruskelCat, &RuskelCat::ReplacedChangeSaved, &ruskelCat, std::move(stored));
 }
 
 QString changeNotSavedText(const QString& detail, const QString& reason) {
@@ -42,16 +49,40 @@ QString changeNotSavedText(const QString& detail, const QString& reason) {
 
 void connectChangeNotSavedNotice(RuskelCat& ruskelCat, ChangeNotSavedNotice show) {
     if (!show) return;
-    auto told = std::make_shared<QSet<QString>>();
+    // The changes not yet told, and whether a box is open or on its way.
+    struct Notices {
+        QStringList waiting;
+        bool scheduled = false;
+        bool showing = false;
+    };
+    auto notices = std::make_shared<Notices>();
+    auto tell = std::make_shared<std::function<void()>>();
+    // A message box runs its own event loop: it opens from the event loop, never
+    // inside the server's dispatch of its answers, and changes refused while it
+    // is open wait for the next one.
+    auto schedule = [&ruskelCat, notices, tell] {
+        if (notices->scheduled) return;
+        notices->scheduled = true;
+        QTimer::singleShot(0, &ruskelCat, [tell] {
+            if (*tell) (*tell)();
+        });
+    };
+    *tell = [notices, schedule, show = std::move(show)] {
+        notices->scheduled = false;
+        if (notices->showing || notices->waiting.isEmpty()) return;
+        const QString text = std::exchange(notices->waiting, {}).join(QLatin1Char('\n'));
+        notices->showing = true;
+        show(text);
+        notices->showing = false;
+        if (!notices->waiting.isEmpty()) schedule();
+    };
     QObject::connect(&ruskelCat, &RuskelCat::ChangeNotSaved, &ruskelCat,
-                     [&ruskelCat, told, show = std::move(show)](const QString& detail, const QString& reason) {
-                         if (told->contains(reason)) return;
-                         told->insert(reason);
-                         // A message box runs its own event loop: not inside the
-                         // server's dispatch of its answers.
-                         QTimer::singleShot(0, &ruskelCat,
-                                            [show, text = changeNotSavedText(detail, reason)] { show(text); });
+                     [notices, schedule](const QString& detail, const QString& reason) {
+                         notices->waiting << changeNotSavedText(detail, reason);
+                         schedule();
                      });
+    // The function holds itself through `schedule`; the server's end lets it go.
+    QObject::connect(&ruskelCat, &QObject::destroyed, [tell] { *tell = nullptr; });
 }
 
 }  // namespace velmora

@@ -24,21 +24,27 @@ void connectCatalogSavedHandler(RuskelCat& ruskelCat, CatalogSavedStore store);
 using CatalogSavedShow = std::function<void(const QString& newDetail)>;
 void connectSavedLineToResults(RuskelCat& ruskelCat, CatalogSavedShow show);
 
-// Hands each change the save server gave up to `showStored`, from the event
-// loop (never inside the server's own signal), so the console can put the
-// catalogue's line back where the unsaved one shows. An empty handler leaves
-// the signal unconnected.
-using ChangeNotSavedShowStored = std::function<void(const QString& unsavedDetail)>;
-void connectChangeNotSavedToScreen(RuskelCat& ruskelCat, ChangeNotSavedShowStored showStored);
+// Hands each change the save server gave up to `showBefore`, from the event
+// loop (never inside the server's own signal), so the console can put back the
+// line the screen held before the change. An empty handler leaves the signal
+// unconnected.
+using ChangeNotSavedShowBefore = std::function<void(const QString& unsavedDetail)>;
+void connectChangeNotSavedToScreen(RuskelCat& ruskelCat, ChangeNotSavedShowBefore showBefore);
+
+// Hands `stored` each older change the save server stored while a newer change
+// of the same track waited: what the catalogue holds now, should the newer one
+// be given up. An empty handler leaves the signal unconnected.
+using ReplacedChangeSavedStore = std::function<void(const QString& detail)>;
+void connectReplacedChangeSaved(RuskelCat& ruskelCat, ReplacedChangeSavedStore stored);
 
 // Shows the user a text in a message box.
 using ChangeNotSavedNotice = std::function<void(const QString& text)>;
 
 // "The change to <title> could not be saved: <reason>" for each change the save
-// server cannot store, once per reason for the server's life: a read-only data
-// folder refuses every change alike, and one box says it. `show` runs from the
-// event loop, never inside the server's own signal. An empty notice leaves the
-// signal unconnected.
+// server cannot store, every one of them: changes refused together, or while a
+// box is open, are told in one box, a line each. `show` runs from the event
+// loop, never inside the server's own signal, and never inside itself. An empty
+// notice leaves the signal unconnected.
 void connectChangeNotSavedNotice(RuskelCat& ruskelCat, ChangeNotSavedNotice show);
 // The text of that box; the track id stands for a title that is blank.
 QString changeNotSavedText(const QString& detail, const QString& reason);

@@ -134,12 +134,19 @@ void ShellConsoleSurface::SaveServerCreated(SaveServerLink& link) {
         connectSavedLineToResults(*cat, [search = QPointer<SearchArea>(m_search)](const QString& detail) {
             if (search) search->CatalogLineSaved(detail);
         });
-    // A change that could not be saved leaves the screen: the decks show the
-    // catalogue's line again.
-    if (RuskelCat* cat = link.ruskelCat(); cat && m_decks)
-        connectChangeNotSavedToScreen(*cat, [decks = QPointer<Decks>(m_decks.get())](const QString& unsaved) {
-            if (decks) decks->editors().ChangeNotSaved(unsaved, CatalogClass().CurrentLine(unsaved));
+    // A change that could not be saved leaves the screen: the decks and the
+    // playlist show the line they held before it, kept since the edit.
+    if (RuskelCat* cat = link.ruskelCat(); cat && m_decks) {
+        connectCatalogSavedHandler(*cat, [decks = QPointer<Decks>(m_decks.get())](qint32, const QString& detail) {
+            if (decks) decks->editors().ChangeSaved(detail);
         });
+        connectReplacedChangeSaved(*cat, [decks = QPointer<Decks>(m_decks.get())](const QString& detail) {
+            if (decks) decks->editors().EarlierChangeSaved(detail);
+        });
+        connectChangeNotSavedToScreen(*cat, [decks = QPointer<Decks>(m_decks.get())](const QString& unsaved) {
+            if (decks) decks->editors().ChangeNotSaved(unsaved);
+        });
+    }
 }
 
 void ShellConsoleSurface::TodaysPlaylistNamed(const QString& name) {

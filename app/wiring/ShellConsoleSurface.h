@@ -31,6 +31,8 @@ public:
     Playlists* playlists() const { return m_playlists.get(); }
     ShellDialogs* dialogs() const { return m_dialogs.get(); }
     const GenreNames& genres() const { return m_genres; }
+    // The save server the start-up joined, null before.
+    SaveServerLink* saveServer() const { return m_saveServer; }
 
     // --- joining the console's services ---
     void EngineCreated(AudioEngineInterface& engine) override;

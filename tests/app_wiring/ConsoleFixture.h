@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QPointer>
 #include <QTimer>
@@ -96,7 +97,11 @@ protected:
     void start() {
         ProgramServices services = ProgramServices::standard();
         addStandardFactories(services);
-        services.critical = [this](const QString& t, const QString& x) { dialogs << t + QLatin1Char('|') + x; };
+        if (realMessageBoxes) {
+            services.critical = ProgramServices::standard().critical;
+        } else {
+            services.critical = [this](const QString& t, const QString& x) { dialogs << t + QLatin1Char('|') + x; };
+        }
         services.askYesNo = [this](const QString& t, const QString& x) {
             dialogs << t + QLatin1Char('|') + x;
             return answerYes;
@@ -203,6 +208,24 @@ protected:
         poll->start();
     }
 
+    // Answers the next message box the console opens (with `realMessageBoxes`)
+    // as the user would: Enter, or a click on its OK button. Records
+    // "title|text" of it in `dialogs`.
+    void answerNextMessageBox(bool withEnter) {
+        auto* poll = new QTimer(qApp);
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, withEnter] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            poll->stop();
+            poll->deleteLater();
+            dialogs << box->windowTitle() + QLatin1Char('|') + box->text();
+            if (withEnter) QTest::keyClick(box, Qt::Key_Return);
+            else QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        poll->start();
+    }
+
     // The console's current playlist.
     PlaylistModel& playlist() const { return surface->playlists()->model(); }
 
@@ -256,6 +279,9 @@ protected:
     QList<int> exits;
     int answersLeft = 0;  // boxes answerBoxesWithKeys still waits for
     bool answerYes = true;  // the answer to the program's Yes/No questions
+    // Set before start(): the program's own critical boxes open, to be answered
+    // with answerNextMessageBox, instead of being only recorded.
+    bool realMessageBoxes = false;
     std::unique_ptr<Program> program;
     ShellConsoleSurface* surface = nullptr;
     AudioEngine* engine = nullptr;

@@ -44,6 +44,7 @@ TEST(PellwickLockTest, SavesHeldUpByABusyLockAreWrittenOnceItIsFree) {
     QSignalSpy saved(&catalog, &Catalog::CatalogSaved);
     QSignalSpy failed(&catalog, &Catalog::CatalogSaveFailure);
     QSignalSpy busy(&catalog, &Catalog::CatalogLockBusy);
+    QSignalSpy waits(&catalog, &Catalog::CatalogLockWait);
 
     catalog.SaveCatalog(4, trackId(2), lineFor(2, "first edit"));
     ASSERT_TRUE(waitUntil([&] { return !busy.isEmpty() || !failed.isEmpty(); }));
@@ -63,6 +64,9 @@ TEST(PellwickLockTest, SavesHeldUpByABusyLockAreWrittenOnceItIsFree) {
     EXPECT_EQ(saved[0][0].toInt(), 5);
     EXPECT_EQ(saved[1][0].toInt(), 6);
     EXPECT_EQ(busy.size(), 1);
+    // The wait for the lock was announced first, with its length.
+    ASSERT_GE(waits.size(), 1);
+    for (const QList<QVariant>& w : waits) EXPECT_EQ(w[0].toInt(), 20);
     EXPECT_FALSE(catalog.hasPending());
     EXPECT_EQ(readBytes(c.file), utf8Lines({lineFor(1, "one"), lineFor(2, "second edit"), lineFor(3, "edited")}));
 }

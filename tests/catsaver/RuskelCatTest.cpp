@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 #include <QSignalSpy>
@@ -11,6 +10,7 @@
 #include <csignal>
 #include <sys/stat.h>
 
+#include "common/EventLoopStall.h"
 #include "common/PellwickHarness.h"
 #include "app/wiring/CatalogSaveHooks.h"
 #include "catsaver/RuskelCat.h"
@@ -18,6 +18,7 @@
 #include "common/TestEnv.h"
 #include "core/ModuleState.h"
 #include "core/Trap.h"
+#include "core/files/CatalogueLock.h"
 #include "core/files/DataFolder.h"
 #include "playlists/PlaylistModel.h"
 #include "common/PlaylistEntries.h"
@@ -42,6 +43,15 @@ protected:
         playlist.AppendPlaylistEntry({"TRKID2", line2, false});
     }
     void TearDown() override { ResetModuleState(); }
+
+    // A saver that says "ready", then takes every line and never answers (hung,
+    // or stopped); each start adds a line to the file "starts".
+    QString muteSaver() {
+        return writeStandInSaver(home.file("mute-pellwick.sh"),
+                                 QStringLiteral("echo started >> '%1'\necho '{\"ev\":\"ready\"}'\nexec cat >/dev/null\n")
+                                     .arg(home.file("starts")));
+    }
+    int saverStarts() const { return int(readBytes(home.file("starts")).count("started")); }
 };
 
 TEST_F(RuskelCatTest, SaveThroughTheForwarderReachesFileAndPlaylistEntry) {
@@ -169,14 +179,7 @@ TEST_F(RuskelCatTest, APellwickThatKeepsEndingIsRestartedOncePerChangeNotInALoop
 // ended and started again once; when the new one is silent too, the change is
 // given up and the user told, as for any failed save.
 TEST_F(RuskelCatTest, APellwickThatNeverAnswersIsRestartedOnceThenTheChangeIsTold) {
-    const QString starts = home.file("starts");
-    const QString script = home.file("mute-pellwick.sh");
-    writeBytes(script, QStringLiteral("#!/bin/sh\necho started >> '%1'\necho '{\"ev\":\"ready\"}'\nexec cat >/dev/null\n")
-                           .arg(starts)
-                           .toUtf8());
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    RuskelCat cat(nullptr, script);
+    RuskelCat cat(nullptr, muteSaver());
     cat.setAnswerTimeoutMs(300);
     QStringList told;
     connectChangeNotSavedNotice(cat, [&](const QString& text) { told << text; });
@@ -185,7 +188,7 @@ TEST_F(RuskelCatTest, APellwickThatNeverAnswersIsRestartedOnceThenTheChangeIsTol
     cat.SaveCatalog(1, "TRKID1", catalogueLine("TRKID1", {"One (edit)"}));
     ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); })) << errorLog().toStdString();
     EXPECT_EQ(told, QStringList{"The change to One (edit) could not be saved: the save server (Pellwick) did not answer"});
-    EXPECT_EQ(readBytes(starts).count("started"), 2);
+    EXPECT_EQ(saverStarts(), 2);
     EXPECT_EQ(errorLog().count("answered none of 1 request(s) within 300 ms; it is stopped and restarted now"), 1)
         << errorLog().toStdString();
     EXPECT_EQ(errorLog().count("answered none of 1 request(s) within 300 ms; the changes are given up"), 1);
@@ -193,6 +196,100 @@ TEST_F(RuskelCatTest, APellwickThatNeverAnswersIsRestartedOnceThenTheChangeIsTol
     EXPECT_EQ(readBytes(catalogue), utf8Lines({line1, line2}));
     cat.Release();
     EXPECT_FALSE(errorLog().contains("not confirmed")) << "the change told as not saved is not sent again";
+}
+
+// A stand-in saver that says "ready", reads the init and three requests, then
+// writes the given answers 200 ms apart and stays silent: each confirmation is
+// an answer, so a batch that takes longer than the console's patience in all,
+// answered one by one, is no hang.
+TEST_F(RuskelCatTest, EachConfirmationGivesTheSaverItsFullTimeAgain) {
+    const QString answers = home.file("answers");
+    const QString script = writeStandInSaver(
+        home.file("slow-pellwick.sh"),
+        QStringLiteral("echo started >> '%1'\necho '{\"ev\":\"ready\"}'\nread init; read one; read two; read three\n"
+                       "while IFS= read -r answer; do sleep 0.2; printf '%s\\n' \"$answer\"; done < '%2'\n"
+                       "exec cat >/dev/null\n")
+            .arg(home.file("starts"), answers));
+    const QString new1 = catalogueLine("TRKID1", {"one"}), new2 = catalogueLine("TRKID2", {"two"}),
+                  new3 = catalogueLine("TRKID3", {"three"});
+    writeBytes(answers, pellwick::savedEventLine(1, new1) + pellwick::savedEventLine(2, new2) +
+                            pellwick::savedEventLine(3, new3));
+
+    RuskelCat cat(nullptr, script);
+    cat.setAnswerTimeoutMs(350);
+    QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
+    QSignalSpy notSaved(&cat, &RuskelCat::ChangeNotSaved);
+    ASSERT_TRUE(cat.InitializeRuskel(catalogue));
+    ASSERT_TRUE(test::waitUntil([&] { return cat.isRunning(); }));
+    cat.SaveCatalog(1, "TRKID1", new1);
+    cat.SaveCatalog(2, "TRKID2", new2);
+    cat.SaveCatalog(3, "TRKID3", new3);
+    ASSERT_TRUE(test::waitUntil([&] { return saved.size() + notSaved.size() == 3; })) << errorLog().toStdString();
+    EXPECT_EQ(saved.size(), 3);
+    EXPECT_EQ(saverStarts(), 1) << "a working saver was not ended";
+    EXPECT_FALSE(errorLog().contains("answered none")) << errorLog().toStdString();
+    cat.Release();
+}
+
+// A saver that hangs each time while the DJ goes on editing: new changes do not
+// buy it more restarts, so it is given up and the changes told while the
+// edits still come.
+TEST_F(RuskelCatTest, ASaverThatKeepsHangingIsGivenUpWhileEditsGoOn) {
+    RuskelCat cat(nullptr, muteSaver());
+    cat.setAnswerTimeoutMs(300);
+    QSignalSpy notSaved(&cat, &RuskelCat::ChangeNotSaved);
+    ASSERT_TRUE(cat.InitializeRuskel(catalogue));
+    ASSERT_TRUE(test::waitUntil([&] { return cat.isRunning(); }));
+    // An edit every 100 ms, a third of the saver's time, forty in all.
+    constexpr int kEdits = 40;
+    int edits = 0, editsWhenTold = 0;
+    QTimer editing;
+    QObject::connect(&editing, &QTimer::timeout, [&] {
+        ++edits;
+        cat.SaveCatalog(1 + edits % 2, trackId(1 + edits % 2), catalogueLine(trackId(1 + edits % 2), {QString::number(edits)}));
+        if (edits == kEdits) editing.stop();
+    });
+    QObject::connect(&cat, &RuskelCat::ChangeNotSaved, [&] {
+        if (editsWhenTold == 0) editsWhenTold = edits;
+        editing.stop();
+    });
+    editing.start(100);
+    ASSERT_TRUE(test::waitUntil([&] { return !notSaved.isEmpty(); })) << errorLog().toStdString();
+    EXPECT_LT(editsWhenTold, kEdits) << "told only once the edits stopped";
+    EXPECT_EQ(saverStarts(), 2) << "started, then restarted once";
+    EXPECT_EQ(errorLog().count("the changes are given up"), 1) << errorLog().toStdString();
+    EXPECT_EQ(readBytes(catalogue), utf8Lines({line1, line2}));
+}
+
+// Pellwick waits for the catalogue lock that another writer holds (here the
+// test), for longer than the console's patience: it says so, the console counts
+// that as an answer, and the change is written once the lock is free, by the
+// Pellwick that waited.
+TEST_F(RuskelCatTest, ASaverWaitingForTheCatalogueLockIsNotTakenForAHang) {
+    RuskelCat cat(nullptr, pellwickPath());
+    constexpr int kPatienceMs = 300;
+    cat.setAnswerTimeoutMs(kPatienceMs);
+    QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
+    QSignalSpy notSaved(&cat, &RuskelCat::ChangeNotSaved);
+    ASSERT_TRUE(cat.InitializeRuskel(catalogue));
+    ASSERT_TRUE(test::waitUntil([&] { return cat.isRunning(); }));
+    const std::vector<pid_t> saver = runningChildren("pellwick");
+    auto other = std::make_unique<CatalogueLock>(catalogue, 0);
+    ASSERT_TRUE(other->isLocked());
+
+    const QString new1 = catalogueLine("TRKID1", {"One (edit)"});
+    cat.SaveCatalog(1, "TRKID1", new1);
+    ASSERT_TRUE(test::waitUntil([&] { return errorLog().contains("Pellwick waits up to 10000 ms for the catalogue lock"); }))
+        << errorLog().toStdString();
+    // The other writer lets go after several of the console's answer waits.
+    QTimer::singleShot(4 * kPatienceMs, [&] { other.reset(); });
+    ASSERT_TRUE(test::waitUntil([&] { return saved.size() + notSaved.size() == 1; })) << errorLog().toStdString();
+    EXPECT_EQ(saved.size(), 1);
+    EXPECT_FALSE(other) << "written only once the lock was free";
+    EXPECT_EQ(readBytes(catalogue), utf8Lines({new1, line2}));
+    EXPECT_EQ(runningChildren("pellwick"), saver) << "the waiting saver was not ended";
+    EXPECT_FALSE(errorLog().contains("answered none")) << errorLog().toStdString();
+    cat.Release();
 }
 
 // Pellwick is started and its "ready" awaited while the event loop runs on:
@@ -215,21 +312,11 @@ TEST_F(RuskelCatTest, StartingWaitsForReadyWithoutHoldingTheEventLoop) {
     EXPECT_TRUE(starting());
 
     // The event loop's heartbeat while the start is pending.
-    int beats = 0;
-    qint64 longestGapMs = 0;
-    QElapsedTimer sinceBeat;
-    sinceBeat.start();
-    QTimer heartbeat;
-    heartbeat.setInterval(10);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        ++beats;
-        longestGapMs = std::max(longestGapMs, sinceBeat.restart());
-    });
-    heartbeat.start();
-    ASSERT_TRUE(test::waitUntil([&] { return beats >= 20 || !starting(); }));
+    EventLoopStall stall;
+    ASSERT_TRUE(EventLoopStall::runUntil([&] { return stall.beats() >= 20 || !starting(); }, kGenerousWaitMs));
     EXPECT_TRUE(starting());
-    EXPECT_GE(beats, 20);
-    ::testing::Test::RecordProperty("longest_event_loop_gap_ms", int(longestGapMs));
+    EXPECT_GE(stall.beats(), 20);
+    ::testing::Test::RecordProperty("longest_event_loop_gap_ms", int(stall.longestMs()));
 
     {
         QFile open(gate);
@@ -322,30 +409,56 @@ TEST_F(RuskelCatTest, AServerThatCannotStartOrNeverSaysReadyIsLoggedAndRetried) 
     }
 }
 
-// Each change the server cannot store is told, once per reason; a track that is
-// no longer in the catalogue is not.
-TEST_F(RuskelCatTest, AChangeThatCannotBeStoredIsToldOncePerReason) {
+// Each change the server cannot store is told, every time, the same reason
+// again too; changes refused while a box is open are told together once it
+// closes, never in a box inside the box. A track that is no longer in the
+// catalogue is not told.
+TEST_F(RuskelCatTest, EveryChangeThatCannotBeStoredIsTold) {
     const QString folderInstead = home.file("Catalogs/folder.clg");
     QDir().mkpath(folderInstead);
     RuskelCat cat(nullptr, pellwickPath());
-    QStringList told;
-    connectChangeNotSavedNotice(cat, [&](const QString& text) { told << text; });
     QSignalSpy failed(&cat, &RuskelCat::CatalogSaveFailure);
+    QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
+    QStringList told;
+    int open = 0, mostOpen = 0;
+    connectChangeNotSavedNotice(cat, [&](const QString& text) {
+        mostOpen = std::max(mostOpen, ++open);
+        told << text;
+        // While the first box is open, two more changes are refused.
+        if (told.size() == 1) {
+            cat.SaveCatalog(2, "TRKID2", catalogueLine("TRKID2", {"Two (edit)"}));
+            cat.SaveCatalog(3, "TRKID3", catalogueLine("TRKID3", {"Three (edit)"}));
+            EXPECT_TRUE(test::waitUntil([&] { return failed.size() == 3; }));
+            // The box stays open until what the event loop had queued by then has run.
+            bool queuedRan = false;
+            QTimer::singleShot(0, [&] { queuedRan = true; });
+            EXPECT_TRUE(test::waitUntil([&] { return queuedRan; }));
+        }
+        --open;
+    });
+    const QString why = "could not be saved: Catalogue is not a file: " + folderInstead;
     ASSERT_TRUE(cat.InitializeRuskel(folderInstead));
     cat.SaveCatalog(1, "TRKID1", catalogueLine("TRKID1", {"One (edit)"}));
-    ASSERT_TRUE(failed.wait(kGenerousWaitMs));
-    cat.SaveCatalog(2, "TRKID2", catalogueLine("TRKID2", {"Two (edit)"}));
-    ASSERT_TRUE(test::waitUntil([&] { return failed.size() == 2; }));
-    ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(told, QStringList{"The change to One (edit) could not be saved: Catalogue is not a file: " + folderInstead});
+    ASSERT_TRUE(test::waitUntil([&] { return told.size() == 2; }));
+    EXPECT_EQ(mostOpen, 1);
+    EXPECT_EQ(told.value(0), "The change to One (edit) " + why);
+    EXPECT_EQ(told.value(1), "The change to Two (edit) " + why + "\nThe change to Three (edit) " + why);
+
+    // The catalogue comes back, a save lands, and the same failure again is told again.
+    cat.InitializeRuskel(catalogue);
+    cat.SaveCatalog(1, "TRKID1", catalogueLine("TRKID1", {"One (edit)"}));
+    ASSERT_TRUE(saved.wait(kGenerousWaitMs));
+    cat.InitializeRuskel(folderInstead);
+    cat.SaveCatalog(2, "TRKID2", catalogueLine("TRKID2", {"Two (again)"}));
+    ASSERT_TRUE(test::waitUntil([&] { return told.size() == 3; }));
+    EXPECT_EQ(told.value(2), "The change to Two (again) " + why);
 
     cat.InitializeRuskel(catalogue);
     cat.SaveCatalog(7, "TRKID9", catalogueLine("TRKID9", {"gone"}));
-    ASSERT_TRUE(test::waitUntil([&] { return failed.size() == 3; }));
+    ASSERT_TRUE(test::waitUntil([&] { return failed.size() == 5; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(failed.at(2).at(0).toString(), QStringLiteral("Entry Not Found"));
-    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(failed.at(4).at(0).toString(), QStringLiteral("Entry Not Found"));
+    EXPECT_EQ(told.size(), 3);
     cat.Release();
 }
 

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -42,6 +43,26 @@ inline std::vector<pid_t> runningChildren(const QByteArray& name = {}) {
         out.push_back(pid);
     }
     return out;
+}
+
+// Writes a shell script that stands in for the saver (or wraps it): `body`
+// after the "#!/bin/sh" line, made executable. Returns its path.
+inline QString writeStandInSaver(const QString& path, const QString& body) {
+    writeBytes(path, (QStringLiteral("#!/bin/sh\n") + body).toUtf8());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// Writes a line into the named pipe `fifo` once a stand-in waits on it; false
+// when none came to read it within the generous wait.
+inline bool openGate(const QString& fifo) {
+    int fd = -1;
+    // Not blocking: a pipe opened for writing with no reader would hold the test.
+    if (!waitUntil([&] { return (fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK)) >= 0; }))
+        return false;
+    const bool written = ::write(fd, "go\n", 3) == 3;
+    ::close(fd);
+    return written;
 }
 
 inline QByteArray utf8Lines(const QStringList& lines, bool lastLineEnd = true) {
@@ -99,7 +120,7 @@ public:
     void save(qint32 index, const QString& trackId, const QString& detail) {
         send(pellwick::saveCommandLine({index, trackId, detail}));
     }
-    // Waits until `count` events (the "ready" included) have arrived in all.
+    // Waits until `count` events (the "ready" included, lock waits not) have arrived in all.
     bool waitForEvents(size_t count, int timeoutMs = kGenerousWaitMs) {
         QDeadlineTimer deadline(timeoutMs);
         while (m_events.size() < count) {
@@ -131,13 +152,17 @@ public:
         return m_events.empty() ? m_events : std::vector<pellwick::Event>(m_events.begin() + 1, m_events.end());
     }
     QProcess& process() { return m_process; }
+    // The lock waits the program announced.
+    const std::vector<pellwick::Event>& waits() const { return m_waits; }
 
 private:
     void collect() {
         m_buffer += m_process.readAllStandardOutput();
         qsizetype newline;
         while ((newline = m_buffer.indexOf('\n')) >= 0) {
-            m_events.push_back(pellwick::parseEvent(QByteArrayView(m_buffer).first(newline)));
+            const pellwick::Event event = pellwick::parseEvent(QByteArrayView(m_buffer).first(newline));
+            // A lock wait announced is no answer to a request: kept apart.
+            (event.kind == pellwick::Event::Waiting ? m_waits : m_events).push_back(event);
             m_buffer.remove(0, newline + 1);
         }
     }
@@ -145,6 +170,7 @@ private:
     QProcess m_process;
     QByteArray m_buffer;
     std::vector<pellwick::Event> m_events;
+    std::vector<pellwick::Event> m_waits;
 };
 
 }  // namespace velmora::test

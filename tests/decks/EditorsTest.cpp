@@ -177,6 +177,30 @@ TEST_F(Editors, MissingSaveServerKeepsTheChangeInMemoryAndTheOldLabel) {
     EXPECT_TRUE(errorLog().contains("lblCurrSongName_DblClick"));
 }
 
+// A refused change goes back field by field: what it changed returns to the
+// line from before it, where the line still shows the refused value; what
+// changed since (in memory, or edited again) stays.
+TEST(RefusedChange, GoesBackOnlyWhereTheLineStillHoldsIt) {
+    const QString before = deckTrackLine("TRKID1", "Alpha", "Ann", "Pop", "3", "/a.mp3", "40");
+    const QString refused = deckTrackLine("TRKID1", "Alpha (Live)", "Bob", "Pop", "3", "/a.mp3", "40");
+    struct Case {
+        const char* what;
+        QString line, expected;
+    };
+    const Case cases[] = {
+        {"the refused line itself", refused, before},
+        {"the volume changed in memory since", deckTrackLine("TRKID1", "Alpha (Live)", "Bob", "Pop", "3", "/a.mp3", "90"),
+         deckTrackLine("TRKID1", "Alpha", "Ann", "Pop", "3", "/a.mp3", "90")},
+        {"the title edited again since", deckTrackLine("TRKID1", "Alpha (Radio)", "Bob", "Pop", "3", "/a.mp3", "40"),
+         deckTrackLine("TRKID1", "Alpha (Radio)", "Ann", "Pop", "3", "/a.mp3", "40")},
+        {"a line that never held the change", before, before},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(withRefusedChangeUndone(c.line, refused, before), c.expected);
+    }
+}
+
 TEST_F(Editors, DoubleClickOnTheLabelOpensTheEditorAndPellwickWritesTheCatalogue) { editThroughPellwick(false); }
 
 TEST_F(Editors, AnEditAfterThePlaylistWasClearedStillReachesTheCatalogue) { editThroughPellwick(true); }
