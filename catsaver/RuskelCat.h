@@ -113,7 +113,7 @@ private:
     int m_dispatching = 0;  // depth of event dispatch (handlers may call back into us)
     int m_readyTimeoutMs = kReadyTimeoutMs;
     int m_answerTimeoutMs = kAnswerTimeoutMs;
-    std::vector<pellwick::SaveRequest> m_unanswered;  // one per track id, in order of the first send
+    std::vector<pellwick::SaveRequest> m_unanswered;  // one per track (id and file), in order of the first send
 };
 
 }  // namespace velmora
