@@ -326,7 +326,9 @@ void RuskelCat::handleEvent(const pellwick::Event& event) {
         emit CatalogSaveFailure(event.reason);
         // A track no longer in the catalogue keeps its change in memory only,
         // unsaid; any other refusal of a change is the user's to know.
-        if (!detail.isEmpty() && event.reason != pellwick::kEntryNotFound) emit ChangeNotSaved(detail, event.reason);
+        if (detail.isEmpty()) break;
+        if (event.reason == pellwick::kEntryNotFound) emit ChangeOfTrackNotFound(detail);
+        else emit ChangeNotSaved(detail, event.reason);
         break;
     }
     case pellwick::Event::Invalid:

@@ -67,6 +67,10 @@ signals:
     // Pellwick cannot be started, kept running or brought to answer while it
     // waits. `detail` is the change's line.
     void ChangeNotSaved(const QString& detail, const QString& reason);
+    // Pellwick found no line of the track of `detail`, the newest change of its
+    // track, in the catalogue: the change stays in memory only, and nothing of
+    // the track waits any more.
+    void ChangeOfTrackNotFound(const QString& detail);
 
 private:
     // Starts Pellwick without waiting; false (logged) when that failed at once.

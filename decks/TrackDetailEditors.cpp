@@ -107,8 +107,8 @@ void TrackDetailEditors::lblCurrTrkRating_DblClick(int deck) {
     });
 }
 
-void TrackDetailEditors::ChangeSaved(const QString& saved) {
-    trapped(kModule, QStringLiteral("ChangeSaved"), [&] { m_ctx.lineBeforeUnconfirmedSave.erase(trackIdOfLine(saved).trimmed()); });
+void TrackDetailEditors::ChangeAnswered(const QString& line) {
+    trapped(kModule, QStringLiteral("ChangeAnswered"), [&] { m_ctx.lineBeforeUnconfirmedSave.erase(trackIdOfLine(line).trimmed()); });
 }
 
 void TrackDetailEditors::EarlierChangeSaved(const QString& stored) {

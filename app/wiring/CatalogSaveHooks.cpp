@@ -28,6 +28,13 @@ void connectSavedLineToResults(RuskelCat& ruskelCat, CatalogSavedShow show) {
                      [show = std::move(show)](qint32, const QString& detail) { show(detail); });
 }
 
+void connectChangeAnswered(RuskelCat& ruskelCat, ChangeAnsweredHandler answered) {
+    if (!answered) return;
+    QObject::connect(&ruskelCat, &RuskelCat::CatalogSaved, &ruskelCat,
+                     [answered](qint32, const QString& detail) { answered(detail); });
+    QObject::connect(&ruskelCat, &RuskelCat::ChangeOfTrackNotFound, &ruskelCat, answered);
+}
+
 void connectChangeNotSavedToScreen(RuskelCat& ruskelCat, ChangeNotSavedShowBefore showBefore) {
     if (!showBefore) return;
     QObject::connect(
