@@ -1,12 +1,12 @@
 #include "app/wiring/CatalogSaveHooks.h"
 
 #include <QStringList>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <utility>
 
 #include "catsaver/RuskelCat.h"
+#include "core/AfterHandler.h"
 #include "core/Trap.h"
 #include "core/files/LineFormat.h"
 
@@ -70,7 +70,7 @@ void connectChangeNotSavedNotice(RuskelCat& ruskelCat, ChangeNotSavedNotice show
     auto schedule = [&ruskelCat, notices, tell] {
         if (notices->scheduled) return;
         notices->scheduled = true;
-        QTimer::singleShot(0, &ruskelCat, [tell] {
+        afterHandler(&ruskelCat, [tell] {
             if (*tell) (*tell)();
         });
     };
