@@ -79,7 +79,9 @@ void connectChangeNotSavedNotice(RuskelCat& ruskelCat, ChangeNotSavedNotice show
         if (notices->showing || notices->waiting.isEmpty()) return;
         const QString text = std::exchange(notices->waiting, {}).join(QLatin1Char('\n'));
         notices->showing = true;
-        show(text);
+        // Run from the event loop, nothing may escape it; a box that failed to
+        // show leaves the way open to the next one.
+        trapped(QStringLiteral("frmMain"), QStringLiteral("ChangeNotSavedNotice"), [&] { show(text); });
         notices->showing = false;
         if (!notices->waiting.isEmpty()) schedule();
     };

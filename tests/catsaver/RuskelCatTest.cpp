@@ -492,6 +492,28 @@ TEST_F(RuskelCatTest, EveryChangeThatCannotBeStoredIsTold) {
     cat.Release();
 }
 
+// A box that fails to show is logged, not thrown into the event loop, and the
+// next refused change is told all the same.
+TEST_F(RuskelCatTest, ABoxThatFailsToShowLeavesTheNextChangeTold) {
+    const QString folderInstead = home.file("Catalogs/folder.clg");
+    QDir().mkpath(folderInstead);
+    RuskelCat cat(nullptr, pellwickPath());
+    QStringList told;
+    connectChangeNotSavedNotice(cat, [&](const QString& text) {
+        told << text;
+        if (told.size() == 1) velmora::raise(ErrInternal, QStringLiteral("the box could not be shown"));
+    });
+    ASSERT_TRUE(cat.InitializeRuskel(folderInstead));
+    cat.SaveCatalog(1, "TRKID1", catalogueLine("TRKID1", {"One (edit)"}));
+    ASSERT_TRUE(test::waitUntil([&] { return told.size() == 1; }));
+    EXPECT_TRUE(test::waitUntil([&] { return errorLog().contains("the box could not be shown"); }))
+        << errorLog().toStdString();
+    cat.SaveCatalog(2, "TRKID2", catalogueLine("TRKID2", {"Two (edit)"}));
+    ASSERT_TRUE(test::waitUntil([&] { return told.size() == 2; }));
+    EXPECT_TRUE(told.value(1).startsWith("The change to Two (edit) could not be saved")) << told.value(1).toStdString();
+    cat.Release();
+}
+
 TEST(ChangeNotSavedText, NamesTheTitleOrElseTheTrackId) {
     EXPECT_EQ(changeNotSavedText(catalogueLine("TRKID4", {" Blue Monday "}), "Disk full"),
               QStringLiteral("The change to Blue Monday could not be saved: Disk full"));
