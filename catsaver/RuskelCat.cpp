@@ -56,8 +56,11 @@ bool RuskelCat::InitializeRuskel(const QString& catalogFile) {
 void RuskelCat::SaveCatalog(qint32 playListIndex, const QString& trackId, const QString& newDetail) {
     pellwick::SaveRequest request{playListIndex, trackId, newDetail};
     // Kept until answered; a newer change of the same track supersedes the older.
-    auto same = std::find_if(m_unanswered.begin(), m_unanswered.end(),
-                             [&](const pellwick::SaveRequest& r) { return r.trackId == trackId; });
+    // The same track is the same id and file, as Pellwick tells them apart: two
+    // tracks that share an id each keep their change.
+    auto same = std::find_if(m_unanswered.begin(), m_unanswered.end(), [&](const pellwick::SaveRequest& r) {
+        return r.trackId == trackId && sameTrackLine(r.detail, newDetail);
+    });
     if (same != m_unanswered.end()) *same = request;
     else m_unanswered.push_back(request);
     // A new change does not give a failing Pellwick another restart: with edits
@@ -294,7 +297,7 @@ void RuskelCat::handleEvent(const pellwick::Event& event) {
         if (it == m_unanswered.end()) {
             awaitAnswers();
             if (std::any_of(m_unanswered.begin(), m_unanswered.end(),
-                            [&](const pellwick::SaveRequest& r) { return r.trackId == trackId; }))
+                            [&](const pellwick::SaveRequest& r) { return sameTrackLine(r.detail, event.detail); }))
                 emit ReplacedChangeSaved(event.detail);
             break;
         }
@@ -323,7 +326,9 @@ void RuskelCat::handleEvent(const pellwick::Event& event) {
         emit CatalogSaveFailure(event.reason);
         // A track no longer in the catalogue keeps its change in memory only,
         // unsaid; any other refusal of a change is the user's to know.
-        if (!detail.isEmpty() && event.reason != pellwick::kEntryNotFound) emit ChangeNotSaved(detail, event.reason);
+        if (detail.isEmpty()) break;
+        if (event.reason == pellwick::kEntryNotFound) emit ChangeOfTrackNotFound(detail);
+        else emit ChangeNotSaved(detail, event.reason);
         break;
     }
     case pellwick::Event::Invalid:

@@ -67,6 +67,10 @@ signals:
     // Pellwick cannot be started, kept running or brought to answer while it
     // waits. `detail` is the change's line.
     void ChangeNotSaved(const QString& detail, const QString& reason);
+    // Pellwick found no line of the track of `detail`, the newest change of its
+    // track, in the catalogue: the change stays in memory only, and nothing of
+    // the track waits any more.
+    void ChangeOfTrackNotFound(const QString& detail);
 
 private:
     // Starts Pellwick without waiting; false (logged) when that failed at once.
@@ -113,7 +117,7 @@ private:
     int m_dispatching = 0;  // depth of event dispatch (handlers may call back into us)
     int m_readyTimeoutMs = kReadyTimeoutMs;
     int m_answerTimeoutMs = kAnswerTimeoutMs;
-    std::vector<pellwick::SaveRequest> m_unanswered;  // one per track id, in order of the first send
+    std::vector<pellwick::SaveRequest> m_unanswered;  // one per track (id and file), in order of the first send
 };
 
 }  // namespace velmora

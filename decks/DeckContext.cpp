@@ -1,5 +1,7 @@
 #include "decks/DeckContext.h"
 
+#include <algorithm>
+
 #include "core/files/LineFormat.h"
 #include "core/Trap.h"
 #include "playlists/PlaylistModel.h"
@@ -28,6 +30,11 @@ DeckDisplay& DeckContext::show(int d) const {
 const DeckControlSet& DeckContext::deckControls(int d) const {
     checkDeck(d);
     return controls.deck[size_t(d)];
+}
+
+std::vector<QString>::iterator DeckContext::keptLineBefore(const QString& line) {
+    return std::find_if(lineBeforeUnconfirmedSave.begin(), lineBeforeUnconfirmedSave.end(),
+                        [&](const QString& kept) { return sameTrackLine(kept, line); });
 }
 
 bool DeckContext::holdsTrack(int d) { return !deck(d).loadedRecord.isEmpty(); }
@@ -75,7 +82,8 @@ void saveLine(DeckContext& ctx, int d, const QString& lineBefore) {
     if (!ctx.hooks.SaveCatalog) raise(ErrObjectNotSet, QStringLiteral("Object variable not set: the save server"));
     ctx.hooks.SaveCatalog(ctx.linkedEntry(d).value_or(0), trackId, ctx.deck(d).loadedRecord);
     // An earlier unconfirmed save of the track keeps the line from before it.
-    ctx.lineBeforeUnconfirmedSave.try_emplace(trackId, lineBefore);
+    if (ctx.keptLineBefore(lineBefore) == ctx.lineBeforeUnconfirmedSave.end())
+        ctx.lineBeforeUnconfirmedSave.push_back(lineBefore);
 }
 
 }  // namespace

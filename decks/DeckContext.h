@@ -5,7 +5,6 @@
 #include <QVariant>
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -170,11 +169,14 @@ struct DeckContext {
 
     // The playlist the decks use while the hooks name none: empty, and it stays so.
     mutable PlaylistModel noPlaylist;
-    // Per track id: the line the deck held before the first of the track's saves
+    // Per track (its id and file: a catalogue edited by hand may give two tracks
+    // one id): the line the deck held before the first of the track's saves
     // that the save server has not confirmed yet, or the older of them that it
     // stored since. A change the server gives up goes back to it: the catalogue
     // may not even be readable then.
-    std::map<QString, QString> lineBeforeUnconfirmedSave;
+    std::vector<QString> lineBeforeUnconfirmedSave;
+    // The kept line of the track of `line`, or end().
+    std::vector<QString>::iterator keptLineBefore(const QString& line);
 
     AudioEngineInterface& dj() const;
     // The playlist the hooks name, or the decks' own empty one.

@@ -107,28 +107,30 @@ void TrackDetailEditors::lblCurrTrkRating_DblClick(int deck) {
     });
 }
 
-void TrackDetailEditors::ChangeSaved(const QString& saved) {
-    trapped(kModule, QStringLiteral("ChangeSaved"), [&] { m_ctx.lineBeforeUnconfirmedSave.erase(trackIdOfLine(saved).trimmed()); });
+void TrackDetailEditors::ChangeAnswered(const QString& line) {
+    trapped(kModule, QStringLiteral("ChangeAnswered"), [&] {
+        const auto kept = m_ctx.keptLineBefore(line);
+        if (kept != m_ctx.lineBeforeUnconfirmedSave.end()) m_ctx.lineBeforeUnconfirmedSave.erase(kept);
+    });
 }
 
 void TrackDetailEditors::EarlierChangeSaved(const QString& stored) {
     trapped(kModule, QStringLiteral("EarlierChangeSaved"), [&] {
-        const auto kept = m_ctx.lineBeforeUnconfirmedSave.find(trackIdOfLine(stored).trimmed());
-        if (kept != m_ctx.lineBeforeUnconfirmedSave.end()) kept->second = stored;
+        const auto kept = m_ctx.keptLineBefore(stored);
+        if (kept != m_ctx.lineBeforeUnconfirmedSave.end()) *kept = stored;
     });
 }
 
 void TrackDetailEditors::ChangeNotSaved(const QString& unsaved) {
     trapped(kModule, QStringLiteral("ChangeNotSaved"), [&] {
-        const QString id = trackIdOfLine(unsaved).trimmed();
-        const auto kept = m_ctx.lineBeforeUnconfirmedSave.find(id);
+        const auto kept = m_ctx.keptLineBefore(unsaved);
         if (kept == m_ctx.lineBeforeUnconfirmedSave.end()) return;  // not a change of the decks
-        const QString before = kept->second;
+        const QString before = *kept;
         m_ctx.lineBeforeUnconfirmedSave.erase(kept);
         bool changed = false;
         for (int d = 0; d < kDeckCount; ++d) {
             DeckState& st = m_ctx.deck(d);
-            if (!m_ctx.holdsTrack(d) || m_ctx.loadedField(d, FieldTrackID).trimmed() != id) continue;
+            if (!m_ctx.holdsTrack(d) || !sameTrackLine(st.loadedRecord, unsaved)) continue;
             const QString back = withRefusedChangeUndone(st.loadedRecord, unsaved, before);
             if (back == st.loadedRecord) continue;
             st.loadedRecord = back;
@@ -139,7 +141,7 @@ void TrackDetailEditors::ChangeNotSaved(const QString& unsaved) {
         PlaylistModel& playlist = m_ctx.playlist();
         for (int n = 1; n <= playlist.PlaylistEntryCount(); ++n) {
             PlayListEntry entry = playlist.PlaylistEntryAt(n);
-            if (entry.TrackID.trimmed() != id) continue;
+            if (!sameTrackLine(entry.Detail, unsaved)) continue;
             const QString back = withRefusedChangeUndone(entry.Detail, unsaved, before);
             if (back == entry.Detail) continue;
             entry.Detail = back;

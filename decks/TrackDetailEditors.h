@@ -30,9 +30,12 @@ public:
     void lblCurrTrkCat_DblClick(int deck);
     void lblCurrTrkRating_DblClick(int deck);
 
-    // The save server stored `saved`, the newest change of its track: nothing of
-    // the track waits any more.
-    void ChangeSaved(const QString& saved);
+    // The save server answered `line`, the newest change of its track, for
+    // good: it stored it, or found no line of the track in the catalogue (the
+    // change stays in memory only). Nothing of the track waits any more, and the
+    // line kept to go back to is dropped: a later refusal goes back to the
+    // line from before that later edit.
+    void ChangeAnswered(const QString& line);
     // The save server stored `stored`, an older change of a track whose newer
     // change still waits: should that one be given up, the screen goes back to
     // this line, which the catalogue holds.

@@ -1,12 +1,12 @@
 #include "app/wiring/CatalogSaveHooks.h"
 
 #include <QStringList>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <utility>
 
 #include "catsaver/RuskelCat.h"
+#include "core/AfterHandler.h"
 #include "core/Trap.h"
 #include "core/files/LineFormat.h"
 
@@ -26,6 +26,13 @@ void connectSavedLineToResults(RuskelCat& ruskelCat, CatalogSavedShow show) {
     if (!show) return;
     QObject::connect(&ruskelCat, &RuskelCat::CatalogSaved, &ruskelCat,
                      [show = std::move(show)](qint32, const QString& detail) { show(detail); });
+}
+
+void connectChangeAnswered(RuskelCat& ruskelCat, ChangeAnsweredHandler answered) {
+    if (!answered) return;
+    QObject::connect(&ruskelCat, &RuskelCat::CatalogSaved, &ruskelCat,
+                     [answered](qint32, const QString& detail) { answered(detail); });
+    QObject::connect(&ruskelCat, &RuskelCat::ChangeOfTrackNotFound, &ruskelCat, answered);
 }
 
 void connectChangeNotSavedToScreen(RuskelCat& ruskelCat, ChangeNotSavedShowBefore showBefore) {
@@ -63,7 +70,7 @@ void connectChangeNotSavedNotice(RuskelCat& ruskelCat, ChangeNotSavedNotice show
     auto schedule = [&ruskelCat, notices, tell] {
         if (notices->scheduled) return;
         notices->scheduled = true;
-        QTimer::singleShot(0, &ruskelCat, [tell] {
+        afterHandler(&ruskelCat, [tell] {
             if (*tell) (*tell)();
         });
     };
@@ -72,7 +79,9 @@ void connectChangeNotSavedNotice(RuskelCat& ruskelCat, ChangeNotSavedNotice show
         if (notices->showing || notices->waiting.isEmpty()) return;
         const QString text = std::exchange(notices->waiting, {}).join(QLatin1Char('\n'));
         notices->showing = true;
-        show(text);
+        // Run from the event loop, nothing may escape it; a box that failed to
+        // show leaves the way open to the next one.
+        trapped(QStringLiteral("frmMain"), QStringLiteral("ChangeNotSavedNotice"), [&] { show(text); });
         notices->showing = false;
         if (!notices->waiting.isEmpty()) schedule();
     };

@@ -24,6 +24,12 @@ void connectCatalogSavedHandler(RuskelCat& ruskelCat, CatalogSavedStore store);
 using CatalogSavedShow = std::function<void(const QString& newDetail)>;
 void connectSavedLineToResults(RuskelCat& ruskelCat, CatalogSavedShow show);
 
+// Hands `answered` each change the save server answered for good: stored
+// (CatalogSaved), or its track not found in the catalogue, the change kept in
+// memory only. An empty handler leaves the signals unconnected.
+using ChangeAnsweredHandler = std::function<void(const QString& detail)>;
+void connectChangeAnswered(RuskelCat& ruskelCat, ChangeAnsweredHandler answered);
+
 // Hands each change the save server gave up to `showBefore`, from the event
 // loop (never inside the server's own signal), so the console can put back the
 // line the screen held before the change. An empty handler leaves the signal

@@ -137,8 +137,8 @@ void ShellConsoleSurface::SaveServerCreated(SaveServerLink& link) {
     // A change that could not be saved leaves the screen: the decks and the
     // playlist show the line they held before it, kept since the edit.
     if (RuskelCat* cat = link.ruskelCat(); cat && m_decks) {
-        connectCatalogSavedHandler(*cat, [decks = QPointer<Decks>(m_decks.get())](qint32, const QString& detail) {
-            if (decks) decks->editors().ChangeSaved(detail);
+        connectChangeAnswered(*cat, [decks = QPointer<Decks>(m_decks.get())](const QString& detail) {
+            if (decks) decks->editors().ChangeAnswered(detail);
         });
         connectReplacedChangeSaved(*cat, [decks = QPointer<Decks>(m_decks.get())](const QString& detail) {
             if (decks) decks->editors().EarlierChangeSaved(detail);

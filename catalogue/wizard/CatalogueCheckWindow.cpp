@@ -13,6 +13,7 @@
 #include "catalogue/mp3files/CatalogueCheck.h"
 #include "catalogue/wizard/CatalogueReadNotice.h"
 #include "controls/NoticeBox.h"
+#include "core/AfterHandler.h"
 #include "catalogue/ui/ResultGrid.h"
 #include "core/ModuleState.h"
 #include "core/Trap.h"
@@ -236,9 +237,7 @@ void CatalogueCheckWindow::lblButton_Click(int index) {
         // Each refused click is told, in a box that opens once the click's
         // handler has returned; the list stays for another try.
         if (!failure.isEmpty())
-            QTimer::singleShot(0, this, [self = QPointer<CatalogueCheckWindow>(this), failure] {
-                if (self) self->tellDeleteFailure(failure);
-            });
+            afterHandler(this, [this, failure] { tellDeleteFailure(failure); });
         return;
     }
     trapped(kModule, QStringLiteral("lblButton_MouseUp"), [&] {

@@ -68,6 +68,13 @@ private:
     std::set<pid_t> m_stopped;
 };
 
+// A stand-in saver's line that answers the save request read into `$var`: the
+// request itself with its "op" turned into `event` (a saved or a failure event).
+QString answerWith(const char* var, const char* event) {
+    return QStringLiteral("printf '%s\\n' \"$%1\" | sed 's/\"op\":\"save\"/%2/'\n")
+        .arg(QLatin1String(var), QLatin1String(event));
+}
+
 class SaveFailureTest : public ConsoleTest {
 protected:
     // Renames deck 1's track through its title's input box.
@@ -239,10 +246,9 @@ TEST_F(SaveFailureTest, AnEditReachesTheCatalogueWhileTheSaverIsStopped) {
 TEST_F(SaveFailureTest, ARefusedChangeGoesBackToAnOlderChangeStoredMeanwhile) {
     const QString script = writeStandInSaver(
         home.file("answering-pellwick.sh"),
-        "echo '{\"ev\":\"ready\"}'\nIFS= read -r init; IFS= read -r one; IFS= read -r two\n"
-        "printf '%s\\n' \"$one\" | sed 's/\"op\":\"save\"/\"ev\":\"saved\"/'\n"
-        "printf '%s\\n' \"$two\" | sed 's/\"op\":\"save\"/\"ev\":\"failure\",\"reason\":\"Disk full\"/'\n"
-        "exec cat >/dev/null\n");
+        "echo '{\"ev\":\"ready\"}'\nIFS= read -r init; IFS= read -r one; IFS= read -r two\n" +
+            answerWith("one", "\"ev\":\"saved\"") + answerWith("two", "\"ev\":\"failure\",\"reason\":\"Disk full\"") +
+            "exec cat >/dev/null\n");
     SaverProgram saver(script);
     addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann"), 440);
     start();
@@ -256,6 +262,32 @@ TEST_F(SaveFailureTest, ARefusedChangeGoesBackToAnOlderChangeStoredMeanwhile) {
     EXPECT_EQ(surface->decks()->display(0).lblCurrArtistName()->text(), "Ann");
     EXPECT_EQ(deck1Title(), "Alpha Sine (Live)") << "the catalogue holds the first edit";
     EXPECT_EQ(splitRecord(playlist().PlaylistEntryAt(1).Detail).value(FieldSongName), "Alpha Sine (Live)");
+}
+
+// The saver finds no line of the track (it left the catalogue): the title edit
+// stays in memory, untold. A later artist edit is refused: only the artist goes
+// back, to the line the deck held before that edit; the title kept in memory
+// stays, not the line from before the first edit.
+TEST_F(SaveFailureTest, ARefusalAfterATrackWasNotFoundGoesBackOnlyToTheLineBeforeIt) {
+    const QString script = writeStandInSaver(
+        home.file("not-found-pellwick.sh"),
+        "echo '{\"ev\":\"ready\"}'\nIFS= read -r init; IFS= read -r one\n" +
+            answerWith("one", "\"ev\":\"failure\",\"reason\":\"Entry Not Found\"") + "IFS= read -r two\n" +
+            answerWith("two", "\"ev\":\"failure\",\"reason\":\"Disk full\"") + "exec cat >/dev/null\n");
+    SaverProgram saver(script);
+    addTrack(QStringLiteral("TRKID1"), QStringLiteral("Alpha Sine"), QStringLiteral("Ann"), 440);
+    start();
+    ASSERT_TRUE(loadFirstHit(QStringLiteral("Sine"), QStringLiteral("Alpha Sine")));
+    renameOnDeck1(QStringLiteral("Alpha Sine (Live)"));
+    ASSERT_TRUE(runUntil([&] { return errorLog().contains("Entry Not Found"); })) << errorLog().toStdString();
+    answerNextInputBox(QStringLiteral("Bob"));
+    QTest::mouseDClick(surface->decks()->display(0).lblCurrArtistName(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return !dialogs.isEmpty(); }));
+    EXPECT_EQ(dialogs, QStringList{"Velmora|The change to Alpha Sine (Live) could not be saved: Disk full"});
+    ASSERT_TRUE(runUntil([&] { return surface->decks()->display(0).lblCurrArtistName()->text() == "Ann"; }));
+    EXPECT_EQ(deck1Title(), "Alpha Sine (Live)") << "the title kept in memory stays";
+    EXPECT_EQ(splitRecord(playlist().PlaylistEntryAt(1).Detail).value(FieldSongName), "Alpha Sine (Live)");
+    EXPECT_EQ(surface->playlists()->views()->songCell(0, 0)->text(), "Alpha Sine (Live)");
 }
 
 // A saver stopped each time it starts (before its "ready", or after it) is

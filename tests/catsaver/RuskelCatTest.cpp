@@ -381,6 +381,36 @@ TEST_F(RuskelCatTest, AConfirmationOfAReplacedRequestLeavesTheNewerEditInMemory)
     cat.Release();
 }
 
+// A catalogue edited by hand gives two tracks one id. Their changes wait side
+// by side (the same track is the same id and file), so a saver that ends
+// before it answers hands both to the restarted one, and each lands on its own line.
+TEST_F(RuskelCatTest, ChangesOfTwoTracksSharingAnIdBothReachTheRestartedSaver) {
+    const QString alpha = TrackRecord().id("TRKID2").song("Alpha").filePath("/m/a.mp3").line();
+    const QString beta = TrackRecord().id("TRKID2").song("Beta").filePath("/m/b.mp3").line();
+    writeBytes(catalogue, utf8Lines({alpha, beta}));
+    // The first start takes the init and one change, then ends; the restart is the real saver.
+    const QString script = writeStandInSaver(
+        home.file("ending-pellwick.sh"),
+        QStringLiteral("if [ -e '%1' ]; then exec '%2'; fi\necho started >> '%1'\necho '{\"ev\":\"ready\"}'\n"
+                       "read init; read one; exit 3\n")
+            .arg(home.file("starts"), pellwickPath()));
+    RuskelCat cat(nullptr, script);
+    QSignalSpy saved(&cat, &RuskelCat::CatalogSaved);
+    QSignalSpy notSaved(&cat, &RuskelCat::ChangeNotSaved);
+    ASSERT_TRUE(cat.InitializeRuskel(catalogue));
+    ASSERT_TRUE(test::waitUntil([&] { return cat.isRunning(); }));
+    const QString newAlpha = TrackRecord().id("TRKID2").song("Alpha (edit)").filePath("/m/a.mp3").line();
+    const QString newBeta = TrackRecord().id("TRKID2").song("Beta (edit)").filePath("/m/b.mp3").line();
+    cat.SaveCatalog(1, "TRKID2", newAlpha);
+    cat.SaveCatalog(2, "TRKID2", newBeta);
+    ASSERT_TRUE(test::waitUntil([&] { return saved.size() == 2; })) << errorLog().toStdString();
+    EXPECT_EQ(readBytes(catalogue), utf8Lines({newAlpha, newBeta}));
+    EXPECT_EQ(saverStarts(), 1) << "the first saver ended before it answered";
+    EXPECT_TRUE(errorLog().contains("(2 unanswered request(s)); it is restarted now")) << errorLog().toStdString();
+    EXPECT_EQ(notSaved.size(), 0);
+    cat.Release();
+}
+
 TEST_F(RuskelCatTest, AServerThatCannotStartOrNeverSaysReadyIsLoggedAndRetried) {
     const QString script = home.file("silent-pellwick.sh");
     writeBytes(script, "#!/bin/sh\nexec sleep 30\n");
@@ -459,6 +489,28 @@ TEST_F(RuskelCatTest, EveryChangeThatCannotBeStoredIsTold) {
     QCoreApplication::processEvents();
     EXPECT_EQ(failed.at(4).at(0).toString(), QStringLiteral("Entry Not Found"));
     EXPECT_EQ(told.size(), 3);
+    cat.Release();
+}
+
+// A box that fails to show is logged, not thrown into the event loop, and the
+// next refused change is told all the same.
+TEST_F(RuskelCatTest, ABoxThatFailsToShowLeavesTheNextChangeTold) {
+    const QString folderInstead = home.file("Catalogs/folder.clg");
+    QDir().mkpath(folderInstead);
+    RuskelCat cat(nullptr, pellwickPath());
+    QStringList told;
+    connectChangeNotSavedNotice(cat, [&](const QString& text) {
+        told << text;
+        if (told.size() == 1) velmora::raise(ErrInternal, QStringLiteral("the box could not be shown"));
+    });
+    ASSERT_TRUE(cat.InitializeRuskel(folderInstead));
+    cat.SaveCatalog(1, "TRKID1", catalogueLine("TRKID1", {"One (edit)"}));
+    ASSERT_TRUE(test::waitUntil([&] { return told.size() == 1; }));
+    EXPECT_TRUE(test::waitUntil([&] { return errorLog().contains("the box could not be shown"); }))
+        << errorLog().toStdString();
+    cat.SaveCatalog(2, "TRKID2", catalogueLine("TRKID2", {"Two (edit)"}));
+    ASSERT_TRUE(test::waitUntil([&] { return told.size() == 2; }));
+    EXPECT_TRUE(told.value(1).startsWith("The change to Two (edit) could not be saved")) << told.value(1).toStdString();
     cat.Release();
 }
 

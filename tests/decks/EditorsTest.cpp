@@ -201,6 +201,38 @@ TEST(RefusedChange, GoesBackOnlyWhereTheLineStillHoldsIt) {
     }
 }
 
+// Two tracks share an id (a catalogue edited by hand), one on each deck, each
+// edited with its change waiting. Each answer concerns its own track only: a
+// refusal puts back that track's own line (its file too), and the other
+// track's confirmation leaves the refused one's kept line in place.
+TEST_F(Editors, ARefusedChangeGoesBackToItsOwnTrackWhenTwoTracksShareAnId) {
+    const QString twin = deckTrackLine("TRKID2", "Twin", "Artist T", "Pop", "2", home.file("twin.mp3"));
+    playlist.AppendPlaylistEntry({"TRKID2", twin, false});
+    decks->loadRecord(1, twin);
+    auto line = [&](int d) { return decks->context().decks[size_t(d)].loadedRecord; };
+    auto rename = [&](int d, const QString& title) {
+        answerWith(1, title);
+        decks->editors().lblCurrSongName_DblClick(d);
+        return line(d);
+    };
+    for (const bool bravoConfirmedFirst : {false, true}) {
+        SCOPED_TRACE(bravoConfirmedFirst ? "the other track confirmed first" : "the other track still waiting");
+        const QString bravoEdit = rename(0, "Bravo (Live)");
+        const QString twinEdit = rename(1, "Twin (Live)");
+        ASSERT_EQ(splitRecord(twinEdit).value(FieldFilePath), home.file("twin.mp3"));
+        if (bravoConfirmedFirst) decks->editors().ChangeAnswered(bravoEdit);
+        decks->editors().ChangeNotSaved(twinEdit);
+        EXPECT_EQ(line(1), twin);
+        EXPECT_EQ(playlist.PlaylistEntryAt(3).Detail, twin);
+        EXPECT_EQ(decks->display(1).lblCurrSongName()->text(), "Twin");
+        EXPECT_EQ(line(0), bravoEdit) << "the other track keeps its change";
+        if (bravoConfirmedFirst) continue;
+        decks->editors().ChangeNotSaved(bravoEdit);
+        EXPECT_EQ(line(0), lineB);
+        EXPECT_EQ(playlist.PlaylistEntryAt(2).Detail, lineB);
+    }
+}
+
 TEST_F(Editors, DoubleClickOnTheLabelOpensTheEditorAndPellwickWritesTheCatalogue) { editThroughPellwick(false); }
 
 TEST_F(Editors, AnEditAfterThePlaylistWasClearedStillReachesTheCatalogue) { editThroughPellwick(true); }
