@@ -181,7 +181,7 @@ void SegmentMaker::join(TrackFeed& feed, const Place& place, const Segment& segm
         turnDown(m_tail, frames, whole, bright, 1.0f);
     };
     if (place.atOnset || fadeIn == 0) c.carry = c.carryBright = 1;
-    else matchLevel(p, fadeIn, hop, o, c);
+    else matchLevel(p, place.ideal, fadeIn, hop, o, c);
     if (fadeIn > 0) {
         const float from = m_input.readable(c.next, fadeIn) ? c.fraction : 0;
         readTail(from, fadeIn);
@@ -321,13 +321,14 @@ void SegmentMaker::crossFade(const float* from, float* into, int frames, float a
 // level would hide, and turning the whole down for the wash would duck the
 // voice with it. A segment is never made louder than it is, and a steady
 // tone, equally loud everywhere, is left as it is.
-void SegmentMaker::matchLevel(int64_t p, int length, int hop, float* o, Continuation& c) const {
+void SegmentMaker::matchLevel(int64_t p, double ideal, int length, int hop, float* o, Continuation& c) const {
     if (m_tuning.levelMatch <= 0) return;
     struct Level {
         float whole = 0, bright = 0;
     };
+    // The mean power of `frames` frames from `from`, whole and bright part.
     auto levelAt = [&](int64_t from, int frames) {
-        frames = int(std::min<int64_t>(frames, m_input.end() - from));
+        frames = int(std::clamp<int64_t>(m_input.end() - from, 1, frames));
         const float* x = m_input.monoAt(from);
         Level l;
         float low = x[0];
@@ -336,17 +337,53 @@ void SegmentMaker::matchLevel(int64_t p, int length, int hop, float* o, Continua
             const float high = x[i] - low;
             l.whole += x[i] * x[i], l.bright += high * high;
         }
+        l.whole /= float(frames), l.bright /= float(frames);
         return l;
     };
     const Level was = levelAt(c.next, length), now = levelAt(p, length);
     float whole = heldGain(c.carry * c.carry * was.whole, now.whole);
     float bright = std::min(1.0f, heldGain(c.carry * c.carry * c.carryBright * c.carryBright * was.bright, now.bright) / whole);
+    // But never under the input where the tempo puts the segment: slowing
+    // down, the last segment has played on past that place, further into a
+    // decay or into a gate's brief gap, and matched to it the output would
+    // fall under the input and stay there while the gain comes back.
+    raiseToInput(ideal, std::max(1, int(std::lround(length * m_sizes.tempo))), now.whole, now.bright, whole, bright, true);
     if (whole >= 1 && bright >= 1) {
         c.carry = c.carryBright = 1;
         return;
     }
     turnDown(o, hop, whole, bright, m_sizes.recover);
     c.carry = whole, c.carryBright = bright;
+}
+
+// Raises the gains `whole` and `bright` (on top of it) of a sound whose mean
+// power is `own` (and `ownBright` above brightHz) so it is not under the input
+// from `from` on for `frames` frames by more than levelMatch. The input's
+// level there is its quietest stretch of a couple of milliseconds, whole and
+// bright part apart: a gate's brief gap under that place lowers it, so the
+// gap is still kept, while a decay lowers it only by what it falls there.
+void SegmentMaker::raiseToInput(double from, int frames, float own, float ownBright, float& whole, float& bright, bool raiseBright) const {
+    if (m_tuning.levelMatch <= 0 || m_tuning.inputLevelFloor <= 0) return;
+    const int64_t start = std::max(int64_t(std::floor(from)), m_input.base());
+    frames = int(std::clamp<int64_t>(m_input.end() - start, 1, frames));
+    const float* x = m_input.monoAt(start);
+    const int block = std::min(frames, m_sizes.quietBlock);
+    float quietest = 1e30f, quietestBright = 1e30f, low = x[0];
+    for (int b = 0; b + block <= frames; b += block) {
+        float sum = 0, sumBright = 0;
+        for (int i = b; i < b + block; ++i) {
+            low += m_sizes.brightCoef * (x[i] - low);
+            sum += x[i] * x[i], sumBright += (x[i] - low) * (x[i] - low);
+        }
+        quietest = std::min(quietest, sum / float(block)), quietestBright = std::min(quietestBright, sumBright / float(block));
+    }
+    const float limit = float(m_tuning.levelMatch);
+    auto floorOf = [&](float wanted, float had) { return had > 0 ? std::min(1.0f, limit * std::sqrt(wanted / had)) : 1.0f; };
+    // The bright part's own gain is what the two together give it: raising
+    // the whole sound must not raise the bright part past its own floor.
+    const float brightTotal = raiseBright ? std::max(whole * bright, floorOf(quietestBright, ownBright)) : whole * bright;
+    whole = std::max(whole, floorOf(quietest, own));
+    bright = std::clamp(brightTotal / whole, 0.0f, 1.0f);
 }
 
 // The gain that brings a power of `own` down to `wanted`; 1 when it is not

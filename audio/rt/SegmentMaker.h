@@ -61,6 +61,7 @@ public:
     // The gain that brings a power of `own` down to `wanted`; 1 when it is not
     // louder than that by more than 1 / levelMatch.
     float heldGain(float wanted, float own) const;
+    void raiseToInput(double from, int frames, float own, float ownBright, float& whole, float& bright, bool raiseBright) const;
     // How alike two runs of interleaved frames are: 0 unrelated or opposite, 1 the same waveform.
     static float likeness(const float* a, const float* b, int frames);
 
@@ -83,7 +84,7 @@ private:
     // `next`: where the last segment would go on.
     double search(int64_t lo, int64_t hi, int length, int64_t centre, int64_t next) const;
     double tonePeriod(TrackFeed& feed, int64_t next) const;
-    void matchLevel(int64_t p, int length, int hop, float* o, Continuation& c) const;
+    void matchLevel(int64_t p, double ideal, int length, int hop, float* o, Continuation& c) const;
     void turnDown(float* x, int frames, float& whole, float& bright, float recover) const;
     void crossFade(const float* from, float* into, int frames, float alike) const;
 

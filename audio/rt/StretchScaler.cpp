@@ -42,6 +42,7 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
     s.overlap = std::min({frames(m_tuning.overlapMs) / 8 * 8 + 8, s.segment / 2, SegmentMaker::kMaxFade});
     s.noiseFade = std::min({frames(m_tuning.noiseFadeMs), SegmentMaker::kMaxFade});
     s.toneFade = m_tuning.toneFadeMs > 0 ? std::min({frames(m_tuning.toneFadeMs), SegmentMaker::kMaxFade}) : 0;
+    s.quietBlock = frames(m_tuning.quietMs);
     s.recover = float(std::pow(10.0, m_tuning.levelRecoverDbPerMs / 20 * 1000 / rate));
     s.taps = std::clamp(int(m_tuning.fractionTaps) / 2 * 2, 0, StretchInput::kMaxFractionTaps);
     s.shortestPeriod = frames(1000 / m_tuning.highestToneHz);
@@ -321,6 +322,7 @@ void StretchScaler::vocode(FrameSource& src, int64_t nextOnset) {
         const int frames = std::min(hop, PhaseVocoder::kWindow - m_vocodedDone);
         holdToTakenOver(o, m_vocoderStart + 2 * (PhaseVocoder::kHop + m_vocodedDone), frames, whole, bright);
     }
+    inputLevelFloor(o, hop, whole, bright);
     m_vocodedDone += hop;
     // The bright part is split off continuously from hop to hop, so a gain on it makes no step either.
     const float stepWhole = (whole - m_continuation.carry) / float(hop), stepBright = (bright - m_continuation.carryBright) / float(hop);
@@ -359,6 +361,23 @@ void StretchScaler::holdToTakenOver(const float* o, const float* was, int frames
     const float held = m_segments.heldGain(wasWhole, nowWhole);
     whole = std::min(whole, held);
     bright = std::min(bright, std::min(1.0f, m_segments.heldGain(wasBright, nowBright) / held));
+}
+
+// Raises the gain `whole` so `frames` of output are not under the input where
+// the tempo puts them by more than levelMatch: the sound the vocoder took
+// over from (a segment played on at the track's own pace) has gone further
+// into a decay or a gate's brief gap than the tempo has, and held to it, the
+// output fell under the input and came back only slowly. The bright part
+// keeps the gain it was held at: the vocoder's long window spreads sound
+// into a gate's short gaps above all there.
+void StretchScaler::inputLevelFloor(const float* o, int frames, float& whole, float& bright) const {
+    float own = 0, ownBright = 0, low = 0.5f * (o[0] + o[1]);
+    for (int i = 0; i < frames; ++i) {
+        const float v = 0.5f * (o[2 * i] + o[2 * i + 1]);
+        low += m_sizes.brightCoef * (v - low);
+        own += v * v, ownBright += (v - low) * (v - low);
+    }
+    m_segments.raiseToInput(m_ideal, std::max(1, int(std::lround(m_tempo * frames))), own / float(frames), ownBright / float(frames), whole, bright, false);
 }
 
 }  // namespace velmora::rt

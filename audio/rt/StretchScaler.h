@@ -59,6 +59,7 @@ private:
     bool beginInPhase(int64_t inputAtNow);
     void holdLevelInPhase(float* o, int frames) const;
     void vocode(FrameSource& src, int64_t nextOnset);
+    void inputLevelFloor(const float* o, int frames, float& whole, float& bright) const;
     void holdToTakenOver(const float* o, const float* was, int frames, float& whole, float& bright) const;
     void fill(FrameSource& src, int64_t until);
 

@@ -38,6 +38,10 @@ struct StretchTuning {
     double levelMatchFloor = 0.25; // but is never turned down by more than this (12 dB): a wrong match must not
                                    // silence a segment
     double levelRecoverDbPerMs = 0.03; // and comes back to its own level no faster than this
+    double inputLevelFloor = 1; // but is never turned under the input where the tempo puts it by more than
+                                // levelMatch (0: no such floor): a decay or a gate's brief dip played on past
+                                // must not pull the output under the input
+    double quietMs = 2;       // the input's level there: its quietest stretch this long (a gate's gap lowers it)
     double brightHz = 4000;   // the bright part (a hi-hat's wash) matched apart lies above this
     double powerFade = 1;     // cross-fades keep the level of unlike sounds too (0: straight ramps)
     double periodSync = 1;    // in a tone, segments as long as the tempo's change takes to add up to whole
@@ -98,6 +102,7 @@ struct StretchSizes {
     int shortestPeriod = 0; // of a tone the seams keep in step with
     int noiseSeek = 0;      // search either side after a seam between unlike sounds
     float recover = 1;      // the most a turned-down gain may rise per frame
+    int quietBlock = 1;     // the input's level under a turned-down gain: its quietest stretch this long
     float lowCoef = 0;      // one-pole low-pass at lowBandHz
     float brightCoef = 0;   // one-pole low-pass at brightHz: what is left above it is the bright part
 };

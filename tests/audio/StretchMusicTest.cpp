@@ -424,4 +424,43 @@ TEST(StretchMusic, AVoiceAndChordUnderDrumsKeepTheirLevel) {
     }
 }
 
+TEST(StretchMusic, SlowedDownTheOutputNeverFallsUnderABriefDipOfTheInput) {
+    // A chord struck every 250 ms dips for 10 ms 60 ms after each strike and
+    // goes on 8 dB softer (a gate's brief dip, a note's release): slowing
+    // down, the sound the vocoder takes over from after the strike's segment
+    // (the input at its own pace) reaches the dip before the tempo does, and
+    // held to that, the output fell 10-14 dB under the input until the next
+    // strike.
+    constexpr int kRate = 44100;
+    Material chord;
+    chord.name = "dipping chord", chord.rate = kRate;
+    chord.stereo.resize(2 * 4 * kRate);
+    auto levelDb = [](double u) {
+        constexpr double kDip = 0.06, kDipLength = 0.010, kEdge = 0.002, kDipDb = -18, kAfterDb = -10;
+        auto ramp = [&](double x) { return std::clamp(x / kEdge, 0.0, 1.0); };
+        if (u < kDip) return 0.0;
+        if (u < kDip + kDipLength) return kDipDb * ramp(u - kDip);
+        return kDipDb + (kAfterDb - kDipDb) * ramp(u - kDip - kDipLength);
+    };
+    for (long i = 0; i < chord.frames(); ++i) {
+        const double t = double(i) / kRate;
+        double v = 0;
+        for (const double f : {220.0, 277.18, 329.63})
+            for (int h = 1; h * f < 8000; ++h) v += std::sin(2 * std::numbers::pi * f * h * t + h) / h;
+        chord.stereo[size_t(2 * i)] = chord.stereo[size_t(2 * i + 1)] = float(0.03 * v * std::pow(10, levelDb(std::fmod(t, 0.25)) / 20));
+    }
+    rt::StretchScaler::Tuning unfloored;
+    unfloored.inputLevelFloor = 0;
+    for (const double tempo : {0.7, 0.84}) {
+        SCOPED_TRACE(tempo);
+        auto holes = [&](const rt::StretchScaler::Tuning& tuning) {
+            const std::vector<float> out = stretched(chord, tempo, tuning);
+            return findHoles(chord.stereo.data(), chord.frames(), out.data(), long(out.size() / 2), kRate, tempo);
+        };
+        ASSERT_GT(holes(unfloored).holes, 10) << "the fixture shows the fault";
+        const Holes h = holes({});
+        EXPECT_EQ(h.holes, 0) << "first at " << (h.times.empty() ? 0.0 : h.times.front()) << " s";
+    }
+}
+
 }  // namespace
