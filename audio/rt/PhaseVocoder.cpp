@@ -25,6 +25,7 @@ PhaseVocoder::PhaseVocoder()
       m_earlier(std::make_unique<RealFft>(kWindow)),
       m_backLeft(std::make_unique<InverseRealFft>(kWindow)),
       m_backRight(std::make_unique<InverseRealFft>(kWindow)) {
+    m_gaps.configure(44100);
     for (int i = 0; i < kWindow; ++i) m_window[i] = float(0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / kWindow));
     std::fill(std::begin(m_lastPhase), std::end(m_lastPhase), 0.0f);
     std::fill(std::begin(m_turn), std::end(m_turn), 0.0f);
@@ -173,14 +174,17 @@ void PhaseVocoder::handOut(const float* centre, float* out, double ahead) {
 // Looking on more than back keeps a gate's closing sharp.
 void PhaseVocoder::keepGaps(const float* centre, float* out, double ahead) {
     const double first = ahead - double(kWindow / 2) * m_pace;
-    constexpr int kEarliest = -(kWindow / 2 + kHop) + GapHold::kWarm, kLatest = kWindow / 2;
-    const int span = std::max(1, int(std::lround(m_pace * GapHold::kBlock)));
-    const int lookOn = std::max(GapHold::kAhead * span, GapHold::kAheadFrames);
-    for (int b = 0; b < kHop / GapHold::kBlock; ++b) {
-        const int at = int(std::lround(first + m_pace * b * GapHold::kBlock));
+    const int kEarliest = -(kWindow / 2 + kHop) + m_gaps.warm(), kLatest = kWindow / 2;
+    const int span = std::max(1, int(std::lround(m_pace * m_gaps.block())));
+    const int lookOn = std::max(GapHold::kAhead * span, m_gaps.aheadFrames());
+    // The hop in blocks as near the block's length as divide it evenly.
+    const int blocks = std::max(1, int(std::lround(double(kHop) / m_gaps.block())));
+    for (int b = 0; b < blocks; ++b) {
+        const int begin = b * kHop / blocks, end = (b + 1) * kHop / blocks;
+        const int at = int(std::lround(first + m_pace * begin));
         const int from = std::clamp(at - span, kEarliest, kLatest - 1);
         const int to = std::clamp(at + span + lookOn, from + 1, kLatest);
-        m_gaps.hold(centre + 2 * from, to - from, span, out + 2 * b * GapHold::kBlock);
+        m_gaps.hold(centre + 2 * from, to - from, span, out + 2 * begin, end - begin);
     }
 }
 
@@ -286,13 +290,15 @@ namespace {
 // the whole sound (a chord's beating dips deeper there), and its high band.
 constexpr float kGapMargin[2] = {8.0f, 2.0f};
 constexpr float kTiny = 1e-12f;
-constexpr float kRate = 44100;      // the usual file rate: the figures below are near enough at 48 kHz
+constexpr double kBlockMs = 64 / 44.1;    // output held at a time
+constexpr double kAheadMs = 360 / 44.1;   // input past a block's place looked at, at least
+constexpr double kWarmMs = 48 / 44.1;     // input before a place the high band's filter runs through first
 constexpr float kSplitHz = 2000;    // the two bands held apart
 constexpr float kFollowMs = 3;      // how fast the output's level follows
 }  // namespace
 
-void GapHold::HighPass::design() {
-    const float w = kTwoPi * kSplitHz / kRate, cosw = std::cos(w), alpha = std::sin(w) / (2 * std::numbers::sqrt2_v<float> / 2);
+void GapHold::HighPass::design(int rate) {
+    const float w = kTwoPi * kSplitHz / float(rate), cosw = std::cos(w), alpha = std::sin(w) / (2 * std::numbers::sqrt2_v<float> / 2);
     const float a0 = 1 + alpha;
     b0 = (1 + cosw) / 2 / a0, b1 = -(1 + cosw) / a0, b2 = b0, a1 = -2 * cosw / a0, a2 = (1 - alpha) / a0;
     clear();
@@ -302,10 +308,20 @@ void GapHold::HighPass::clear() {
     for (int c = 0; c < 2; ++c) x1[c] = x2[c] = y1[c] = y2[c] = 0;
 }
 
+void GapHold::configure(int rate) {
+    if (rate == m_rate) return;
+    m_rate = rate;
+    auto frames = [rate](double ms) { return std::max(1, int(std::lround(ms * rate / 1000))); };
+    m_block = frames(kBlockMs);
+    m_aheadFrames = frames(kAheadMs);
+    m_warm = std::min(frames(kWarmMs), kMaxWarm);
+    m_split = 1 - std::exp(-kTwoPi * kSplitHz / float(rate));
+    m_follow = 1 - std::exp(-1000 / (kFollowMs * float(rate)));
+    m_inHigh.design(rate), m_outHigh.design(rate);
+}
+
 void GapHold::begin(const float* before, int frames) {
-    m_split = 1 - std::exp(-kTwoPi * kSplitHz / kRate);
-    m_follow = 1 - std::exp(-1000 / (kFollowMs * kRate));
-    m_inHigh.design(), m_outHigh.design();
+    m_inHigh.clear(), m_outHigh.clear();
     m_gain[0] = m_gain[1] = 1;
     m_level[0] = m_level[1] = 0;
     // The output goes on from the input: its levels start where the input's were.
@@ -317,13 +333,13 @@ void GapHold::begin(const float* before, int frames) {
     for (int c = 0; c < 2; ++c) m_low[c] = before[2 * (frames - 1) + c];
 }
 
-void GapHold::hold(const float* in, int inFrames, int span, float* out) {
+void GapHold::hold(const float* in, int inFrames, int span, float* out, int frames) {
     // The input's loudest stretch around the place: a chord's beating or a
     // bass's slow cycle dips only briefly, a gap stays down.
     float input[2] = {0, 0};
     float y[2];
     m_inHigh.clear();
-    for (int i = -kWarm; i < 0; ++i) m_inHigh.run(in + 2 * i, y);
+    for (int i = -m_warm; i < 0; ++i) m_inHigh.run(in + 2 * i, y);
     for (int from = 0; from < inFrames; from += span) {
         const int to = std::min(inFrames, from + span);
         float whole = 0, high = 0;
@@ -331,7 +347,7 @@ void GapHold::hold(const float* in, int inFrames, int span, float* out) {
         input[0] = std::max(input[0], whole / float(to - from)), input[1] = std::max(input[1], high / float(to - from));
     }
     // The output's level, following it frame by frame.
-    for (int i = 0; i < kBlock; ++i) {
+    for (int i = 0; i < frames; ++i) {
         m_level[0] += m_follow * (wholePower(out + 2 * i) - m_level[0]);
         m_level[1] += m_follow * (m_outHigh.run(out + 2 * i, y) - m_level[1]);
     }
@@ -339,8 +355,8 @@ void GapHold::hold(const float* in, int inFrames, int span, float* out) {
     for (int band = 0; band < 2; ++band)
         target[band] = std::min(1.0f, std::sqrt((kGapMargin[band] * input[band] + kTiny) / (m_level[band] + kTiny)));
     // The gains move in a straight line over the block: a step would click.
-    const float step[2] = {(target[0] - m_gain[0]) / kBlock, (target[1] - m_gain[1]) / kBlock};
-    for (int i = 0; i < kBlock; ++i) {
+    const float step[2] = {(target[0] - m_gain[0]) / float(frames), (target[1] - m_gain[1]) / float(frames)};
+    for (int i = 0; i < frames; ++i) {
         const float low = m_gain[0] + step[0] * float(i + 1), bright = m_gain[1] + step[1] * float(i + 1);
         for (int c = 0; c < 2; ++c) {
             float& v = out[2 * i + c];

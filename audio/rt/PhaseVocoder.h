@@ -20,23 +20,27 @@ namespace velmora::rt {
 // and is left alone.
 class GapHold {
 public:
-    static constexpr int kBlock = 64;          // output frames held at a time
-    static constexpr int kAhead = 4;           // blocks of input past a block's place looked at,
-    static constexpr int kAheadFrames = 360;   // and at least this many frames (a chord's beats dip this briefly)
-    static constexpr int kWarm = 48;           // input frames before a place the high band's filter runs through first
+    static constexpr int kAhead = 4;     // blocks of input past a block's place looked at, at least
+    static constexpr int kMaxWarm = 64;  // the most input frames before a place its filter runs through (48 kHz)
+    // Works out its sizes and filters for a file `rate`: each is a time, so
+    // 48 kHz behaves as 44.1 kHz does.
+    void configure(int rate);
+    int block() const { return m_block; }
+    int warm() const { return m_warm; }
+    int aheadFrames() const { return m_aheadFrames; }
     // Starts over: `before` are `frames` input frames before the first output frame.
     void begin(const float* before, int frames);
-    // Holds `out` (kBlock output frames) to `in` (`inFrames` input frames
-    // around the place they stand for, kWarm frames before them readable),
-    // taken `span` frames at a time.
-    void hold(const float* in, int inFrames, int span, float* out);
+    // Holds `out` (`frames` output frames, about a block) to `in` (`inFrames`
+    // input frames around the place they stand for, warm() frames before
+    // them readable), taken `span` frames at a time.
+    void hold(const float* in, int inFrames, int span, float* out, int frames);
 
 private:
     // A second-order high-pass (about 2 kHz) on both channels: the high band's level.
     struct HighPass {
         float b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
         float x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};
-        void design();
+        void design(int rate);
         void clear();
         // The frame's high band (both channels into `y`), and its power.
         float run(const float* x, float* y) {
@@ -51,6 +55,11 @@ private:
     };
     static float wholePower(const float* x) { return x[0] * x[0] + x[1] * x[1]; }
     HighPass m_inHigh, m_outHigh;  // on the input around a place (run afresh), on the output (running on)
+    int m_rate = 0;
+    int m_block = 64;          // output frames held at a time (1.45 ms)
+    int m_aheadFrames = 360;   // input frames past a block's place looked at, at least (8.2 ms: a chord's
+                               // beats dip this briefly)
+    int m_warm = 48;           // input frames before a place the high band's filter runs through first (1.1 ms)
     float m_split = 0;         // the one-pole low-pass that splits the output's bands for their gains
     float m_low[2] = {};       // its state, per channel
     float m_follow = 0;        // how fast the output's level follows
@@ -91,6 +100,8 @@ public:
     // `pace`: input frames per output frame, so the output's place in the
     // input is known (the gaps it must keep).
     void begin(const float* from, double pace);
+    // The file's rate, for the gap hold's times (44.1 kHz until told).
+    void setRate(int rate) { m_gaps.configure(rate); }
     // Analyses the frame centred on `centre` (kWindow / 2 + kHop frames before
     // it and kWindow / 2 after must be readable) and writes the next kHop
     // finished output frames to `out`.

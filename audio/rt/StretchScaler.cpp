@@ -66,6 +66,7 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
     m_input.configure(s.taps, m_tuning.fractionBeta);
     m_onsets.configure(m_tuning, s, rate);
     m_segments.configure(m_tuning, s);
+    m_vocoder.setRate(rate);
 }
 
 void StretchScaler::reset(double fraction) {
