@@ -15,6 +15,11 @@ VELMORA_TEST_PACKAGES=(
 VELMORA_CONSOLE_BENCH_PACKAGES=(
   xvfb xdotool stress-ng
 )
+# What bench/stretch/recordings.sh needs to turn the recordings it fetches
+# (Ogg Vorbis and WAV) into 44.1 kHz 16-bit stereo WAV.
+VELMORA_STRETCH_BENCH_PACKAGES=(
+  sox libsox-fmt-base
+)
 # What tools/fuzz needs beyond the runtime list: clang and its libFuzzer runtime.
 VELMORA_FUZZ_PACKAGES=(
   clang libclang-rt-14-dev

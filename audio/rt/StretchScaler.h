@@ -37,6 +37,8 @@ public:
     int history() const override { return m_resampling ? m_resample.history() : 0; }
     void configure(double fileToMixRatio, double speed) override;
     void render(FrameSource& src, float* out, int frames) override;
+    // The tuning in frames, as the last configure worked it out.
+    const StretchSizes& sizes() const { return m_sizes; }
 
 private:
     // The stretcher's output at the file rate, as a source for the resampler.

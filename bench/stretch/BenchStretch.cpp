@@ -57,6 +57,10 @@
 // (the first VELMORA_STRETCH_SECONDS of each, 60 by default), ours / r3 in a
 // table per file: clicks, loud clicks, gap fill and holes per minute, the strongest
 // quarter of its onsets' p95 (ms) and onsets heard where it has none;
+// bench/stretch/recordings.sh [folder] fetches and converts the real recordings
+// the stretcher is judged on (five game soundtracks from Debian packages, into
+// build/recordings by default; never commit them), then
+// VELMORA_STRETCH_FILES=build/recordings VELMORA_STRETCH_SECONDS=400 judges them whole;
 // VELMORA_STRETCH_PER_MATERIAL=1 the timing figures of each material apart
 // (a steady chord's beating gives the detector onsets that no stretch keeps).
 //

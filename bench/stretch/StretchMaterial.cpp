@@ -46,14 +46,6 @@ struct BandPass {
     }
 };
 
-Material blank(const char* name, int rate, double seconds) {
-    Material m;
-    m.name = name;
-    m.rate = rate;
-    m.stereo.assign(2 * size_t(seconds * rate), 0.0f);
-    return m;
-}
-
 // Adds a mono signal to both channels from `start` (seconds) for `length` seconds.
 template <typename F>
 void add(Material& m, double start, double length, F&& sample) {
@@ -120,8 +112,16 @@ void sortOnsets(Material& m) {
 
 }  // namespace
 
+Material silence(const char* name, int rate, double seconds) {
+    Material m;
+    m.name = name;
+    m.rate = rate;
+    m.stereo.assign(2 * size_t(seconds * rate), 0.0f);
+    return m;
+}
+
 Material drumLoop(int rate, double seconds) {
-    Material m = blank("drums", rate, seconds);
+    Material m = silence("drums", rate, seconds);
     Noise noise;
     const double sixteenth = 60.0 / 128 / 4, start = 0.1;
     for (int step = 0; start + (step + 1) * sixteenth < seconds - 0.3; ++step) {
@@ -139,7 +139,7 @@ Material drumLoop(int rate, double seconds) {
 }
 
 Material vibratoTone(int rate, double seconds) {
-    Material m = blank("vibrato", rate, seconds);
+    Material m = silence("vibrato", rate, seconds);
     m.vibratoBase = 220, m.vibratoHz = 5.5, m.vibratoCents = 50;
     double phase = 0;
     add(m, 0, seconds, [&](double t) {
@@ -159,7 +159,7 @@ Material vibratoTone(int rate, double seconds) {
 }
 
 Material pianoNotes(int rate, double seconds) {
-    Material m = blank("piano", rate, seconds);
+    Material m = silence("piano", rate, seconds);
     Noise noise;
     const double gaps[] = {0.30, 0.15, 0.45, 0.30, 0.22, 0.38, 0.15, 0.25};
     const int notes[] = {60, 64, 67, 72, 71, 67, 62, 65, 69, 74, 57, 64, 76, 59, 67, 70};
@@ -176,7 +176,7 @@ Material pianoNotes(int rate, double seconds) {
 }
 
 Material chord(int rate, double seconds) {
-    Material m = blank("chord", rate, seconds);
+    Material m = silence("chord", rate, seconds);
     m.tones = {261.63, 329.63, 392.00, 523.25};
     add(m, 0, seconds, [&](double t) {
         double v = 0;
@@ -187,7 +187,7 @@ Material chord(int rate, double seconds) {
 }
 
 Material sine(int rate, double seconds) {
-    Material m = blank("sine", rate, seconds);
+    Material m = silence("sine", rate, seconds);
     m.tones = {440};
     add(m, 0, seconds, [&](double t) { return 0.5 * std::sin(kTwoPi * 440 * t); });
     return m;
@@ -204,7 +204,7 @@ Material mixedTrack(int rate, double seconds) {
 }
 
 Material ambientPassage(int rate, double seconds) {
-    Material m = blank("ambient", rate, seconds);
+    Material m = silence("ambient", rate, seconds);
     Noise noise;
     // The pad: A1 and E2 with their octaves, swelling slowly.
     add(m, 0, seconds, [&](double t) {
@@ -237,7 +237,7 @@ Material ambientPassage(int rate, double seconds) {
 }
 
 Material gatedSynth(int rate, double seconds) {
-    Material m = blank("gated", rate, seconds);
+    Material m = silence("gated", rate, seconds);
     Noise noise;
     const double sixteenth = 60.0 / 128 / 4, start = 0.1;
     const double gapsMs[] = {20, 45, 30, 60, 25, 50, 35, 40};
@@ -276,7 +276,7 @@ Material gatedSynth(int rate, double seconds) {
 }
 
 Material flams(int rate, double seconds) {
-    Material m = blank("flams", rate, seconds);
+    Material m = silence("flams", rate, seconds);
     Noise noise;
     add(m, 0, seconds, [&](double t) { return 0.08 * std::min({1.0, t / 0.2, (seconds - t) / 0.2}) * std::sin(kTwoPi * 55 * t); });
     const double beat = 60.0 / 120, start = 0.15;
@@ -299,7 +299,7 @@ Material flams(int rate, double seconds) {
 }
 
 Material majorTriad(int rate, double seconds) {
-    Material m = blank("triad", rate, seconds);
+    Material m = silence("triad", rate, seconds);
     m.tones = {440, 554.37, 659.26};
     add(m, 0, seconds, [&](double t) {
         double v = 0;

@@ -20,6 +20,9 @@ struct Material {
     long frames() const { return long(stereo.size() / 2); }
 };
 
+// `seconds` of silence at `rate`, for a material to be written into.
+Material silence(const char* name, int rate, double seconds);
+
 // 128 BPM, sixteenth hi-hats (one right after each snare, inside its tail),
 // kick with a 200 ms decay, snare noise with a long tail, ghost snares 12 dB
 // down between two hi-hats.

@@ -35,13 +35,14 @@ std::vector<float> tones(const std::vector<double>& left, const std::vector<doub
 }
 
 // Noise gated open for `open` seconds of every `period`, with 1 ms edges, over
-// an optional steady bass.
-std::vector<float> gated(double seconds, double period, double open, double bassHz = 0) {
+// an optional steady bass; the closed gate lets `floorDb` of the noise through.
+std::vector<float> gated(double seconds, double period, double open, double bassHz = 0, double floorDb = -400) {
+    const double floor = std::pow(10.0, floorDb / 20);
     std::vector<float> x(2 * size_t(seconds * kRate));
     uint32_t state = 0x9e3779b9u;
     for (size_t i = 0; i < x.size() / 2; ++i) {
         const double t = double(i) / kRate, in = std::fmod(t, period);
-        const double gate = std::clamp(std::min(in, open - in) / 0.001, 0.0, 1.0);
+        const double gate = std::max(floor, std::clamp(std::min(in, open - in) / 0.001, 0.0, 1.0));
         state ^= state << 13, state ^= state >> 17, state ^= state << 5;
         const double noise = double(state) / 2147483648.0 - 1.0;
         const double v = 0.3 * gate * noise + 0.3 * std::sin(kTwoPi * bassHz * t);
@@ -184,12 +185,21 @@ TEST(PhaseVocoder, GapsInTheInputStayGaps) {
     // A window as long as the vocoder's spreads a gate's closing across a
     // 45 ms gap (each opening is an onset); the output there must fall as the
     // input's does. A bass going on under the gate keeps its level while the
-    // high band's gap is kept.
-    constexpr double kPeriod = 0.117, kOpen = 0.07;
-    for (const double bass : {0.0, 80.0}) {
-        const std::vector<float> in = gated(4.0, kPeriod, kOpen, bass);
+    // high band's gap is kept. A gate that closes to a quiet floor, 40 dB
+    // down, over a 32 ms gap keeps its gaps too: the high band there comes
+    // near the floor, not up to the louder sound the window spreads into it
+    // (the hold lets the output above the input's level there by a margin).
+    constexpr double kPeriod = 0.117;
+    struct Case {
+        double bass, open, floorDb;
+        double most;  // dB under the open gate's high band that the gap's may come to
+    };
+    for (const Case& c : {Case{0.0, 0.07, -400, -40}, Case{80.0, 0.07, -400, -40}, Case{0.0, 0.085, -40, -30}}) {
+        const double kOpen = c.open, bass = c.bass;
+        const std::vector<float> in = gated(4.0, kPeriod, kOpen, bass, c.floorDb);
         for (const double percent : {-30.0, -8.0, 16.0, 30.0}) {
-            SCOPED_TRACE(testing::Message() << percent << " %, bass " << bass << " Hz");
+            SCOPED_TRACE(testing::Message() << percent << " %, bass " << bass << " Hz, gaps " << (kPeriod - kOpen) * 1000
+                                            << " ms at " << c.floorDb << " dB");
             const double tempo = 1 + percent / 100;
             const long start = PhaseVocoder::kWindow;
             std::vector<long> opens;
@@ -209,7 +219,7 @@ TEST(PhaseVocoder, GapsInTheInputStayGaps) {
                     worstBass = std::max(worstBass, std::fabs(db(whole / (0.3 * 0.3 / 2))));
                 }
             }
-            EXPECT_LT(worstHigh, -40) << "dB: the high band goes on into a gap";
+            EXPECT_LT(worstHigh, c.most) << "dB: the high band goes on into a gap";
             EXPECT_LT(worstBass, 1.0) << "dB: the bass under the gap changed level";
         }
     }

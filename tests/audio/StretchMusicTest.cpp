@@ -13,6 +13,7 @@
 
 #include "audio/rt/Scaler.h"
 #include "bench/stretch/StretchMaterial.h"
+#include "common/MaterialSource.h"
 #include "common/ClickTrack.h"
 #include "bench/stretch/StretchMeasure.h"
 
@@ -20,15 +21,6 @@ namespace {
 
 using namespace velmora;
 using namespace velmora::test;
-
-struct MaterialSource final : rt::FrameSource {
-    const Material* m = nullptr;
-    long next = 0;
-    void pull(float* dst, int frames) override {
-        for (int i = 0; i < frames; ++i, ++next)
-            for (int c = 0; c < 2; ++c) dst[2 * i + c] = next >= 0 && next < m->frames() ? m->stereo[size_t(2 * next + c)] : 0.0f;
-    }
-};
 
 std::vector<float> stretched(const Material& m, double tempo, const rt::StretchScaler::Tuning& tuning = {}) {
     auto s = std::make_unique<rt::StretchScaler>(tuning);
@@ -155,6 +147,39 @@ TEST(StretchMusic, ASecondStrokeCloseBehindAnOnsetLandsOnItsTime) {
         SCOPED_TRACE(tempo);
         // A soft hat 30 ms behind another is not told apart from its tail: a few stay off.
         EXPECT_LT(percentile(secondStrokes(tempo, {}), 80), 2.5) << "ms, second strokes off their time";
+    }
+}
+
+TEST(StretchMusic, SlowingDownTheFramesLaidInStepWithAnOnsetReplayNoMoreThanTheirTuningSays) {
+    // Those frames read the input at its own pace, so slowing down they play
+    // again (1 - tempo) of their length of what the vocoder played: a drum's
+    // tail played again is heard as the hit. They reach back as many whole
+    // hops as keep that within inPhaseReplayMs (at least one, at most four),
+    // in the file's time at every file rate: 3 hops at -30 % at 44.1 kHz.
+    const rt::StretchTuning tuning;
+    constexpr int kHop = rt::PhaseVocoder::kHop;
+    for (const int rate : {44100, 48000}) {
+        for (const double tempo : {0.7, 0.75, 0.84, 0.92}) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, tempo " << tempo);
+            rt::StretchScaler s(tuning);
+            s.setMixRate(rate);
+            s.configure(1.0, tempo);
+            const int reach = s.sizes().inPhaseReach;
+            ASSERT_EQ(reach % kHop, 0) << "whole hops";
+            const int hops = reach / kHop;
+            EXPECT_GE(hops, 1);
+            EXPECT_LE(hops, 4);
+            const double replayedMs = (1 - tempo) * reach * 1000 / rate, oneMoreMs = (1 - tempo) * (reach + kHop) * 1000 / rate;
+            if (hops > 1) {
+                EXPECT_LE(replayedMs, tuning.inPhaseReplayMs);
+            }
+            if (hops < 4) {
+                EXPECT_GT(oneMoreMs, tuning.inPhaseReplayMs) << "a hop more would have kept within it";
+            }
+            if (rate == 44100 && tempo == 0.7) {
+                EXPECT_EQ(hops, 3);
+            }
+        }
     }
 }
 
