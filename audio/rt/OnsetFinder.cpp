@@ -50,6 +50,7 @@ void OnsetFinder::reset() {
     m_lowState = m_midState = 0;
     for (auto& band : m_energies) std::fill(std::begin(band), std::end(band), 0.0f);
     m_first = m_count = 0;
+    m_lastSpectral = -1;
 }
 
 // Examines each new block, split into a low (below about 200 Hz), a middle
@@ -88,7 +89,14 @@ void OnsetFinder::examine() {
         const int64_t end = start + kBlock;
         if (end % SpectralFlux::kHop == 0 && end - SpectralFlux::kWindow >= m_input.base()) {
             const int64_t onset = m_flux.push(m_input.monoAt(end - SpectralFlux::kWindow), end);
-            if (onset >= 0) queue(placeSpectralOnset(onset), true);
+            if (onset >= 0) {
+                // A far stronger attack just after the spectrum's last onset
+                // takes its place while it is still to come: played from
+                // there, the attack would land early, at the track's pace.
+                if (m_flux.replacesLast()) unqueueSoft(m_lastSpectral);
+                m_lastSpectral = placeSpectralOnset(onset);
+                queue(m_lastSpectral, true);
+            }
         }
         if (m_candidate >= 0) {
             m_candidateEnergy[m_blocksDone - m_candidate] = e[m_candidateBand];
@@ -199,6 +207,20 @@ int64_t OnsetFinder::placeSpectralOnset(int64_t estimate) const {
         return sharpestStart(b * kBlock);
     }
     return estimate;
+}
+
+// Takes a soft onset out of those still to come, if it is there.
+void OnsetFinder::unqueueSoft(int64_t onset) {
+    for (int i = 0; i < m_count; ++i) {
+        const int at = (m_first + i) % kOnsets;
+        if (m_onsets[at] != onset || !m_onsetSoft[at]) continue;
+        for (int j = i; j + 1 < m_count; ++j) {
+            const int to = (m_first + j) % kOnsets, from = (m_first + j + 1) % kOnsets;
+            m_onsets[to] = m_onsets[from], m_onsetSoft[to] = m_onsetSoft[from];
+        }
+        --m_count;
+        return;
+    }
 }
 
 // Adds an onset to those still to come, in order. One found by the spectrum

@@ -39,6 +39,7 @@ private:
     void findClose(int slot, float quietest);
     void placeOnset();
     void queue(int64_t onset, bool soft);
+    void unqueueSoft(int64_t onset);
     int64_t sharpestStart(int64_t start) const;
     int64_t placeSpectralOnset(int64_t estimate) const;
     float bandEnergy(int band, int64_t block) const { return m_energies[band][block & (kHistoryRing - 1)]; }
@@ -65,6 +66,7 @@ private:
     int64_t m_onsets[kOnsets] = {};           // onsets still to come, in order
     bool m_onsetSoft[kOnsets] = {};           // found by their spectrum only
     int m_first = 0, m_count = 0;
+    int64_t m_lastSpectral = -1;              // where the spectrum's last onset was placed
 };
 
 }  // namespace velmora::rt

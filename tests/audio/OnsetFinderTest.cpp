@@ -192,6 +192,43 @@ TEST(OnsetFinder, DISABLED_AStrokeFifteenMsAheadOfAHatIsFoundToo) {
     }
 }
 
+// A held chord with loud bass notes rich in harmonics, each with a faint high
+// tone 15 or 25 ms ahead of it (a precursor: an encoder's pre-echo, a grace
+// note); the bass notes are the onsets.
+Material bassNotesWithPrecursors(int rate) {
+    Material m = silence("precursors", rate, 2.5);
+    add(m, 0, 2.5, [](double t) {
+        double x = 0;
+        for (const double f : {261.63, 329.63, 392.00, 523.25}) x += 0.2 * std::sin(kTwoPi * f * t);
+        return x;
+    });
+    auto note = [&](double at, double f, double level, int harmonics) {
+        add(m, at, 2.5 - at, [=](double t) {
+            const double envelope = level * std::min(1.0, t / 0.002) * std::exp(-t / 0.8);
+            double x = 0;
+            for (int h = 1; h <= harmonics; ++h) x += envelope / h * std::sin(kTwoPi * f * h * t);
+            return x;
+        });
+    };
+    const double leadsMs[] = {15, 25};
+    for (int n = 0; n < 2; ++n) {
+        const double at = 0.8 * (n + 1);
+        note(at - leadsMs[n] / 1000, 5274.0 * (1 + 0.12 * n), 0.005, 1);
+        note(at, 110.0 * (n + 1), 0.2, 12);
+        m.onsets.push_back(at);
+    }
+    return m;
+}
+
+TEST(OnsetFinder, AStrongAttackJustAfterAFaintOneIsTheOnset) {
+    // Played from the faint one's place, the strong attack would land 6-13 ms
+    // early when slowed down by 30 %, at the track's pace inside its segment.
+    for (const int rate : {44100, 48000}) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz");
+        expectFound(bassNotesWithPrecursors(rate), 3, 0);
+    }
+}
+
 TEST(OnsetFinder, HeldWaveringAndGlidingTonesGiveNoOnset) {
     struct Case {
         const char* name;
