@@ -22,6 +22,8 @@ constexpr int kHistory[] = {16, 16, 16, 63};
 constexpr float kRiseScale[] = {2, 1, 1, 2};
 // A close onset's tail before it: these blocks, after skipping the two just before.
 constexpr int kCloseSkip = 2, kCloseBlocks = 8;
+// A band silent before an attack counts as this far under its loudest (40 dB).
+constexpr float kQuietestBackground = 1e-4f;
 }  // namespace
 
 void OnsetFinder::configure(const StretchTuning& tuning, const StretchSizes& sizes, int rate) {
@@ -32,6 +34,7 @@ void OnsetFinder::configure(const StretchTuning& tuning, const StretchSizes& siz
     m_floor = float(tuning.onsetFloor);
     m_bandShare = float(tuning.onsetBandShare);
     m_attackLevel = float(tuning.attackLevel);
+    m_attackShareDb = float(tuning.attackShareDb);
     m_sharpness = float(tuning.attackSharpness);
     m_spectralRise = float(tuning.spectralRise);
     m_spectralBefore = int(tuning.spectralBlocksBefore);
@@ -160,12 +163,18 @@ void OnsetFinder::findClose(int slot, float quietest) {
     }
 }
 
-// The candidate's onset: the first of its blocks whose band energy comes a
-// quarter of the way from the band's recent mean to its loudest, and in it the
-// first sample that changes by nearly as much as its largest change.
+// The candidate's onset: the first of its blocks whose band energy comes half
+// the way, in decibels, from the band's recent mean to its loudest, and in it
+// the first sample that changes by nearly as much as its largest change. An
+// attack is heard from its first rise, well before it reaches a quarter of its
+// power: placed there, its segment holds that rise, which before it was played
+// ahead of the segment at the track's pace (early, clicking at the seam) or
+// held back by the sound before it (late).
 void OnsetFinder::placeOnset() {
     const float loudest = *std::max_element(std::begin(m_candidateEnergy), std::end(m_candidateEnergy));
-    const float level = m_candidateBackground + m_attackLevel * (loudest - m_candidateBackground);
+    const float from = std::max(m_candidateBackground, loudest * kQuietestBackground);
+    const float level = m_attackShareDb > 0 ? std::min(loudest, from * std::pow(loudest / from, m_attackShareDb))
+                                            : m_candidateBackground + m_attackLevel * (loudest - m_candidateBackground);
     int b = 0;
     while (m_candidateEnergy[b] < level) ++b;
     const int64_t start = (m_candidate + b) * kBlock;

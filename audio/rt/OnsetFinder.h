@@ -49,7 +49,7 @@ private:
     int m_gap = 0;
     int m_closeGap = 0;  // frames: the energy finder's onsets closer than this to the last are one
     float m_closeRise = 0;
-    float m_rise = 0, m_floor = 0, m_bandShare = 0, m_attackLevel = 0, m_sharpness = 0, m_spectralRise = 0;
+    float m_rise = 0, m_floor = 0, m_bandShare = 0, m_attackLevel = 0, m_attackShareDb = 0, m_sharpness = 0, m_spectralRise = 0;
     int m_spectralBefore = 0, m_spectralAfter = 0, m_spectralBackground = 0;
     float m_lowCoef = 0, m_midCoef = 0;
 

@@ -229,6 +229,37 @@ TEST(OnsetFinder, AStrongAttackJustAfterAFaintOneIsTheOnset) {
     }
 }
 
+// Over a soft bass, a hit every 300 ms whose noise swells to its loudest over
+// `riseMs` (a brush, a reversed cymbal's end, a roll's stroke), with an
+// encoder's pre-echo 35 dB under it for the 5 ms before it.
+Material swellingHits(int rate, double riseMs) {
+    Material m = silence("swells", rate, 2.4);
+    Noise noise;
+    add(m, 0, 2.4, [](double t) { return 0.05 * std::sin(kTwoPi * 55 * t); });
+    for (int n = 0; n < 6; ++n) {
+        const double at = 0.4 + 0.3 * n;
+        add(m, at - 0.005, 0.005, [&](double) { return 0.6 * std::pow(10.0, -35.0 / 20) * noise.next(); });
+        add(m, at, 0.2, [&](double t) {
+            const double rise = std::min(1.0, t / (riseMs / 1000)), fall = std::exp(-std::max(0.0, t - riseMs / 1000) / 0.05);
+            return 0.6 * rise * fall * noise.next();
+        });
+        m.onsets.push_back(at);
+    }
+    return m;
+}
+
+TEST(OnsetFinder, AHitIsFoundWhereItsRiseBeginsNotWhereItIsLoud) {
+    // Placed where the swell is loud, its first rise plays ahead of its
+    // segment: slowed down that rise lands late and clicks at the seam.
+    // The pre-echo before it, far softer, is left out.
+    for (const int rate : {44100, 48000}) {
+        for (const double riseMs : {4.0, 8.0, 12.0}) {
+            SCOPED_TRACE(testing::Message() << riseMs << " ms rise at " << rate << " Hz");
+            expectFound(swellingHits(rate, riseMs), 2, 0);
+        }
+    }
+}
+
 TEST(OnsetFinder, HeldWaveringAndGlidingTonesGiveNoOnset) {
     struct Case {
         const char* name;
