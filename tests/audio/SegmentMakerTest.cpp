@@ -214,23 +214,32 @@ TEST(SegmentMaker, AFadingSoundSlowedDownNeitherSwellsNorFallsIntoAHole) {
     }
 }
 
-TEST(SegmentMaker, DISABLED_AHitFadingOntoAQuietSoundLeavesNoHoleUnderIt) {
-    // Not met yet: slowing down, a segment turned down to the level of the
-    // hit's tail it takes over from comes back so slowly that the quiet sound
-    // the hit fades onto (30 dB down) is held 8 dB or more under the input
-    // for 15 to 80 ms.
+TEST(SegmentMaker, AHitFadingOntoAQuietSoundLeavesNoHoleUnderIt) {
+    // Slowing down, a segment turned down to the level of the hit's tail it
+    // takes over from (played on past the tempo's place) came back so slowly
+    // that the quiet sound the hit fades onto (30 dB down) was held 8 dB or
+    // more under the input for 15 to 80 ms: a segment is never turned under
+    // the input where the tempo puts it.
+    rt::StretchTuning unfloored;
+    unfloored.inputLevelFloor = 0;
+    int unflooredHoles = 0;
     for (const int rate : {44100, 48000}) {
         for (const double decayMs : {10.0, 20.0}) {
             const Material m = fadingHits(rate, 3, decayMs, -30);
             for (const double tempo : {0.7, 0.84}) {
                 SCOPED_TRACE(testing::Message() << rate << " Hz, " << decayMs << " ms decay, tempo " << tempo);
-                SeamLayer layer(m, tempo);
-                const std::vector<float> out = layer.lay(m.onsets, long(double(m.frames()) / tempo));
-                const Holes h = findHoles(m.stereo.data(), m.frames(), out.data(), long(out.size() / 2), rate, tempo);
+                auto holes = [&](const rt::StretchTuning& tuning) {
+                    SeamLayer layer(m, tempo, tuning);
+                    const std::vector<float> out = layer.lay(m.onsets, long(double(m.frames()) / tempo));
+                    return findHoles(m.stereo.data(), m.frames(), out.data(), long(out.size() / 2), rate, tempo);
+                };
+                unflooredHoles += holes(unfloored).holes;
+                const Holes h = holes({});
                 EXPECT_EQ(h.holes, 0) << "the first at " << (h.times.empty() ? 0.0 : h.times.front()) << " s";
             }
         }
     }
+    EXPECT_GT(unflooredHoles, 8) << "the fixture shows the fault";
 }
 
 }  // namespace
