@@ -22,6 +22,8 @@ constexpr int kHistory[] = {16, 16, 16, 63};
 constexpr float kRiseScale[] = {2, 1, 1, 2};
 // A close onset's tail before it: these blocks, after skipping the two just before.
 constexpr int kCloseSkip = 2, kCloseBlocks = 8;
+// A band silent before an attack counts as this far under its loudest (40 dB).
+constexpr float kQuietestBackground = 1e-4f;
 }  // namespace
 
 void OnsetFinder::configure(const StretchTuning& tuning, const StretchSizes& sizes, int rate) {
@@ -32,6 +34,7 @@ void OnsetFinder::configure(const StretchTuning& tuning, const StretchSizes& siz
     m_floor = float(tuning.onsetFloor);
     m_bandShare = float(tuning.onsetBandShare);
     m_attackLevel = float(tuning.attackLevel);
+    m_attackShareDb = float(tuning.attackShareDb);
     m_sharpness = float(tuning.attackSharpness);
     m_spectralRise = float(tuning.spectralRise);
     m_spectralBefore = int(tuning.spectralBlocksBefore);
@@ -50,6 +53,7 @@ void OnsetFinder::reset() {
     m_lowState = m_midState = 0;
     for (auto& band : m_energies) std::fill(std::begin(band), std::end(band), 0.0f);
     m_first = m_count = 0;
+    m_lastSpectral = -1;
 }
 
 // Examines each new block, split into a low (below about 200 Hz), a middle
@@ -88,7 +92,14 @@ void OnsetFinder::examine() {
         const int64_t end = start + kBlock;
         if (end % SpectralFlux::kHop == 0 && end - SpectralFlux::kWindow >= m_input.base()) {
             const int64_t onset = m_flux.push(m_input.monoAt(end - SpectralFlux::kWindow), end);
-            if (onset >= 0) queue(placeSpectralOnset(onset), true);
+            if (onset >= 0) {
+                // A far stronger attack just after the spectrum's last onset
+                // takes its place while it is still to come: played from
+                // there, the attack would land early, at the track's pace.
+                if (m_flux.replacesLast()) unqueueSoft(m_lastSpectral);
+                m_lastSpectral = placeSpectralOnset(onset);
+                queue(m_lastSpectral, true);
+            }
         }
         if (m_candidate >= 0) {
             m_candidateEnergy[m_blocksDone - m_candidate] = e[m_candidateBand];
@@ -152,12 +163,18 @@ void OnsetFinder::findClose(int slot, float quietest) {
     }
 }
 
-// The candidate's onset: the first of its blocks whose band energy comes a
-// quarter of the way from the band's recent mean to its loudest, and in it the
-// first sample that changes by nearly as much as its largest change.
+// The candidate's onset: the first of its blocks whose band energy comes half
+// the way, in decibels, from the band's recent mean to its loudest, and in it
+// the first sample that changes by nearly as much as its largest change. An
+// attack is heard from its first rise, well before it reaches a quarter of its
+// power: placed there, its segment holds that rise, which before it was played
+// ahead of the segment at the track's pace (early, clicking at the seam) or
+// held back by the sound before it (late).
 void OnsetFinder::placeOnset() {
     const float loudest = *std::max_element(std::begin(m_candidateEnergy), std::end(m_candidateEnergy));
-    const float level = m_candidateBackground + m_attackLevel * (loudest - m_candidateBackground);
+    const float from = std::max(m_candidateBackground, loudest * kQuietestBackground);
+    const float level = m_attackShareDb > 0 ? std::min(loudest, from * std::pow(loudest / from, m_attackShareDb))
+                                            : m_candidateBackground + m_attackLevel * (loudest - m_candidateBackground);
     int b = 0;
     while (m_candidateEnergy[b] < level) ++b;
     const int64_t start = (m_candidate + b) * kBlock;
@@ -199,6 +216,20 @@ int64_t OnsetFinder::placeSpectralOnset(int64_t estimate) const {
         return sharpestStart(b * kBlock);
     }
     return estimate;
+}
+
+// Takes a soft onset out of those still to come, if it is there.
+void OnsetFinder::unqueueSoft(int64_t onset) {
+    for (int i = 0; i < m_count; ++i) {
+        const int at = (m_first + i) % kOnsets;
+        if (m_onsets[at] != onset || !m_onsetSoft[at]) continue;
+        for (int j = i; j + 1 < m_count; ++j) {
+            const int to = (m_first + j) % kOnsets, from = (m_first + j + 1) % kOnsets;
+            m_onsets[to] = m_onsets[from], m_onsetSoft[to] = m_onsetSoft[from];
+        }
+        --m_count;
+        return;
+    }
 }
 
 // Adds an onset to those still to come, in order. One found by the spectrum

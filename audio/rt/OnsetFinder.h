@@ -39,6 +39,7 @@ private:
     void findClose(int slot, float quietest);
     void placeOnset();
     void queue(int64_t onset, bool soft);
+    void unqueueSoft(int64_t onset);
     int64_t sharpestStart(int64_t start) const;
     int64_t placeSpectralOnset(int64_t estimate) const;
     float bandEnergy(int band, int64_t block) const { return m_energies[band][block & (kHistoryRing - 1)]; }
@@ -48,7 +49,7 @@ private:
     int m_gap = 0;
     int m_closeGap = 0;  // frames: the energy finder's onsets closer than this to the last are one
     float m_closeRise = 0;
-    float m_rise = 0, m_floor = 0, m_bandShare = 0, m_attackLevel = 0, m_sharpness = 0, m_spectralRise = 0;
+    float m_rise = 0, m_floor = 0, m_bandShare = 0, m_attackLevel = 0, m_attackShareDb = 0, m_sharpness = 0, m_spectralRise = 0;
     int m_spectralBefore = 0, m_spectralAfter = 0, m_spectralBackground = 0;
     float m_lowCoef = 0, m_midCoef = 0;
 
@@ -65,6 +66,7 @@ private:
     int64_t m_onsets[kOnsets] = {};           // onsets still to come, in order
     bool m_onsetSoft[kOnsets] = {};           // found by their spectrum only
     int m_first = 0, m_count = 0;
+    int64_t m_lastSpectral = -1;              // where the spectrum's last onset was placed
 };
 
 }  // namespace velmora::rt

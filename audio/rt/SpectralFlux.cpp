@@ -16,6 +16,7 @@ constexpr float kRise = 1.3;      // a peak this many times the recent mean (low
 constexpr float kLeast = 5;       // and at least this much above it
 constexpr double kOffsetMs = 9;   // a soft attack's peak lies this far before the window's end
 constexpr double kGapMs = 30;
+constexpr float kStronger = 3;    // a peak this many times the last onset's above the mean, within the gap, replaces it
 
 // The natural logarithm of x > 0 to within 2e-4: the exponent's bits plus a
 // polynomial on the mantissa. A few times quicker than the library's, and a
@@ -47,6 +48,8 @@ void SpectralFlux::configure(int rate) {
 void SpectralFlux::reset() {
     m_hops = 0;
     m_lastOnset = INT64_MIN / 2;
+    m_lastStrength = 0;
+    m_replaces = false;
     std::fill(std::begin(m_flux), std::end(m_flux), 0.0f);
 }
 
@@ -79,8 +82,13 @@ int64_t SpectralFlux::push(const float* window, int64_t end) {
     mean /= float(kMeanTo - kMeanFrom);
     if (peak <= kRise * mean + kLeast) return -1;
     const int64_t onset = end - 2 * kHop - m_offset;
-    if (onset - m_lastOnset < m_gap) return -1;
+    // Within the gap, a peak far stronger than the last onset's is the
+    // attack the last one only led up to (a faint precursor, pre-echo): it
+    // takes the last one's place.
+    m_replaces = onset - m_lastOnset < m_gap;
+    if (m_replaces && !(peak - mean > kStronger * m_lastStrength)) return -1;
     m_lastOnset = onset;
+    m_lastStrength = peak - mean;
     return onset;
 }
 

@@ -32,6 +32,9 @@ public:
     // since the last reset). Answers the frame an onset began at when this
     // hop confirms one (two hops after its peak), else -1.
     int64_t push(const float* window, int64_t end);
+    // Whether the onset push last answered takes the place of the one before
+    // it: a far stronger attack within the gap, that one only its precursor.
+    bool replacesLast() const { return m_replaces; }
 
 private:
     static constexpr int kBins = kWindow / 2 + 1;
@@ -44,6 +47,8 @@ private:
     float m_flux[kHistory] = {};
     int64_t m_hops = 0;
     int64_t m_lastOnset = INT64_MIN / 2;
+    float m_lastStrength = 0;  // how far its peak stood above the mean
+    bool m_replaces = false;
     int m_gap = 0;     // frames: onsets closer than this to the last are one
     int m_offset = 0;  // frames from the end of the window that peaks to the onset's start
 };

@@ -75,8 +75,11 @@ struct StretchTuning {
     double onsetBandShare = 0.05; // a band holding less of the sound than this does not count: its energy swings
                                   // widely from block to block
     double lowBandHz = 200;   // the low band (kicks, bass) lies below this, the middle band up to brightHz
-    double attackLevel = 0.25; // an onset is placed where its band comes this far from its recent mean to its
-                               // loudest: an encoded file's pre-echo, far softer, is left before it
+    double attackLevel = 0.25; // an onset the spectrum found is placed where a band comes this far from its recent
+                               // mean to its loudest: an encoded file's pre-echo, far softer, is left before it
+    double attackShareDb = 0.5; // one a band's energy found, where it comes this share of the way in decibels (its
+                                // first rise, heard well before a quarter of its power; pre-echo, tens of dB
+                                // under the attack, is still left before it; 0: as the spectrum's)
     double attackSharpness = 0.3; // and there, at the first sample that changes by this share of the block's
                                   // largest change: where an attack begins
     double spectralRise = 4;  // the high band or the change from sample to sample rising this much near an onset

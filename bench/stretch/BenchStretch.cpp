@@ -51,7 +51,9 @@
 // `--music` skips the click track below; VELMORA_STRETCH_TUNING sets the
 // stretcher's tuning fields ("segmentMs=30,seekPenalty=0.2") to compare settings;
 // VELMORA_STRETCH_EXTRAS=1 lists on stderr where each extra onset is heard and where each missing one belonged,
-// and where each click, gap fill and hole lies (a hole with its depth under the input and its length);
+// and where each click, gap fill and hole lies (a hole with its depth under the input and its length), and,
+// in a recording, each of the strongest quarter of its onsets heard more than 4 ms off its time (early or late);
+// VELMORA_STRETCH_PERCENTS="-30,30" measures only those ratios;
 // VELMORA_STRETCH_DUMP=<folder> writes our renders there as WAV files to listen to;
 // VELMORA_STRETCH_FILES=<folder> judges the WAV and MP3 recordings in it too
 // (the first VELMORA_STRETCH_SECONDS of each, 60 by default), ours / r3 in a
@@ -106,7 +108,14 @@ using namespace velmora::test;
 
 namespace {
 
-const double kPercents[] = {-30, -16, -8, 8, 16, 30};
+// The ratios measured; VELMORA_STRETCH_PERCENTS="-30,30" measures only those.
+std::vector<double> percentsToMeasure() {
+    std::vector<double> p;
+    for (const QString& item : qEnvironmentVariable("VELMORA_STRETCH_PERCENTS").split(',', Qt::SkipEmptyParts)) p.push_back(item.toDouble());
+    if (p.empty()) p = {-30, -16, -8, 8, 16, 30};
+    return p;
+}
+const std::vector<double> kPercents = percentsToMeasure();
 
 std::string ratioName(double percent) {
     char name[16];
@@ -136,7 +145,7 @@ rt::StretchScaler::Tuning tuning() {
         {"onsetGapMs", &t.onsetGapMs},   {"onsetRise", &t.onsetRise},     {"fractionTaps", &t.fractionTaps},
         {"powerFade", &t.powerFade}, {"levelMatch", &t.levelMatch}, {"noiseFadeMs", &t.noiseFadeMs}, {"driftMs", &t.driftMs},
         {"shortestSegmentMs", &t.shortestSegmentMs}, {"toneLikeness", &t.toneLikeness},
-        {"periodSync", &t.periodSync}, {"noiseSeekMs", &t.noiseSeekMs}, {"levelRecoverDbPerMs", &t.levelRecoverDbPerMs}, {"toneFadeMs", &t.toneFadeMs}, {"vocoder", &t.vocoder}};
+        {"periodSync", &t.periodSync}, {"noiseSeekMs", &t.noiseSeekMs}, {"levelRecoverDbPerMs", &t.levelRecoverDbPerMs}, {"toneFadeMs", &t.toneFadeMs}, {"vocoder", &t.vocoder}, {"attackShareDb", &t.attackShareDb}};
     for (const QString& item : qEnvironmentVariable("VELMORA_STRETCH_TUNING").split(',', Qt::SkipEmptyParts)) {
         const QStringList kv = item.split('=');
         for (const auto& [name, value] : fields)
@@ -285,6 +294,25 @@ void listFaults(const std::string& name, double tempo, const char* who, const Hi
     for (size_t k = 0; k < holes.times.size(); ++k)
         std::fprintf(stderr, "hole %s x%.2f %s at %.4f s, %.1f dB under the input, %.1f ms (render offset %.1f ms)\n", name.c_str(), tempo,
                      who, holes.times[k], holes.depthsDb[k], holes.lengthsMs[k], holes.offset * 1000);
+}
+
+// With VELMORA_STRETCH_EXTRAS set, where each of the strongest quarter of
+// onsets is heard more than 4 ms off its time (early: under 0), with how far
+// the input's onset before it lies, on stderr.
+void listOffTime(const std::string& name, double tempo, const char* who, const std::vector<Onset>& input, const OnsetTiming& t,
+                 double strong) {
+    if (!qEnvironmentVariableIsSet("VELMORA_STRETCH_EXTRAS")) return;
+    size_t k = 0;
+    for (size_t i = 0; i < input.size(); ++i) {
+        const double at = input[i].time / tempo;
+        if (k >= t.strengths.size() || at <= 0.1) continue;
+        if (input[i].strength != t.strengths[k]) continue;  // past the render's edge
+        const double late = t.signedMs[k++];
+        if (input[i].strength < strong || !(std::fabs(late) > 4)) continue;
+        const double before = i > 0 ? (input[i].time - input[i - 1].time) * 1000 : 1e9;
+        std::fprintf(stderr, "off %s x%.2f %s at %.4f s (input %.4f s, %.1f ms after an onset), %+.1f ms, strength %.0f\n", name.c_str(),
+                     tempo, who, at, input[i].time, before, late, input[i].strength);
+    }
 }
 
 Figures judge(const std::vector<Material>& materials, const std::vector<std::vector<Onset>>& inputOnsets,
@@ -472,6 +500,7 @@ void benchFiles(const QString& folder, const QString& rubberband, const QString&
                 std::vector<double> strongErrors;
                 for (size_t k = 0; k < t.errorsMs.size(); ++k)
                     if (t.strengths[k] >= strong) strongErrors.push_back(t.errorsMs[k]);
+                listOffTime(m.name, tempo, &out == &renders.front() ? "ours" : "r3", input, t, strong);
                 const double minutes = std::max(h.minutes, 1e-9);
                 figures[0].push_back(h.clicks / minutes), figures[1].push_back(h.loudClicks / minutes);
                 figures[2].push_back(h.gapFills / minutes), figures[3].push_back(holes.holes / std::max(holes.minutes, 1e-9));

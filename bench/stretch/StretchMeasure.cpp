@@ -111,11 +111,12 @@ OnsetTiming compareOnsets(const std::vector<Onset>& input, const std::vector<Ons
             if (std::fabs(heard[j] - ideal[i]) <= reach) pairs.push_back({std::fabs(heard[j] - ideal[i]), i, j});
     }
     std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.distance < b.distance; });
-    std::vector<double> error(ideal.size(), -1);
+    std::vector<double> error(ideal.size(), -1), late(ideal.size(), std::nan(""));
     std::vector<bool> used(heard.size(), false);
     for (const Pair& p : pairs) {
         if (error[p.in] >= 0 || used[p.out]) continue;
         error[p.in] = p.distance * 1000;
+        late[p.in] = (heard[p.out] - ideal[p.in]) * 1000;
         used[p.out] = true;
     }
     r.expected = int(ideal.size());
@@ -123,6 +124,7 @@ OnsetTiming compareOnsets(const std::vector<Onset>& input, const std::vector<Ons
         if (error[i] < 0) ++r.missing, r.missingTimes.push_back(ideal[i]);
         r.errorsMs.push_back(error[i] < 0 ? windowMs : error[i]);
         r.strengths.push_back(strength[i]);
+        r.signedMs.push_back(late[i]);
     }
     for (size_t j = 0; j < heard.size(); ++j)
         if (!used[j] && heard[j] > edge && heard[j] < outputSeconds - edge) {

@@ -23,6 +23,7 @@ std::vector<Onset> detectOnsets(const float* interleavedStereo, long frames, int
 struct OnsetTiming {
     std::vector<double> errorsMs;   // per input onset: distance of its heard onset from the ideal time
     std::vector<double> strengths;  // the input onset's strength, alongside
+    std::vector<double> signedMs;   // and how late its heard onset is (early: under 0; missing: NaN)
     int expected = 0;
     int missing = 0;  // input onsets with nothing heard within the window (counted as the window in errorsMs)
     int extra = 0;    // onsets heard where the input has none: a replay or a doubled hit

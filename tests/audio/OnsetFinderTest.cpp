@@ -192,6 +192,74 @@ TEST(OnsetFinder, DISABLED_AStrokeFifteenMsAheadOfAHatIsFoundToo) {
     }
 }
 
+// A held chord with loud bass notes rich in harmonics, each with a faint high
+// tone 15 or 25 ms ahead of it (a precursor: an encoder's pre-echo, a grace
+// note); the bass notes are the onsets.
+Material bassNotesWithPrecursors(int rate) {
+    Material m = silence("precursors", rate, 2.5);
+    add(m, 0, 2.5, [](double t) {
+        double x = 0;
+        for (const double f : {261.63, 329.63, 392.00, 523.25}) x += 0.2 * std::sin(kTwoPi * f * t);
+        return x;
+    });
+    auto note = [&](double at, double f, double level, int harmonics) {
+        add(m, at, 2.5 - at, [=](double t) {
+            const double envelope = level * std::min(1.0, t / 0.002) * std::exp(-t / 0.8);
+            double x = 0;
+            for (int h = 1; h <= harmonics; ++h) x += envelope / h * std::sin(kTwoPi * f * h * t);
+            return x;
+        });
+    };
+    const double leadsMs[] = {15, 25};
+    for (int n = 0; n < 2; ++n) {
+        const double at = 0.8 * (n + 1);
+        note(at - leadsMs[n] / 1000, 5274.0 * (1 + 0.12 * n), 0.005, 1);
+        note(at, 110.0 * (n + 1), 0.2, 12);
+        m.onsets.push_back(at);
+    }
+    return m;
+}
+
+TEST(OnsetFinder, AStrongAttackJustAfterAFaintOneIsTheOnset) {
+    // Played from the faint one's place, the strong attack would land 6-13 ms
+    // early when slowed down by 30 %, at the track's pace inside its segment.
+    for (const int rate : {44100, 48000}) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz");
+        expectFound(bassNotesWithPrecursors(rate), 3, 0);
+    }
+}
+
+// Over a soft bass, a hit every 300 ms whose noise swells to its loudest over
+// `riseMs` (a brush, a reversed cymbal's end, a roll's stroke), with an
+// encoder's pre-echo 35 dB under it for the 5 ms before it.
+Material swellingHits(int rate, double riseMs) {
+    Material m = silence("swells", rate, 2.4);
+    Noise noise;
+    add(m, 0, 2.4, [](double t) { return 0.05 * std::sin(kTwoPi * 55 * t); });
+    for (int n = 0; n < 6; ++n) {
+        const double at = 0.4 + 0.3 * n;
+        add(m, at - 0.005, 0.005, [&](double) { return 0.6 * std::pow(10.0, -35.0 / 20) * noise.next(); });
+        add(m, at, 0.2, [&](double t) {
+            const double rise = std::min(1.0, t / (riseMs / 1000)), fall = std::exp(-std::max(0.0, t - riseMs / 1000) / 0.05);
+            return 0.6 * rise * fall * noise.next();
+        });
+        m.onsets.push_back(at);
+    }
+    return m;
+}
+
+TEST(OnsetFinder, AHitIsFoundWhereItsRiseBeginsNotWhereItIsLoud) {
+    // Placed where the swell is loud, its first rise plays ahead of its
+    // segment: slowed down that rise lands late and clicks at the seam.
+    // The pre-echo before it, far softer, is left out.
+    for (const int rate : {44100, 48000}) {
+        for (const double riseMs : {4.0, 8.0, 12.0}) {
+            SCOPED_TRACE(testing::Message() << riseMs << " ms rise at " << rate << " Hz");
+            expectFound(swellingHits(rate, riseMs), 2, 0);
+        }
+    }
+}
+
 TEST(OnsetFinder, HeldWaveringAndGlidingTonesGiveNoOnset) {
     struct Case {
         const char* name;

@@ -20,12 +20,14 @@ constexpr int kRate = 44100;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
 // Every onset the finder reports over a mono signal, fed hop by hop as the
-// stretcher feeds it.
+// stretcher feeds it; one that takes the place of the last takes it here too.
 std::vector<int64_t> onsetsOf(SpectralFlux& flux, const std::vector<float>& mono) {
     std::vector<int64_t> found;
     for (int64_t end = SpectralFlux::kWindow; end <= int64_t(mono.size()); end += SpectralFlux::kHop) {
         const int64_t onset = flux.push(mono.data() + end - SpectralFlux::kWindow, end);
-        if (onset >= 0) found.push_back(onset);
+        if (onset < 0) continue;
+        if (flux.replacesLast() && !found.empty()) found.pop_back();
+        found.push_back(onset);
     }
     return found;
 }
@@ -47,13 +49,14 @@ std::vector<float> heldChord(double seconds) {
     return x;
 }
 
-// Adds a soft note at `at` seconds: three harmonics of `f`, a 2 ms attack,
-// then a slow decay, as a piano's note does under a held chord.
-void addNote(std::vector<float>& x, double at, double f, double level) {
+// Adds a soft note at `at` seconds: three harmonics of `f` (or as many as
+// given), a 2 ms attack, then a slow decay, as a piano's note does under a
+// held chord.
+void addNote(std::vector<float>& x, double at, double f, double level, int harmonics = 3) {
     for (size_t i = size_t(at * kRate); i < x.size(); ++i) {
         const double t = double(i) / kRate - at;
         const double envelope = level * std::min(1.0, t / 0.002) * std::exp(-t / 0.8);
-        for (int h = 1; h <= 3; ++h) x[i] += float(envelope / h * std::sin(kTwoPi * f * h * t));
+        for (int h = 1; h <= harmonics; ++h) x[i] += float(envelope / h * std::sin(kTwoPi * f * h * t));
     }
 }
 
@@ -72,6 +75,27 @@ TEST(SpectralFlux, FindsEachSoftNoteOverALoudChordOnceNearItsStart) {
         // The stretcher places an onset on its attack from here when a band
         // shows it, and from this estimate alone when none does.
         EXPECT_NEAR(double(found[size_t(n)]) / kRate, notes[n], 0.003) << "s, the onset against the note's start";
+    }
+}
+
+TEST(SpectralFlux, AStrongAttackJustAfterAFaintOneTakesItsPlace) {
+    // A faint high tone 20-30 ms ahead of a loud bass note rich in harmonics
+    // (a precursor, as an encoder's pre-echo or a grace note): the onset is the
+    // loud note's, or played from the faint one's place the note would land
+    // 6-13 ms early when slowed down by 30 %.
+    std::vector<float> x = heldChord(3.5);
+    const double notes[] = {0.8, 1.6, 2.4};
+    const double leadsMs[] = {20, 25, 30};
+    for (int n = 0; n < 3; ++n) {
+        addNote(x, notes[n] - leadsMs[n] / 1000, 5274.0 * (1 + 0.12 * n), 0.005, 1);
+        addNote(x, notes[n], 110.0 * (n + 1), 0.2, 12);
+    }
+    auto flux = finder();
+    const std::vector<int64_t> found = onsetsOf(*flux, x);
+    ASSERT_EQ(found.size(), 3u) << "one onset per pair";
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(notes[n]);
+        EXPECT_NEAR(double(found[size_t(n)]) / kRate, notes[n], 0.003) << "s, the onset against the loud note's start";
     }
 }
 

@@ -121,6 +121,7 @@ TEST(StretchMusic, SpeedingUpAJumpOnToAnOnsetsSegmentDoesNotClick) {
     };
     rt::StretchScaler::Tuning quick;
     quick.onsetJoinMs = 0;
+    quick.attackShareDb = 0;  // an attack placed at a quarter of its power: its segment fades in later, in the bass
     ASSERT_GE(clicks(quick), 8) << "the fixture shows clicks where a jump fades into an onset's segment";
     EXPECT_LE(clicks({}), 3);
 }
