@@ -19,6 +19,9 @@ namespace velmora {
 namespace {
 
 const QString kModule = QStringLiteral("AudioEngine");
+// A playing position never reads back by less than this: the output's timing
+// wavers by a few milliseconds, and a loop going round is far longer.
+constexpr int kPositionJitterMs = 100;
 constexpr int kPoolChunks = 256;  // 256 x 128 KiB: the bound on decoded audio held
 constexpr double kDefaultCentres[10] = {31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
 
@@ -339,7 +342,10 @@ qint64 AudioEngine::currentFrames(int p) const {
     q.jumpTarget = pl.posTarget;
     q.playing = statusOf(p) == PlayerStatus::Playing;
     q.realTime = m_backend->realTime();
-    return heardFrame(m_mixer->published(p), q);
+    const int64_t heard = heardFrame(m_mixer->published(p), q);
+    if (!q.realTime) return heard;  // offline, what is heard is exact
+    return pl.heldPosition.answer(heard, q.jumpSeq, pl.track.get(), q.playing,
+                                  pl.track->fileRate() * kPositionJitterMs / 1000);
 }
 
 qint64 AudioEngine::positionFrames(int p) const { return valid(p) ? currentFrames(p) : 0; }

@@ -143,6 +143,8 @@ private:
         std::array<Band, 10> bands{};
         // The reading the four position parts are answered from.
         mutable PositionRound parts;
+        // The last position answered while playing, which jitter never takes back.
+        mutable ForwardHold heldPosition;
     };
     struct Pending {
         enum Kind { Loaded, Playing, Paused, Stopped, Done, Levels, Bpm } kind;

@@ -28,6 +28,28 @@ struct PositionQuery {
 // never past what was rendered; otherwise what was rendered.
 int64_t heardFrame(const rt::PlayerPublished& published, const PositionQuery& query);
 
+// Keeps a playing position from stepping back by the jitter of the output's
+// timing: the sound server's latency reading wavers, and a reading moved on by
+// the time since it was taken runs ahead when the next one comes late, so two
+// answers in a row could read a few milliseconds backwards. Within one run of
+// play from one jump, a step back shorter than `heldBackFrames` answers the
+// last position instead; a longer one (a loop going round) is taken as it is.
+class ForwardHold {
+public:
+    int64_t answer(int64_t frame, uint32_t jumpSeq, const void* track, bool playing, int64_t heldBackFrames) {
+        const bool sameRun = playing && m_playing && jumpSeq == m_jumpSeq && track == m_track;
+        if (sameRun && frame < m_last && m_last - frame < heldBackFrames) return m_last;
+        m_last = frame, m_jumpSeq = jumpSeq, m_track = track, m_playing = playing;
+        return frame;
+    }
+
+private:
+    int64_t m_last = 0;
+    uint32_t m_jumpSeq = 0;
+    const void* m_track = nullptr;
+    bool m_playing = false;
+};
+
 // The console reads the four position parts (hours, minutes, seconds, tenths)
 // one after another while the track plays; answering each from its own reading
 // could give 0:59 then 1:00 as "0:00". A round of parts shares one reading: a
