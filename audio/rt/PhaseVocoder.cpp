@@ -298,14 +298,19 @@ constexpr float kFollowMs = 3;      // how fast the output's level follows
 }  // namespace
 
 void GapHold::HighPass::design(int rate) {
-    const float w = kTwoPi * kSplitHz / float(rate), cosw = std::cos(w), alpha = std::sin(w) / (2 * std::numbers::sqrt2_v<float> / 2);
-    const float a0 = 1 + alpha;
-    b0 = (1 + cosw) / 2 / a0, b1 = -(1 + cosw) / a0, b2 = b0, a1 = -2 * cosw / a0, a2 = (1 - alpha) / a0;
+    const float w = kTwoPi * kSplitHz / float(rate), cosw = std::cos(w);
+    const float q[2] = {0.54119610f, 1.30656296f};  // the fourth-order Butterworth's two sections
+    for (int k = 0; k < 2; ++k) {
+        Stage& s = stages[k];
+        const float alpha = std::sin(w) / (2 * q[k]), a0 = 1 + alpha;
+        s.b0 = (1 + cosw) / 2 / a0, s.b1 = -2 * s.b0, s.b2 = s.b0, s.a1 = -2 * cosw / a0, s.a2 = (1 - alpha) / a0;
+    }
     clear();
 }
 
 void GapHold::HighPass::clear() {
-    for (int c = 0; c < 2; ++c) x1[c] = x2[c] = y1[c] = y2[c] = 0;
+    for (Stage& s : stages)
+        for (int c = 0; c < 2; ++c) s.x1[c] = s.x2[c] = s.y1[c] = s.y2[c] = 0;
 }
 
 void GapHold::configure(int rate) {
@@ -325,10 +330,9 @@ void GapHold::begin(const float* before, int frames) {
     m_gain[0] = m_gain[1] = 1;
     m_level[0] = m_level[1] = 0;
     // The output goes on from the input: its levels start where the input's were.
-    float high[2];
     for (int i = 0; i < frames; ++i) {
         m_level[0] += m_follow * (wholePower(before + 2 * i) - m_level[0]);
-        m_level[1] += m_follow * (m_outHigh.run(before + 2 * i, high) - m_level[1]);
+        m_level[1] += m_follow * (m_outHigh.power(before + 2 * i) - m_level[1]);
     }
     for (int c = 0; c < 2; ++c) m_low[c] = before[2 * (frames - 1) + c];
 }
@@ -337,19 +341,18 @@ void GapHold::hold(const float* in, int inFrames, int span, float* out, int fram
     // The input's loudest stretch around the place: a chord's beating or a
     // bass's slow cycle dips only briefly, a gap stays down.
     float input[2] = {0, 0};
-    float y[2];
     m_inHigh.clear();
-    for (int i = -m_warm; i < 0; ++i) m_inHigh.run(in + 2 * i, y);
+    for (int i = -m_warm; i < 0; ++i) m_inHigh.power(in + 2 * i);
     for (int from = 0; from < inFrames; from += span) {
         const int to = std::min(inFrames, from + span);
         float whole = 0, high = 0;
-        for (int i = from; i < to; ++i) whole += wholePower(in + 2 * i), high += m_inHigh.run(in + 2 * i, y);
+        for (int i = from; i < to; ++i) whole += wholePower(in + 2 * i), high += m_inHigh.power(in + 2 * i);
         input[0] = std::max(input[0], whole / float(to - from)), input[1] = std::max(input[1], high / float(to - from));
     }
     // The output's level, following it frame by frame.
     for (int i = 0; i < frames; ++i) {
         m_level[0] += m_follow * (wholePower(out + 2 * i) - m_level[0]);
-        m_level[1] += m_follow * (m_outHigh.run(out + 2 * i, y) - m_level[1]);
+        m_level[1] += m_follow * (m_outHigh.power(out + 2 * i) - m_level[1]);
     }
     float target[2];
     for (int band = 0; band < 2; ++band)

@@ -36,25 +36,34 @@ public:
     void hold(const float* in, int inFrames, int span, float* out, int frames);
 
 private:
-    // A second-order high-pass (about 2 kHz) on both channels: the high band's level.
+    // A fourth-order Butterworth high-pass at the band split (2 kHz) on both
+    // channels, the high band's level: a second-order one let a loud sound
+    // under the split through into it, so a gate's gap above a loud bass or
+    // mid band was held only down to that.
     struct HighPass {
-        float b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-        float x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};
+        struct Stage {
+            float b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+            float x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};
+        };
+        Stage stages[2];
         void design(int rate);
         void clear();
-        // The frame's high band (both channels into `y`), and its power.
-        float run(const float* x, float* y) {
-            float sum = 0;
-            for (int c = 0; c < 2; ++c) {
-                y[c] = b0 * x[c] + b1 * x1[c] + b2 * x2[c] - a1 * y1[c] - a2 * y2[c];
-                x2[c] = x1[c], x1[c] = x[c], y2[c] = y1[c], y1[c] = y[c];
-                sum += y[c] * y[c];
+        float run(int c, float x) {
+            for (Stage& s : stages) {
+                const float y = s.b0 * x + s.b1 * s.x1[c] + s.b2 * s.x2[c] - s.a1 * s.y1[c] - s.a2 * s.y2[c];
+                s.x2[c] = s.x1[c], s.x1[c] = x, s.y2[c] = s.y1[c], s.y1[c] = y;
+                x = y;
             }
-            return sum;
+            return x;
+        }
+        // The frame's high band's power.
+        float power(const float* x) {
+            const float l = run(0, x[0]), r = run(1, x[1]);
+            return l * l + r * r;
         }
     };
     static float wholePower(const float* x) { return x[0] * x[0] + x[1] * x[1]; }
-    HighPass m_inHigh, m_outHigh;  // on the input around a place (run afresh), on the output (running on)
+    HighPass m_inHigh, m_outHigh;  // high-passes on the input around a place (run afresh), on the output (running on)
     int m_rate = 0;
     int m_block = 64;          // output frames held at a time (1.45 ms)
     int m_aheadFrames = 360;   // input frames past a block's place looked at, at least (8.2 ms: a chord's

@@ -189,12 +189,15 @@ TEST(PhaseVocoder, GapsInTheInputStayGaps) {
     // down, over a 32 ms gap keeps its gaps too: the high band there comes
     // near the floor, not up to the louder sound the window spreads into it
     // (the hold lets the output above the input's level there by a margin).
+    // A loud tone under the band split (700 Hz) going on under the gate is
+    // not taken for the high band: the gap's still falls 36 dB under the open
+    // gate's (the tone's own share of the measure stays in it).
     constexpr double kPeriod = 0.117;
     struct Case {
         double bass, open, floorDb;
         double most;  // dB under the open gate's high band that the gap's may come to
     };
-    for (const Case& c : {Case{0.0, 0.07, -400, -40}, Case{80.0, 0.07, -400, -40}, Case{0.0, 0.085, -40, -30}}) {
+    for (const Case& c : {Case{0.0, 0.07, -400, -40}, Case{80.0, 0.07, -400, -40}, Case{0.0, 0.085, -40, -30}, Case{700.0, 0.07, -400, -36}}) {
         const double kOpen = c.open, bass = c.bass;
         const std::vector<float> in = gated(4.0, kPeriod, kOpen, bass, c.floorDb);
         for (const double percent : {-30.0, -8.0, 16.0, 30.0}) {
