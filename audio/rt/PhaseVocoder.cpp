@@ -134,6 +134,7 @@ void PhaseVocoder::next(const float* centre, float* out, double ahead) {
         for (int k = from; k < to; ++k) m_turn[k] = turn, m_owner[k] = i;
         from = to;
     }
+    turnInfrasound(power, phase, earlier);
     for (int k = 0; k < kBins; ++k) m_lastPhase[k] = wrapped(phase[k] + m_turn[k]);
     // A partial's own bin goes on with its own phase.
     for (int i = 0; i < peaks; ++i) m_lastPhase[m_peaks[i]] = wrapped(own[i] + m_turn[m_peaks[i]]);
@@ -155,6 +156,26 @@ void PhaseVocoder::nextInPhase(const float* centre, float* out) {
     m_peakCount = 0;
     synthesise();
     handOut(centre, out, 0);
+}
+
+// The bins under the lowest peak belong to its region, but what they hold
+// may be no spread of that partial: a track's DC offset, or infrasound
+// wandering with it (an offset swinging by a tenth of full scale within a
+// beat). Turned by the partial's angle, it comes out at random from frame to
+// frame, and the overlap-add cancels it: the output fell 10-20 dB under the
+// input wherever it carried the level. Such a bin, louder beside its peak
+// than the window's spread could make it, goes on at its own frequency (the
+// DC bin, real, then stays real). Called before the last frame's phases give
+// way to this one's.
+void PhaseVocoder::turnInfrasound(const float* power, const float* phase, const fftwf_complex* earlier) {
+    const float binStep = kTwoPi * kHop / kWindow;  // a bin's centre frequency's phase advance per hop, per bin
+    for (int k = 0; k < kInfrasound; ++k) {
+        const int owner = m_owner[k];
+        if (owner >= 0 && power[k] < kOwnSound * power[m_peaks[owner]]) continue;
+        const float moved = phase[k] - std::atan2(earlier[k][1], earlier[k][0]);  // over the hop just before
+        m_turn[k] = wrapped(m_lastPhase[k] + binStep * float(k) + wrapped(moved - binStep * float(k)) - phase[k]);
+        m_owner[k] = -1;
+    }
 }
 
 // Writes the next kHop finished output frames and moves the overlap-add on.

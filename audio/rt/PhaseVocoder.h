@@ -130,6 +130,7 @@ private:
     void synthesise();
     void setShape(int i, const float* power);
     bool shareRatio(int i, int k, float& re, float& im) const;
+    void turnInfrasound(const float* power, const float* phase, const fftwf_complex* earlier);
     void removeShare(int j, int k, const fftwf_complex* earlier, float* now, float* before) const;
     void correctLeakage(const fftwf_complex* x, fftwf_complex* y) const;
     void keepGaps(const float* centre, float* out, double ahead);
@@ -137,6 +138,10 @@ private:
     static constexpr int kLowestModelled = 4;   // the lowest bin whose partial's spread is followed (below,
                                                 // its mirror image about 0 Hz overlaps it)
     static constexpr float kShapeTolerance = 0.25f;  // how far a peak's neighbours may stray from the window's shape
+    static constexpr int kInfrasound = 2;       // bins under the lowest partial a window this long holds apart
+                                                // from its mirror image (a track's DC offset, infrasound)
+    static constexpr float kOwnSound = 1e-3f;   // one of them this loud beside its peak (-30 dB, over the window's
+                                                // sidelobes) holds a sound of its own, not that partial's spread
     void handOut(const float* centre, float* out, double ahead);
 
     GapHold m_gaps;

@@ -489,4 +489,28 @@ TEST(StretchMusic, SlowedDownTheOutputNeverFallsUnderABriefDipOfTheInput) {
     }
 }
 
+TEST(StretchMusic, SlowedDownAToneOverASwingingOffsetKeepsItsLevel) {
+    // A soft tone over an offset that swings between +-0.08 every 100 ms (a
+    // recording's DC wander, which carries most of its level): the phase
+    // vocoder turned the lowest bins with the tone's partial, and the offset,
+    // coming out at random from frame to frame, cancelled in the overlap-add:
+    // the output fell 10-15 dB under the input all along.
+    constexpr int kRate = 44100;
+    Material m;
+    m.name = "tone over a swinging offset", m.rate = kRate;
+    m.stereo.resize(2 * 6 * kRate);
+    for (long i = 0; i < m.frames(); ++i) {
+        const double t = double(i) / kRate;
+        const double v = 0.02 * std::sin(2 * std::numbers::pi * 220 * t) + (std::fmod(t, 0.2) < 0.1 ? 0.08 : -0.08);
+        m.stereo[size_t(2 * i)] = m.stereo[size_t(2 * i + 1)] = float(v);
+    }
+    for (const double tempo : {0.7, 0.84, 0.92}) {
+        SCOPED_TRACE(tempo);
+        const std::vector<float> out = stretched(m, tempo);
+        const Holes h = findHoles(m.stereo.data(), m.frames(), out.data(), long(out.size() / 2), kRate, tempo);
+        EXPECT_EQ(h.holes, 0) << "first at " << (h.times.empty() ? 0.0 : h.times.front()) << " s, "
+                              << (h.depthsDb.empty() ? 0.0 : h.depthsDb.front()) << " dB under the input";
+    }
+}
+
 }  // namespace
