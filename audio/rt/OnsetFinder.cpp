@@ -250,8 +250,9 @@ void OnsetFinder::unqueueSoft(int64_t onset) {
 void OnsetFinder::anchorLast(int64_t attack) {
     for (int i = m_count - 1; i >= 0; --i) {
         const int at = (m_first + i) % kOnsets;
-        if (m_onsets[at] >= attack) continue;
-        if (attack - m_onsets[at] >= m_closeGap && attack - m_onsets[at] < m_gap) m_anchors[at] = attack;
+        if (std::llabs(m_onsets[at] - attack) < m_closeGap) return;  // an onset of its own already
+        if (m_onsets[at] > attack) continue;
+        if (attack - m_onsets[at] < m_gap) m_anchors[at] = attack;
         return;
     }
 }
@@ -280,6 +281,9 @@ void OnsetFinder::queue(int64_t onset, bool soft, bool apart) {
     }
     const int at = (m_first + i) % kOnsets;
     m_onsets[at] = onset, m_onsetSoft[at] = soft, m_anchors[at] = onset;
+    // The onset before no longer plays an attack at or past this one in its segment.
+    if (const int before = (at + kOnsets - 1) % kOnsets; i > 0 && m_anchors[before] > onset - m_closeGap)
+        m_anchors[before] = m_onsets[before];
     ++m_count;
 }
 
