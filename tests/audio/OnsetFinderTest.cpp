@@ -192,6 +192,40 @@ TEST(OnsetFinder, DISABLED_AStrokeFifteenMsAheadOfAHatIsFoundToo) {
     }
 }
 
+// Over a loud held chord, pairs of notes as loud 26 to 29 ms apart: no
+// band's energy shows the second over the first one's, only the spectrum.
+Material notePairsOverAChord(int rate) {
+    Material m = silence("pairs", rate, 3.2);
+    add(m, 0, 3.2, [](double t) {
+        double x = 0;
+        for (const double f : {261.63, 329.63, 392.00, 523.25}) x += 0.2 * std::sin(kTwoPi * f * t);
+        return x;
+    });
+    const double pairMs[] = {26, 28, 29}, first[] = {587.33, 698.46, 523.25}, second[] = {783.99, 880.0, 659.25};
+    for (int n = 0; n < 3; ++n) {
+        const double at = 0.8 * (n + 1);
+        for (const auto& [start, f] : {std::pair{at, first[n]}, std::pair{at + pairMs[n] / 1000, second[n]}}) {
+            add(m, start, 3.2 - start, [f](double t) {
+                const double envelope = 0.08 * std::min(1.0, t / 0.002) * std::exp(-t / 0.8);
+                double x = 0;
+                for (int h = 1; h <= 3; ++h) x += envelope / h * std::sin(kTwoPi * f * h * t);
+                return x;
+            });
+            m.onsets.push_back(start);
+        }
+    }
+    return m;
+}
+
+TEST(OnsetFinder, ASecondNoteAsLoudCloseBehindAnotherIsFoundApartSlowingDown) {
+    // Played inside the first one's segment, the second note would land
+    // 8-12 ms early at -30 %.
+    for (const int rate : {44100, 48000}) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz");
+        expectFound(notePairsOverAChord(rate), 3, 0);
+    }
+}
+
 // A held chord with loud bass notes rich in harmonics, each with a faint high
 // tone 15 or 25 ms ahead of it (a precursor: an encoder's pre-echo, a grace
 // note); the bass notes are the onsets.
