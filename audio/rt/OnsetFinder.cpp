@@ -42,12 +42,14 @@ void OnsetFinder::configure(const StretchTuning& tuning, const StretchSizes& siz
     m_spectralBackground = int(tuning.spectralBlocksBackground);
     m_lowCoef = sizes.lowCoef;
     m_midCoef = sizes.brightCoef;
-    // Speeding up, a second attack played inside the first one's segment lands
-    // late by less than the distance between them shrinks: the two are kept
-    // together, and the first one's ring is not cut short for the second.
-    const bool apart = tuning.apartShare > 0 && sizes.tempo < 1;
-    m_flux.configure(rate, apart ? int(std::lround(tuning.apartMs * rate / 1000)) : 0, apart ? float(tuning.apartShare) : 0,
-                     float(tuning.withinShare));
+    // Close attacks are parted, or their segment timed by the stronger, only
+    // slowing down. Speeding up, a second attack played inside the first one's
+    // segment lands late by less than the distance between them shrinks: the
+    // two are kept together, timed by the first, and the first one's ring is
+    // not cut short for the second.
+    const bool slowing = sizes.tempo < 1;
+    m_flux.configure(rate, slowing ? int(std::lround(tuning.apartMs * rate / 1000)) : 0, slowing ? float(tuning.apartShare) : 0,
+                     slowing ? float(tuning.withinShare) : 0);
 }
 
 void OnsetFinder::reset() {

@@ -43,7 +43,7 @@ SpectralFlux::~SpectralFlux() = default;
 void SpectralFlux::configure(int rate, int apartFrames, float apartShare, float withinShare) {
     m_withinShare = withinShare;
     m_gap = int(std::lround(kGapMs * rate / 1000));
-    m_apartFrames = apartFrames > 0 ? std::min(apartFrames, m_gap) : m_gap;
+    m_apartFrames = apartFrames > 0 && apartShare > 0 ? std::min(apartFrames, m_gap) : m_gap;
     m_apartShare = apartShare;
     m_offset = int(std::lround(kOffsetMs * rate / 1000));
 }
