@@ -102,7 +102,9 @@ void OnsetFinder::examine() {
             if (onset >= 0) {
                 // A far stronger attack just after the spectrum's last onset
                 // takes its place while it is still to come: played from
-                // there, the attack would land early, at the track's pace.
+                // there, the attack would land early, at the track's pace. A
+                // stronger one, not far stronger, times the last one's segment;
+                // one nearly as strong further behind is an onset of its own.
                 if (m_flux.within()) {
                     anchorLast(placeSpectralOnset(onset));
                 } else {
@@ -245,10 +247,9 @@ void OnsetFinder::unqueueSoft(int64_t onset) {
 
 // A stronger attack close behind the last onset still to come, but not far
 // stronger (so that one is no mere precursor): the two play in one segment,
-// timed so this one lands on its time. Played from the first, slowed down or
-// sped up, a second attack lands off its time by the tempo's change over the
-// distance between them; parted, the two would be heard as two hits where the
-// track has one.
+// timed so this one lands on its time. Played from the first, slowed down, a
+// second attack lands early by the tempo's change over the distance between
+// them; parted, the two would be heard as two hits where the track has one.
 void OnsetFinder::anchorLast(int64_t attack) {
     for (int i = m_count - 1; i >= 0; --i) {
         const int at = (m_first + i) % kOnsets;

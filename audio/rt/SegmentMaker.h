@@ -66,8 +66,8 @@ public:
     // Output frames from the input frame `ideal` until the segment at onset
     // `t` is due: it starts the lead's frames before the onset and plays the
     // input at its own pace, so that `anchor` lands on its time, the onset
-    // itself or a far stronger attack just behind it (a snare right behind a
-    // hat's tick): slowed down or sped up, the two cannot both.
+    // itself or a stronger attack close behind it (a snare right behind a
+    // hat's tick): slowed down, the two cannot both.
     static double dueIn(double ideal, int64_t t, int64_t anchor, const StretchSizes& s) {
         return (double(anchor) - ideal) / s.tempo - double(anchor - t) - s.lead;
     }

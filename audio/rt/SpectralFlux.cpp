@@ -92,8 +92,9 @@ int64_t SpectralFlux::push(const float* window, int64_t end) {
     const bool close = onset - m_lastOnset < m_gap;
     m_replaces = close && strength > kStronger * m_lastStrength;
     // Further behind it, a peak nearly as strong is an attack of its own (a
-    // hit right behind another, a hat's tick just ahead of a snare): played
-    // inside the last one's segment it would land off its time.
+    // hit right behind another): played inside the last one's segment it
+    // would land off its time. Closer, a stronger one is the attack the two
+    // are timed by (a snare right behind a hat's tick), heard with it as one.
     m_apart = close && !m_replaces && onset - m_lastOnset >= m_apartFrames && strength >= m_apartShare * m_lastStrength;
     m_within = close && !m_replaces && !m_apart && m_withinShare > 0 && strength >= m_withinShare * m_lastStrength;
     if (close && !m_replaces && !m_apart && !m_within) return -1;

@@ -39,8 +39,8 @@ public:
     // Whether the onset push last answered takes the place of the one before
     // it: a far stronger attack within the gap, that one only its precursor.
     bool replacesLast() const { return m_replaces; }
-    // Whether it is a second attack within the gap, as strong as the last
-    // one nearly: the two are kept apart.
+    // Whether it is a second attack within the gap, far enough behind the
+    // last and nearly as strong: the two are kept apart.
     bool keptApart() const { return m_apart; }
     // Whether it is a stronger attack close behind the last onset, not far
     // stronger: the last one is no mere precursor, and both are heard.
