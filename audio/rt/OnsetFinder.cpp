@@ -42,7 +42,14 @@ void OnsetFinder::configure(const StretchTuning& tuning, const StretchSizes& siz
     m_spectralBackground = int(tuning.spectralBlocksBackground);
     m_lowCoef = sizes.lowCoef;
     m_midCoef = sizes.brightCoef;
-    m_flux.configure(rate);
+    // Close attacks are parted, or their segment timed by the stronger, only
+    // slowing down. Speeding up, a second attack played inside the first one's
+    // segment lands late by less than the distance between them shrinks: the
+    // two are kept together, timed by the first, and the first one's ring is
+    // not cut short for the second.
+    const bool slowing = sizes.tempo < 1;
+    m_flux.configure(rate, slowing ? int(std::lround(tuning.apartMs * rate / 1000)) : 0, slowing ? float(tuning.apartShare) : 0,
+                     slowing ? float(tuning.withinShare) : 0);
 }
 
 void OnsetFinder::reset() {
@@ -95,10 +102,16 @@ void OnsetFinder::examine() {
             if (onset >= 0) {
                 // A far stronger attack just after the spectrum's last onset
                 // takes its place while it is still to come: played from
-                // there, the attack would land early, at the track's pace.
-                if (m_flux.replacesLast()) unqueueSoft(m_lastSpectral);
-                m_lastSpectral = placeSpectralOnset(onset);
-                queue(m_lastSpectral, true);
+                // there, the attack would land early, at the track's pace. A
+                // stronger one, not far stronger, times the last one's segment;
+                // one nearly as strong further behind is an onset of its own.
+                if (m_flux.within()) {
+                    anchorLast(placeSpectralOnset(onset));
+                } else {
+                    if (m_flux.replacesLast()) unqueueSoft(m_lastSpectral);
+                    m_lastSpectral = placeSpectralOnset(onset);
+                    queue(m_lastSpectral, true, m_flux.keptApart());
+                }
             }
         }
         if (m_candidate >= 0) {
@@ -225,9 +238,24 @@ void OnsetFinder::unqueueSoft(int64_t onset) {
         if (m_onsets[at] != onset || !m_onsetSoft[at]) continue;
         for (int j = i; j + 1 < m_count; ++j) {
             const int to = (m_first + j) % kOnsets, from = (m_first + j + 1) % kOnsets;
-            m_onsets[to] = m_onsets[from], m_onsetSoft[to] = m_onsetSoft[from];
+            m_onsets[to] = m_onsets[from], m_onsetSoft[to] = m_onsetSoft[from], m_anchors[to] = m_anchors[from];
         }
         --m_count;
+        return;
+    }
+}
+
+// A stronger attack close behind the last onset still to come, but not far
+// stronger (so that one is no mere precursor): the two play in one segment,
+// timed so this one lands on its time. Played from the first, slowed down, a
+// second attack lands early by the tempo's change over the distance between
+// them; parted, the two would be heard as two hits where the track has one.
+void OnsetFinder::anchorLast(int64_t attack) {
+    for (int i = m_count - 1; i >= 0; --i) {
+        const int at = (m_first + i) % kOnsets;
+        if (std::llabs(m_onsets[at] - attack) < m_closeGap) return;  // an onset of its own already
+        if (m_onsets[at] > attack) continue;
+        if (attack - m_onsets[at] < m_gap) m_anchors[at] = attack;
         return;
     }
 }
@@ -235,26 +263,30 @@ void OnsetFinder::unqueueSoft(int64_t onset) {
 // Adds an onset to those still to come, in order. One found by the spectrum
 // near one found by a band's energy is the same onset: the energy places it
 // more exactly, so it is kept (or takes the other's place).
-void OnsetFinder::queue(int64_t onset, bool soft) {
+void OnsetFinder::queue(int64_t onset, bool soft, bool apart) {
+    const int gap = soft && !apart ? m_gap : m_closeGap;
     for (int i = 0; i < m_count; ++i) {
         const int at = (m_first + i) % kOnsets;
-        if (std::llabs(m_onsets[at] - onset) >= (soft ? m_gap : m_closeGap)) continue;
-        if (!soft && m_onsetSoft[at]) m_onsets[at] = onset, m_onsetSoft[at] = false;
+        if (std::llabs(m_onsets[at] - onset) >= gap) continue;
+        if (!soft && m_onsetSoft[at]) m_onsets[at] = onset, m_onsetSoft[at] = false, m_anchors[at] = std::max(m_anchors[at], onset);
         return;
     }
     if (soft) {
-        if (std::llabs(onset - m_lastFound) < m_gap) return;
+        if (std::llabs(onset - m_lastFound) < gap) return;
         // A band's rise still being placed may be this onset.
-        if (m_candidate >= 0 && std::llabs(onset - m_candidate * kBlock) < m_gap + kConfirmBlocks * kBlock) return;
+        if (m_candidate >= 0 && std::llabs(onset - m_candidate * kBlock) < gap + (apart ? 0 : kConfirmBlocks * kBlock)) return;
     }
     if (m_count == kOnsets) m_first = (m_first + 1) % kOnsets, --m_count;
     int i = m_count;
     for (; i > 0 && m_onsets[(m_first + i - 1) % kOnsets] > onset; --i) {
         const int from = (m_first + i - 1) % kOnsets, to = (m_first + i) % kOnsets;
-        m_onsets[to] = m_onsets[from], m_onsetSoft[to] = m_onsetSoft[from];
+        m_onsets[to] = m_onsets[from], m_onsetSoft[to] = m_onsetSoft[from], m_anchors[to] = m_anchors[from];
     }
     const int at = (m_first + i) % kOnsets;
-    m_onsets[at] = onset, m_onsetSoft[at] = soft;
+    m_onsets[at] = onset, m_onsetSoft[at] = soft, m_anchors[at] = onset;
+    // The onset before no longer plays an attack at or past this one in its segment.
+    if (const int before = (at + kOnsets - 1) % kOnsets; i > 0 && m_anchors[before] > onset - m_closeGap)
+        m_anchors[before] = m_onsets[before];
     ++m_count;
 }
 

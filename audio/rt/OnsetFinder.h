@@ -28,6 +28,9 @@ public:
 
     int pending() const { return m_count; }
     int64_t first() const { return m_onsets[m_first]; }  // the earliest still to come (pending() > 0)
+    // The attack of its segment timed to land on its time: the onset, or a
+    // stronger one close behind it, in its segment too.
+    int64_t firstAnchor() const { return m_anchors[m_first]; }
     void dropFirst() { m_first = (m_first + 1) % kOnsets, --m_count; }
 
 private:
@@ -38,8 +41,9 @@ private:
     void findApart(int slot, float quietest, float rise);
     void findClose(int slot, float quietest);
     void placeOnset();
-    void queue(int64_t onset, bool soft);
+    void queue(int64_t onset, bool soft, bool apart = false);
     void unqueueSoft(int64_t onset);
+    void anchorLast(int64_t attack);
     int64_t sharpestStart(int64_t start) const;
     int64_t placeSpectralOnset(int64_t estimate) const;
     float bandEnergy(int band, int64_t block) const { return m_energies[band][block & (kHistoryRing - 1)]; }
@@ -65,6 +69,7 @@ private:
     SpectralFlux m_flux;                      // finds the onsets no band's energy shows
     int64_t m_onsets[kOnsets] = {};           // onsets still to come, in order
     bool m_onsetSoft[kOnsets] = {};           // found by their spectrum only
+    int64_t m_anchors[kOnsets] = {};          // the attack each one's segment is timed by
     int m_first = 0, m_count = 0;
     int64_t m_lastSpectral = -1;              // where the spectrum's last onset was placed
 };

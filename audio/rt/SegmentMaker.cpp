@@ -38,13 +38,12 @@ int SegmentMaker::lay(TrackFeed& feed, const Place& place, Continuation& c, Stre
 
 // Where the next segment starts, how long it plays and how long it fades in.
 SegmentMaker::Segment SegmentMaker::plan(TrackFeed& feed, const Place& place, const Continuation& c) const {
-    auto due = [&](int64_t t) { return dueIn(place, t); };
     // Up to an onset due within two segments: one or two equal segments that
     // end where its own begins.
     int hop = c.tonal ? m_sizes.toneSegment : m_sizes.segment;
     bool nextAtOnset = false;
-    if (place.nextOnset >= 0 && due(place.nextOnset) <= 2.0 * m_sizes.segment) {
-        const double left = due(place.nextOnset);
+    if (place.nextOnset >= 0 && dueIn(place) <= 2.0 * m_sizes.segment) {
+        const double left = dueIn(place);
         hop = std::max(int(std::lround(left > m_sizes.segment ? left / 2 : left)), int(place.now));
         nextAtOnset = left <= m_sizes.segment;
     }
@@ -95,7 +94,7 @@ SegmentMaker::Segment SegmentMaker::plan(TrackFeed& feed, const Place& place, co
     // is a click, and what this one plays on with as it fades out still ends
     // short of the attack.
     int early = 0;
-    if (nextAtOnset && m_sizes.onsetJoin > 0 && m_sizes.tempo > 1 && std::abs(hop - std::lround(due(place.nextOnset))) <= 1 &&
+    if (nextAtOnset && m_sizes.onsetJoin > 0 && m_sizes.tempo > 1 && std::abs(hop - std::lround(dueIn(place))) <= 1 &&
         place.nextOnset - m_sizes.lead - (p + hop) >= m_sizes.fade)
         early = std::clamp(std::min(m_sizes.onsetJoin, hop - fadeIn - 1 - int(place.now)), 0, hop - 1);
     return {p, fraction, hop - early, fadeIn, early};
@@ -105,7 +104,6 @@ SegmentMaker::Segment SegmentMaker::plan(TrackFeed& feed, const Place& place, co
 // fraction of a frame; `hop`, the segment's length, may change with it.
 double SegmentMaker::seamStart(TrackFeed& feed, const Place& place, const Continuation& c, int nextFade, int fadeIn,
                                int& hop) const {
-    auto due = [&](int64_t t) { return dueIn(place, t); };
     // In a tone, away from onsets: each seam steps on by a whole number of
     // the tone's periods (one, or as few as make a segment long enough to
     // cross-fade), and a segment lasts as long as the tempo's change takes
@@ -114,7 +112,7 @@ double SegmentMaker::seamStart(TrackFeed& feed, const Place& place, const Contin
     const double change = std::fabs(m_sizes.tempo - 1);
     double period = 0, step = 0;
     if (m_tuning.periodSync > 0 && c.tonal && change > m_tuning.stretchAbove &&
-        (place.nextOnset < 0 || due(place.nextOnset) > 2.0 * m_sizes.segment)) {
+        (place.nextOnset < 0 || dueIn(place) > 2.0 * m_sizes.segment)) {
         period = tonePeriod(feed, c.next);
         step = period > 0 ? period * std::ceil(m_sizes.overlap * change / period) : 0;
         if (step > 0 && step / change <= m_sizes.segment) hop = int(std::lround(step / change));

@@ -46,6 +46,7 @@ public:
         bool atOnset = false;      // the segment starts at an onset's attack,
         int64_t onset = 0;         // this one
         int64_t nextOnset = -1;    // the next onset still to come (-1: none known)
+        int64_t nextAnchor = -1;   // the attack in its segment that lands on its time (dueIn; -1: the onset)
         int64_t lastOnset = 0;     // the last onset a segment started at
         double now = 0;            // output frames within which an onset is due now
         int early = 0;             // output frames before the onset is due that its segment starts, fading in
@@ -62,6 +63,14 @@ public:
     // louder than that by more than 1 / levelMatch.
     float heldGain(float wanted, float own) const;
     void raiseToInput(double from, int frames, float own, float ownBright, float& whole, float& bright, bool raiseBright) const;
+    // Output frames from the input frame `ideal` until the segment at onset
+    // `t` is due: it starts the lead's frames before the onset and plays the
+    // input at its own pace, so that `anchor` lands on its time, the onset
+    // itself or a stronger attack close behind it (a snare right behind a
+    // hat's tick): slowed down, the two cannot both.
+    static double dueIn(double ideal, int64_t t, int64_t anchor, const StretchSizes& s) {
+        return (double(anchor) - ideal) / s.tempo - double(anchor - t) - s.lead;
+    }
     // How alike two runs of interleaved frames are: 0 unrelated or opposite, 1 the same waveform.
     static float likeness(const float* a, const float* b, int frames);
 
@@ -75,9 +84,9 @@ private:
         int fadeIn = 0;      // of which it fades in over this many (at least)
         int early = 0;       // it ends this many frames before the next onset's segment is due, which fades in over them
     };
-    // Output frames until a segment at onset `t` is due: it starts the lead's
-    // frames before the onset, so that the onset itself lands on its time.
-    double dueIn(const Place& place, int64_t t) const { return (double(t) - place.ideal) / m_sizes.tempo - m_sizes.lead; }
+    double dueIn(const Place& place) const {
+        return dueIn(place.ideal, place.nextOnset, place.nextAnchor >= 0 ? place.nextAnchor : place.nextOnset, m_sizes);
+    }
     Segment plan(TrackFeed& feed, const Place& place, const Continuation& c) const;
     double seamStart(TrackFeed& feed, const Place& place, const Continuation& c, int nextFade, int fadeIn, int& hop) const;
     void join(TrackFeed& feed, const Place& place, const Segment& segment, float* o, Continuation& c);

@@ -40,8 +40,11 @@ SpectralFlux::SpectralFlux() : m_fft(std::make_unique<RealFft>(kWindow)) {
 
 SpectralFlux::~SpectralFlux() = default;
 
-void SpectralFlux::configure(int rate) {
+void SpectralFlux::configure(int rate, int apartFrames, float apartShare, float withinShare) {
+    m_withinShare = withinShare;
     m_gap = int(std::lround(kGapMs * rate / 1000));
+    m_apartFrames = apartFrames > 0 && apartShare > 0 ? std::min(apartFrames, m_gap) : m_gap;
+    m_apartShare = apartShare;
     m_offset = int(std::lround(kOffsetMs * rate / 1000));
 }
 
@@ -49,7 +52,7 @@ void SpectralFlux::reset() {
     m_hops = 0;
     m_lastOnset = INT64_MIN / 2;
     m_lastStrength = 0;
-    m_replaces = false;
+    m_replaces = m_apart = m_within = false;
     std::fill(std::begin(m_flux), std::end(m_flux), 0.0f);
 }
 
@@ -85,10 +88,19 @@ int64_t SpectralFlux::push(const float* window, int64_t end) {
     // Within the gap, a peak far stronger than the last onset's is the
     // attack the last one only led up to (a faint precursor, pre-echo): it
     // takes the last one's place.
-    m_replaces = onset - m_lastOnset < m_gap;
-    if (m_replaces && !(peak - mean > kStronger * m_lastStrength)) return -1;
-    m_lastOnset = onset;
-    m_lastStrength = peak - mean;
+    const float strength = peak - mean;
+    const bool close = onset - m_lastOnset < m_gap;
+    m_replaces = close && strength > kStronger * m_lastStrength;
+    // Further behind it, a peak nearly as strong is an attack of its own (a
+    // hit right behind another): played inside the last one's segment it
+    // would land off its time. Closer, a stronger one is the attack the two
+    // are timed by (a snare right behind a hat's tick), heard with it as one.
+    m_apart = close && !m_replaces && onset - m_lastOnset >= m_apartFrames && strength >= m_apartShare * m_lastStrength;
+    m_within = close && !m_replaces && !m_apart && m_withinShare > 0 && strength >= m_withinShare * m_lastStrength;
+    if (close && !m_replaces && !m_apart && !m_within) return -1;
+    // An attack within the last onset's gap keeps the gap counted from it.
+    if (!m_within) m_lastOnset = onset;
+    m_lastStrength = strength;
     return onset;
 }
 

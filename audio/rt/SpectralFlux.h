@@ -26,7 +26,11 @@ public:
     SpectralFlux(const SpectralFlux&) = delete;
     SpectralFlux& operator=(const SpectralFlux&) = delete;
 
-    void configure(int rate);
+    // `apartFrames`, `apartShare`: a peak this far or further behind the last
+    // onset, within the gap, and at least this share of its strength, is an
+    // attack of its own (0: none). `withinShare`: a closer one this many times
+    // as strong or more is the stronger attack inside the last one (0: none).
+    void configure(int rate, int apartFrames = 0, float apartShare = 0, float withinShare = 0);
     void reset();
     // The kWindow mono frames that end at frame `end` (a whole number of hops
     // since the last reset). Answers the frame an onset began at when this
@@ -35,6 +39,12 @@ public:
     // Whether the onset push last answered takes the place of the one before
     // it: a far stronger attack within the gap, that one only its precursor.
     bool replacesLast() const { return m_replaces; }
+    // Whether it is a second attack within the gap, far enough behind the
+    // last and nearly as strong: the two are kept apart.
+    bool keptApart() const { return m_apart; }
+    // Whether it is a stronger attack close behind the last onset, not far
+    // stronger: the last one is no mere precursor, and both are heard.
+    bool within() const { return m_within; }
 
 private:
     static constexpr int kBins = kWindow / 2 + 1;
@@ -49,6 +59,11 @@ private:
     int64_t m_lastOnset = INT64_MIN / 2;
     float m_lastStrength = 0;  // how far its peak stood above the mean
     bool m_replaces = false;
+    bool m_apart = false;
+    bool m_within = false;
+    float m_withinShare = 0;
+    int m_apartFrames = 0;
+    float m_apartShare = 0;
     int m_gap = 0;     // frames: onsets closer than this to the last are one
     int m_offset = 0;  // frames from the end of the window that peaks to the onset's start
 };

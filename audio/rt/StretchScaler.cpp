@@ -121,14 +121,12 @@ void StretchScaler::fill(FrameSource& src, int64_t until) {
 void StretchScaler::makeSegment(FrameSource& src) {
     const double ideal = m_ideal;
     fill(src, int64_t(ideal) + m_sizes.reach);
-    // Output frames until a segment at onset `t` is due: it starts the lead's
-    // frames before the onset, so that the onset itself lands on its time.
-    auto due = [&](int64_t t) { return (double(t) - ideal) / m_tempo - m_sizes.lead; };
+    // Output frames until the first onset's segment is due.
+    auto due = [&] { return SegmentMaker::dueIn(ideal, m_onsets.first(), m_onsets.firstAnchor(), m_sizes); };
     const double now = std::max(m_sizes.lead, m_sizes.fade + 1);
     auto dropStale = [&] {
         while (m_onsets.pending() > 0) {
-            const int64_t t = m_onsets.first();
-            if (t - m_lastOnset >= m_sizes.closeGap && due(t) >= -now) break;  // kept: still to come
+            if (m_onsets.first() - m_lastOnset >= m_sizes.closeGap && due() >= -now) break;  // kept: still to come
             m_onsets.dropFirst();
         }
     };
@@ -137,17 +135,18 @@ void StretchScaler::makeSegment(FrameSource& src) {
     int64_t onset = 0;
     // A segment may have ended short of the onset's on purpose, for it to fade in over the rest.
     int early = 0;
-    if (m_onsets.pending() > 0 && m_continuation.joinsEarly == m_onsets.first() && due(m_onsets.first()) >= now)
-        early = std::clamp(int(std::lround(due(m_onsets.first()))), 0, m_continuation.early);
-    if (m_onsets.pending() > 0 && due(m_onsets.first()) < now + early) {
+    if (m_onsets.pending() > 0 && m_continuation.joinsEarly == m_onsets.first() && due() >= now)
+        early = std::clamp(int(std::lround(due())), 0, m_continuation.early);
+    if (m_onsets.pending() > 0 && due() < now + early) {
         atOnset = true;
         onset = m_onsets.first();
         m_lastOnset = onset;
         dropStale();
     }
     const int64_t nextOnset = m_onsets.pending() > 0 ? m_onsets.first() : -1;
+    const int64_t nextAnchor = m_onsets.pending() > 0 ? m_onsets.firstAnchor() : -1;
     if (m_vocoding && !atOnset) {
-        vocode(src, nextOnset);
+        vocode(src, nextOnset, nextAnchor);
         return;
     }
     // Past an onset's segment the sound goes on through the phase vocoder
@@ -155,10 +154,10 @@ void StretchScaler::makeSegment(FrameSource& src) {
     // sound it goes on from, a window of it, must end short of that onset.
     if (!m_vocoding && !atOnset && m_tuning.vocoder > 0 && m_continuation.next >= 0 &&
         std::fabs(m_tempo - 1) > m_tuning.stretchAbove &&
-        (nextOnset < 0 || (due(nextOnset) > PhaseVocoder::kWindow &&
+        (nextOnset < 0 || (due() > PhaseVocoder::kWindow &&
                            nextOnset - m_sizes.lead - m_continuation.next > PhaseVocoder::kWindow + m_sizes.taps)) &&
         startVocoding(src)) {
-        vocode(src, nextOnset);
+        vocode(src, nextOnset, nextAnchor);
         return;
     }
 
@@ -167,6 +166,7 @@ void StretchScaler::makeSegment(FrameSource& src) {
     place.atOnset = atOnset;
     place.onset = onset;
     place.nextOnset = nextOnset;
+    place.nextAnchor = nextAnchor;
     place.lastOnset = m_lastOnset;
     place.now = now;
     place.early = atOnset ? early : 0;
@@ -271,14 +271,14 @@ void StretchScaler::holdLevelInPhase(float* o, int frames) const {
 // are laid in step with it instead, with the input's own phases: where the
 // segment fades in, the vocoder plays the same sound, so the handover is
 // continuous in phase whatever the sound (a bass note's step would click).
-void StretchScaler::vocode(FrameSource& src, int64_t nextOnset) {
+void StretchScaler::vocode(FrameSource& src, int64_t nextOnset, int64_t nextAnchor) {
     constexpr int kHalf = PhaseVocoder::kWindow / 2, kHop = PhaseVocoder::kHop;
     int hop = kHop;
     int left = -1;  // output frames until the onset's segment starts, when one is known
     if (nextOnset >= 0) {
         // The onset's segment starts when it is due to the frame: the last hop
         // before it takes in what a whole hop would leave too short to wait for.
-        left = std::max(1, int(std::lround((double(nextOnset) - m_ideal) / m_tempo - m_sizes.lead)));
+        left = std::max(1, int(std::lround(SegmentMaker::dueIn(m_ideal, nextOnset, nextAnchor, m_sizes))));
         if (left <= kHop + std::max(m_sizes.lead, m_sizes.fade + 1)) hop = left;
     }
     while (m_vocodedCount < hop + m_sizes.fade) {

@@ -60,7 +60,7 @@ private:
     void keepLaid(const float* o, int frames);
     bool beginInPhase(int64_t inputAtNow);
     void holdLevelInPhase(float* o, int frames) const;
-    void vocode(FrameSource& src, int64_t nextOnset);
+    void vocode(FrameSource& src, int64_t nextOnset, int64_t nextAnchor);
     void inputLevelFloor(const float* o, int frames, float& whole, float& bright) const;
     void holdToTakenOver(const float* o, const float* was, int frames, float& whole, float& bright) const;
     void fill(FrameSource& src, int64_t until);

@@ -69,6 +69,11 @@ struct StretchTuning {
                               // kick): played inside the last one's segment it would land off its time (0: none)
     double closeRise = 3;     // such an attack: a block of the high band, or of the change from sample to sample,
                               // this many times above every block of the last one's tail just before it
+    double apartMs = 24;      // slowing down, a peak of the spectrum's change this far or further behind the last
+    double apartShare = 0.5;  // onset's, and at least this share of it, is an attack of its own (a hit right behind
+                              // another; closer, the two are heard as one; 0: none)
+    double withinShare = 1;   // and a closer peak this many times as strong or more is the attack its segment is
+                              // timed by (0: none)
     double onsetRise = 8;     // a band's energy over its recent mean that makes an onset (below, a swell of
                               // ringing partials counts; soft onsets are the spectral finder's)
     double onsetFloor = 1e-6; // a block's mean power below which there are no onsets (-60 dB: quiet passages)

@@ -192,29 +192,59 @@ TEST(OnsetFinder, DISABLED_AStrokeFifteenMsAheadOfAHatIsFoundToo) {
     }
 }
 
-// A held chord with loud bass notes rich in harmonics, each with a faint high
-// tone 15 or 25 ms ahead of it (a precursor: an encoder's pre-echo, a grace
-// note); the bass notes are the onsets.
-Material bassNotesWithPrecursors(int rate) {
-    Material m = silence("precursors", rate, 2.5);
-    add(m, 0, 2.5, [](double t) {
+// A loud held chord (C major with its octave) for `seconds`.
+Material heldChord(const char* name, int rate, double seconds) {
+    Material m = silence(name, rate, seconds);
+    add(m, 0, seconds, [](double t) {
         double x = 0;
         for (const double f : {261.63, 329.63, 392.00, 523.25}) x += 0.2 * std::sin(kTwoPi * f * t);
         return x;
     });
-    auto note = [&](double at, double f, double level, int harmonics) {
-        add(m, at, 2.5 - at, [=](double t) {
-            const double envelope = level * std::min(1.0, t / 0.002) * std::exp(-t / 0.8);
-            double x = 0;
-            for (int h = 1; h <= harmonics; ++h) x += envelope / h * std::sin(kTwoPi * f * h * t);
-            return x;
-        });
-    };
+    return m;
+}
+
+// Adds a note from `at` to the end: `harmonics` harmonics of `f`, a 2 ms attack, a slow decay.
+void addNote(Material& m, double at, double f, double level, int harmonics) {
+    add(m, at, double(m.frames()) / m.rate - at, [=](double t) {
+        const double envelope = level * std::min(1.0, t / 0.002) * std::exp(-t / 0.8);
+        double x = 0;
+        for (int h = 1; h <= harmonics; ++h) x += envelope / h * std::sin(kTwoPi * f * h * t);
+        return x;
+    });
+}
+
+// Over a loud held chord, pairs of notes as loud 26 to 29 ms apart: no
+// band's energy shows the second over the first one's, only the spectrum.
+Material notePairsOverAChord(int rate) {
+    Material m = heldChord("pairs", rate, 3.2);
+    const double pairMs[] = {26, 28, 29}, first[] = {587.33, 698.46, 523.25}, second[] = {783.99, 880.0, 659.25};
+    for (int n = 0; n < 3; ++n) {
+        const double at = 0.8 * (n + 1), behind = at + pairMs[n] / 1000;
+        addNote(m, at, first[n], 0.08, 3), addNote(m, behind, second[n], 0.08, 3);
+        m.onsets.push_back(at), m.onsets.push_back(behind);
+    }
+    return m;
+}
+
+TEST(OnsetFinder, ASecondNoteAsLoudCloseBehindAnotherIsFoundApartSlowingDown) {
+    // Played inside the first one's segment, the second note would land
+    // 8-12 ms early at -30 %.
+    for (const int rate : {44100, 48000}) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz");
+        expectFound(notePairsOverAChord(rate), 3, 0);
+    }
+}
+
+// A held chord with loud bass notes rich in harmonics, each with a faint high
+// tone 15 or 25 ms ahead of it (a precursor: an encoder's pre-echo, a grace
+// note); the bass notes are the onsets.
+Material bassNotesWithPrecursors(int rate) {
+    Material m = heldChord("precursors", rate, 2.5);
     const double leadsMs[] = {15, 25};
     for (int n = 0; n < 2; ++n) {
         const double at = 0.8 * (n + 1);
-        note(at - leadsMs[n] / 1000, 5274.0 * (1 + 0.12 * n), 0.005, 1);
-        note(at, 110.0 * (n + 1), 0.2, 12);
+        addNote(m, at - leadsMs[n] / 1000, 5274.0 * (1 + 0.12 * n), 0.005, 1);
+        addNote(m, at, 110.0 * (n + 1), 0.2, 12);
         m.onsets.push_back(at);
     }
     return m;

@@ -25,7 +25,7 @@ std::vector<int64_t> onsetsOf(SpectralFlux& flux, const std::vector<float>& mono
     std::vector<int64_t> found;
     for (int64_t end = SpectralFlux::kWindow; end <= int64_t(mono.size()); end += SpectralFlux::kHop) {
         const int64_t onset = flux.push(mono.data() + end - SpectralFlux::kWindow, end);
-        if (onset < 0) continue;
+        if (onset < 0 || flux.within()) continue;  // an attack within the last onset's, no onset of its own
         if (flux.replacesLast() && !found.empty()) found.pop_back();
         found.push_back(onset);
     }
@@ -96,6 +96,28 @@ TEST(SpectralFlux, AStrongAttackJustAfterAFaintOneTakesItsPlace) {
     for (int n = 0; n < 3; ++n) {
         SCOPED_TRACE(notes[n]);
         EXPECT_NEAR(double(found[size_t(n)]) / kRate, notes[n], 0.003) << "s, the onset against the loud note's start";
+    }
+}
+
+TEST(SpectralFlux, ASecondNoteAsLoudCloseBehindAnotherIsFoundApart) {
+    // Two notes as loud 26-29 ms apart, within the gap of the first: two
+    // attacks, each to be timed on its own (played from the first one's
+    // segment, slowed down by 30 %, the second would land 8-12 ms early).
+    std::vector<float> x = heldChord(3.5);
+    const double pairs[] = {0.8, 1.6, 2.4}, pairMs[] = {26, 28, 29};
+    const double first[] = {587.33, 698.46, 493.88}, second[] = {783.99, 880.0, 659.25};
+    for (int n = 0; n < 3; ++n) addNote(x, pairs[n], first[n], 0.08), addNote(x, pairs[n] + pairMs[n] / 1000, second[n], 0.08);
+    auto merged = finder();
+    ASSERT_EQ(onsetsOf(*merged, x).size(), 3u) << "the fixture's second notes hidden in the first ones' gap";
+    auto flux = std::make_unique<SpectralFlux>();
+    flux->configure(kRate, int(0.024 * kRate), 0.5f, 1.0f);
+    flux->reset();
+    const std::vector<int64_t> found = onsetsOf(*flux, x);
+    ASSERT_EQ(found.size(), 6u) << "each note of a pair";
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_NEAR(double(found[size_t(2 * n)]) / kRate, pairs[n], 0.003);
+        EXPECT_NEAR(double(found[size_t(2 * n + 1)]) / kRate, pairs[n] + pairMs[n] / 1000, 0.003);
     }
 }
 

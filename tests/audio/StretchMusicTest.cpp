@@ -151,6 +151,43 @@ TEST(StretchMusic, ASecondStrokeCloseBehindAnOnsetLandsOnItsTime) {
     }
 }
 
+TEST(StretchMusic, TheStrongerOfTwoCloseStrokesLandsOnItsTimeAndNeitherIsHeardTwice) {
+    // A kick or a snare with a flam or a hat 12-35 ms behind it. Played from
+    // the first one's segment at the track's pace, a stroke behind it lands
+    // early by the tempo's change over the distance (up to 15 ms at -30 %).
+    // Two strokes as strong far enough apart to be heard
+    // as two each get a segment; a stronger stroke closer behind, heard with
+    // the first as one, times the segment they share. Laying either attack
+    // a second time would be heard as a hit where the track has none.
+    const Material strokes = flams(44100, 8);
+    const std::vector<Onset> input = detectOnsets(strokes.stereo.data(), strokes.frames(), strokes.rate);
+    std::vector<double> strengths;
+    for (const Onset& o : input) strengths.push_back(o.strength);
+    // The louder half: every kick and snare, and the second strokes as loud.
+    const double strong = percentile(strengths, 50), weakest = percentile(strengths, 0);
+    auto judged = [&](double tempo, const rt::StretchScaler::Tuning& tuning, int& extra) {
+        const std::vector<float> out = stretched(strokes, tempo, tuning);
+        const long frames = long(out.size() / 2);
+        OnsetTiming t = compareOnsets(input, detectOnsets(out.data(), frames, strokes.rate), tempo, double(frames) / strokes.rate, 30,
+                                      weakest / 2);
+        dropMergedOnsets(t, strokes.onsets, input, tempo);
+        extra = t.extra;
+        std::vector<double> strongErrors;
+        for (size_t k = 0; k < t.errorsMs.size(); ++k)
+            if (t.strengths[k] >= strong) strongErrors.push_back(t.errorsMs[k]);
+        return percentile(strongErrors, 95);
+    };
+    rt::StretchScaler::Tuning together;
+    together.apartShare = 0, together.withinShare = 0;
+    int extra = 0;
+    ASSERT_GT(judged(0.7, together, extra), 4.0) << "the fixture shows strong strokes off their time";
+    for (const double tempo : {0.7, 0.84, 0.92}) {
+        SCOPED_TRACE(tempo);
+        EXPECT_LT(judged(tempo, {}, extra), 1.5) << "ms, the louder half's p95 off its time";
+        EXPECT_EQ(extra, 0) << "strokes heard where the track has none";
+    }
+}
+
 TEST(StretchMusic, SlowingDownTheFramesLaidInStepWithAnOnsetReplayNoMoreThanTheirTuningSays) {
     // Those frames read the input at its own pace, so slowing down they play
     // again (1 - tempo) of their length of what the vocoder played: a drum's
