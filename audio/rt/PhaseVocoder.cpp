@@ -315,21 +315,26 @@ constexpr double kBlockMs = 64 / 44.1;    // output held at a time
 constexpr double kAheadMs = 360 / 44.1;   // input past a block's place looked at, at least
 constexpr double kWarmMs = 48 / 44.1;     // input before a place the high band's filter runs through first
 constexpr float kSplitHz = 2000;    // the two bands held apart
+// The output's bands split for their gains lower down: a synth's bright band
+// gated over a mid band reaches under 2 kHz, and what the split's slope
+// leaves there of it is still heard above 2 kHz.
+constexpr float kGainSplitHz = 1400;
 constexpr float kFollowMs = 3;      // how fast the output's level follows
 }  // namespace
 
-void GapHold::HighPass::design(int rate) {
-    const float w = kTwoPi * kSplitHz / float(rate), cosw = std::cos(w);
+void GapHold::Butterworth::design(int rate, float hz, bool high) {
+    const float w = kTwoPi * hz / float(rate), cosw = std::cos(w);
     const float q[2] = {0.54119610f, 1.30656296f};  // the fourth-order Butterworth's two sections
     for (int k = 0; k < 2; ++k) {
         Stage& s = stages[k];
         const float alpha = std::sin(w) / (2 * q[k]), a0 = 1 + alpha;
-        s.b0 = (1 + cosw) / 2 / a0, s.b1 = -2 * s.b0, s.b2 = s.b0, s.a1 = -2 * cosw / a0, s.a2 = (1 - alpha) / a0;
+        s.b0 = (high ? 1 + cosw : 1 - cosw) / 2 / a0, s.b1 = (high ? -2 : 2) * s.b0, s.b2 = s.b0;
+        s.a1 = -2 * cosw / a0, s.a2 = (1 - alpha) / a0;
     }
     clear();
 }
 
-void GapHold::HighPass::clear() {
+void GapHold::Butterworth::clear() {
     for (Stage& s : stages)
         for (int c = 0; c < 2; ++c) s.x1[c] = s.x2[c] = s.y1[c] = s.y2[c] = 0;
 }
@@ -341,21 +346,21 @@ void GapHold::configure(int rate) {
     m_block = frames(kBlockMs);
     m_aheadFrames = frames(kAheadMs);
     m_warm = std::min(frames(kWarmMs), kMaxWarm);
-    m_split = 1 - std::exp(-kTwoPi * kSplitHz / float(rate));
     m_follow = 1 - std::exp(-1000 / (kFollowMs * float(rate)));
-    m_inHigh.design(rate), m_outHigh.design(rate);
+    m_inHigh.design(rate, kSplitHz, true), m_outHigh.design(rate, kSplitHz, true);
+    m_split.design(rate, kGainSplitHz, false);
 }
 
 void GapHold::begin(const float* before, int frames) {
-    m_inHigh.clear(), m_outHigh.clear();
+    m_inHigh.clear(), m_outHigh.clear(), m_split.clear();
     m_gain[0] = m_gain[1] = 1;
     m_level[0] = m_level[1] = 0;
     // The output goes on from the input: its levels start where the input's were.
     for (int i = 0; i < frames; ++i) {
         m_level[0] += m_follow * (wholePower(before + 2 * i) - m_level[0]);
         m_level[1] += m_follow * (m_outHigh.power(before + 2 * i) - m_level[1]);
+        m_split.run(0, before[2 * i]), m_split.run(1, before[2 * i + 1]);
     }
-    for (int c = 0; c < 2; ++c) m_low[c] = before[2 * (frames - 1) + c];
 }
 
 void GapHold::hold(const float* in, int inFrames, int span, float* out, int frames) {
@@ -384,8 +389,8 @@ void GapHold::hold(const float* in, int inFrames, int span, float* out, int fram
         const float low = m_gain[0] + step[0] * float(i + 1), bright = m_gain[1] + step[1] * float(i + 1);
         for (int c = 0; c < 2; ++c) {
             float& v = out[2 * i + c];
-            m_low[c] += m_split * (v - m_low[c]);
-            v = low * m_low[c] + bright * (v - m_low[c]);
+            const float under = m_split.run(c, v);
+            v = low * under + bright * (v - under);
         }
     }
     m_gain[0] = target[0], m_gain[1] = target[1];

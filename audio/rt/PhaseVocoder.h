@@ -36,17 +36,20 @@ public:
     void hold(const float* in, int inFrames, int span, float* out, int frames);
 
 private:
-    // A fourth-order Butterworth high-pass at the band split (2 kHz) on both
-    // channels, the high band's level: a second-order one let a loud sound
-    // under the split through into it, so a gate's gap above a loud bass or
-    // mid band was held only down to that.
-    struct HighPass {
+    // A fourth-order Butterworth filter on both channels. High-passes at the
+    // band split (2 kHz) read the high band's level: a second-order one let a
+    // loud sound under the split through into it, so a gate's gap above a
+    // loud bass or mid band was held only down to that. A low-pass splits the
+    // output for its two gains: through a one-pole one the high band came
+    // only 7-12 dB under the whole sound's gain, so a gap over a mid band
+    // playing on stayed filled.
+    struct Butterworth {
         struct Stage {
             float b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
             float x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};
         };
         Stage stages[2];
-        void design(int rate);
+        void design(int rate, float hz, bool high);
         void clear();
         float run(int c, float x) {
             for (Stage& s : stages) {
@@ -56,21 +59,20 @@ private:
             }
             return x;
         }
-        // The frame's high band's power.
+        // The frame's power through the filter.
         float power(const float* x) {
             const float l = run(0, x[0]), r = run(1, x[1]);
             return l * l + r * r;
         }
     };
     static float wholePower(const float* x) { return x[0] * x[0] + x[1] * x[1]; }
-    HighPass m_inHigh, m_outHigh;  // high-passes on the input around a place (run afresh), on the output (running on)
+    Butterworth m_inHigh, m_outHigh;  // high-passes on the input around a place (run afresh), on the output (running on)
+    Butterworth m_split;              // the low-pass that splits the output's bands for their gains (running on)
     int m_rate = 0;
     int m_block = 64;          // output frames held at a time (1.45 ms)
     int m_aheadFrames = 360;   // input frames past a block's place looked at, at least (8.2 ms: a chord's
                                // beats dip this briefly)
     int m_warm = 48;           // input frames before a place the high band's filter runs through first (1.1 ms)
-    float m_split = 0;         // the one-pole low-pass that splits the output's bands for their gains
-    float m_low[2] = {};       // its state, per channel
     float m_follow = 0;        // how fast the output's level follows
     float m_level[2] = {};     // the output's level, whole and high band
     float m_gain[2] = {1, 1};  // the gains the last block ended at

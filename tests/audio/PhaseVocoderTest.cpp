@@ -228,4 +228,67 @@ TEST(PhaseVocoder, GapsInTheInputStayGaps) {
     }
 }
 
+TEST(PhaseVocoder, AGateOnTheHighBandAloneKeepsItsGapsOverAMidBand) {
+    // A synth's bright band (above 1.5 kHz) gated in sixteenths over a mid
+    // band (notes from 500 Hz to 1.3 kHz) that plays on 16 dB under it: the
+    // window spreads the bright band into each 25 ms gap, and the mid band
+    // keeps the whole sound's level up there, so only a gain on the high band
+    // alone can take it out. In the gap's middle the high band (above 2 kHz)
+    // must come within 10 dB of the input's, as the mid band leaves it.
+    constexpr double kPeriod = 0.117, kOpen = 0.092, kSeconds = 4.0;
+    std::vector<float> in(2 * size_t(kSeconds * kRate));
+    uint32_t state = 0x2545f491u;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;  // a second-order high-pass at 1.5 kHz on the noise
+    const double w = kTwoPi * 1500 / kRate, alpha = std::sin(w) / std::sqrt(2.0), c = std::cos(w);
+    const double a0 = 1 + alpha, b0 = (1 + c) / 2 / a0, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
+    for (size_t i = 0; i < in.size() / 2; ++i) {
+        const double t = double(i) / kRate, into = std::fmod(t, kPeriod);
+        const double gate = std::clamp(std::min(into, kOpen - into) / 0.001, 0.0, 1.0);
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        const double noise = double(state) / 2147483648.0 - 1.0;
+        const double bright = b0 * noise - 2 * b0 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1, x1 = noise, y2 = y1, y1 = bright;
+        double mid = 0;
+        for (const double f : {523.0, 784.0, 1046.0, 1318.0}) mid += 0.016 * std::sin(kTwoPi * f * t);
+        in[2 * i] = in[2 * i + 1] = float(0.5 * gate * bright + mid);
+    }
+    auto highBand = [](const std::vector<float>& stereo) {  // fourth-order Butterworth high-pass at 2 kHz, left channel
+        std::vector<double> y(stereo.size() / 2);
+        for (size_t i = 0; i < y.size(); ++i) y[i] = stereo[2 * i];
+        for (const double q : {0.54119610, 1.30656296}) {
+            const double w = kTwoPi * 2000 / kRate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
+            const double a0 = 1 + alpha, b0 = (1 + c) / 2 / a0, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
+            double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+            for (double& v : y) {
+                const double out = b0 * v - 2 * b0 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+                x2 = x1, x1 = v, y2 = y1, y1 = out, v = out;
+            }
+        }
+        return y;
+    };
+    auto mean = [](const std::vector<double>& x, double from, double to) {
+        double sum = 0;
+        long n = 0;
+        for (long i = long(from * kRate); i < std::min(long(x.size()), long(to * kRate)); ++i, ++n) sum += x[size_t(i)] * x[size_t(i)];
+        return n > 0 ? sum / double(n) : 0;
+    };
+    const std::vector<double> inHigh = highBand(in);
+    for (const double percent : {-30.0, 30.0}) {
+        SCOPED_TRACE(testing::Message() << percent << " %");
+        const double tempo = 1 + percent / 100;
+        const long start = PhaseVocoder::kWindow;
+        std::vector<long> opens;
+        for (double t = 0; t < kSeconds; t += kPeriod) opens.push_back(std::lround(t * kRate));
+        const std::vector<double> outHigh = highBand(vocoded(in, tempo, start, opens));
+        auto heard = [&](double t) { return (t - double(start) / kRate) / tempo; };
+        double worst = -1e9;
+        for (double open = 0.585; heard(open + kPeriod) < double(outHigh.size()) / kRate - 0.1; open += kPeriod) {
+            const double shut = open + kOpen;
+            const double gap = mean(outHigh, heard(shut + 0.008), heard(open + kPeriod - 0.004));
+            worst = std::max(worst, db(gap / mean(inHigh, shut + 0.008, open + kPeriod - 0.004)));
+        }
+        EXPECT_LT(worst, 10.0) << "dB: the high band goes on into a gap, over the input's there";
+    }
+}
+
 }  // namespace
