@@ -314,12 +314,13 @@ void SegmentMaker::crossFade(const float* from, float* into, int frames, float a
 // that closes the high band briefly over a low and middle band that play on
 // (10-30 ms) keeps its gap in the segment coming in, which reads the input as
 // it is, but faded out over it the sound going on from the last segment lays
-// its own high band into the gap. So the fade ends where the incoming side's
-// high band falls that far under its level before and under the outgoing
-// side's, though never sooner than gapFade (two places in a soft bass joined
-// over less are heard as a step).
+// its own high band into the gap. Speeding up, the segment coming in is taken
+// ahead of the one going out and reaches the gap first. So the fade ends
+// where the incoming side's high band falls that far under its level before
+// and under the outgoing side's, though never sooner than gapFade (two places
+// in a soft bass joined over less are heard as a step).
 int SegmentMaker::fadeBeforeGap(const float* from, const float* into, int frames) const {
-    if (m_sizes.gapFade <= 0 || frames <= m_sizes.gapFade) return frames;
+    if (m_sizes.gapFade <= 0 || m_sizes.tempo <= 1 || frames <= m_sizes.gapFade) return frames;
     const float drop = float(std::pow(10.0, m_tuning.gapDropDb / 10));
     const int block = m_sizes.quietBlock;
     // The high band of the mono mix, two one-pole low-passes taken off in turn.

@@ -29,12 +29,13 @@ struct StretchTuning {
                                    // is the fundamental, not a multiple of it)
     double toneFadeMs = 16;   // cross-fade between two places in a tone, at most a segment (0: the overlap)
     double noiseFadeMs = 24;  // cross-fade between unlike sounds (noise), at most a segment
-    double gapFadeMs = 4;     // a cross-fade whose incoming side enters a gap of its high band ends where the gap
-                              // begins, but lasts at least this (0: never cut): faded out over the gap, the sound
-                              // the last segment would go on with lays its high band into it
+    double gapFadeMs = 4;     // speeding up, a cross-fade whose incoming side enters a gap of its high band ends
+                              // where the gap begins, but lasts at least this (0: never cut): faded out over the
+                              // gap, the sound the last segment would go on with lays its high band into it
     double gapHz = 2000;      // that high band lies above this (a gate closing it over a low and middle band)
-    double gapDropDb = 10;    // and a gap is a stretch of it this far under both the incoming side's high band
-                              // before it and the outgoing side's there
+    double gapDropDb = 15;    // and a gap is a stretch of it this far under both the incoming side's high band
+                              // before it and the outgoing side's there (a shallower fall is a decay, and a fade
+                              // cut short over it is heard as a step)
     double unlikeBelow = 0.5; // a seam whose two sides are less alike than this is between unlike sounds
     double sameAbove = 0.999; // and one more alike than this joins the same waveform: nothing to spread out
     double straightAbove = 0.99; // two sides this alike fade by straight ramps, so the same waveform comes out
