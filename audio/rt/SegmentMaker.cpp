@@ -202,6 +202,7 @@ void SegmentMaker::join(TrackFeed& feed, const Place& place, const Segment& segm
                 alike = likeness(m_tail, o, fadeIn);
             }
         }
+        if (!place.atOnset) fadeIn = fadeBeforeGap(m_tail, o, fadeIn);
         crossFade(m_tail, o, fadeIn, alike);
         c.tonal = !place.atOnset && seamAlike > m_tuning.toneLikeness;
     }
@@ -305,6 +306,44 @@ void SegmentMaker::crossFade(const float* from, float* into, int frames, float a
         into[2 * i] = gain * (from[2 * i] + (into[2 * i] - from[2 * i]) * w);
         into[2 * i + 1] = gain * (from[2 * i + 1] + (into[2 * i + 1] - from[2 * i + 1]) * w);
     }
+}
+
+// How long a cross-fade of `frames` from `from` into `into` may last: a gate
+// that closes the high band briefly over a low and middle band that play on
+// (10-30 ms) keeps its gap in the segment coming in, which reads the input as
+// it is, but faded out over it the sound going on from the last segment lays
+// its own high band into the gap. Speeding up, the segment coming in is taken
+// ahead of the one going out and reaches the gap first. So the fade ends
+// where the incoming side's high band falls that far under its level before
+// and under the outgoing side's, though never sooner than gapFade (two places
+// in a soft bass joined over less are heard as a step).
+int SegmentMaker::fadeBeforeGap(const float* from, const float* into, int frames) const {
+    if (m_sizes.gapFade <= 0 || m_sizes.tempo <= 1 || frames <= m_sizes.gapFade) return frames;
+    const float drop = float(std::pow(10.0, m_tuning.gapDropDb / 10));
+    const int block = m_sizes.quietBlock;
+    // The high band of the mono mix, two one-pole low-passes taken off in turn.
+    struct High {
+        float low1, low2 = 0;
+        float operator()(float x, float coef) {
+            low1 += coef * (x - low1);
+            const float once = x - low1;
+            low2 += coef * (once - low2);
+            return once - low2;
+        }
+    };
+    High out{0.5f * (from[0] + from[1])}, in{0.5f * (into[0] + into[1])};
+    float before = 0;  // the incoming side's loudest block so far
+    for (int b = 0; b + block <= frames; b += block) {
+        float outgoing = 0, incoming = 0;
+        for (int i = b; i < b + block; ++i) {
+            const float o = out(0.5f * (from[2 * i] + from[2 * i + 1]), m_sizes.gapCoef);
+            const float n = in(0.5f * (into[2 * i] + into[2 * i + 1]), m_sizes.gapCoef);
+            outgoing += o * o, incoming += n * n;
+        }
+        if (b > 0 && incoming * drop < before && incoming * drop < outgoing) return std::max(b, m_sizes.gapFade);
+        before = std::max(before, incoming);
+    }
+    return frames;
 }
 
 // A segment taken from further back in a fading sound (a kick's or a

@@ -96,6 +96,7 @@ private:
     void matchLevel(int64_t p, double ideal, int length, int hop, float* o, Continuation& c) const;
     void turnDown(float* x, int frames, float& whole, float& bright, float recover) const;
     void crossFade(const float* from, float* into, int frames, float alike) const;
+    int fadeBeforeGap(const float* from, const float* into, int frames) const;
 
     const StretchInput& m_input;
     StretchTuning m_tuning;

@@ -42,6 +42,8 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
     s.overlap = std::min({frames(m_tuning.overlapMs) / 8 * 8 + 8, s.segment / 2, SegmentMaker::kMaxFade});
     s.noiseFade = std::min({frames(m_tuning.noiseFadeMs), SegmentMaker::kMaxFade});
     s.toneFade = m_tuning.toneFadeMs > 0 ? std::min({frames(m_tuning.toneFadeMs), SegmentMaker::kMaxFade}) : 0;
+    s.gapFade = m_tuning.gapFadeMs > 0 ? frames(m_tuning.gapFadeMs) : 0;
+    s.gapCoef = float(1 - std::exp(-2 * std::numbers::pi * m_tuning.gapHz / rate));
     s.quietBlock = frames(m_tuning.quietMs);
     s.recover = float(std::pow(10.0, m_tuning.levelRecoverDbPerMs / 20 * 1000 / rate));
     s.taps = std::clamp(int(m_tuning.fractionTaps) / 2 * 2, 0, StretchInput::kMaxFractionTaps);

@@ -29,6 +29,13 @@ struct StretchTuning {
                                    // is the fundamental, not a multiple of it)
     double toneFadeMs = 16;   // cross-fade between two places in a tone, at most a segment (0: the overlap)
     double noiseFadeMs = 24;  // cross-fade between unlike sounds (noise), at most a segment
+    double gapFadeMs = 4;     // speeding up, a cross-fade whose incoming side enters a gap of its high band ends
+                              // where the gap begins, but lasts at least this (0: never cut): faded out over the
+                              // gap, the sound the last segment would go on with lays its high band into it
+    double gapHz = 2000;      // that high band lies above this (a gate closing it over a low and middle band)
+    double gapDropDb = 15;    // and a gap is a stretch of it this far under both the incoming side's high band
+                              // before it and the outgoing side's there (a shallower fall is a decay, and a fade
+                              // cut short over it is heard as a step)
     double unlikeBelow = 0.5; // a seam whose two sides are less alike than this is between unlike sounds
     double sameAbove = 0.999; // and one more alike than this joins the same waveform: nothing to spread out
     double straightAbove = 0.99; // two sides this alike fade by straight ramps, so the same waveform comes out
@@ -106,6 +113,8 @@ struct StretchSizes {
     int toneSegment = 0;    // output per segment in a tone
     int noiseFade = 0;      // cross-fade between unlike sounds
     int toneFade = 0;       // and between two places in a tone
+    int gapFade = 0;        // the shortest a cross-fade into a gap of the high band is cut to (0: never cut)
+    float gapCoef = 0;      // one-pole filters at gapHz, twice: what is left above them is that high band
     int taps = 0;           // of the fractional-delay filter (even; 0: none)
     int shortestPeriod = 0; // of a tone the seams keep in step with
     int noiseSeek = 0;      // search either side after a seam between unlike sounds

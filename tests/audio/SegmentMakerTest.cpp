@@ -2,7 +2,8 @@
 // lays them between onsets when the phase vocoder does not play, the onsets
 // given: each onset's attack lands on its time and is heard once, a second
 // one 15 to 35 ms behind another too; and a fading sound slowed down by seams
-// neither swells above its input nor falls into a hole under it.
+// neither swells above its input nor falls into a hole under it; a gate's
+// brief gaps in the high band, over a tone that plays on, stay gaps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -240,6 +241,51 @@ TEST(SegmentMaker, AHitFadingOntoAQuietSoundLeavesNoHoleUnderIt) {
         }
     }
     EXPECT_GT(unflooredHoles, 8) << "the fixture shows the fault";
+}
+
+TEST(SegmentMaker, SpeedingUpAGateClosingTheHighBandKeepsItsGapsEmpty) {
+    // A steady low tone under a high band of noise that a gate closes for
+    // 15 ms every 100 ms: speeding up, a seam's cross-fade (24 ms between
+    // noise) into a segment that reaches a gap faded the last segment's noise
+    // out over the gap, which then held high band 10 dB or more over the input's.
+    // (One gap in the four cases keeps some: within the fade its high band
+    // falls less than the 15 dB that tells a gap from a decay.)
+    rt::StretchTuning uncut;
+    uncut.gapFadeMs = 0;
+    int uncutFills = 0, cutFills = 0;
+    for (const int rate : {44100, 48000}) {
+        Material m;
+        m.name = "gated high band", m.rate = rate;
+        m.stereo.resize(2 * 3 * size_t(rate));
+        uint32_t seed = 12345;
+        float last = 0, last2 = 0;
+        for (long i = 0; i < m.frames(); ++i) {
+            const double t = double(i) / rate;
+            seed = seed * 1664525u + 1013904223u;
+            const float white = float(seed >> 8) / float(1 << 24) - 0.5f;
+            const float high = white - 2 * last + last2;  // differenced twice: the low band's share is negligible
+            last2 = last, last = white;
+            const double inGap = std::fmod(t, 0.1) - 0.05;  // the gap from 50 to 65 ms into each 100
+            const double gate = std::clamp(std::max(-inGap, inGap - 0.015) / 0.001, 0.0, 1.0);
+            const double v = 0.1 * std::sin(kTwoPi * 150 * t) + 0.05 * std::sin(kTwoPi * 450 * t) + 0.15 * gate * high;
+            m.stereo[size_t(2 * i)] = m.stereo[size_t(2 * i + 1)] = float(v);
+        }
+        for (const double tempo : {1.16, 1.3}) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, tempo " << tempo);
+            auto faults = [&](const rt::StretchTuning& tuning) {
+                SeamLayer layer(m, tempo, tuning);
+                const std::vector<float> out = layer.lay({}, long(double(m.frames()) / tempo));
+                return highBandFaults(m.stereo.data(), m.frames(), out.data(), long(out.size() / 2), rate, tempo);
+            };
+            const HighBandFaults before = faults(uncut), f = faults({});
+            uncutFills += before.gapFills, cutFills += f.gapFills;
+            EXPECT_LE(f.gapFills, 1) << "the first at " << (f.gapFillTimes.empty() ? 0.0 : f.gapFillTimes.front()) << " s";
+            // Cut short where the gap begins, the fade clicks no more than it did.
+            EXPECT_LE(f.clicks, before.clicks);
+        }
+    }
+    EXPECT_GT(uncutFills, 8) << "the fixture shows the fault";
+    EXPECT_LE(10 * cutFills, uncutFills) << "gap fills left of " << uncutFills;
 }
 
 }  // namespace
