@@ -145,7 +145,7 @@ rt::StretchScaler::Tuning tuning() {
         {"onsetGapMs", &t.onsetGapMs},   {"onsetRise", &t.onsetRise},     {"fractionTaps", &t.fractionTaps},
         {"powerFade", &t.powerFade}, {"levelMatch", &t.levelMatch}, {"noiseFadeMs", &t.noiseFadeMs}, {"driftMs", &t.driftMs},
         {"shortestSegmentMs", &t.shortestSegmentMs}, {"toneLikeness", &t.toneLikeness},
-        {"periodSync", &t.periodSync}, {"noiseSeekMs", &t.noiseSeekMs}, {"levelRecoverDbPerMs", &t.levelRecoverDbPerMs}, {"toneFadeMs", &t.toneFadeMs}, {"vocoder", &t.vocoder}, {"attackShareDb", &t.attackShareDb}, {"apartShare", &t.apartShare}, {"apartMs", &t.apartMs}, {"withinShare", &t.withinShare}, {"closeGapMs", &t.closeGapMs}};
+        {"periodSync", &t.periodSync}, {"noiseSeekMs", &t.noiseSeekMs}, {"levelRecoverDbPerMs", &t.levelRecoverDbPerMs}, {"toneFadeMs", &t.toneFadeMs}, {"vocoder", &t.vocoder}, {"attackShareDb", &t.attackShareDb}, {"apartShare", &t.apartShare}, {"apartMs", &t.apartMs}, {"withinShare", &t.withinShare}, {"closeGapMs", &t.closeGapMs}, {"lookedApartMs", &t.lookedApartMs}};
     for (const QString& item : qEnvironmentVariable("VELMORA_STRETCH_TUNING").split(',', Qt::SkipEmptyParts)) {
         const QStringList kv = item.split('=');
         for (const auto& [name, value] : fields)
