@@ -22,6 +22,9 @@ constexpr int kHistory[] = {16, 16, 16, 63};
 constexpr float kRiseScale[] = {2, 1, 1, 2};
 // A close onset's tail before it: these blocks, after skipping the two just before.
 constexpr int kCloseSkip = 2, kCloseBlocks = 8;
+// A second attack rising while the first one's start is looked for stands this
+// many times further above the first than a close attack after it must.
+constexpr float kLookedRise = 3;
 // A band silent before an attack counts as this far under its loudest (40 dB).
 constexpr float kQuietestBackground = 1e-4f;
 }  // namespace
@@ -160,7 +163,7 @@ void OnsetFinder::findApart(int slot, float quietest, float rise) {
 // is a block of the high band, or of the change from sample to sample, far
 // above every block of the last one's decaying tail just before it.
 void OnsetFinder::findClose(float quietest) {
-    if (closeRiseAt(m_blocksDone, quietest)) {
+    if (closeRiseAt(m_blocksDone, quietest, m_closeRise)) {
         m_candidate = m_blocksDone - 1;
         m_candidateEnergy[0] = bandEnergy(m_candidateBand, m_candidate), m_candidateEnergy[1] = bandEnergy(m_candidateBand, m_blocksDone);
     }
@@ -169,13 +172,13 @@ void OnsetFinder::findClose(float quietest) {
 // Whether `block` and the one before rise as a close second attack does (see
 // findClose); if so, the band it rises in and that band's tail before it
 // become the candidate's.
-bool OnsetFinder::closeRiseAt(int64_t block, float quietest) {
+bool OnsetFinder::closeRiseAt(int64_t block, float quietest, float rise) {
     float best = 0;
     for (const int band : {2, 3}) {
         const float level = 0.5f * (bandEnergy(band, block) + bandEnergy(band, block - 1));
         float before = 0;
         for (int h = kCloseSkip; h < kCloseSkip + kCloseBlocks; ++h) before = std::max(before, bandEnergy(band, block - h));
-        if (level > quietest && level > m_closeRise * before) {
+        if (level > quietest && level > rise * before) {
             const float ratio = level / (before + 1e-12f);
             if (ratio > best) best = ratio, m_candidateBand = band, m_candidateBackground = before;
         }
@@ -205,7 +208,7 @@ void OnsetFinder::placeOnset() {
         const int64_t first = attackStart(candidate, rise - 1, background);
         if ((candidate + rise - 1) * kBlock - first < m_lookedApart) continue;
         const float loudest = *std::max_element(m_candidateEnergy, m_candidateEnergy + rise - 1);
-        if (loudest < kRiseScale[band] * m_rise * background || !closeRiseAt(candidate + rise, m_floor * kBlock)) continue;
+        if (loudest < kRiseScale[band] * m_rise * background || !closeRiseAt(candidate + rise, m_floor * kBlock, kLookedRise * m_closeRise)) continue;
         queue(m_lastFound = first, false);
         m_candidate = candidate + rise - 1;
         for (int64_t b = m_candidate; b <= m_blocksDone; ++b) m_candidateEnergy[b - m_candidate] = bandEnergy(m_candidateBand, b);

@@ -40,7 +40,7 @@ private:
 
     void findApart(int slot, float quietest, float rise);
     void findClose(float quietest);
-    bool closeRiseAt(int64_t block, float quietest);
+    bool closeRiseAt(int64_t block, float quietest, float rise);
     void placeOnset();
     int64_t attackStart(int64_t candidate, int blocks, float background) const;
     void queue(int64_t onset, bool soft, bool apart = false);
