@@ -22,6 +22,9 @@ constexpr int kHistory[] = {16, 16, 16, 63};
 constexpr float kRiseScale[] = {2, 1, 1, 2};
 // A close onset's tail before it: these blocks, after skipping the two just before.
 constexpr int kCloseSkip = 2, kCloseBlocks = 8;
+// A second attack rising while the first one's start is looked for stands this
+// many times further above the first than a close attack after it must.
+constexpr float kLookedRise = 3;
 // A band silent before an attack counts as this far under its loudest (40 dB).
 constexpr float kQuietestBackground = 1e-4f;
 }  // namespace
@@ -48,6 +51,7 @@ void OnsetFinder::configure(const StretchTuning& tuning, const StretchSizes& siz
     // two are kept together, timed by the first, and the first one's ring is
     // not cut short for the second.
     const bool slowing = sizes.tempo < 1;
+    m_lookedApart = slowing && tuning.lookedApartMs > 0 ? std::max(m_closeGap, int(std::lround(tuning.lookedApartMs * rate / 1000))) : 0;
     m_flux.configure(rate, slowing ? int(std::lround(tuning.apartMs * rate / 1000)) : 0, slowing ? float(tuning.apartShare) : 0,
                      slowing ? float(tuning.withinShare) : 0);
 }
@@ -120,7 +124,7 @@ void OnsetFinder::examine() {
         } else if (m_blocksDone >= kHistoryRing && start - m_lastFound >= m_gap) {
             findApart(slot, kFloor, rise);
         } else if (m_blocksDone >= kHistoryRing && m_closeGap < m_gap && start - m_lastFound >= m_closeGap) {
-            findClose(slot, kFloor);
+            findClose(kFloor);
         }
     }
 }
@@ -158,22 +162,28 @@ void OnsetFinder::findApart(int slot, float quietest, float rise) {
 // behind a kick), a band's mean still holds the last onset: a second attack
 // is a block of the high band, or of the change from sample to sample, far
 // above every block of the last one's decaying tail just before it.
-void OnsetFinder::findClose(int slot, float quietest) {
-    auto energy = [&](int band, int blocksBack) { return m_energies[band][(slot - blocksBack) & (kHistoryRing - 1)]; };
+void OnsetFinder::findClose(float quietest) {
+    if (closeRiseAt(m_blocksDone, quietest, m_closeRise)) {
+        m_candidate = m_blocksDone - 1;
+        m_candidateEnergy[0] = bandEnergy(m_candidateBand, m_candidate), m_candidateEnergy[1] = bandEnergy(m_candidateBand, m_blocksDone);
+    }
+}
+
+// Whether `block` and the one before rise as a close second attack does (see
+// findClose); if so, the band it rises in and that band's tail before it
+// become the candidate's.
+bool OnsetFinder::closeRiseAt(int64_t block, float quietest, float rise) {
     float best = 0;
     for (const int band : {2, 3}) {
-        const float level = 0.5f * (energy(band, 0) + energy(band, 1));
+        const float level = 0.5f * (bandEnergy(band, block) + bandEnergy(band, block - 1));
         float before = 0;
-        for (int h = kCloseSkip; h < kCloseSkip + kCloseBlocks; ++h) before = std::max(before, energy(band, h));
-        if (level > quietest && level > m_closeRise * before) {
+        for (int h = kCloseSkip; h < kCloseSkip + kCloseBlocks; ++h) before = std::max(before, bandEnergy(band, block - h));
+        if (level > quietest && level > rise * before) {
             const float ratio = level / (before + 1e-12f);
             if (ratio > best) best = ratio, m_candidateBand = band, m_candidateBackground = before;
         }
     }
-    if (best > 0) {
-        m_candidate = m_blocksDone - 1;
-        m_candidateEnergy[0] = energy(m_candidateBand, 1), m_candidateEnergy[1] = energy(m_candidateBand, 0);
-    }
+    return best > 0;
 }
 
 // The candidate's onset: the first of its blocks whose band energy comes half
@@ -184,16 +194,40 @@ void OnsetFinder::findClose(int slot, float quietest) {
 // ahead of the segment at the track's pace (early, clicking at the seam) or
 // held back by the sound before it (late).
 void OnsetFinder::placeOnset() {
-    const float loudest = *std::max_element(std::begin(m_candidateEnergy), std::end(m_candidateEnergy));
-    const float from = std::max(m_candidateBackground, loudest * kQuietestBackground);
+    const int64_t candidate = m_candidate;
+    m_candidate = -1;
+    // Slowing down, a second attack closer than the blocks looked through (a
+    // hat 15 ms behind a kick) rises among them: weighed with the first, the
+    // louder of the two would place the onset, and the other would play inside
+    // its segment or ahead of it, off its time. The first is placed from the
+    // blocks before the second one rises, and the second looked through as a
+    // close onset of its own.
+    const int band = m_candidateBand;
+    const float background = m_candidateBackground;
+    for (int rise = 2; m_lookedApart > 0 && rise < kConfirmBlocks; ++rise) {
+        const int64_t first = attackStart(candidate, rise - 1, background);
+        if ((candidate + rise - 1) * kBlock - first < m_lookedApart) continue;
+        const float loudest = *std::max_element(m_candidateEnergy, m_candidateEnergy + rise - 1);
+        if (loudest < kRiseScale[band] * m_rise * background || !closeRiseAt(candidate + rise, m_floor * kBlock, kLookedRise * m_closeRise)) continue;
+        queue(m_lastFound = first, false);
+        m_candidate = candidate + rise - 1;
+        for (int64_t b = m_candidate; b <= m_blocksDone; ++b) m_candidateEnergy[b - m_candidate] = bandEnergy(m_candidateBand, b);
+        return;
+    }
+    m_lastFound = attackStart(candidate, kConfirmBlocks, background);
+    queue(m_lastFound, false);
+}
+
+// Where the attack in the first `blocks` blocks looked through from block
+// `candidate` begins (see placeOnset).
+int64_t OnsetFinder::attackStart(int64_t candidate, int blocks, float background) const {
+    const float loudest = *std::max_element(m_candidateEnergy, m_candidateEnergy + blocks);
+    const float from = std::max(background, loudest * kQuietestBackground);
     const float level = m_attackShareDb > 0 ? std::min(loudest, from * std::pow(loudest / from, m_attackShareDb))
-                                            : m_candidateBackground + m_attackLevel * (loudest - m_candidateBackground);
+                                            : background + m_attackLevel * (loudest - background);
     int b = 0;
     while (m_candidateEnergy[b] < level) ++b;
-    const int64_t start = (m_candidate + b) * kBlock;
-    m_candidate = -1;
-    m_lastFound = sharpestStart(start);
-    queue(m_lastFound, false);
+    return sharpestStart((candidate + b) * kBlock);
 }
 
 // In the block from `start`, the first sample that changes by nearly as much

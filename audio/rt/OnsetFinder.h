@@ -39,8 +39,10 @@ private:
     static constexpr int kOnsets = 64;
 
     void findApart(int slot, float quietest, float rise);
-    void findClose(int slot, float quietest);
+    void findClose(float quietest);
+    bool closeRiseAt(int64_t block, float quietest, float rise);
     void placeOnset();
+    int64_t attackStart(int64_t candidate, int blocks, float background) const;
     void queue(int64_t onset, bool soft, bool apart = false);
     void unqueueSoft(int64_t onset);
     void anchorLast(int64_t attack);
@@ -53,6 +55,7 @@ private:
     int m_gap = 0;
     int m_closeGap = 0;  // frames: the energy finder's onsets closer than this to the last are one
     float m_closeRise = 0;
+    int m_lookedApart = 0;  // frames: a second attack this far behind, among the blocks looked through for the first, is parted (0: none)
     float m_rise = 0, m_floor = 0, m_bandShare = 0, m_attackLevel = 0, m_attackShareDb = 0, m_sharpness = 0, m_spectralRise = 0;
     int m_spectralBefore = 0, m_spectralAfter = 0, m_spectralBackground = 0;
     float m_lowCoef = 0, m_midCoef = 0;

@@ -76,6 +76,9 @@ struct StretchTuning {
                               // kick): played inside the last one's segment it would land off its time (0: none)
     double closeRise = 3;     // such an attack: a block of the high band, or of the change from sample to sample,
                               // this many times above every block of the last one's tail just before it
+    double lookedApartMs = 14; // slowing down, such an attack this far or further behind the last, rising while the
+                               // last one's start is still looked for (a hat 15 ms behind a kick), is parted from
+                               // it; a seam closer behind a kick's attack clicks (0: none)
     double apartMs = 24;      // slowing down, a peak of the spectrum's change this far or further behind the last
     double apartShare = 0.5;  // onset's, and at least this share of it, is an attack of its own (a hit right behind
                               // another; closer, the two are heard as one; 0: none)

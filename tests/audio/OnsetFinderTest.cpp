@@ -183,9 +183,11 @@ TEST(OnsetFinder, ASecondStrokeBehindAnotherIsFoundApartOnItsAttack) {
     }
 }
 
-TEST(OnsetFinder, DISABLED_AStrokeFifteenMsAheadOfAHatIsFoundToo) {
-    // Not met yet: a kick or a tom 15 ms ahead of a hat is placed on the
-    // hat's attack, and the stroke's own is played under the segment before.
+TEST(OnsetFinder, AStrokeFifteenMsAheadOfAHatIsFoundToo) {
+    // Slowing down (as the finder is fed here), the hat rises while the
+    // stroke's start is still looked for: weighed with it, the hat's attack
+    // would place the stroke's onset, and the stroke would play under the
+    // segment before.
     for (const int rate : {44100, 48000}) {
         SCOPED_TRACE(testing::Message() << rate << " Hz");
         expectFound(strokesWithHats(rate, {15, 15, 15, 15}), 1.5, 0);

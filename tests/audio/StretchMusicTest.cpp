@@ -178,7 +178,7 @@ TEST(StretchMusic, TheStrongerOfTwoCloseStrokesLandsOnItsTimeAndNeitherIsHeardTw
         return percentile(strongErrors, 95);
     };
     rt::StretchScaler::Tuning together;
-    together.apartShare = 0, together.withinShare = 0;
+    together.apartShare = 0, together.withinShare = 0, together.lookedApartMs = 0;
     int extra = 0;
     ASSERT_GT(judged(0.7, together, extra), 4.0) << "the fixture shows strong strokes off their time";
     for (const double tempo : {0.7, 0.84, 0.92}) {
