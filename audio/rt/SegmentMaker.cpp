@@ -319,7 +319,6 @@ void SegmentMaker::crossFade(const float* from, float* into, int frames, float a
 // in a soft bass joined over less are heard as a step).
 int SegmentMaker::fadeBeforeGap(const float* from, const float* into, int frames) const {
     if (m_sizes.gapFade <= 0 || m_sizes.tempo <= 1 || frames <= m_sizes.gapFade) return frames;
-    const float drop = float(std::pow(10.0, m_tuning.gapDropDb / 10));
     const int block = m_sizes.quietBlock;
     // The high band of the mono mix, two one-pole low-passes taken off in turn.
     struct High {
@@ -340,7 +339,7 @@ int SegmentMaker::fadeBeforeGap(const float* from, const float* into, int frames
             const float n = in(0.5f * (into[2 * i] + into[2 * i + 1]), m_sizes.gapCoef);
             outgoing += o * o, incoming += n * n;
         }
-        if (b > 0 && incoming * drop < before && incoming * drop < outgoing) return std::max(b, m_sizes.gapFade);
+        if (b > 0 && incoming * m_sizes.gapDrop < before && incoming * m_sizes.gapDrop < outgoing) return std::max(b, m_sizes.gapFade);
         before = std::max(before, incoming);
     }
     return frames;

@@ -44,6 +44,7 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
     s.toneFade = m_tuning.toneFadeMs > 0 ? std::min({frames(m_tuning.toneFadeMs), SegmentMaker::kMaxFade}) : 0;
     s.gapFade = m_tuning.gapFadeMs > 0 ? frames(m_tuning.gapFadeMs) : 0;
     s.gapCoef = float(1 - std::exp(-2 * std::numbers::pi * m_tuning.gapHz / rate));
+    s.gapDrop = float(std::pow(10.0, m_tuning.gapDropDb / 10));
     s.quietBlock = frames(m_tuning.quietMs);
     s.recover = float(std::pow(10.0, m_tuning.levelRecoverDbPerMs / 20 * 1000 / rate));
     s.taps = std::clamp(int(m_tuning.fractionTaps) / 2 * 2, 0, StretchInput::kMaxFractionTaps);

@@ -118,6 +118,7 @@ struct StretchSizes {
     int toneFade = 0;       // and between two places in a tone
     int gapFade = 0;        // the shortest a cross-fade into a gap of the high band is cut to (0: never cut)
     float gapCoef = 0;      // one-pole filters at gapHz, twice: what is left above them is that high band
+    float gapDrop = 1;      // the power ratio gapDropDb stands for
     int taps = 0;           // of the fractional-delay filter (even; 0: none)
     int shortestPeriod = 0; // of a tone the seams keep in step with
     int noiseSeek = 0;      // search either side after a seam between unlike sounds
