@@ -190,9 +190,12 @@ void PhaseVocoder::handOut(const float* centre, float* out, double ahead) {
 
 // This hop stands for the input from half a window of output before where
 // the tempo would have put the frame just analysed (`ahead` of it); each
-// block is held to the input from a block before its place to some way past
-// it, within what the caller keeps readable (never the next onset's attack).
-// Looking on more than back keeps a gate's closing sharp.
+// block is held to the input from its place to some way past it, within what
+// the caller keeps readable (never the next onset's attack). Looking on, not
+// back, keeps a gate's closing sharp: the first block past it is held, its
+// gain falling over that block; held to the input from a block before its
+// place, the gap began a block later and the high band faded out over
+// 3-4 ms of it, heard as the closing smeared into the gap.
 void PhaseVocoder::keepGaps(const float* centre, float* out, double ahead) {
     const double first = ahead - double(kWindow / 2) * m_pace;
     const int kEarliest = -(kWindow / 2 + kHop) + m_gaps.warm(), kLatest = kWindow / 2;
@@ -203,7 +206,7 @@ void PhaseVocoder::keepGaps(const float* centre, float* out, double ahead) {
     for (int b = 0; b < blocks; ++b) {
         const int begin = b * kHop / blocks, end = (b + 1) * kHop / blocks;
         const int at = int(std::lround(first + m_pace * begin));
-        const int from = std::clamp(at - span, kEarliest, kLatest - 1);
+        const int from = std::clamp(at, kEarliest, kLatest - 1);
         const int to = std::clamp(at + span + lookOn, from + 1, kLatest);
         m_gaps.hold(centre + 2 * from, to - from, span, out + 2 * begin, end - begin);
     }

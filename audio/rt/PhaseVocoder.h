@@ -13,8 +13,8 @@ namespace velmora::rt {
 // Holds a stretched sound to the gaps of the sound it was made from. A
 // window as long as the vocoder's spreads a gate's closing (a gated synth, a
 // hi-hat's end) across a gap shorter than itself; so each block of output is
-// held no louder (by a margin) than the loudest stretch of the input from a
-// block before the place it stands for to some way past it, the whole sound
+// held no louder (by a margin) than the loudest stretch of the input from
+// the place it stands for to some way past it, the whole sound
 // and its high band apart, so a bass going on under a hi-hat's gap keeps the
 // high band's gap. A chord's beating or a slow decay stays within the margin
 // and is left alone.

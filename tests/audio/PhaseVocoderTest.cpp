@@ -234,7 +234,10 @@ TEST(PhaseVocoder, AGateOnTheHighBandAloneKeepsItsGapsOverAMidBand) {
     // window spreads the bright band into each 25 ms gap, and the mid band
     // keeps the whole sound's level up there, so only a gain on the high band
     // alone can take it out. In the gap's middle the high band (above 2 kHz)
-    // must come within 10 dB of the input's, as the mid band leaves it.
+    // must come within 10 dB of the input's, as the mid band leaves it. And
+    // the gate's closing stays sharp: from 3 ms past it the high band is held
+    // there already (faded out over the gap's first milliseconds, the bright
+    // band is heard lingering into it).
     constexpr double kPeriod = 0.117, kOpen = 0.092, kSeconds = 4.0;
     std::vector<float> in(2 * size_t(kSeconds * kRate));
     uint32_t state = 0x2545f491u;
@@ -273,7 +276,7 @@ TEST(PhaseVocoder, AGateOnTheHighBandAloneKeepsItsGapsOverAMidBand) {
         return n > 0 ? sum / double(n) : 0;
     };
     const std::vector<double> inHigh = highBand(in);
-    for (const double percent : {-30.0, 30.0}) {
+    for (const double percent : {-30.0, -16.0, -8.0, 30.0}) {
         SCOPED_TRACE(testing::Message() << percent << " %");
         const double tempo = 1 + percent / 100;
         const long start = PhaseVocoder::kWindow;
@@ -281,13 +284,15 @@ TEST(PhaseVocoder, AGateOnTheHighBandAloneKeepsItsGapsOverAMidBand) {
         for (double t = 0; t < kSeconds; t += kPeriod) opens.push_back(std::lround(t * kRate));
         const std::vector<double> outHigh = highBand(vocoded(in, tempo, start, opens));
         auto heard = [&](double t) { return (t - double(start) / kRate) / tempo; };
-        double worst = -1e9;
+        double worst = -1e9, worstClosing = -1e9;
         for (double open = 0.585; heard(open + kPeriod) < double(outHigh.size()) / kRate - 0.1; open += kPeriod) {
             const double shut = open + kOpen;
-            const double gap = mean(outHigh, heard(shut + 0.008), heard(open + kPeriod - 0.004));
-            worst = std::max(worst, db(gap / mean(inHigh, shut + 0.008, open + kPeriod - 0.004)));
+            const double floor = mean(inHigh, shut + 0.008, open + kPeriod - 0.004);
+            worst = std::max(worst, db(mean(outHigh, heard(shut + 0.008), heard(open + kPeriod - 0.004)) / floor));
+            worstClosing = std::max(worstClosing, db(mean(outHigh, heard(shut) + 0.003, heard(shut) + 0.005) / floor));
         }
         EXPECT_LT(worst, 10.0) << "dB: the high band goes on into a gap, over the input's there";
+        EXPECT_LT(worstClosing, 10.0) << "dB: the high band fades out into a gap slowly, over the input's there";
     }
 }
 
