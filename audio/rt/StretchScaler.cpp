@@ -289,12 +289,19 @@ void StretchScaler::vocode(FrameSource& src, int64_t nextOnset, int64_t nextAnch
     while (m_vocodedCount < hop + m_sizes.fade) {
         float* made = m_vocoded + 2 * m_vocodedCount;
         // Speeding up, a run with room for only a plain frame before those in
-        // step lays them all in step: that frame would read the input behind
-        // theirs by the tempo's skip, and its window, overlapping theirs,
-        // spread the sound before a gate's gap into the gap.
-        const bool inStep = m_vocodedCount + m_sizes.inPhaseReach > left ||
-                            m_vocodedDone + left < m_sizes.inPhaseReach + m_sizes.inPhaseAtOnce;
-        if (m_tuning.inPhaseHandover > 0 && left >= 0 && inStep && nextOnset != m_notInPhase) {
+        // step lays them all in step where the input they play has a gap in
+        // its high band: that frame would read the input behind theirs by the
+        // tempo's skip, and its window, overlapping theirs, spread the sound
+        // before the gap into it. (Elsewhere the plain frame stays: it halves
+        // the skip between the sound taken over and theirs, and an attack
+        // both play is not heard twice.)
+        auto inStep = [&] {
+            const int64_t segmentAt = nextOnset - m_sizes.lead;
+            return m_vocodedCount + m_sizes.inPhaseReach > left || m_inPhaseFrom >= 0 ||
+                   (m_vocodedDone + left < m_sizes.inPhaseReach + m_sizes.inPhaseAtOnce && segmentAt - left >= m_input.base() &&
+                    m_segments.gapWithin(segmentAt - left, left));
+        };
+        if (m_tuning.inPhaseHandover > 0 && left >= 0 && nextOnset != m_notInPhase && inStep()) {
             // This frame's window reaches the segment, which plays the input
             // from nextOnset - lead on, `left` frames from now.
             const int64_t centre = nextOnset - m_sizes.lead - left + m_vocodedCount + kHalf;

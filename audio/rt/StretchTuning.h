@@ -60,10 +60,10 @@ struct StretchTuning {
     double inPhaseReplayMs = 11; // slowing down, those frames (which read the input at its own pace) play again
                                  // no more than this of what the vocoder played: a drum's tail played again is
                                  // heard as the hit
-    double inPhaseAtOnceMs = 12; // speeding up, where those frames would begin within this of the vocoder taking over,
-                                 // they begin at once: a plain frame laid first reads the input behind theirs by the
-                                 // tempo's skip, and overlapping theirs it spreads the sound before a gate's gap into
-                                 // the gap (0: never at once)
+    double inPhaseAtOnceMs = 12; // speeding up, where those frames would begin within this of the vocoder taking over
+                                 // and the input they play has a gap in its high band, they begin at once: a plain
+                                 // frame laid first reads the input behind theirs by the tempo's skip, and overlapping
+                                 // theirs it spreads the sound before the gap into it (0: never at once)
     double inPhaseAtOnceSkipMs = 5; // but only where that skip over the vocoder's window comes to this much: a shorter
                                     // one blurs no more than a gap's edge
     double stretchAbove = 0.01; // a tempo this close to the track's own is played by seams alone (a seam there
