@@ -308,6 +308,36 @@ void SegmentMaker::crossFade(const float* from, float* into, int frames, float a
     }
 }
 
+namespace {
+// The high band of a mono signal, two one-pole low-passes taken off in turn.
+struct HighBand {
+    float low1, low2 = 0;
+    float operator()(float x, float coef) {
+        low1 += coef * (x - low1);
+        const float once = x - low1;
+        low2 += coef * (once - low2);
+        return once - low2;
+    }
+};
+}  // namespace
+
+bool SegmentMaker::gapWithin(int64_t from, int frames) const {
+    const int block = m_sizes.quietBlock;
+    const float* x = m_input.monoAt(from);
+    HighBand high{x[0]};
+    float before = 0;  // the loudest block so far
+    for (int b = 0; b + block <= frames; b += block) {
+        float power = 0;
+        for (int i = b; i < b + block; ++i) {
+            const float v = high(x[i], m_sizes.gapCoef);
+            power += v * v;
+        }
+        if (power * m_sizes.gapDrop < before) return true;
+        before = std::max(before, power);
+    }
+    return false;
+}
+
 // How long a cross-fade of `frames` from `from` into `into` may last: a gate
 // that closes the high band briefly over a low and middle band that play on
 // (10-30 ms) keeps its gap in the segment coming in, which reads the input as
@@ -320,17 +350,7 @@ void SegmentMaker::crossFade(const float* from, float* into, int frames, float a
 int SegmentMaker::fadeBeforeGap(const float* from, const float* into, int frames) const {
     if (m_sizes.gapFade <= 0 || m_sizes.tempo <= 1 || frames <= m_sizes.gapFade) return frames;
     const int block = m_sizes.quietBlock;
-    // The high band of the mono mix, two one-pole low-passes taken off in turn.
-    struct High {
-        float low1, low2 = 0;
-        float operator()(float x, float coef) {
-            low1 += coef * (x - low1);
-            const float once = x - low1;
-            low2 += coef * (once - low2);
-            return once - low2;
-        }
-    };
-    High out{0.5f * (from[0] + from[1])}, in{0.5f * (into[0] + into[1])};
+    HighBand out{0.5f * (from[0] + from[1])}, in{0.5f * (into[0] + into[1])};
     float before = 0;  // the incoming side's loudest block so far
     for (int b = 0; b + block <= frames; b += block) {
         float outgoing = 0, incoming = 0;

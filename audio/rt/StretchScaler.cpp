@@ -58,6 +58,8 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
     const double replayFrames = m_tuning.inPhaseReplayMs * rate / 1000;
     s.inPhaseReach = m_tempo < 1 ? PhaseVocoder::kHop * std::clamp(int(replayFrames / ((1 - m_tempo) * PhaseVocoder::kHop)), 1, 4)
                                  : PhaseVocoder::kWindow;
+    const double skipMs = (m_tempo - 1) * PhaseVocoder::kWindow * 1000 / rate;
+    s.inPhaseAtOnce = m_tuning.inPhaseAtOnceMs > 0 && skipMs >= m_tuning.inPhaseAtOnceSkipMs ? frames(m_tuning.inPhaseAtOnceMs) : 0;
     s.closeGap = m_tuning.closeGapMs > 0 ? std::min(frames(m_tuning.closeGapMs), s.gap) : s.gap;
     s.lowCoef = float(1 - std::exp(-2 * std::numbers::pi * m_tuning.lowBandHz / rate));
     s.brightCoef = float(1 - std::exp(-2 * std::numbers::pi * m_tuning.brightHz / rate));
@@ -286,8 +288,20 @@ void StretchScaler::vocode(FrameSource& src, int64_t nextOnset, int64_t nextAnch
     }
     while (m_vocodedCount < hop + m_sizes.fade) {
         float* made = m_vocoded + 2 * m_vocodedCount;
-        if (m_tuning.inPhaseHandover > 0 && left >= 0 && m_vocodedCount + m_sizes.inPhaseReach > left &&
-            nextOnset != m_notInPhase) {
+        // Speeding up, a run with room for only a plain frame before those in
+        // step lays them all in step where the input they play has a gap in
+        // its high band: that frame would read the input behind theirs by the
+        // tempo's skip, and its window, overlapping theirs, spread the sound
+        // before the gap into it. (Elsewhere the plain frame stays: it halves
+        // the skip between the sound taken over and theirs, and an attack
+        // both play is not heard twice.)
+        auto inStep = [&] {
+            const int64_t segmentAt = nextOnset - m_sizes.lead;
+            return m_vocodedCount + m_sizes.inPhaseReach > left || m_inPhaseFrom >= 0 ||
+                   (m_vocodedDone + left < m_sizes.inPhaseReach + m_sizes.inPhaseAtOnce && segmentAt - left >= m_input.base() &&
+                    m_segments.gapWithin(segmentAt - left, left));
+        };
+        if (m_tuning.inPhaseHandover > 0 && left >= 0 && nextOnset != m_notInPhase && inStep()) {
             // This frame's window reaches the segment, which plays the input
             // from nextOnset - lead on, `left` frames from now.
             const int64_t centre = nextOnset - m_sizes.lead - left + m_vocodedCount + kHalf;

@@ -60,6 +60,12 @@ struct StretchTuning {
     double inPhaseReplayMs = 11; // slowing down, those frames (which read the input at its own pace) play again
                                  // no more than this of what the vocoder played: a drum's tail played again is
                                  // heard as the hit
+    double inPhaseAtOnceMs = 12; // speeding up, where those frames would begin within this of the vocoder taking over
+                                 // and the input they play has a gap in its high band, they begin at once: a plain
+                                 // frame laid first reads the input behind theirs by the tempo's skip, and overlapping
+                                 // theirs it spreads the sound before the gap into it (0: never at once)
+    double inPhaseAtOnceSkipMs = 5; // but only where that skip over the vocoder's window comes to this much: a shorter
+                                    // one blurs no more than a gap's edge
     double stretchAbove = 0.01; // a tempo this close to the track's own is played by seams alone (a seam there
                                 // is the plain continuation, and the vocoder would only colour the sound)
 
@@ -113,6 +119,7 @@ struct StretchSizes {
     int onsetJoin = 0;      // output frames an onset's segment fades in before it is due, after a jump on to it
     int inPhaseReach = 0;   // output frames before an onset's segment from which the vocoder's frames reaching
                             // it are laid in step with it (whole hops, at most its window)
+    int inPhaseAtOnce = 0;  // output frames past the vocoder's taking over within which those frames begin at once
     int toneSegment = 0;    // output per segment in a tone
     int noiseFade = 0;      // cross-fade between unlike sounds
     int toneFade = 0;       // and between two places in a tone

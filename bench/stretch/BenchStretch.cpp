@@ -54,7 +54,7 @@
 // and where each click, gap fill and hole lies (a hole with its depth under the input and its length), and,
 // in a recording, each of the strongest quarter of its onsets heard more than 4 ms off its time (early or late);
 // VELMORA_STRETCH_PERCENTS="-30,30" measures only those ratios;
-// VELMORA_STRETCH_DUMP=<folder> writes our renders there as WAV files to listen to;
+// VELMORA_STRETCH_DUMP=<folder> writes our renders there (materials and recordings) as WAV files to listen to;
 // VELMORA_STRETCH_FILES=<folder> judges the WAV and MP3 recordings in it too
 // (the first VELMORA_STRETCH_SECONDS of each, 60 by default), ours / r3 in a
 // table per file: clicks, loud clicks, gap fill and holes per minute, the strongest
@@ -147,7 +147,8 @@ rt::StretchScaler::Tuning tuning() {
         {"shortestSegmentMs", &t.shortestSegmentMs}, {"toneLikeness", &t.toneLikeness},
         {"periodSync", &t.periodSync}, {"noiseSeekMs", &t.noiseSeekMs}, {"levelRecoverDbPerMs", &t.levelRecoverDbPerMs}, {"toneFadeMs", &t.toneFadeMs}, {"vocoder", &t.vocoder}, {"attackShareDb", &t.attackShareDb},
         {"apartShare", &t.apartShare}, {"apartMs", &t.apartMs}, {"withinShare", &t.withinShare}, {"closeGapMs", &t.closeGapMs},
-        {"lookedApartMs", &t.lookedApartMs}, {"gapFadeMs", &t.gapFadeMs}, {"gapDropDb", &t.gapDropDb}};
+        {"lookedApartMs", &t.lookedApartMs}, {"gapFadeMs", &t.gapFadeMs}, {"gapDropDb", &t.gapDropDb},
+        {"inPhaseAtOnceMs", &t.inPhaseAtOnceMs}, {"inPhaseAtOnceSkipMs", &t.inPhaseAtOnceSkipMs}};
     for (const QString& item : qEnvironmentVariable("VELMORA_STRETCH_TUNING").split(',', Qt::SkipEmptyParts)) {
         const QStringList kv = item.split('=');
         for (const auto& [name, value] : fields)
@@ -181,6 +182,14 @@ bool writeWav(const QString& path, const std::vector<float>& stereo, int rate) {
     f.write("data", 4), u32(bytes);
     f.write(reinterpret_cast<const char*>(stereo.data()), qint64(bytes));
     return f.error() == QFile::NoError;
+}
+
+// Writes our render of a material at a ratio to VELMORA_STRETCH_DUMP, when set.
+void dumpRender(const Material& m, double percent, const std::vector<float>& render) {
+    const QString dump = qEnvironmentVariable("VELMORA_STRETCH_DUMP");
+    if (dump.isEmpty()) return;
+    QDir().mkpath(dump);
+    writeWav(dump + "/" + QString::fromStdString(m.name + "-" + ratioName(percent)) + ".wav", render, m.rate);
 }
 
 // Reads a stereo WAV of 16-bit, 24-bit, 32-bit integer or 32-bit float
@@ -490,6 +499,7 @@ void benchFiles(const QString& folder, const QString& rubberband, const QString&
             const double tempo = 1 + percent / 100;
             double seconds = 0;
             std::vector<std::vector<float>> renders = {stretchOurs(m, tempo)};
+            dumpRender(m, percent, renders.front());
             if (!rubberband.isEmpty())
                 if (auto r3 = stretchR3(rubberband, r3Dir, m, tempo, seconds)) renders.push_back(std::move(*r3));
             std::vector<double> figures[6];
@@ -632,11 +642,7 @@ int benchMusic(const QString& tempDir) {
         const auto start = std::chrono::steady_clock::now();
         for (const Material& m : materials) ours.push_back(stretchOurs(m, tempo)), outSeconds += double(ours.back().size() / 2) / m.rate;
         const double cpu = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (const QString dump = qEnvironmentVariable("VELMORA_STRETCH_DUMP"); !dump.isEmpty()) {
-            QDir().mkpath(dump);
-            for (size_t i = 0; i < materials.size(); ++i)
-                writeWav(dump + "/" + QString::fromStdString(materials[i].name + "-" + ratio) + ".wav", ours[i], materials[i].rate);
-        }
+        for (size_t i = 0; i < materials.size(); ++i) dumpRender(materials[i], percent, ours[i]);
         Figures o = judge(materials, inputOnsets, steadyFloors, ours, tempo, strongThreshold, weakest, "ours");
         o.xRealtime = outSeconds / cpu;
         const std::vector<float> oursTriad = stretchOurs(triad, tempo);

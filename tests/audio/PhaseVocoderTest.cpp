@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/rt/PhaseVocoder.h"
+#include "common/BrightGate.h"
 
 namespace {
 
@@ -239,22 +240,7 @@ TEST(PhaseVocoder, AGateOnTheHighBandAloneKeepsItsGapsOverAMidBand) {
     // there already (faded out over the gap's first milliseconds, the bright
     // band is heard lingering into it).
     constexpr double kPeriod = 0.117, kOpen = 0.092, kSeconds = 4.0;
-    std::vector<float> in(2 * size_t(kSeconds * kRate));
-    uint32_t state = 0x2545f491u;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;  // a second-order high-pass at 1.5 kHz on the noise
-    const double w = kTwoPi * 1500 / kRate, alpha = std::sin(w) / std::sqrt(2.0), c = std::cos(w);
-    const double a0 = 1 + alpha, b0 = (1 + c) / 2 / a0, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
-    for (size_t i = 0; i < in.size() / 2; ++i) {
-        const double t = double(i) / kRate, into = std::fmod(t, kPeriod);
-        const double gate = std::clamp(std::min(into, kOpen - into) / 0.001, 0.0, 1.0);
-        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-        const double noise = double(state) / 2147483648.0 - 1.0;
-        const double bright = b0 * noise - 2 * b0 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1, x1 = noise, y2 = y1, y1 = bright;
-        double mid = 0;
-        for (const double f : {523.0, 784.0, 1046.0, 1318.0}) mid += 0.016 * std::sin(kTwoPi * f * t);
-        in[2 * i] = in[2 * i + 1] = float(0.5 * gate * bright + mid);
-    }
+    const std::vector<float> in = velmora::test::brightGate(kRate, kSeconds, kPeriod, kOpen, 0.5, 0.0);
     auto highBand = [](const std::vector<float>& stereo) {  // fourth-order Butterworth high-pass at 2 kHz, left channel
         std::vector<double> y(stereo.size() / 2);
         for (size_t i = 0; i < y.size(); ++i) y[i] = stereo[2 * i];

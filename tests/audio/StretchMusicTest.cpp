@@ -13,6 +13,7 @@
 
 #include "audio/rt/Scaler.h"
 #include "bench/stretch/StretchMaterial.h"
+#include "common/BrightGate.h"
 #include "common/MaterialSource.h"
 #include "common/ClickTrack.h"
 #include "bench/stretch/StretchMeasure.h"
@@ -124,6 +125,33 @@ TEST(StretchMusic, SpeedingUpAJumpOnToAnOnsetsSegmentDoesNotClick) {
     quick.attackShareDb = 0;  // an attack placed at a quarter of its power: its segment fades in later, in the bass
     ASSERT_GE(clicks(quick), 8) << "the fixture shows clicks where a jump fades into an onset's segment";
     EXPECT_LE(clicks({}), 3);
+}
+
+TEST(StretchMusic, SpeedingUpAGateOnTheBrightBandKeepsItsGapsBeforeEachOnset) {
+    // A synth's bright band gated in sixteenths, each 18-ms gap just before
+    // the next opening (an onset), over a bass and a mid band playing on.
+    // Speeding up, the vocoder's run between two openings leaves room for
+    // little more than a plain frame before the frames laid in step with the
+    // next onset's segment: that frame reads the input behind theirs by the
+    // tempo's skip, and its window, overlapping theirs, spreads the bright
+    // band into the gap.
+    constexpr double kPeriod = 0.113, kGap = 0.018, kSeconds = 8.0;
+    Material m = silence("bright gate", 44100, kSeconds);
+    m.stereo = brightGate(m.rate, kSeconds, kPeriod, kPeriod - kGap, 0.25, 0.5);
+    auto gapFills = [&](const rt::StretchScaler::Tuning& tuning) {
+        int count = 0;
+        for (const double tempo : {1.08, 1.16, 1.3}) {
+            const std::vector<float> out = stretched(m, tempo, tuning);
+            const HighBandFaults f = highBandFaults(m.stereo.data(), m.frames(), out.data(), long(out.size() / 2), m.rate, tempo);
+            count += f.gapFills;
+            EXPECT_EQ(f.clicks, 0) << "at tempo " << tempo;
+        }
+        return count;
+    };
+    rt::StretchScaler::Tuning plainFirst;
+    plainFirst.inPhaseAtOnceMs = 0;
+    ASSERT_GE(gapFills(plainFirst), 10) << "the fixture shows gaps filled before onsets";
+    EXPECT_LE(gapFills({}), 1) << "gaps filled before onsets";
 }
 
 TEST(StretchMusic, ASecondStrokeCloseBehindAnOnsetLandsOnItsTime) {
