@@ -326,6 +326,20 @@ void listOffTime(const std::string& name, double tempo, const char* who, const s
     }
 }
 
+// With VELMORA_STRETCH_EXTRAS set, where each extra onset is heard, and the
+// input's onsets either side of its place, on stderr.
+void listExtras(const std::string& name, double tempo, const char* who, const std::vector<Onset>& input, const OnsetTiming& t) {
+    if (!qEnvironmentVariableIsSet("VELMORA_STRETCH_EXTRAS")) return;
+    for (size_t k = 0; k < t.extraTimes.size(); ++k) {
+        const double inputTime = t.extraTimes[k] * tempo;
+        auto next = std::lower_bound(input.begin(), input.end(), inputTime, [](const Onset& o, double v) { return o.time < v; });
+        const double after = next != input.end() ? next->time - inputTime : 1e9;
+        const double before = next != input.begin() ? inputTime - std::prev(next)->time : 1e9;
+        std::fprintf(stderr, "extra %s x%.2f %s at %.4f s (input %.4f s, %.1f ms after an onset, %.1f ms before one), strength %.0f\n",
+                     name.c_str(), tempo, who, t.extraTimes[k], inputTime, before * 1000, after * 1000, t.extraStrengths[k]);
+    }
+}
+
 Figures judge(const std::vector<Material>& materials, const std::vector<std::vector<Onset>>& inputOnsets,
               const std::vector<double>& steadyFloors, const std::vector<std::vector<float>>& renders, double tempo,
               double strongThreshold, double weakest, const char* who) {
@@ -361,18 +375,7 @@ Figures judge(const std::vector<Material>& materials, const std::vector<std::vec
         if (qEnvironmentVariableIsSet("VELMORA_STRETCH_EXTRAS"))
             for (const double at : t.missingTimes)
                 std::fprintf(stderr, "missing %s x%.2f at %.4f s (input %.4f s)\n", m.name.c_str(), tempo, at, at * tempo);
-        if (qEnvironmentVariableIsSet("VELMORA_STRETCH_EXTRAS")) {
-            // Where each extra onset is heard, and the input's onsets either side of its place.
-            for (size_t k = 0; k < t.extraTimes.size(); ++k) {
-                const double inputTime = t.extraTimes[k] * tempo;
-                auto next = std::lower_bound(inputOnsets[i].begin(), inputOnsets[i].end(), inputTime,
-                                             [](const Onset& o, double v) { return o.time < v; });
-                const double after = next != inputOnsets[i].end() ? next->time - inputTime : 1e9;
-                const double before = next != inputOnsets[i].begin() ? inputTime - std::prev(next)->time : 1e9;
-                std::fprintf(stderr, "extra %s x%.2f at %.4f s (input %.4f s, %.1f ms after an onset, %.1f ms before one), strength %.0f\n",
-                             m.name.c_str(), tempo, t.extraTimes[k], inputTime, before * 1000, after * 1000, t.extraStrengths[k]);
-            }
-        }
+        listExtras(m.name, tempo, who, inputOnsets[i], t);
         f.missing += t.missing;
         if (m.name == "drums") f.drumsMissing = t.missing, f.drumsDoubled = t.extra;
         if (m.vibratoHz > 0) f.vibrato = vibratoErrorCents(out.data(), frames, m, tempo);
@@ -513,6 +516,7 @@ void benchFiles(const QString& folder, const QString& rubberband, const QString&
                 for (size_t k = 0; k < t.errorsMs.size(); ++k)
                     if (t.strengths[k] >= strong) strongErrors.push_back(t.errorsMs[k]);
                 listOffTime(m.name, tempo, &out == &renders.front() ? "ours" : "r3", input, t, strong);
+                listExtras(m.name, tempo, &out == &renders.front() ? "ours" : "r3", input, t);
                 const double minutes = std::max(h.minutes, 1e-9);
                 figures[0].push_back(h.clicks / minutes), figures[1].push_back(h.loudClicks / minutes);
                 figures[2].push_back(h.gapFills / minutes), figures[3].push_back(holes.holes / std::max(holes.minutes, 1e-9));
