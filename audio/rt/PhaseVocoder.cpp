@@ -208,7 +208,7 @@ void PhaseVocoder::keepGaps(const float* centre, float* out, double ahead) {
         const int at = int(std::lround(first + m_pace * begin));
         const int from = std::clamp(at, kEarliest, kLatest - 1);
         const int to = std::clamp(at + span + lookOn, from + 1, kLatest);
-        m_gaps.hold(centre + 2 * from, to - from, span, out + 2 * begin, end - begin);
+        m_gaps.hold(centre + 2 * from, to - from, span, out + 2 * begin, end - begin, m_pace < 1);
     }
 }
 
@@ -313,6 +313,8 @@ namespace {
 // How much louder (power) than the input around its place the output may be:
 // the whole sound (a chord's beating dips deeper there), and its high band.
 constexpr float kGapMargin[2] = {8.0f, 2.0f};
+// The high band's, slowed down, over the input's level (not its loudest).
+constexpr float kSlowedHighMargin = 1.6f;
 constexpr float kTiny = 1e-12f;
 constexpr double kBlockMs = 64 / 44.1;    // output held at a time
 constexpr double kAheadMs = 360 / 44.1;   // input past a block's place looked at, at least
@@ -366,10 +368,11 @@ void GapHold::begin(const float* before, int frames) {
     }
 }
 
-void GapHold::hold(const float* in, int inFrames, int span, float* out, int frames) {
+void GapHold::hold(const float* in, int inFrames, int span, float* out, int frames, bool slower) {
     // The input's loudest stretch around the place: a chord's beating or a
     // bass's slow cycle dips only briefly, a gap stays down.
     float input[2] = {0, 0};
+    float highSum = 0, place = -1;  // the high band over the stretch, and at the place itself
     m_inHigh.clear();
     for (int i = -m_warm; i < 0; ++i) m_inHigh.power(in + 2 * i);
     for (int from = 0; from < inFrames; from += span) {
@@ -377,15 +380,37 @@ void GapHold::hold(const float* in, int inFrames, int span, float* out, int fram
         float whole = 0, high = 0;
         for (int i = from; i < to; ++i) whole += wholePower(in + 2 * i), high += m_inHigh.power(in + 2 * i);
         input[0] = std::max(input[0], whole / float(to - from)), input[1] = std::max(input[1], high / float(to - from));
+        highSum += high;
+        if (place < 0) place = high / float(to - from);
     }
     // The output's level, following it frame by frame.
+    float own = 0;
     for (int i = 0; i < frames; ++i) {
+        const float high = m_outHigh.power(out + 2 * i);
         m_level[0] += m_follow * (wholePower(out + 2 * i) - m_level[0]);
-        m_level[1] += m_follow * (m_outHigh.power(out + 2 * i) - m_level[1]);
+        m_level[1] += m_follow * (high - m_level[1]);
+        own += high;
+    }
+    float level[2] = {m_level[0], m_level[1]}, margin[2] = {kGapMargin[0], kGapMargin[1]};
+    // Slowed down, a gate's gap is stretched past the follower's lag: lagging
+    // above the falling output, its gain pulled the gap's start 3-5 dB under
+    // the input and let it back up some 8 ms on, in the gap's middle, a rise
+    // heard (and found) as an onset. There the high band's output is read no
+    // higher than this block's own, and held to the input's level over the
+    // stretch (its loudest 1.5 ms sat 6-12 dB over a gap whose own sound
+    // flickers, and the whole reopening's, in the gap's last 8 ms), never
+    // under its level at the place itself (a fading sound is left alone),
+    // within a closer margin as both are read alike. Sped up, a gap is
+    // shorter than that rise, and the lag's pull keeps a loud tone's leak
+    // through the band split out of it.
+    if (slower) {
+        level[1] = std::min(level[1], own / float(frames));
+        input[1] = std::max(highSum / float(inFrames), place);
+        margin[1] = kSlowedHighMargin;
     }
     float target[2];
     for (int band = 0; band < 2; ++band)
-        target[band] = std::min(1.0f, std::sqrt((kGapMargin[band] * input[band] + kTiny) / (m_level[band] + kTiny)));
+        target[band] = std::min(1.0f, std::sqrt((margin[band] * input[band] + kTiny) / (level[band] + kTiny)));
     // The gains move in a straight line over the block: a step would click.
     const float step[2] = {(target[0] - m_gain[0]) / float(frames), (target[1] - m_gain[1]) / float(frames)};
     for (int i = 0; i < frames; ++i) {

@@ -32,8 +32,9 @@ public:
     void begin(const float* before, int frames);
     // Holds `out` (`frames` output frames, about a block) to `in` (`inFrames`
     // input frames around the place they stand for, warm() frames before
-    // them readable), taken `span` frames at a time.
-    void hold(const float* in, int inFrames, int span, float* out, int frames);
+    // them readable), taken `span` frames at a time; `slower`: the output
+    // runs slower than the input.
+    void hold(const float* in, int inFrames, int span, float* out, int frames, bool slower);
 
 private:
     // A fourth-order Butterworth filter on both channels. High-passes at the

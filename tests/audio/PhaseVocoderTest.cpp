@@ -95,6 +95,38 @@ std::vector<float> vocoded(const std::vector<float>& in, double tempo, long star
 // The spectrum of one channel from `from` seconds to `margin` seconds before
 // the end, through a Blackman-Harris window (sidelobes under -92 dB): the
 // magnitude of each bin, `hz` apart.
+// `in` vocoded at `tempo` from kWindow on, its gate opening every `period`
+// seconds from the start (each opening an onset the frames stop short of).
+std::vector<float> vocodedGate(const std::vector<float>& in, double tempo, double seconds, double period) {
+    std::vector<long> opens;
+    for (double t = 0; t < seconds; t += period) opens.push_back(std::lround(t * kRate));
+    return vocoded(in, tempo, PhaseVocoder::kWindow, opens);
+}
+
+// The left channel through a fourth-order Butterworth high-pass at 2 kHz.
+std::vector<double> highBand(const std::vector<float>& stereo) {
+    std::vector<double> y(stereo.size() / 2);
+    for (size_t i = 0; i < y.size(); ++i) y[i] = stereo[2 * i];
+    for (const double q : {0.54119610, 1.30656296}) {
+        const double w = kTwoPi * 2000 / kRate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
+        const double a0 = 1 + alpha, b0 = (1 + c) / 2 / a0, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& v : y) {
+            const double out = b0 * v - 2 * b0 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = v, y2 = y1, y1 = out, v = out;
+        }
+    }
+    return y;
+}
+
+// The mean power of `x` from `from` to `to` seconds.
+double meanPower(const std::vector<double>& x, double from, double to) {
+    double sum = 0;
+    long n = 0;
+    for (long i = long(from * kRate); i < std::min(long(x.size()), long(to * kRate)); ++i, ++n) sum += x[size_t(i)] * x[size_t(i)];
+    return n > 0 ? sum / double(n) : 0;
+}
+
 std::vector<double> spectrum(const std::vector<float>& stereo, int channel, double from, double margin, double& hz) {
     const long first = long(from * kRate), last = long(stereo.size() / 2) - long(margin * kRate);
     const long length = last - first;
@@ -241,44 +273,54 @@ TEST(PhaseVocoder, AGateOnTheHighBandAloneKeepsItsGapsOverAMidBand) {
     // band is heard lingering into it).
     constexpr double kPeriod = 0.117, kOpen = 0.092, kSeconds = 4.0;
     const std::vector<float> in = velmora::test::brightGate(kRate, kSeconds, kPeriod, kOpen, 0.5, 0.0);
-    auto highBand = [](const std::vector<float>& stereo) {  // fourth-order Butterworth high-pass at 2 kHz, left channel
-        std::vector<double> y(stereo.size() / 2);
-        for (size_t i = 0; i < y.size(); ++i) y[i] = stereo[2 * i];
-        for (const double q : {0.54119610, 1.30656296}) {
-            const double w = kTwoPi * 2000 / kRate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
-            const double a0 = 1 + alpha, b0 = (1 + c) / 2 / a0, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
-            double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-            for (double& v : y) {
-                const double out = b0 * v - 2 * b0 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
-                x2 = x1, x1 = v, y2 = y1, y1 = out, v = out;
-            }
-        }
-        return y;
-    };
-    auto mean = [](const std::vector<double>& x, double from, double to) {
-        double sum = 0;
-        long n = 0;
-        for (long i = long(from * kRate); i < std::min(long(x.size()), long(to * kRate)); ++i, ++n) sum += x[size_t(i)] * x[size_t(i)];
-        return n > 0 ? sum / double(n) : 0;
-    };
     const std::vector<double> inHigh = highBand(in);
     for (const double percent : {-30.0, -16.0, -8.0, 30.0}) {
         SCOPED_TRACE(testing::Message() << percent << " %");
         const double tempo = 1 + percent / 100;
-        const long start = PhaseVocoder::kWindow;
-        std::vector<long> opens;
-        for (double t = 0; t < kSeconds; t += kPeriod) opens.push_back(std::lround(t * kRate));
-        const std::vector<double> outHigh = highBand(vocoded(in, tempo, start, opens));
-        auto heard = [&](double t) { return (t - double(start) / kRate) / tempo; };
+        const std::vector<double> outHigh = highBand(vocodedGate(in, tempo, kSeconds, kPeriod));
+        auto heard = [&](double t) { return (t - double(PhaseVocoder::kWindow) / kRate) / tempo; };
         double worst = -1e9, worstClosing = -1e9;
         for (double open = 0.585; heard(open + kPeriod) < double(outHigh.size()) / kRate - 0.1; open += kPeriod) {
             const double shut = open + kOpen;
-            const double floor = mean(inHigh, shut + 0.008, open + kPeriod - 0.004);
-            worst = std::max(worst, db(mean(outHigh, heard(shut + 0.008), heard(open + kPeriod - 0.004)) / floor));
-            worstClosing = std::max(worstClosing, db(mean(outHigh, heard(shut) + 0.003, heard(shut) + 0.005) / floor));
+            const double floor = meanPower(inHigh, shut + 0.008, open + kPeriod - 0.004);
+            worst = std::max(worst, db(meanPower(outHigh, heard(shut + 0.008), heard(open + kPeriod - 0.004)) / floor));
+            worstClosing = std::max(worstClosing, db(meanPower(outHigh, heard(shut) + 0.003, heard(shut) + 0.005) / floor));
         }
         EXPECT_LT(worst, 10.0) << "dB: the high band goes on into a gap, over the input's there";
         EXPECT_LT(worstClosing, 10.0) << "dB: the high band fades out into a gap slowly, over the input's there";
+    }
+}
+
+TEST(PhaseVocoder, SlowedDownAGateOnTheHighBandStaysDownThroughItsGap) {
+    // Slowed down, a bright band's gap over a mid band playing on lasts
+    // longer than the hold takes to settle. Its gain must not pull the gap's
+    // start under the input and let it back up in the gap's middle: that
+    // rise is heard as an onset where the input has none. From 4 ms past the
+    // closing to 12 ms before the reopening (the hold looks 8 ms on) the
+    // high band, read over 4 ms, stays within 3 dB of its quietest so far,
+    // and within 10 dB of the input's there.
+    constexpr double kPeriod = 0.117, kOpen = 0.072, kSeconds = 4.0;
+    const std::vector<float> in = velmora::test::brightGate(kRate, kSeconds, kPeriod, kOpen, 0.5, 0.0);
+    const std::vector<double> inHigh = highBand(in);
+    for (const double percent : {-30.0, -16.0, -8.0}) {
+        SCOPED_TRACE(testing::Message() << percent << " %");
+        const double tempo = 1 + percent / 100;
+        const std::vector<double> outHigh = highBand(vocodedGate(in, tempo, kSeconds, kPeriod));
+        auto heard = [&](double t) { return (t - double(PhaseVocoder::kWindow) / kRate) / tempo; };
+        double worstRise = 0, worstOver = -1e9;
+        for (double open = 0.585; heard(open + kPeriod) < double(outHigh.size()) / kRate - 0.1; open += kPeriod) {
+            const double shut = open + kOpen, reopen = open + kPeriod;
+            const double floor = meanPower(inHigh, shut + 0.004, reopen - 0.012);
+            double quietest = 1e30;
+            for (double t = heard(shut + 0.004); t + 0.004 <= heard(reopen - 0.012); t += 0.001) {
+                const double now = meanPower(outHigh, t, t + 0.004);
+                quietest = std::min(quietest, now);
+                worstRise = std::max(worstRise, db(now / quietest));
+                worstOver = std::max(worstOver, db(now / floor));
+            }
+        }
+        EXPECT_LT(worstRise, 3.0) << "dB: the high band rises again in the middle of a gap";
+        EXPECT_LT(worstOver, 10.0) << "dB: the high band goes on into a gap, over the input's there";
     }
 }
 
