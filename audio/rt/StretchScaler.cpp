@@ -338,9 +338,24 @@ void StretchScaler::vocode(FrameSource& src, int64_t nextOnset, int64_t nextAnch
     float whole = std::min(1.0f, m_continuation.carry * recovered), bright = std::min(1.0f, m_continuation.carryBright * recovered);
     if (m_vocodedDone < PhaseVocoder::kWindow) {
         const int frames = std::min(hop, PhaseVocoder::kWindow - m_vocodedDone);
-        holdToTakenOver(o, m_vocoderStart + 2 * (PhaseVocoder::kHop + m_vocodedDone), frames, whole, bright);
+        // Slowing down, frames laid in step with the onset's segment are held
+        // to the input where the segment plays it instead: the sound taken
+        // over, at the track's own pace, has run further into a decay or a
+        // gate's gap, and held to it they came out under the segment, which
+        // then began with a step up, heard as its attack twice. (Speeding up,
+        // that sound is behind theirs; held to the input there, more was
+        // replayed and more of a gate's gaps filled.)
+        const bool toSegment = m_inPhaseFrom >= 0 && m_tempo < 1 && left >= 0;
+        const float* was = toSegment ? m_input.at(nextOnset - m_sizes.lead - left) : m_vocoderStart + 2 * (PhaseVocoder::kHop + m_vocodedDone);
+        holdToTakenOver(o, was, frames, whole, bright);
     }
     inputLevelFloor(o, hop, whole, bright);
+    // Where those frames began within the first window (and so were held),
+    // the whole gain comes back in a straight line to where the segment
+    // starts, at its full level: at the level's own slow pace it would still
+    // be down there, and the segment would begin with the step up after all.
+    if (m_inPhaseFrom >= 0 && m_inPhaseFrom < PhaseVocoder::kWindow && m_tempo < 1 && left >= hop)
+        whole = std::max(whole, m_continuation.carry + (1 - m_continuation.carry) * float(hop) / float(left));
     m_vocodedDone += hop;
     // The bright part is split off continuously from hop to hop, so a gain on it makes no step either.
     const float stepWhole = (whole - m_continuation.carry) / float(hop), stepBright = (bright - m_continuation.carryBright) / float(hop);

@@ -249,6 +249,47 @@ TEST(StretchMusic, SlowingDownTheFramesLaidInStepWithAnOnsetReplayNoMoreThanThei
     }
 }
 
+TEST(StretchMusic, SlowedDownTheSoundBeforeEachStrikeKeepsTheInputsLevel) {
+    // A chord struck every 90 ms and dying away within it (30-ms time
+    // constant): slowing down, the vocoder's run between two strikes is
+    // short, and the frames laid in step with the next strike's segment
+    // come within the vocoder's first window. Held there to the sound it
+    // took over from, which at the track's own pace is further into the
+    // decay, they came out 2-3 dB under the input, and the strike's segment
+    // began with a step up, heard as its attack twice.
+    constexpr int kRate = 44100;
+    constexpr double kPeriod = 0.09, kDecay = 0.03;
+    Material chord;
+    chord.name = "fast strikes", chord.rate = kRate;
+    chord.stereo.resize(2 * 5 * kRate);
+    for (long i = 0; i < chord.frames(); ++i) {
+        const double t = double(i) / kRate, into = std::fmod(t, kPeriod);
+        double v = 0;
+        for (const double f : {220.0, 277.18, 329.63})
+            for (int h = 1; h * f < 8000; ++h) v += std::sin(2 * std::numbers::pi * f * h * t + h) / h;
+        const double envelope = std::exp(-into / kDecay) * std::min(1.0, into / 0.0005);
+        chord.stereo[size_t(2 * i)] = chord.stereo[size_t(2 * i + 1)] = float(0.03 * v * envelope);
+    }
+    // The level of the 7 ms that end 1 ms before `at` seconds, in dB.
+    auto levelBefore = [&](const std::vector<float>& x, double at) {
+        const long end = std::lround((at - 0.001) * kRate), begin = std::lround((at - 0.008) * kRate);
+        double sum = 0;
+        for (long i = begin; i < end; ++i) sum += double(x[size_t(2 * i)]) * x[size_t(2 * i)];
+        return 10 * std::log10(sum / double(end - begin) + 1e-20);
+    };
+    for (const double tempo : {0.84, 0.92}) {
+        SCOPED_TRACE(tempo);
+        const std::vector<float> out = stretched(chord, tempo);
+        std::vector<double> under;  // per strike: the output's level before it less the input's, in dB
+        for (int k = 1; (k + 2) * kPeriod < 5.0; ++k)
+            under.push_back(levelBefore(out, k * kPeriod / tempo) - levelBefore(chord.stereo, k * kPeriod));
+        ASSERT_GT(under.size(), 50u);
+        std::sort(under.begin(), under.end());
+        EXPECT_GT(under[under.size() / 2], -1.0) << "median";
+        EXPECT_GT(under.front(), -3.0) << "worst";
+    }
+}
+
 TEST(StretchMusic, AResetLeavesNothingOfTheOldPlaceBehind) {
     // Every seek and every loop jump in tempo mode resets the stretcher: from
     // there it must play as a new one would, whatever it played before (an
