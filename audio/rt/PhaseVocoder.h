@@ -14,10 +14,11 @@ namespace velmora::rt {
 // window as long as the vocoder's spreads a gate's closing (a gated synth, a
 // hi-hat's end) across a gap shorter than itself; so each block of output is
 // held no louder (by a margin) than the loudest stretch of the input from
-// the place it stands for to some way past it, the whole sound
-// and its high band apart, so a bass going on under a hi-hat's gap keeps the
-// high band's gap. A chord's beating or a slow decay stays within the margin
-// and is left alone.
+// the place it stands for to some way past it, the whole sound and its high
+// band apart, so a bass going on under a hi-hat's gap keeps the high band's
+// gap. (Slowed down, the high band is held to the input's level over that
+// stretch instead, see hold.) A chord's beating or a slow decay stays within
+// the margin and is left alone.
 class GapHold {
 public:
     static constexpr int kAhead = 4;     // blocks of input past a block's place looked at, at least

@@ -92,9 +92,6 @@ std::vector<float> vocoded(const std::vector<float>& in, double tempo, long star
     return out;
 }
 
-// The spectrum of one channel from `from` seconds to `margin` seconds before
-// the end, through a Blackman-Harris window (sidelobes under -92 dB): the
-// magnitude of each bin, `hz` apart.
 // `in` vocoded at `tempo` from kWindow on, its gate opening every `period`
 // seconds from the start (each opening an onset the frames stop short of).
 std::vector<float> vocodedGate(const std::vector<float>& in, double tempo, double seconds, double period) {
@@ -127,6 +124,9 @@ double meanPower(const std::vector<double>& x, double from, double to) {
     return n > 0 ? sum / double(n) : 0;
 }
 
+// The spectrum of one channel from `from` seconds to `margin` seconds before
+// the end, through a Blackman-Harris window (sidelobes under -92 dB): the
+// magnitude of each bin, `hz` apart.
 std::vector<double> spectrum(const std::vector<float>& stereo, int channel, double from, double margin, double& hz) {
     const long first = long(from * kRate), last = long(stereo.size() / 2) - long(margin * kRate);
     const long length = last - first;
