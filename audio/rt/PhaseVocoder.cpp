@@ -142,7 +142,7 @@ void PhaseVocoder::next(const float* centre, float* out, double ahead) {
     handOut(centre, out, ahead);
 }
 
-void PhaseVocoder::nextInPhase(const float* centre, float* out) {
+void PhaseVocoder::nextInPhase(const float* centre, float* out, std::optional<double> tempoAhead) {
     const float* start = centre - 2 * (kWindow / 2);
     analyse(start, 0, *m_left);
     analyse(start, 1, *m_right);
@@ -155,7 +155,14 @@ void PhaseVocoder::nextInPhase(const float* centre, float* out) {
     std::fill(std::begin(m_owner), std::end(m_owner), -1);
     m_peakCount = 0;
     synthesise();
-    handOut(centre, out, 0);
+    // Slowing down, these frames play again some of what the vocoder played,
+    // so a gate's closing there comes out late by up to the tempo's lag over
+    // them. Held to the input where the tempo puts them, the closing stays
+    // where it belongs; there the high band looks on no further than each
+    // place, or it would reach the onset's attack that these frames play
+    // already (the vocoder's own frames stop short of it) and hold nothing.
+    if (tempoAhead) handOut(centre, out, *tempoAhead, false);
+    else handOut(centre, out, 0);
 }
 
 // The bins under the lowest peak belong to its region, but what they hold
@@ -179,9 +186,9 @@ void PhaseVocoder::turnInfrasound(const float* power, const float* phase, const 
 }
 
 // Writes the next kHop finished output frames and moves the overlap-add on.
-void PhaseVocoder::handOut(const float* centre, float* out, double ahead) {
+void PhaseVocoder::handOut(const float* centre, float* out, double ahead, bool highLooksOn) {
     for (int i = 0; i < kHop; ++i) out[2 * i] = m_sum[0][i], out[2 * i + 1] = m_sum[1][i];
-    keepGaps(centre, out, ahead);
+    keepGaps(centre, out, ahead, highLooksOn);
     for (int c = 0; c < 2; ++c) {
         std::memmove(m_sum[c], m_sum[c] + kHop, sizeof(float) * (kWindow - kHop));
         std::fill(m_sum[c] + kWindow - kHop, m_sum[c] + kWindow, 0.0f);
@@ -196,7 +203,7 @@ void PhaseVocoder::handOut(const float* centre, float* out, double ahead) {
 // gain falling over that block; held to the input from a block before its
 // place, the gap began a block later and the high band faded out over
 // 3-4 ms of it, heard as the closing smeared into the gap.
-void PhaseVocoder::keepGaps(const float* centre, float* out, double ahead) {
+void PhaseVocoder::keepGaps(const float* centre, float* out, double ahead, bool highLooksOn) {
     const double first = ahead - double(kWindow / 2) * m_pace;
     const int kEarliest = -(kWindow / 2 + kHop) + m_gaps.warm(), kLatest = kWindow / 2;
     const int span = std::max(1, int(std::lround(m_pace * m_gaps.block())));
@@ -208,7 +215,8 @@ void PhaseVocoder::keepGaps(const float* centre, float* out, double ahead) {
         const int at = int(std::lround(first + m_pace * begin));
         const int from = std::clamp(at, kEarliest, kLatest - 1);
         const int to = std::clamp(at + span + lookOn, from + 1, kLatest);
-        m_gaps.hold(centre + 2 * from, to - from, span, out + 2 * begin, end - begin, m_pace < 1);
+        const int highTo = highLooksOn ? to : std::clamp(at + span, from + 1, kLatest);
+        m_gaps.hold(centre + 2 * from, to - from, highTo - from, span, out + 2 * begin, end - begin, m_pace < 1);
     }
 }
 
@@ -368,19 +376,22 @@ void GapHold::begin(const float* before, int frames) {
     }
 }
 
-void GapHold::hold(const float* in, int inFrames, int span, float* out, int frames, bool slower) {
+void GapHold::hold(const float* in, int inFrames, int highFrames, int span, float* out, int frames, bool slower) {
     // The input's loudest stretch around the place: a chord's beating or a
     // bass's slow cycle dips only briefly, a gap stays down.
     float input[2] = {0, 0};
-    float highSum = 0, place = -1;  // the high band over the stretch, and at the place itself
+    float highSum = 0, place = -1;  // the high band over its stretch, and at the place itself
+    int highRead = 0;               // the frames of its stretch
     m_inHigh.clear();
     for (int i = -m_warm; i < 0; ++i) m_inHigh.power(in + 2 * i);
     for (int from = 0; from < inFrames; from += span) {
         const int to = std::min(inFrames, from + span);
         float whole = 0, high = 0;
         for (int i = from; i < to; ++i) whole += wholePower(in + 2 * i), high += m_inHigh.power(in + 2 * i);
-        input[0] = std::max(input[0], whole / float(to - from)), input[1] = std::max(input[1], high / float(to - from));
-        highSum += high;
+        input[0] = std::max(input[0], whole / float(to - from));
+        if (from >= highFrames) continue;
+        input[1] = std::max(input[1], high / float(to - from));
+        highSum += high, highRead += to - from;
         if (place < 0) place = high / float(to - from);
     }
     // The output's level, following it frame by frame.
@@ -405,7 +416,7 @@ void GapHold::hold(const float* in, int inFrames, int span, float* out, int fram
     // through the band split out of it.
     if (slower) {
         level[1] = std::min(level[1], own / float(frames));
-        input[1] = std::max(highSum / float(inFrames), place);
+        input[1] = std::max(highSum / float(highRead), place);
         margin[1] = kSlowedHighMargin;
     }
     float target[2];

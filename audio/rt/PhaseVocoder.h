@@ -2,6 +2,7 @@
 #include <fftw3.h>
 
 #include <memory>
+#include <optional>
 
 namespace velmora {
 class RealFft;
@@ -33,9 +34,10 @@ public:
     void begin(const float* before, int frames);
     // Holds `out` (`frames` output frames, about a block) to `in` (`inFrames`
     // input frames around the place they stand for, warm() frames before
-    // them readable), taken `span` frames at a time; `slower`: the output
-    // runs slower than the input.
-    void hold(const float* in, int inFrames, int span, float* out, int frames, bool slower);
+    // them readable), taken `span` frames at a time; the high band reads
+    // only the first `highFrames` of them; `slower`: the output runs slower
+    // than the input.
+    void hold(const float* in, int inFrames, int highFrames, int span, float* out, int frames, bool slower);
 
 private:
     // A fourth-order Butterworth filter on both channels. High-passes at the
@@ -126,7 +128,10 @@ public:
     // frames laid so, each where the caller's output runs in step with the
     // input, add up to the input itself, so the vocoder's output becomes the
     // input played at its own pace there (a seamless handover to it).
-    void nextInPhase(const float* centre, float* out);
+    // `tempoAhead`, when given: how many frames further on the tempo puts
+    // the frame; its output is then held to the input's gaps there, and
+    // its high band to each place alone (see nextInPhase's body).
+    void nextInPhase(const float* centre, float* out, std::optional<double> tempoAhead = std::nullopt);
 
 private:
     static constexpr int kBins = kWindow / 2 + 1;
@@ -137,7 +142,7 @@ private:
     void turnInfrasound(const float* power, const float* phase, const fftwf_complex* earlier);
     void removeShare(int j, int k, const fftwf_complex* earlier, float* now, float* before) const;
     void correctLeakage(const fftwf_complex* x, fftwf_complex* y) const;
-    void keepGaps(const float* centre, float* out, double ahead);
+    void keepGaps(const float* centre, float* out, double ahead, bool highLooksOn);
     static constexpr int kReach = 8;            // bins either side of a partial its window's spread is followed
     static constexpr int kLowestModelled = 4;   // the lowest bin whose partial's spread is followed (below,
                                                 // its mirror image about 0 Hz overlaps it)
@@ -146,7 +151,7 @@ private:
                                                 // from its mirror image (a track's DC offset, infrasound)
     static constexpr float kOwnSound = 1e-3f;   // one of them this loud beside its peak (-30 dB, over the window's
                                                 // sidelobes) holds a sound of its own, not that partial's spread
-    void handOut(const float* centre, float* out, double ahead);
+    void handOut(const float* centre, float* out, double ahead, bool highLooksOn = true);
 
     GapHold m_gaps;
     double m_pace = 1;

@@ -321,18 +321,23 @@ struct HighBand {
 };
 }  // namespace
 
-bool SegmentMaker::gapWithin(int64_t from, int frames) const {
+bool SegmentMaker::gapWithin(int64_t from, int frames, int lasting) const {
     const int block = m_sizes.quietBlock;
     const float* x = m_input.monoAt(from);
     HighBand high{x[0]};
     float before = 0;  // the loudest block so far
+    int under = 0;     // blocks in a row that far under it
     for (int b = 0; b + block <= frames; b += block) {
         float power = 0;
         for (int i = b; i < b + block; ++i) {
             const float v = high(x[i], m_sizes.gapCoef);
             power += v * v;
         }
-        if (power * m_sizes.gapDrop < before) return true;
+        if (power * m_sizes.gapDrop < before) {
+            if (++under >= lasting) return true;
+            continue;
+        }
+        under = 0;
         before = std::max(before, power);
     }
     return false;

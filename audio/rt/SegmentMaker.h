@@ -64,9 +64,9 @@ public:
     float heldGain(float wanted, float own) const;
     void raiseToInput(double from, int frames, float own, float ownBright, float& whole, float& bright, bool raiseBright) const;
     // Whether the input's high band (above gapHz) falls into a gap within
-    // `frames` held from input frame `from` on: a block of it gapDropDb under
-    // the loudest block before it.
-    bool gapWithin(int64_t from, int frames) const;
+    // `frames` held from input frame `from` on: `lasting` blocks in a row of
+    // it gapDropDb under the loudest block before them.
+    bool gapWithin(int64_t from, int frames, int lasting = 1) const;
     // Output frames from the input frame `ideal` until the segment at onset
     // `t` is due: it starts the lead's frames before the onset and plays the
     // input at its own pace, so that `anchor` lands on its time, the onset

@@ -60,6 +60,7 @@ void StretchScaler::configure(double fileToMixRatio, double speed) {
                                  : PhaseVocoder::kWindow;
     const double skipMs = (m_tempo - 1) * PhaseVocoder::kWindow * 1000 / rate;
     s.inPhaseAtOnce = m_tuning.inPhaseAtOnceMs > 0 && skipMs >= m_tuning.inPhaseAtOnceSkipMs ? frames(m_tuning.inPhaseAtOnceMs) : 0;
+    s.inPhaseHeldGap = m_tuning.inPhaseHeldGapMs > 0 ? std::max(1, int(std::lround(m_tuning.inPhaseHeldGapMs / m_tuning.quietMs))) : 0;
     s.closeGap = m_tuning.closeGapMs > 0 ? std::min(frames(m_tuning.closeGapMs), s.gap) : s.gap;
     s.lowCoef = float(1 - std::exp(-2 * std::numbers::pi * m_tuning.lowBandHz / rate));
     s.brightCoef = float(1 - std::exp(-2 * std::numbers::pi * m_tuning.brightHz / rate));
@@ -206,6 +207,20 @@ bool StretchScaler::startVocoding(FrameSource& src) {
     return true;
 }
 
+// Slowing down, the frames laid in step with an onset's segment (starting at
+// input frame `segmentAt`) play again what the vocoder played, up to
+// inPhaseReplayMs of it: a gate's closing there would come out late and its
+// gap filled. Where the input has a gap in its high band, lasting
+// inPhaseHeldGapMs or more, within a window before the segment, the frame
+// centred on `centre` is held to the input where the tempo puts it: how many
+// frames further on that is. Elsewhere it is held where it reads the input.
+std::optional<double> StretchScaler::heldToTempo(int64_t centre, int64_t segmentAt) const {
+    if (m_tempo >= 1 || m_sizes.inPhaseHeldGap <= 0) return std::nullopt;
+    const int64_t from = std::max(m_input.base(), segmentAt - PhaseVocoder::kWindow), to = std::min(segmentAt, m_input.end());
+    if (to <= from || !m_segments.gapWithin(from, int(to - from), m_sizes.inPhaseHeldGap)) return std::nullopt;
+    return m_vocodedIdeal + m_tempo * (PhaseVocoder::kWindow / 2) - double(centre);
+}
+
 // Keeps the last hop of the vocoder's output laid down (before its gains).
 void StretchScaler::keepLaid(const float* o, int frames) {
     constexpr int kLaid = PhaseVocoder::kHop;
@@ -309,7 +324,7 @@ void StretchScaler::vocode(FrameSource& src, int64_t nextOnset, int64_t nextAnch
             if (centre - kHalf >= m_input.base() && m_inPhaseFrom < 0 && !beginInPhase(nextOnset - m_sizes.lead - left))
                 m_notInPhase = nextOnset;
             else if (centre - kHalf >= m_input.base()) {
-                m_vocoder.nextInPhase(m_input.at(centre), made);
+                m_vocoder.nextInPhase(m_input.at(centre), made, heldToTempo(centre, nextOnset - m_sizes.lead));
                 m_vocodedCount += kHop;
                 m_vocodedIdeal += m_tempo * kHop;
                 m_continuation.next = std::min<int64_t>(centre, nextOnset - m_sizes.lead);  // what the input must keep held

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "audio/rt/OnsetFinder.h"
 #include "audio/rt/PhaseVocoder.h"
@@ -59,6 +60,7 @@ private:
     bool startVocoding(FrameSource& src);
     void keepLaid(const float* o, int frames);
     bool beginInPhase(int64_t inputAtNow);
+    std::optional<double> heldToTempo(int64_t centre, int64_t segmentAt) const;
     void holdLevelInPhase(float* o, int frames) const;
     void vocode(FrameSource& src, int64_t nextOnset, int64_t nextAnchor);
     void inputLevelFloor(const float* o, int frames, float& whole, float& bright) const;

@@ -66,6 +66,11 @@ struct StretchTuning {
                                  // theirs it spreads the sound before the gap into it (0: never at once)
     double inPhaseAtOnceSkipMs = 5; // but only where that skip over the vocoder's window comes to this much: a shorter
                                     // one blurs no more than a gap's edge
+    double inPhaseHeldGapMs = 8; // slowing down, where the input has a gap in its high band this long or longer within a
+                                 // window before the onset's segment, those frames are held to the input where the tempo
+                                 // puts them: they play again what the vocoder played, and a gate's closing there came
+                                 // out up to 10 ms late (at -30 %), its gap filled. A shorter dip is left alone: held
+                                 // to it there, the bright band they play dipped and came back like a hit (0: never)
     double stretchAbove = 0.01; // a tempo this close to the track's own is played by seams alone (a seam there
                                 // is the plain continuation, and the vocoder would only colour the sound)
 
@@ -120,6 +125,7 @@ struct StretchSizes {
     int inPhaseReach = 0;   // output frames before an onset's segment from which the vocoder's frames reaching
                             // it are laid in step with it (whole hops, at most its window)
     int inPhaseAtOnce = 0;  // output frames past the vocoder's taking over within which those frames begin at once
+    int inPhaseHeldGap = 0; // blocks of quietBlock a gap lasts for those frames to be held to the tempo's place (0: never)
     int toneSegment = 0;    // output per segment in a tone
     int noiseFade = 0;      // cross-fade between unlike sounds
     int toneFade = 0;       // and between two places in a tone

@@ -148,7 +148,8 @@ rt::StretchScaler::Tuning tuning() {
         {"periodSync", &t.periodSync}, {"noiseSeekMs", &t.noiseSeekMs}, {"levelRecoverDbPerMs", &t.levelRecoverDbPerMs}, {"toneFadeMs", &t.toneFadeMs}, {"vocoder", &t.vocoder}, {"attackShareDb", &t.attackShareDb},
         {"apartShare", &t.apartShare}, {"apartMs", &t.apartMs}, {"withinShare", &t.withinShare}, {"closeGapMs", &t.closeGapMs},
         {"lookedApartMs", &t.lookedApartMs}, {"gapFadeMs", &t.gapFadeMs}, {"gapDropDb", &t.gapDropDb},
-        {"inPhaseAtOnceMs", &t.inPhaseAtOnceMs}, {"inPhaseAtOnceSkipMs", &t.inPhaseAtOnceSkipMs}};
+        {"inPhaseAtOnceMs", &t.inPhaseAtOnceMs}, {"inPhaseAtOnceSkipMs", &t.inPhaseAtOnceSkipMs},
+        {"inPhaseHeldGapMs", &t.inPhaseHeldGapMs}};
     for (const QString& item : qEnvironmentVariable("VELMORA_STRETCH_TUNING").split(',', Qt::SkipEmptyParts)) {
         const QStringList kv = item.split('=');
         for (const auto& [name, value] : fields)

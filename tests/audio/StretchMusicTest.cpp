@@ -154,6 +154,28 @@ TEST(StretchMusic, SpeedingUpAGateOnTheBrightBandKeepsItsGapsBeforeEachOnset) {
     EXPECT_LE(gapFills({}), 1) << "gaps filled before onsets";
 }
 
+TEST(StretchMusic, SlowedDownAGateClosingJustBeforeAnOpeningClosesOnItsTime) {
+    // The bright band gated in sixteenths, each gap (12 or 24 ms) just before
+    // the next opening, an onset. Slowing down, the frames laid in step with
+    // its segment play again up to 11 ms of what the vocoder played: the
+    // gate's closing in it came out late, heard as the gap filled or the
+    // bright band coming back in it.
+    constexpr double kPeriod = 0.113, kSeconds = 4.0;
+    for (const double gap : {0.012, 0.024}) {
+        Material m = silence("bright gate", 44100, kSeconds);
+        m.stereo = brightGate(m.rate, kSeconds, kPeriod, kPeriod - gap, 0.25, 0.5);
+        auto faults = [&](const rt::StretchScaler::Tuning& tuning, double tempo) {
+            const std::vector<float> out = stretched(m, tempo, tuning);
+            const HighBandFaults f = highBandFaults(m.stereo.data(), m.frames(), out.data(), long(out.size() / 2), m.rate, tempo);
+            return f.gapFills + f.clicks;
+        };
+        rt::StretchScaler::Tuning whereRead;
+        whereRead.inPhaseHeldGapMs = 0;
+        ASSERT_GE(faults(whereRead, 0.7), 15) << "the fixture shows the late closings, gap " << gap;
+        for (const double tempo : {0.7, 0.84, 0.92}) EXPECT_LE(faults({}, tempo), 1) << "gap " << gap << " at tempo " << tempo;
+    }
+}
+
 TEST(StretchMusic, ASecondStrokeCloseBehindAnOnsetLandsOnItsTime) {
     // Flams and hats 12-35 ms behind a kick or a snare: played inside the
     // first one's segment, at the track's pace, a second stroke lands up to
