@@ -161,8 +161,7 @@ void PhaseVocoder::nextInPhase(const float* centre, float* out, std::optional<do
     // where it belongs; there the high band looks on no further than each
     // place, or it would reach the onset's attack that these frames play
     // already (the vocoder's own frames stop short of it) and hold nothing.
-    if (tempoAhead) handOut(centre, out, *tempoAhead, false);
-    else handOut(centre, out, 0);
+    handOut(centre, out, tempoAhead.value_or(0), !tempoAhead);
 }
 
 // The bins under the lowest peak belong to its region, but what they hold
@@ -198,7 +197,8 @@ void PhaseVocoder::handOut(const float* centre, float* out, double ahead, bool h
 // This hop stands for the input from half a window of output before where
 // the tempo would have put the frame just analysed (`ahead` of it); each
 // block is held to the input from its place to some way past it, within what
-// the caller keeps readable (never the next onset's attack). Looking on, not
+// the caller keeps readable (for the vocoder's own frames, never the next
+// onset's attack; frames laid in step with it reach it). Looking on, not
 // back, keeps a gate's closing sharp: the first block past it is held, its
 // gain falling over that block; held to the input from a block before its
 // place, the gap began a block later and the high band faded out over
